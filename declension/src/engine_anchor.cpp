@@ -1,0 +1,1 @@
+namespace deklin { int engineAnchor = 0; }
