@@ -10,6 +10,10 @@ using tv::Ratio;
 using tv::Rounding;
 using tv::Thousands;
 
+namespace tv {
+void PrintTo(const Money &m, std::ostream *os) { *os << m.toPlainString(); }
+} // namespace tv
+
 namespace {
 
 Money raw(int64_t v) { return Money::fromRaw(v); }

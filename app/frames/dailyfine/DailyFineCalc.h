@@ -1,0 +1,53 @@
+#pragma once
+
+// Penalty of a developer for handing over a flat late: days of delay less the
+// periods without penalty, times the contract price, times a daily share of the
+// key rate (1/300 for a legal entity, 1/150 for a natural person), optionally
+// capped at five per cent of the price. Exact integer arithmetic throughout.
+
+#include "core/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// One row of the table of periods without penalty.
+struct TExcludedPeriod {
+    int fUsed = 1;   // 1: the period is taken out; anything else: ignored
+    QDate fStart;    // first day of the period
+    QDate fFinish;   // last day of the period
+};
+
+struct TDailyFineInput {
+    tv::Money Price;            // contract price (price of the flat)
+    tv::Money KeyRate;          // central bank key rate, per cent a year, four decimals
+    int LawStatus = 1;          // payer status position: 0 legal entity, otherwise natural person
+    QDate Start;                // hand-over date by the contract
+    QDate Finish;               // actual hand-over date
+    QList<TExcludedPeriod> Periods;  // in table order
+    bool FivePercentLimit = false;   // "Не более 5% от суммы договора"
+};
+
+struct TDailyFineResult {
+    // False when the actual date is before the contract date: nothing is owed
+    // and the other fields keep their zero values.
+    bool Calculated = false;
+    int Days = 0;               // days of delay less the excluded days
+    // Daily rate in per cent, exactly DailyRateNum / DailyRateDen
+    // (the key rate in ten-thousandths over 10 000 × 300 or 10 000 × 150).
+    qint64 DailyRateNum = 0;
+    qint64 DailyRateDen = 1;
+    double DailyRate = 0;       // the same, for display only
+    tv::Money ContractSum;      // the price rounded to kopecks, as used in the formula
+    bool CapApplied = false;    // the five-per-cent cap gave the result
+    tv::Money Fine;             // the penalty, rounded to ten-thousandths (ties to even)
+};
+
+// Throws tv::CalcError with a Russian message when a date is missing, an
+// excluded period in use has an empty date or ends before it starts, or the
+// figures are beyond range.
+TDailyFineResult CalculateFine(const TDailyFineInput &input);
+
+// The daily rate as a general number: up to 15 significant digits, decimal
+// comma, no trailing zeros ("0,05", "0,0533333333333333").
+QString DailyRateText(const TDailyFineResult &result);

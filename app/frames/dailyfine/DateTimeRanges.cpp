@@ -1,0 +1,117 @@
+#include "frames/dailyfine/DateTimeRanges.h"
+
+#include "core/CalcError.h"
+
+#include <cstdlib>
+
+namespace {
+
+const char *const kDateFormat = "dd.MM.yyyy";
+
+[[noreturn]] void fail(const QString &message) {
+    throw tv::CalcError(message.toStdString());
+}
+
+} // namespace
+
+int TDateTimeRange::Days() const {
+    if (!fLeft.isValid() || !fRight.isValid())
+        return 0;
+    return int(std::llabs(fLeft.daysTo(fRight))) + 1;
+}
+
+QString TDateTimeRange::AsString() const {
+    return QStringLiteral("[ %1 - %2 ] (%3)")
+        .arg(fLeft.toString(QLatin1String(kDateFormat)), fRight.toString(QLatin1String(kDateFormat)))
+        .arg(Days());
+}
+
+bool TDateTimeRange::Contains(const TDateTimeRange &t) const {
+    return fLeft <= t.fLeft && t.fRight <= fRight;
+}
+
+bool TDateTimeRange::IsEqual(const TDateTimeRange &t) const {
+    return fLeft == t.fLeft && fRight == t.fRight;
+}
+
+bool TDateTimeRange::HaveCross(const TDateTimeRange &t) const {
+    return (t.fLeft <= fLeft && fLeft <= t.fRight)      // t covers our first day
+        || (t.fLeft <= fRight && t.fRight >= fRight)    // t covers our last day
+        || (fLeft <= t.fLeft && t.fLeft <= fRight)      // t starts inside
+        || (fLeft <= t.fRight && t.fRight <= fRight);   // t ends inside
+}
+
+TDateTimeRanges TDateTimeRange::Minus(const TDateTimeRange &t) const {
+    TDateTimeRanges result;
+    if (!HaveCross(t)) {
+        result.Add(*this);
+    } else if (IsEqual(t) || t.Contains(*this)) {
+        // nothing left
+    } else if (Contains(t)) {
+        if (fLeft != t.fLeft)
+            result.Add(TDateTimeRange(fLeft, t.fLeft.addDays(-1)));
+        if (fRight != t.fRight)
+            result.Add(TDateTimeRange(t.fRight.addDays(1), fRight));
+    } else if (fLeft <= t.fLeft) {
+        result.Add(TDateTimeRange(fLeft, t.fLeft.addDays(-1)));
+    } else {
+        result.Add(TDateTimeRange(t.fRight.addDays(1), fRight));
+    }
+    return result;
+}
+
+int TDateTimeRanges::Days() const {
+    int days = 0;
+    for (const TDateTimeRange &r : fRanges)
+        days += r.Days();
+    return days;
+}
+
+QString TDateTimeRanges::AsString() const {
+    if (fRanges.isEmpty())
+        return QStringLiteral("Интервалов не найдено");
+    QStringList lines;
+    for (const TDateTimeRange &r : fRanges)
+        lines << r.AsString();
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nВсего дней - %1").arg(Days());
+}
+
+TDateTimeRanges TDateTimeRanges::Minus(const TDateTimeRange &t) const {
+    TDateTimeRanges result;
+    for (const TDateTimeRange &r : fRanges) {
+        const TDateTimeRanges parts = r.Minus(t);
+        for (const TDateTimeRange &part : parts.Ranges())
+            result.Add(part);
+    }
+    return result;
+}
+
+int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish) {
+    if (!start.isValid() || !finish.isValid())
+        fail(QStringLiteral("Не указана дата начала или окончания периода расчета."));
+    if (finish < start)
+        fail(QStringLiteral("Дата окончания периода расчета (%1) раньше даты его начала (%2).")
+                 .arg(finish.toString(QLatin1String(kDateFormat)), start.toString(QLatin1String(kDateFormat))));
+
+    const qsizetype count = pairs.size() / 2;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QDate from = pairs[2 * i];
+        const QDate to = pairs[2 * i + 1];
+        if (!from.isValid() || !to.isValid())
+            fail(QStringLiteral("Исключаемый период %1: не указана дата %2.")
+                     .arg(i + 1)
+                     .arg(from.isValid() ? QStringLiteral("окончания") : QStringLiteral("начала")));
+        if (to < from)
+            fail(QStringLiteral("Исключаемый период %1: дата окончания (%2) раньше даты начала (%3).")
+                     .arg(i + 1)
+                     .arg(to.toString(QLatin1String(kDateFormat)), from.toString(QLatin1String(kDateFormat))));
+    }
+
+    const TDateTimeRange whole(start, finish);
+    if (count == 0)
+        return whole.Days();
+    TDateTimeRanges rest = whole.Minus(TDateTimeRange(pairs[0], pairs[1]));
+    for (qsizetype i = 1; i < count; ++i)
+        rest = rest.Minus(TDateTimeRange(pairs[2 * i], pairs[2 * i + 1]));
+    return rest.Days();
+}
