@@ -1,1 +1,254 @@
-// Exported functions of the declension library.
+// The exported functions of libDeklinUC.so. Each one is a short frame around
+// one engine call: RunExport (common.h) applies the buffer protocol and turns
+// every failure into a result code, so no exception leaves the library.
+#include "deklin.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common.h"
+#include "exceptdict.h"
+#include "fioparse.h"
+#include "textutils.h"
+
+#if __has_include("fiodecl.h")
+#include "fiodecl.h"
+#endif
+#if __has_include("namedecl.h")
+#include "namedecl.h"
+#endif
+#if __has_include("nominative.h")
+#include "nominative.h"
+#endif
+#if __has_include("phrase.h")
+#include "phrase.h"
+#endif
+#if __has_include("appointment.h")
+#include "appointment.h"
+#endif
+#if __has_include("numerals.h")
+#include "numerals.h"
+#endif
+#if __has_include("currency.h")
+#include "currency.h"
+#endif
+
+using deklin::FromCStr;
+using deklin::RunExport;
+
+// The process-wide exception dictionary lives from load to unload.
+__attribute__((constructor)) static void DeklinLoad() {
+  try {
+    deklin::CreateExceptionDict();
+  } catch (...) {
+  }
+}
+
+__attribute__((destructor)) static void DeklinUnload() { deklin::FreeExceptionDict(); }
+
+// ---- Full names ----
+
+int32_t GetFIODeklin(const char16_t* lastName, const char16_t* firstName,
+                     const char16_t* middleName, uint8_t sex, int32_t caseNum,
+                     char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetFIODeklinAS(const char16_t* lastName, const char16_t* firstName,
+                       const char16_t* middleName, int32_t caseNum,
+                       char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetFIODeklinFS(const char16_t* fullName, uint8_t sex, int32_t caseNum,
+                       char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetFIODeklinFSAS(const char16_t* fullName, int32_t caseNum,
+                         char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName, uint8_t sex,
+                    int32_t caseNum, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex, int32_t caseNum,
+                      char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetDeklinID(const char16_t* fullName) {
+  try {
+    deklin::NotImplemented();
+  } catch (...) {
+    return deklin::kResInternal;
+  }
+}
+
+// ---- Posts and offices ----
+
+int32_t GetAppointmentDeklin(const char16_t* post, int32_t caseNum,
+                             char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetOfficeDeklin(const char16_t* office, int32_t caseNum,
+                        char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t GetFullAppointmentDeklin(const char16_t* post, const char16_t* office,
+                                 int32_t caseNum, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+// ---- Numbers, sums and currencies ----
+
+int32_t NumberToString(long double value, int8_t gender, uint8_t fracDigits,
+                       uint8_t stripZeros, uint8_t fracInWords,
+                       char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+int32_t SumInWords(const char16_t* number, int8_t gender, uint8_t fracDigits,
+                   uint8_t stripZeros, uint8_t fracInWords,
+                   char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+int32_t DoubleToVerbal(long double value, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+int32_t DeclCurrency(int64_t value, const char16_t* iso, int32_t caseNum,
+                     uint8_t numberMode, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+int32_t DeclNumeral(const char16_t* numeral, int32_t caseNum, int8_t gender,
+                    uint8_t ordinal, uint8_t animate, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
+  });
+}
+
+// ---- Currency catalogue ----
+
+int32_t GetCurrencyFile(char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+int32_t CatalogISO(char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+int32_t NameCurrency(const char16_t* iso, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::NotImplemented();
+  });
+}
+
+// ---- Name parts ----
+
+int32_t GetSex(const char16_t* middleName) {
+  try {
+    const char16_t sex = deklin::SexByPatronymic(FromCStr(middleName));
+    return sex == deklin::kSexMaleChar ? 1 : sex == deklin::kSexFemaleChar ? 0 : -1;
+  } catch (...) {
+    return deklin::kResInternal;
+  }
+}
+
+int32_t GetFIOParts(const char16_t* fullName, TFIOParts* parts) {
+  try {
+    if (!parts) return deklin::kResTruncated;
+    std::u16string last, first, middle;
+    deklin::SplitFIO(FromCStr(fullName), last, first, middle);
+    return deklin::StoreFIOParts(last, first, middle, *parts);
+  } catch (...) {
+    return deklin::kResInternal;
+  }
+}
+
+int32_t FormingFIO(const char16_t* text, char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    return deklin::FormFIOOrder(FromCStr(text));
+  });
+}
+
+// ---- Exception dictionary ----
+
+uint8_t UpdateExceptions(void) {
+  try {
+    deklin::TExceptionDict* dict = deklin::ExceptionDict();
+    return dict && dict->UpdateExceptions() ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t GetExceptionsFileName(char16_t* dest, int32_t* destLen) {
+  return RunExport(dest, destLen, [&]() -> std::u16string {
+    deklin::TExceptionDict* dict = deklin::ExceptionDict();
+    return dict ? deklin::Utf8ToUtf16(dict->FileName()) : std::u16string();
+  });
+}
+
+uint8_t SetDictionary(const char16_t* fileName) {
+  try {
+    deklin::TExceptionDict* dict = deklin::ExceptionDict();
+    return dict && dict->AssignAndUpdate(deklin::Utf16ToUtf8(FromCStr(fileName))) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,1 +1,0 @@
-namespace deklin { int engineAnchor = 0; }

@@ -1,0 +1,332 @@
+#include "exceptdict.h"
+
+#include <algorithm>
+
+#include "textutils.h"
+
+namespace deklin {
+
+// ------------------------------------------------------------------ errors
+
+EDeclenError CreateDeclenError(int32_t code, std::u16string_view detail) {
+  const char* ident = code == kResBadCase  ? "Недопустимое значение падежа"
+                      : code == kResBadSex ? "Недопустимое значение рода"
+                                           : "Ошибка склонения";
+  return EDeclenError(code, std::string(ident) + " (" + Utf16ToUtf8(detail) + ")");
+}
+
+void CheckCase(TCaseNumber c) {
+  if (!IsValidCase(c)) {
+    const std::string digits = std::to_string(c);
+    throw CreateDeclenError(kResBadCase, std::u16string(digits.begin(), digits.end()));
+  }
+}
+
+// --------------------------------------------------------- accent settings
+
+namespace {
+std::atomic<char16_t> g_accentSymbol{u'"'};
+std::atomic<bool> g_accentAfter{false};
+std::atomic<TExceptionDict*> g_dict{nullptr};
+std::mutex g_dictLife;
+} // namespace
+
+char16_t AccentSymbol() { return g_accentSymbol.load(); }
+bool AccentPosition() { return g_accentAfter.load(); }
+void SetAccentSettings(char16_t symbol, bool after) {
+  g_accentSymbol.store(symbol);
+  g_accentAfter.store(after);
+}
+
+// ------------------------------------------------------------------- masks
+
+bool MatchesMask(std::u16string_view word, std::u16string_view mask) {
+  // Greedy match with one back-tracking point: linear in practice, never
+  // exponential on long inputs.
+  size_t w = 0, m = 0, starM = std::u16string_view::npos, starW = 0;
+  while (w < word.size()) {
+    if (m < mask.size() && mask[m] == u'*') {
+      starM = m++;
+      starW = w;
+    } else if (m < mask.size() &&
+               (mask[m] == u'?' || ToLowerChar(mask[m]) == ToLowerChar(word[w]))) {
+      ++m;
+      ++w;
+    } else if (starM != std::u16string_view::npos) {
+      m = starM + 1;
+      w = ++starW;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == u'*') ++m;
+  return m == mask.size();
+}
+
+// ------------------------------------------------------------------ parsing
+
+const TSections* TExceptionDict::Snapshot::Find(std::u16string_view name) const {
+  const auto it = FirstByName.find(std::u16string(name));
+  return it == FirstByName.end() ? nullptr : &Sections[it->second];
+}
+
+namespace {
+
+void FinishSection(TSections& s, const std::vector<std::u16string>& entries) {
+  // Sorted ignoring case; later duplicates (ignoring case) are dropped.
+  std::vector<std::pair<std::u16string, std::u16string>> keyed;  // lowered, original
+  keyed.reserve(entries.size());
+  for (const auto& e : entries) keyed.emplace_back(ToLower(e), e);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  keyed.erase(std::unique(keyed.begin(), keyed.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              keyed.end());
+  for (auto& [low, orig] : keyed) {
+    s.Params.push_back(orig);
+    s.Lowered.push_back(low);
+    if (!orig.empty() && orig[0] == u'*') s.Masks.push_back(low);
+  }
+  s.Exact = s.Params;
+  std::sort(s.Exact.begin(), s.Exact.end());
+}
+
+} // namespace
+
+std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u16string>& lines) {
+  TExceptionDict::Snapshot snap;
+  std::vector<std::vector<std::u16string>> entries;
+  for (const auto& raw : lines) {
+    std::u16string line = Trim(raw);
+    if (line.empty() || line[0] == u';') continue;
+    const size_t semi = line.find(u';');
+    if (semi != std::u16string::npos) line = Trim(std::u16string_view(line).substr(0, semi));
+    if (line.empty()) continue;
+    const size_t open = line.find(u'[');
+    const size_t close = open == std::u16string::npos ? open : line.find(u']', open + 1);
+    if (close != std::u16string::npos) {
+      TSections s;
+      s.NameSection = Trim(std::u16string_view(line).substr(open + 1, close - open - 1));
+      snap.FirstByName.emplace(s.NameSection, snap.Sections.size());
+      snap.Sections.push_back(std::move(s));
+      entries.emplace_back();
+      continue;
+    }
+    if (snap.Sections.empty()) return std::nullopt;
+    entries.back().push_back(std::move(line));
+  }
+  for (size_t i = 0; i < snap.Sections.size(); ++i) FinishSection(snap.Sections[i], entries[i]);
+  return snap;
+}
+
+// -------------------------------------------------------------- dictionary
+
+TExceptionDict::TExceptionDict() = default;
+
+TExceptionDict::TExceptionDict(const std::string& fileName) { SetFileName(fileName); }
+
+std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::snapshot() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return snap_;
+}
+
+void TExceptionDict::setSnapshot(std::shared_ptr<const Snapshot> s) {
+  std::shared_ptr<const Snapshot> old;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    old = std::move(snap_);
+    snap_ = std::move(s);
+  }
+  // `old` is released here, outside the lock; readers holding it keep it alive.
+}
+
+std::string TExceptionDict::FindExceptionDic() {
+  const auto config = ReadConfig(ConfigRoot::Machine);
+  if (!config) return {};
+  const auto value = [&](const char16_t* key) -> std::u16string {
+    const auto it = config->find(key);
+    return it == config->end() ? std::u16string() : it->second;
+  };
+  const std::u16string dir = value(u"exceptiondicdir");
+  const std::u16string pos = Trim(value(u"accentposition"));
+  bool after = false;
+  if (!pos.empty()) {
+    const std::u16string lp = ToLower(pos);
+    if (lp == u"true" || lp == u"yes") {
+      after = true;
+    } else {
+      bool digits = true, nonZero = false;
+      for (size_t i = (pos[0] == u'-' || pos[0] == u'+') ? 1 : 0; i < pos.size(); ++i) {
+        if (pos[i] < u'0' || pos[i] > u'9') digits = false;
+        else if (pos[i] != u'0') nonZero = true;
+      }
+      after = digits && nonZero;
+    }
+  }
+  const std::u16string sym = value(u"accentsymbol");
+  SetAccentSettings(sym.empty() ? u'"' : sym[0], after);
+
+  std::string result = Utf16ToUtf8(Trim(dir));
+  if (result.empty()) return {};
+  if (DirExists(result)) {
+    if (result.back() != '/') result.push_back('/');
+    result += "except.dic";
+    if (!FileExists(result)) {
+      result = DeklinDataDir() + "except.dic";
+      if (!FileExists(result)) result.clear();
+    }
+    return result;
+  }
+  return FileExists(result) ? result : std::string();
+}
+
+std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile() {
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    name = fileName_;
+  }
+  if (name.empty()) name = FindExceptionDic();
+  if (!FileExists(name)) {
+    std::lock_guard<std::mutex> lock(m_);
+    fileName_.clear();
+    return std::nullopt;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    fileName_ = name;
+  }
+  std::u16string text;
+  if (!ReadTextFile(name, text)) return std::nullopt;
+  return SplitLines(text);
+}
+
+bool TExceptionDict::SetSections(const std::optional<std::vector<std::u16string>>& lines) {
+  if (!lines) {
+    setSnapshot(nullptr);
+    return false;
+  }
+  auto parsed = ParseDictionary(*lines);
+  if (!parsed) {
+    setSnapshot(nullptr);
+    return false;
+  }
+  setSnapshot(std::make_shared<const Snapshot>(std::move(*parsed)));
+  return true;
+}
+
+void TExceptionDict::FreeSections() { setSnapshot(nullptr); }
+
+bool TExceptionDict::UpdateExceptions() {
+  std::lock_guard<std::mutex> reload(reload_);
+  return SetSections(ReadFromFile());
+}
+
+std::string TExceptionDict::FileName() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return fileName_;
+}
+
+void TExceptionDict::SetFileName(const std::string& fileName) {
+  if (fileName.empty() || !FileExists(fileName)) return;
+  std::lock_guard<std::mutex> reload(reload_);
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    fileName_ = fileName;
+  }
+  SetSections(ReadFromFile());
+}
+
+bool TExceptionDict::AssignAndUpdate(const std::string& fileName) {
+  std::lock_guard<std::mutex> reload(reload_);
+  if (!fileName.empty() && FileExists(fileName)) {
+    std::lock_guard<std::mutex> lock(m_);
+    fileName_ = fileName;
+  }
+  return SetSections(ReadFromFile());
+}
+
+bool TExceptionDict::FindSection(std::u16string_view nameSection) const {
+  const auto snap = snapshot();
+  return snap && snap->Find(nameSection);
+}
+
+std::optional<std::vector<std::u16string>> TExceptionDict::GetParams(
+    std::u16string_view nameSection) const {
+  const auto snap = snapshot();
+  const TSections* s = snap ? snap->Find(nameSection) : nullptr;
+  if (!s) return std::nullopt;
+  return s->Params;
+}
+
+std::vector<std::u16string> TExceptionDict::GetNameSections() const {
+  std::vector<std::u16string> names;
+  if (const auto snap = snapshot())
+    for (const auto& s : snap->Sections) names.push_back(s.NameSection);
+  return names;
+}
+
+bool TExceptionDict::Present(std::u16string_view anyWord, std::u16string_view nameSection,
+                             bool exactMatch) const {
+  if (FileName().empty()) return false;
+  const auto snap = snapshot();
+  const TSections* s = snap ? snap->Find(nameSection) : nullptr;
+  if (!s) return false;
+  if (exactMatch) {
+    if (std::binary_search(s->Exact.begin(), s->Exact.end(), std::u16string(anyWord))) return true;
+  } else if (std::binary_search(s->Lowered.begin(), s->Lowered.end(), ToLower(anyWord))) {
+    return true;
+  }
+  for (const auto& mask : s->Masks)
+    if (MatchesMask(anyWord, mask)) return true;
+  return false;
+}
+
+std::u16string TExceptionDict::GetRightPart(std::u16string_view leftPart,
+                                            std::u16string_view nameSection) const {
+  const std::u16string key = ToLower(leftPart);
+  const auto snap = snapshot();
+  const TSections* s = snap ? snap->Find(nameSection) : nullptr;
+  if (!s) return key;
+  for (const auto& entry : s->Params) {
+    const size_t eq = entry.find(u'=');
+    const std::u16string_view ev(entry);
+    if (ToLower(Trim(ev.substr(0, eq))) != key) continue;
+    if (eq == std::u16string::npos) return {};
+    const size_t eq2 = entry.find(u'=', eq + 1);
+    return Trim(ev.substr(eq + 1, eq2 == std::u16string::npos ? std::u16string::npos : eq2 - eq - 1));
+  }
+  return key;
+}
+
+int TExceptionDict::AccentInfo(std::u16string_view anyWord) const {
+  const std::u16string w = ToLower(anyWord);
+  const char16_t mark = AccentSymbol();
+  const bool after = AccentPosition();
+  bool first = true;
+  for (size_t i = w.size(); i-- > 0;) {
+    if (kVowels.find(w[i]) == std::u16string_view::npos) continue;
+    std::u16string copy = w;
+    copy.insert(after ? i + 1 : i, 1, mark);
+    if (Present(copy, sect::Accent, false)) return first ? 1 : 2;
+    first = false;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------ process dictionary
+
+TExceptionDict* ExceptionDict() { return g_dict.load(std::memory_order_acquire); }
+
+void CreateExceptionDict() {
+  std::lock_guard<std::mutex> lock(g_dictLife);
+  if (g_dict.load()) return;
+  g_dict.store(new TExceptionDict(TExceptionDict::FindExceptionDic()), std::memory_order_release);
+}
+
+void FreeExceptionDict() {
+  std::lock_guard<std::mutex> lock(g_dictLife);
+  delete g_dict.exchange(nullptr);
+}
+
+} // namespace deklin

@@ -1,0 +1,49 @@
+// What the decliners need to know about a full name before declining it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common.h"
+
+namespace deklin {
+
+// Last name word 1, first name word 2, patronymic word 3 (+ word 4 when it is
+// "оглы"/"кызы"); a first name such as "И.О." is cut after its first dot.
+void SplitFIO(std::u16string_view fullName, std::u16string& lastName, std::u16string& firstName,
+              std::u16string& middleName);
+
+// u'м', u'ж', or 0 when the sex cannot be read. Reads any case form.
+char16_t SexByPatronymic(std::u16string_view patronymic);
+
+// 0 "оглы"/"кызы", 1 male patronymic, 2 female patronymic, -1 otherwise.
+int PatronymicKind(std::u16string_view word);
+
+// "Иван Иванович Петров" -> "Петров Иван Иванович"; the trimmed text when no
+// patronymic is found.
+std::u16string FormFIOOrder(std::u16string_view text);
+
+// Each piece between blank, tab, hyphen and dot capitalised; "фон" and "де"
+// stay in lower case.
+std::u16string CapitalizeName(std::u16string_view name);
+
+// A name built of short syllables (Chinese, Korean, Vietnamese names written
+// in Cyrillic). Never true when a part is an initial.
+bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstName,
+                        std::u16string_view middleName);
+
+// The word ends in а, я, у, ю, е or in "ом", "ем" (any case).
+bool HasCaseEnding(std::u16string_view word);
+
+int PartVowels(std::u16string_view part);
+
+// Score limit of a short foreign name.
+constexpr int64_t kShortNameScoreLimit = 4300;
+// Score of one syllable at position k (from 1); a syllable of more than four
+// letter classes scores above the limit at once.
+int64_t AddSyllableScore(std::u16string_view syllable, int64_t k);
+// Score of one name part; skipLast leaves its last syllable unscored.
+int64_t WordSyllableScore(std::u16string_view part, bool skipLast);
+
+} // namespace deklin
