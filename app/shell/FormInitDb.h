@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/ReferenceData.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// Progress window shown while a reference file is parsed: borderless, on top
+// of the other windows, centred on the screen.
+class TformInitDb : public QWidget, public tv::IReferenceProgress
+{
+    Q_OBJECT
+public:
+    explicit TformInitDb(QWidget *parent = nullptr);
+
+    void showLabel(const QString &text) override;
+    void setFileProgress(int value, int maximum) override;
+    void setFilesProgress(int value, int maximum) override;
+
+    QLabel *lbl_info = nullptr;
+    QProgressBar *prg1 = nullptr; // within the current file
+    QProgressBar *prg2 = nullptr; // files done
+
+private:
+    void pump(bool force);
+    QElapsedTimer m_sincePump;
+};

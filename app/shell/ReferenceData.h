@@ -1,0 +1,186 @@
+#pragma once
+
+// Reference tables of housing developers and their construction objects.
+//
+// The program ships two JSON arrays, data/erz.json (developers) and
+// data/kn.json (construction objects). Parsing them is slow, so each table is
+// cached in the per-user folder (erz.jsdb, kn.jsdb) and rebuilt only when the
+// size of its shipped file differs from the size stored when the cache was
+// built. The tables live in an in-memory SQLite database attached as "calcs"
+// to a connection owned by TReferenceData, so that frames query
+// "calcs.fdt_dev" and "calcs.fdt_dev_obj" with plain SQL.
+
+#include <QString>
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace tv {
+
+// Field types a JSON key can get. Values are stored in SQLite as: String ->
+// TEXT, Integer -> INTEGER, Date -> 'yyyy-MM-dd', DateTime -> 'yyyy-MM-dd HH:mm:ss'.
+enum class TFieldType { String = 0, Integer = 1, Date = 2, DateTime = 3 };
+
+// Type of one value text: digits only that fit a signed 32-bit integer (and
+// carry no leading zero, which would be lost) -> Integer; a valid yyyy-MM-dd ->
+// Date; a valid dd-MM-yyyy HH:mm -> DateTime; anything else (also "") -> String.
+TFieldType DetectValueType(std::string_view text);
+
+// Bookkeeping for one distinct key while a JSON array is read.
+struct TFieldParam {
+    std::string fName;
+    TFieldType fType = TFieldType::String;
+    int fSize = 0;      // longest value text in characters
+    int fOrderIdx = 0;  // position of the key's first appearance
+    std::vector<std::string> fData; // value text per element ("" = none/null)
+};
+
+// Result of reading one JSON array: the keys in order of first appearance.
+struct TJsonArrayData {
+    std::vector<TFieldParam> fields;
+    size_t rowCount = 0;
+};
+
+// Reports progress; called every 25 elements. `maximum` 0 means "not known yet".
+using TElementProgress = std::function<void(size_t done, size_t maximum)>;
+
+// Reads a JSON array of flat objects. Returns false (with a reason in *error)
+// when the text is not JSON, not an array, is empty, or holds anything but
+// objects with scalar members. JSON null reads as an empty text.
+bool ReadJsonArray(std::string_view text, TJsonArrayData &out, QString *error = nullptr,
+                   const TElementProgress &progress = {});
+
+// The progress window's side of a load; TformInitDb implements it, tests record it.
+class IReferenceProgress
+{
+public:
+    virtual ~IReferenceProgress() = default;
+    // Shows the window (when hidden) with the text of the table being built.
+    virtual void showLabel(const QString &text) = 0;
+    // Progress within the current file; maximum 0 = unknown yet (busy).
+    virtual void setFileProgress(int value, int maximum) = 0;
+    // Files done out of the files of this run.
+    virtual void setFilesProgress(int value, int maximum) = 0;
+};
+
+// Where the sizes of the shipped files are kept between runs (the application
+// database's APP_DATA rows DBERZ_SIZE and DBKN_SIZE). `read` answers "" when
+// the value is unknown or cannot be read; `write` throws on failure.
+struct TReferenceSizeStore {
+    std::function<QString(const QString &name)> read;
+    std::function<void(const QString &name, const QString &value)> write;
+};
+
+// A store over the APP_DATA table of the given application database.
+TReferenceSizeStore AppDataSizeStore(SQLite::Database &appDb);
+
+// Description of one loaded table column.
+struct TFieldDef {
+    QString name;
+    TFieldType type = TFieldType::String;
+    int size = 0;
+    bool operator==(const TFieldDef &) const = default;
+};
+
+enum class TTableSource {
+    None,     // never loaded
+    Cache,    // read from its cache file
+    Json,     // built from the shipped file
+    BadInput, // the shipped file could not be used; the table is empty
+};
+
+struct TTableInfo {
+    QString name; // fdt_dev or fdt_dev_obj
+    TTableSource source = TTableSource::None;
+    std::vector<TFieldDef> fields;
+    int rowCount = 0;
+    QString error; // why the shipped file or the cache could not be used
+};
+
+extern const char *const kReferenceNotLoadedText; // "База данных застройщиков не загружена"
+
+class TReferenceData
+{
+public:
+    // programDir holds data/erz.json and data/kn.json; dataDir is the per-user
+    // folder for the caches. Without a store (or with a failing one) both
+    // caches are rebuilt on every start.
+    TReferenceData(QString programDir, QString dataDir, TReferenceSizeStore store = {});
+    ~TReferenceData();
+    TReferenceData(const TReferenceData &) = delete;
+    TReferenceData &operator=(const TReferenceData &) = delete;
+
+    // Fills calcs.fdt_dev and calcs.fdt_dev_obj from the caches or, when a
+    // shipped file changed or a cache is unusable, from the JSON files.
+    // Returns false (tables left as they were) when a shipped file is missing.
+    bool InitReferenceDB(IReferenceProgress *progress = nullptr);
+
+    // Deletes kn.jsdb and erz.jsdb (the rebuild command does this before
+    // InitReferenceDB).
+    void DeleteCaches();
+
+    // Replaces `table` (e.g. "fdt_dev") in schema calcs by the rows of the
+    // JSON array in fileName. `loaded` counts the files done in this run and
+    // is advanced by one; fileCount is the number of files of the run.
+    // Returns false when the file could not be used: the table is then empty.
+    bool LoadJsonArrayToMemTable(IReferenceProgress *form, const QString &fileName,
+                                 const QString &table, int &loaded, int fileCount);
+
+    // The local SQL connection; "calcs" is attached to it.
+    SQLite::Database &localDb();
+    // True once the tables exist in calcs (after a successful InitReferenceDB).
+    bool isLocalSqlReady() const { return m_ready; }
+    // True when the developers could not be loaded (files missing or unusable).
+    bool isNotLoaded() const;
+    // "Застройщиков в БД: N", or "База данных застройщиков не загружена".
+    QString statusText() const;
+
+    int developerCount() const;
+    int objectCount() const;
+    const TTableInfo &developers() const { return m_dev; }
+    const TTableInfo &objects() const { return m_obj; }
+
+    QString erzJsonPath() const;
+    QString knJsonPath() const;
+    QString erzCachePath() const;
+    QString knCachePath() const;
+    // Error text of the last failed write of a stored size, if any.
+    QString lastStoreError() const { return m_storeError; }
+
+    // Cache files: load and save one calcs table. Load returns false (table
+    // untouched) when the file is missing, truncated or of another layout.
+    bool LoadTableFromCache(const QString &cachePath, const QString &table, TTableInfo &info);
+    bool SaveTableToCache(const QString &table, const QString &cachePath, const TTableInfo &info);
+
+private:
+    void initTable(TTableInfo &info, const QString &jsonPath, const QString &cachePath,
+                   const QString &sizeKey, const QString &initLabel, const QString &reinitLabel,
+                   IReferenceProgress *progress, int &loaded);
+    void createEmptyTable(const QString &table);
+    int countRows(const QString &table);
+    TTableInfo *infoFor(const QString &table);
+
+    QString m_programDir;
+    QString m_dataDir;
+    TReferenceSizeStore m_store;
+    std::unique_ptr<SQLite::Database> m_db;
+    TTableInfo m_dev;
+    TTableInfo m_obj;
+    bool m_ready = false;
+    QString m_storeError;
+};
+
+// Reads a date or date-time value of a reference table ('yyyy-MM-dd',
+// 'yyyy-MM-dd HH:mm:ss' or, from a string field, 'dd-MM-yyyy HH:mm').
+// Invalid QDateTime for anything else.
+QDateTime ParseReferenceDateTime(const QString &text);
+
+} // namespace tv
