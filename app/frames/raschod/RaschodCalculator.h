@@ -1,0 +1,81 @@
+#pragma once
+
+// Distribution of court expenses between the participants of a case once the
+// court has decided: who pays, who receives, and each one's net result.
+
+#include "core/Money.h"
+
+#include <QList>
+#include <QString>
+
+enum TParticipantRole : int { prPlaintiff = 0, prDefendant = 1, prOther = 2 };
+
+enum TCaseResult : int {
+    crFullSatisfaction = 0,
+    crPartialSatisfaction = 1,
+    crRejection = 2,
+    crSettlement = 3,
+    crWithdrawal = 4,
+    crDiscontinuation = 5
+};
+
+enum TAssessmentStatus : int { asNotReviewed = 0, asAccepted = 1, asReduced = 2, asRejected = 3 };
+
+struct TParticipant {
+    QString Id;
+    QString Name;
+    TParticipantRole Role = prOther;
+};
+
+struct TExpense {
+    QString Id;
+    QString IncurredBy;  // Id of the participant who bore the expense
+    tv::Money Amount;
+};
+
+struct TExpenseAssessment {
+    QString ExpenseId;   // Id of the assessed expense
+    TAssessmentStatus Status = asNotReviewed;
+    tv::Money AcceptedAmount;  // the amount the court accepted
+};
+
+struct TFinalCourtDecision {
+    TCaseResult CaseResult = crFullSatisfaction;
+    tv::Ratio SatisfiedClaimsProportion{1, 1};  // satisfied share of the claim, exact
+};
+
+struct TParticipantDistribution {
+    QString ParticipantId;
+    QString ParticipantName;
+    tv::Money IncurredExpenses;
+    tv::Money ShouldPay;
+    tv::Money ShouldReceive;
+    tv::Money NetAmount;
+};
+
+struct TPersonalizedPayment {
+    QString FromParticipantId;
+    QString ToParticipantId;
+    tv::Money Amount;
+};
+
+struct TFinalDistribution {
+    tv::Money TotalExpenses;
+    tv::Money TotalAcceptedExpenses;
+    QList<TParticipantDistribution> Distributions;   // one per participant, in input order
+    QList<TPersonalizedPayment> PersonalizedPayments;
+};
+
+class TRaschodCalculator {
+public:
+    TRaschodCalculator() = delete;
+
+    // Amounts scaled by the satisfied share are rounded to ten-thousandths,
+    // ties to even. Two participants with the same Id throw tv::CalcError
+    // before anything is computed; references to unknown Ids contribute
+    // nothing.
+    static TFinalDistribution CalculateDistribution(const QList<TParticipant> &Participants,
+                                                    const QList<TExpense> &Expenses,
+                                                    const QList<TExpenseAssessment> &Assessments,
+                                                    const TFinalCourtDecision &Decision);
+};
