@@ -1,0 +1,91 @@
+#pragma once
+// The one HTTP client of the application: synchronous requests over Qt Network.
+// A request runs its own event loop that excludes user input, so the window keeps
+// painting but takes no clicks or keys meanwhile. TLS certificates are verified.
+// Headers belong to each request; nothing is kept on the client between requests.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One part of a multipart/form-data body. A part with a file name is sent as a file.
+struct THttpFormField
+{
+    QString name;
+    QByteArray data;
+    QString fileName;        // empty: a plain field
+    QByteArray contentType;  // empty: none for plain fields, application/octet-stream for files
+};
+
+struct THttpResponse
+{
+    bool transportOk = false;   // an HTTP answer arrived (whatever its status)
+    bool timedOut = false;      // connect, response or total time-out
+    int status = 0;             // HTTP status code; 0 when no headers arrived
+    QByteArray body;
+    THttpHeaders headers;       // response headers as received
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;          // why no answer arrived (empty when one did)
+
+    // An answer with a 2xx status.
+    bool Succeeded() const { return transportOk && status >= 200 && status < 300; }
+    QByteArray Header(const QByteArray &name) const;
+};
+
+class THttpClient
+{
+public:
+    THttpClient();
+    ~THttpClient();
+    THttpClient(const THttpClient &) = delete;
+    THttpClient &operator=(const THttpClient &) = delete;
+
+    // Time until the request is on the wire (connection and TLS handshake made).
+    void SetConnectTimeout(int ms) { FConnectTimeoutMs = ms; }
+    int ConnectTimeout() const { return FConnectTimeoutMs; }
+    // Time from the request sent to the first byte of the answer; 0 = no limit of its own.
+    void SetResponseTimeout(int ms) { FResponseTimeoutMs = ms; }
+    int ResponseTimeout() const { return FResponseTimeoutMs; }
+    // Time for the whole exchange; 0 = no limit of its own.
+    void SetTotalTimeout(int ms) { FTotalTimeoutMs = ms; }
+    int TotalTimeout() const { return FTotalTimeoutMs; }
+
+    THttpResponse Get(const QUrl &url, const THttpHeaders &headers = {});
+    THttpResponse Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                       const THttpHeaders &headers = {});
+    // Body application/x-www-form-urlencoded from name/value pairs (UTF-8, percent-encoded).
+    THttpResponse PostForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
+                           const THttpHeaders &headers = {});
+    // Body multipart/form-data.
+    THttpResponse PostMultipart(const QUrl &url, const QList<THttpFormField> &fields,
+                                const THttpHeaders &headers = {});
+
+    static constexpr int DefaultConnectTimeoutMs = 10000;
+    static constexpr int DefaultTotalTimeoutMs = 60000;
+
+private:
+    QNetworkRequest MakeRequest(const QUrl &url, const THttpHeaders &headers) const;
+    THttpResponse Wait(QNetworkReply *reply);
+
+    std::unique_ptr<QNetworkAccessManager> FManager;
+    int FConnectTimeoutMs = DefaultConnectTimeoutMs;
+    int FResponseTimeoutMs = 0;
+    int FTotalTimeoutMs = DefaultTotalTimeoutMs;
+};
+
+namespace tv {
+// True for an absolute http or https address with a host: the only kind the
+// program opens or requests when the address comes from the settings.
+bool IsWebAddress(const QUrl &url);
+bool IsWebAddress(const QString &text);
+} // namespace tv

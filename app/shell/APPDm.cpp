@@ -1,0 +1,231 @@
+#include "APPDm.h"
+
+#include "APPCommon.h"
+#include "APPConfig.h"
+#include "APPHelpers.h"
+#include "FILEHelper.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace tv {
+Tdm *dm = nullptr;
+}
+
+Tdm::Tdm(QObject *parent, const QString &dbPath)
+    : QObject(parent)
+{
+    if (!tv::dm)
+        tv::dm = this;
+    DataModuleCreate(dbPath.isEmpty() ? tv::AppDataPath + QStringLiteral("TarventoRidazu.db") : dbPath);
+}
+
+Tdm::~Tdm()
+{
+    Disconnect();
+    for (QTranslator *t : FTranslators) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    if (tv::dm == this)
+        tv::dm = nullptr;
+}
+
+void Tdm::InstallTranslations()
+{
+    // The interface in Russian, Qt's own dialogs and buttons included.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (!QCoreApplication::instance())
+        return;
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *name : {"qtbase_ru"}) {
+        auto *t = new QTranslator;
+        if (t->load(QLatin1String(name), dir) || t->load(QLatin1String(name), QStringLiteral("/usr/share/qt6/translations"))) {
+            QCoreApplication::installTranslator(t);
+            FTranslators.append(t);
+        } else {
+            delete t;
+        }
+    }
+}
+
+bool Tdm::Connect(const QString &path)
+{
+    FMainDB.reset();
+    try {
+        FMainDB = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                     SQLite::OPEN_READWRITE);
+        return true;
+    } catch (const std::exception &) {
+        FMainDB.reset();
+        return false;
+    }
+}
+
+void Tdm::Disconnect()
+{
+    FMainDB.reset();
+}
+
+void Tdm::DataModuleCreate(const QString &dbPath)
+{
+    InstallTranslations();
+
+    FMainDBPath = dbPath;
+    if (!QFileInfo::exists(dbPath)) {
+        try {
+            tv::ExtractDbTemplate(dbPath);
+        } catch (const EAppError &) {
+            // Nothing to open; the steps below report it as a failed conversion.
+        }
+    }
+    Connect(dbPath);
+
+    const QString stored = GetFileParam(QStringLiteral("BASE_VERSION"), QString());
+    const QString program = tv::AppVersion;
+    if (tv::CompareVersions(stored, program) != -1)
+        return; // as new as the program, or newer: used as it is
+
+    const QString backup = tv::BackupDbFile(dbPath);
+    if (UpgradeAppDb(stored, program))
+        return;
+    RestoreDbFile(backup, dbPath);
+    tv::ShowMsg(UpgradeFailureText(stored, program), 1);
+    Disconnect();
+    FMainDBPath.clear();
+}
+
+QString Tdm::UpgradeFailureText(const QString &stored, const QString &program)
+{
+    return QStringLiteral("Не удалось преобразовать файл с данными ") + stored + QStringLiteral(" -> ") + program
+        + QStringLiteral("\r\nНормальное функционирование приложения невозможно.")
+        + QStringLiteral("\r\nОбратитесь к разработчикам программы");
+}
+
+QString Tdm::GetFileParam(const QString &AParam, const QString &ADefault) const
+{
+    if (!FMainDB)
+        return ADefault;
+    try {
+        SQLite::Statement q(*FMainDB, "select Name, Value from APP_DATA where Name = IfNull(:AName, Name)");
+        if (AParam.isNull())
+            q.bind(":AName");
+        else
+            q.bind(":AName", AParam.toStdString());
+        QString value;
+        int rows = 0;
+        while (q.executeStep()) {
+            if (++rows == 1)
+                value = QString::fromStdString(q.getColumn(1).getString());
+        }
+        return rows == 1 ? value : ADefault;
+    } catch (const std::exception &) {
+        return ADefault;
+    }
+}
+
+const QStringList &Tdm::UpgradeSteps()
+{
+    static const QStringList steps = {QStringLiteral("1.1"), QStringLiteral("9.1"), QStringLiteral("9.2")};
+    return steps;
+}
+
+bool Tdm::UpgradeAppDb(const QString &fromVersion, const QString &toVersion)
+{
+    bool result = true;
+    for (const QString &step : UpgradeSteps()) {
+        // Compared with the version stored before the upgrade, not with what each step writes.
+        if (!(tv::CompareVersions(fromVersion, step) == -1 && tv::CompareVersions(toVersion, step) >= 0))
+            continue;
+        QFile script(QStringLiteral(":/db/upgrade_%1.sql").arg(step));
+        if (!FMainDB || !script.open(QIODevice::ReadOnly)) {
+            result = false;
+            continue;
+        }
+        try {
+            // A failing statement undoes its whole step.
+            SQLite::Transaction tx(*FMainDB);
+            FMainDB->exec(script.readAll().toStdString());
+            tx.commit();
+        } catch (const std::exception &) {
+            result = false;
+        }
+    }
+    return result;
+}
+
+void Tdm::RestoreDbFile(const QString &backup, const QString &target)
+{
+    Disconnect();
+    if (backup.isEmpty() || !QFileInfo(backup).isFile())
+        return;
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return;
+    if (QFile::copy(backup, target))
+        Connect(target);
+}
+
+QString tv::BackupDbFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return QString();
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    const QString copy = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + suffix;
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        return QString();
+    return QFile::copy(path, copy) ? copy : QString();
+}
+
+const QList<TCalcTypeRow> &Tdm::CalcTypes()
+{
+    static const QList<TCalcTypeRow> rows = {
+        {1, QStringLiteral("Расчет неустойки"),
+         QStringLiteral("Неустойка за просрочку сдачи квартиры (ст. 6 закона 214-ФЗ)"), 0, 2,
+         QStringLiteral("CalcTypes\\calc1-tst")},
+        {2, QStringLiteral("Расчет госпошлины"), QStringLiteral("Расчет госпошлины"), 1, 3,
+         QStringLiteral("CalcTypes\\calc2-tst")},
+        {3, QStringLiteral("Извлечение данных из Excel"),
+         QStringLiteral("Проверка загрузки файла Excel в веб-сервис Тарвенто: извлечение начислений и оплат"), 2, 4,
+         QStringLiteral("CalcTypes\\calc3-tst")},
+        {4, QStringLiteral("Расчет пеней по ЖКХ"), QStringLiteral("Здесь требуется небольшое пояснение к расчету"), 3, 4,
+         QStringLiteral("CalcTypes\\calc4-tst")},
+        {5, QStringLiteral("Расчет индексации"),
+         QStringLiteral("Калькулятор расчёта индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"), 4, 4,
+         QStringLiteral("CalcTypes\\calc5-tst")},
+        {6, QStringLiteral("Расчет распределения расходов"), QStringLiteral("Расчет распределения судебных расходов"), 5, 5,
+         QStringLiteral("CalcTypes\\calc6-tst")},
+    };
+    return rows;
+}
+
+const QList<TCalcGroupRow> &Tdm::CalcGroups()
+{
+    static const QList<TCalcGroupRow> rows = {
+        {1, QStringLiteral("Все расчеты"), -1},
+        {2, QStringLiteral("Неустойка"), 1},
+        {3, QStringLiteral("Госпошлина"), 1},
+        {4, QStringLiteral("Сервисы Тарвенто"), 1},
+        {5, QStringLiteral("Расчет распределения расходов"), 1},
+    };
+    return rows;
+}
+
+const QList<TSrvcTypeRow> &Tdm::SrvcTypes()
+{
+    static const QList<TSrvcTypeRow> rows = {
+        {0, QStringLiteral("ЖКУ")},
+        {1, QStringLiteral("Капремонт")},
+    };
+    return rows;
+}

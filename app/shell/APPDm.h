@@ -1,0 +1,100 @@
+#pragma once
+// The data module: created first at start-up, kept for the whole run as tv::dm.
+// It puts the interface into Russian, opens the application database (creating it
+// when missing, upgrading it step by step when older than the program) and holds
+// what the main window and the frames share.
+
+#include "net/HttpClient.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTranslator;
+namespace SQLite { class Database; }
+
+// Built-in table of calculation kinds (the selector lists them by group).
+struct TCalcTypeRow
+{
+    int calc_type_id;
+    QString calc_type_title;
+    QString calc_type_desc;
+    int calc_type_img_idx;
+    int calc_type_group_id;
+    QString calc_type_img_name;
+};
+
+// Built-in table of groups of kinds; the root has parent -1.
+struct TCalcGroupRow
+{
+    int calc_group_id;
+    QString calc_group_title;
+    int calc_group_parent_id;
+};
+
+// Built-in table of service types of the housing penalties grids.
+struct TSrvcTypeRow
+{
+    int id;
+    QString name;
+};
+
+class Tdm : public QObject
+{
+    Q_OBJECT
+public:
+    // dbPath empty: tv::AppDataPath + "TarventoRidazu.db".
+    explicit Tdm(QObject *parent = nullptr, const QString &dbPath = QString());
+    ~Tdm() override;
+
+    // The application database; null while it is not connected (after a failed upgrade).
+    SQLite::Database *MainDB() const { return FMainDB.get(); }
+    // The database file; empty after a failed upgrade.
+    QString MainDBPath() const { return FMainDBPath; }
+
+    // VALUE of the APP_DATA row named AParam; ADefault when there is not exactly one
+    // such row or the query fails. A null AParam matches every row.
+    QString GetFileParam(const QString &AParam, const QString &ADefault) const;
+
+    // Runs the upgrade steps between the two versions on MainDB; false when a step
+    // failed (that step is rolled back; later steps are still attempted).
+    bool UpgradeAppDb(const QString &fromVersion, const QString &toVersion);
+
+    // Disconnects MainDB, copies backup over target and, when that worked, reconnects.
+    void RestoreDbFile(const QString &backup, const QString &target);
+
+    // Shared HTTP client of the key-rate and court look-ups (headers per request).
+    THttpClient &httpClient() { return FHttpClient; }
+
+    static const QList<TCalcTypeRow> &CalcTypes();
+    static const QList<TCalcGroupRow> &CalcGroups();
+    static const QList<TSrvcTypeRow> &SrvcTypes();
+
+    // The steps in the order they run, and the text of the failure message.
+    static const QStringList &UpgradeSteps();
+    static QString UpgradeFailureText(const QString &stored, const QString &program);
+
+private:
+    void DataModuleCreate(const QString &dbPath);
+    bool Connect(const QString &path);
+    void Disconnect();
+    void InstallTranslations();
+
+    std::unique_ptr<SQLite::Database> FMainDB;
+    QString FMainDBPath;
+    THttpClient FHttpClient;
+    QList<QTranslator *> FTranslators;
+};
+
+namespace tv {
+
+// The data module of the running program (null before it is created).
+extern Tdm *dm;
+
+// Copies the file beside itself as <name>_yyyy-MM-dd_HH-mm-ss<.ext>, replacing a file
+// of that name. Returns the copy's path, or an empty string when the copy failed.
+QString BackupDbFile(const QString &path);
+
+} // namespace tv

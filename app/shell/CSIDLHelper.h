@@ -1,0 +1,21 @@
+#pragma once
+// Known per-user folders, resolved on the XDG folders.
+
+#include <QString>
+
+namespace tv {
+
+// Known-folder numbers understood by GetSpecialFolderPath.
+inline constexpr int CSIDL_PERSONAL = 0x0005;      // documents
+inline constexpr int CSIDL_APPDATA = 0x001a;       // per-user application data ($XDG_DATA_HOME)
+inline constexpr int CSIDL_LOCAL_APPDATA = 0x001c; // the same folder on this platform
+
+// The known folder with a trailing "/"; empty when it cannot be resolved.
+// The application-data folder is created (owner only) when missing, as the XDG rules ask.
+QString GetSpecialFolderPath(int csidl);
+
+// GetSpecialFolderPath(CSIDL_APPDATA) + name + "/"; that one folder level is created
+// when missing. With no application-data folder the result is relative: name + "/".
+QString GetAppDataFolder(const QString &name);
+
+} // namespace tv

@@ -1,0 +1,64 @@
+#pragma once
+// Typed access to the settings file (an INI file: [section] lines and key=value lines).
+// Every write goes to the file at once; every read reads the file, so there is no cache.
+// Section and key names match without regard to case, as INI files always did.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+class TINISettings
+{
+public:
+    explicit TINISettings(const QString &AIniFilePath);
+
+    QString IniFilePath() const { return FIniFilePath; }
+    // Changes only the property; the object keeps the file it was created on.
+    void SetIniFilePath(const QString &path) { FIniFilePath = path; }
+
+    QString GetString(const QString &ASection, const QString &AIdent, const QString &ADefault) const;
+    void SetString(const QString &ASection, const QString &AIdent, const QString &AValue);
+
+    int GetInteger(const QString &ASection, const QString &AIdent, int ADefault) const;
+    void SetInteger(const QString &ASection, const QString &AIdent, int AValue);
+
+    bool GetBoolean(const QString &ASection, const QString &AIdent, bool ADefault) const;
+    void SetBoolean(const QString &ASection, const QString &AIdent, bool AValue);
+
+    // Dates are kept as dd.MM.yyyy, times as HH:mm:ss.
+    QDate GetDate(const QString &ASection, const QString &AIdent, const QDate &ADefault) const;
+    void SetDate(const QString &ASection, const QString &AIdent, const QDate &AValue);
+
+    QTime GetTime(const QString &ASection, const QString &AIdent, const QTime &ADefault) const;
+    void SetTime(const QString &ASection, const QString &AIdent, const QTime &AValue);
+
+    // True when the key is present (even with an empty value).
+    bool ValueExists(const QString &ASection, const QString &AIdent) const;
+
+private:
+    bool ReadRaw(const QString &ASection, const QString &AIdent, QString &value) const;
+    void WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue);
+
+    QString FFile;        // the file actually read and written
+    QString FIniFilePath; // the property
+};
+
+namespace tv {
+
+// Section of the web service addresses. An empty address means "not configured",
+// which callers report like a missing connection. The token is never logged or shown.
+inline constexpr const char *ServicesSection = "Services";
+inline constexpr const char *kInternetProbeUrl = "InternetProbeUrl";     // internet check
+inline constexpr const char *kKeyRateUrl = "KeyRateUrl";                 // central bank's key-rate page
+inline constexpr const char *kCourtLookupUrl = "CourtLookupUrl";         // court look-up service
+inline constexpr const char *kPenaltyServiceUrl = "PenaltyServiceUrl";   // housing-penalty calculation
+inline constexpr const char *kParseServiceUrl = "ParseServiceUrl";       // document-parse service
+inline constexpr const char *kParseServiceToken = "ParseServiceToken";   // its access token
+
+// Plain-HTTP root page of a public site that answers quickly.
+inline constexpr const char *DefaultInternetProbeUrl = "http://ya.ru/";
+
+// The address stored under key in [Services], trimmed; defaultValue when the key is missing.
+QString ServiceSetting(const char *key, const QString &defaultValue = QString());
+
+} // namespace tv

@@ -1,0 +1,221 @@
+#include "SingleInstance.h"
+
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 MaxMessageBytes = 64 * 1024;
+constexpr int ReceiveTimeoutMs = 5000;
+
+QByteArray Int32Le(qint32 v)
+{
+    QByteArray b(4, '\0');
+    const quint32 u = static_cast<quint32>(v);
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    return b;
+}
+
+quint32 UInt32Le(const QByteArray &b, int at)
+{
+    quint32 u = 0;
+    for (int i = 3; i >= 0; --i)
+        u = (u << 8) | static_cast<quint8>(b[at + i]);
+    return u;
+}
+
+bool OwnedByMe(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() && fi.ownerId() == ::getuid();
+}
+
+} // namespace
+
+TInstanceServer::TInstanceServer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TInstanceServer::~TInstanceServer()
+{
+    if (FServer)
+        FServer->close();
+}
+
+QString TInstanceServer::DefaultSocketPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        const QFileInfo fi(runtime);
+        if (fi.isDir() && fi.ownerId() == ::getuid())
+            return QDir::cleanPath(runtime) + QStringLiteral("/TarventoRidazu.sock");
+    }
+    return QDir::tempPath() + QStringLiteral("/TarventoRidazu-%1.sock").arg(::getuid());
+}
+
+bool TInstanceServer::IsListening() const
+{
+    return FServer && FServer->isListening();
+}
+
+bool TInstanceServer::Listen(const QString &path)
+{
+    FPath = path.isEmpty() ? DefaultSocketPath() : path;
+    if (!FServer) {
+        FServer = new QLocalServer(this);
+        // Only this user may connect.
+        FServer->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(FServer, &QLocalServer::newConnection, this, &TInstanceServer::OnNewConnection);
+    }
+    if (FServer->listen(FPath))
+        return true;
+    if (QFileInfo::exists(FPath)) {
+        QLocalSocket probe;
+        probe.connectToServer(FPath);
+        if (probe.waitForConnected(500))
+            return false; // another instance of this user answers there
+        QLocalServer::removeServer(FPath);
+        return FServer->listen(FPath);
+    }
+    return false;
+}
+
+void TInstanceServer::SetReceiverReady(bool ready)
+{
+    FReady = ready;
+    if (FReady && (FPendingActivations > 0 || !FPendingPaths.isEmpty()))
+        QTimer::singleShot(0, this, &TInstanceServer::Deliver);
+}
+
+void TInstanceServer::Deliver()
+{
+    if (!FReady)
+        return;
+    // Taken first: a slot may run a nested event loop that brings the next message.
+    const int activations = FPendingActivations;
+    const QStringList paths = FPendingPaths;
+    FPendingActivations = 0;
+    FPendingPaths.clear();
+    if (activations > 0)
+        emit activateRequested();
+    for (const QString &p : paths)
+        emit openRequested(p);
+}
+
+void TInstanceServer::OnNewConnection()
+{
+    while (QLocalSocket *socket = FServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        // A sender that never finishes its message is dropped.
+        QPointer<QLocalSocket> guard(socket);
+        QTimer::singleShot(ReceiveTimeoutMs, this, [guard] {
+            if (guard)
+                guard->abort();
+        });
+        if (socket->bytesAvailable() > 0)
+            OnReadyRead(socket);
+    }
+}
+
+void TInstanceServer::OnReadyRead(QLocalSocket *socket)
+{
+    if (socket->property("tvAnswered").toBool())
+        return;
+    if (socket->bytesAvailable() < 8)
+        return;
+    const QByteArray head = socket->peek(8);
+    const qint32 dataNumber = static_cast<qint32>(UInt32Le(head, 0));
+    const quint32 size = UInt32Le(head, 4);
+
+    qint32 answer = -1;
+    bool accepted = false;
+    QByteArray data;
+    if (dataNumber == HandOffDataNumber && size <= MaxMessageBytes) {
+        if (static_cast<quint64>(socket->bytesAvailable()) < 8 + static_cast<quint64>(size))
+            return; // the rest is still coming
+        socket->read(8);
+        data = socket->read(size);
+        accepted = true;
+        answer = HandOffDataNumber;
+    }
+    socket->setProperty("tvAnswered", true);
+    socket->write(Int32Le(answer));
+    socket->flush();
+    socket->disconnectFromServer();
+    if (!accepted)
+        return;
+
+    // The text up to its terminating zero, split at the first "|" into command and path.
+    const int zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+    const QString text = QString::fromUtf8(data);
+    const int bar = text.indexOf(QLatin1Char('|'));
+    ++FPendingActivations;
+    if (bar >= 0 && text.left(bar) == QLatin1String("/o")) {
+        const QString path = text.mid(bar + 1);
+        if (!path.isEmpty())
+            FPendingPaths.append(path);
+    }
+    // Opened after the answer went out: the sender waits only a few seconds, and
+    // opening a file may ask the user something.
+    if (FReady)
+        QTimer::singleShot(0, this, &TInstanceServer::Deliver);
+}
+
+namespace tv {
+
+QByteArray HandOffOpenText(const QString &path)
+{
+    QByteArray b = (QStringLiteral("/o|") + path).toUtf8();
+    b.append('\0');
+    return b;
+}
+
+int SendHandOff(const QString &socketPath, qint32 dataNumber, const QByteArray &data, int timeoutMs)
+{
+    // Never hand a path to a socket that another user put there.
+    if (!OwnedByMe(socketPath))
+        return NoHandOffAnswer;
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        return NoHandOffAnswer;
+    QByteArray msg = Int32Le(dataNumber);
+    msg += Int32Le(static_cast<qint32>(data.size()));
+    msg += data;
+    socket.write(msg);
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            return NoHandOffAnswer;
+    }
+    while (socket.bytesAvailable() < 4) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            return NoHandOffAnswer;
+    }
+    const QByteArray answer = socket.read(4);
+    return static_cast<qint32>(UInt32Le(answer, 0));
+}
+
+bool SendToRunningInstance(const QString &fileArg, const QString &socketPath)
+{
+    if (fileArg.isEmpty())
+        return false;
+    const QString path = QFileInfo(fileArg).absoluteFilePath();
+    const QString sock = socketPath.isEmpty() ? TInstanceServer::DefaultSocketPath() : socketPath;
+    return SendHandOff(sock, TInstanceServer::HandOffDataNumber, HandOffOpenText(path)) == TInstanceServer::HandOffDataNumber;
+}
+
+} // namespace tv

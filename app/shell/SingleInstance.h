@@ -1,0 +1,81 @@
+#pragma once
+// Hand-off of a command-line file to an instance that is already running.
+//
+// A per-user local socket stands for the running instance's main window. The sender
+// writes one message: a 32-bit data number, a 32-bit byte count and that many bytes
+// (the text "/o|" + path in UTF-8 with a terminating zero), all little-endian. The
+// receiver answers one 32-bit number: 33 when it took the message, -1 for any other
+// data number. The sender waits a few seconds at most.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <limits>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The receiving side, used by the main window: answers per the protocol and emits
+// the requests. Requests that arrive before the window is ready are kept and
+// emitted by SetReceiverReady(), so nothing is opened into a half-built window.
+class TInstanceServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint32 HandOffDataNumber = 33;
+
+    explicit TInstanceServer(QObject *parent = nullptr);
+    ~TInstanceServer() override;
+
+    // Starts listening (the default socket of this user when path is empty). A stale
+    // socket left by a crashed instance is replaced; a live one is left to its owner
+    // and false is returned.
+    bool Listen(const QString &path = QString());
+    bool IsListening() const;
+    QString SocketPath() const { return FPath; }
+
+    // The window can take requests now: the kept ones are emitted (after the current
+    // event), later ones as they come.
+    void SetReceiverReady(bool ready = true);
+    bool ReceiverReady() const { return FReady; }
+
+    // $XDG_RUNTIME_DIR/TarventoRidazu.sock, or TarventoRidazu-<uid>.sock in the temporary folder.
+    static QString DefaultSocketPath();
+
+signals:
+    // Show and raise the window (every accepted message, with or without a path).
+    void activateRequested();
+    // Open this calculation file ("/o" messages with a non-empty path).
+    void openRequested(const QString &path);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket *socket);
+    void Deliver();
+
+    QLocalServer *FServer = nullptr;
+    QString FPath;
+    bool FReady = false;
+    int FPendingActivations = 0;
+    QStringList FPendingPaths;
+};
+
+namespace tv {
+
+// No answer (no instance, a foreign or dead socket, time-out, broken reply).
+inline constexpr int NoHandOffAnswer = std::numeric_limits<int>::min();
+
+// Sends one message and returns the receiver's answer, or NoHandOffAnswer.
+int SendHandOff(const QString &socketPath, qint32 dataNumber, const QByteArray &data, int timeoutMs = 3000);
+
+// The text of an open request: "/o|" + path in UTF-8 with the terminating zero.
+QByteArray HandOffOpenText(const QString &path);
+
+// Hands fileArg to the running instance of this user. False when fileArg is empty,
+// no instance answers, or it answers anything but 33. A relative path is made
+// absolute first: the receiver runs in another working folder.
+bool SendToRunningInstance(const QString &fileArg, const QString &socketPath = QString());
+
+} // namespace tv
