@@ -1,0 +1,117 @@
+#include "appointment.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "exceptdict.h"
+#include "phrase.h"
+#include "textutils.h"
+
+namespace deklin {
+
+namespace {
+
+std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from, size_t to) {
+  std::u16string out;
+  for (size_t i = from; i < to && i < words.size(); ++i) {
+    if (!out.empty()) out += u' ';
+    out += words[i];
+  }
+  return out;
+}
+
+// Blanks and tabs collapsed to single blanks, ends trimmed.
+std::u16string NormaliseBlanks(std::u16string text) {
+  std::replace(text.begin(), text.end(), u'\t', u' ');
+  return TrimAfterChar(text, u' ');
+}
+
+// How many of the post's last words repeat the first words of the office in
+// `tailCase` («начальник отдела кадров» + «отдел кадров» → 2); 0 when none.
+size_t MatchOfficeTail(std::u16string_view office, const std::vector<std::u16string>& postWords,
+                       size_t maxWords, TCaseNumber tailCase) {
+  const std::vector<std::u16string> declined =
+      SplitWords(DeclineOffice(office, tailCase), kBlankTab);
+  const size_t n = postWords.size();
+  size_t best = 0;
+  for (size_t i = 1; i <= maxWords && i <= n && i <= declined.size(); ++i) {
+    if (JoinWords(declined, 0, i) == JoinWords(postWords, n - i, n)) best = i;
+  }
+  return best;
+}
+
+} // namespace
+
+std::u16string DeclineAppointment(std::u16string_view post, TCaseNumber caseNum) {
+  const size_t sep = post.find(u" - ");
+  if (sep == std::u16string_view::npos || sep == 0) return DeclinePhrase(post, caseNum, true);
+  return DeclinePhrase(post.substr(0, sep), caseNum, true) + u" - " +
+         DeclineAppointment(post.substr(sep + 3), caseNum);
+}
+
+std::u16string DeclineOffice(std::u16string_view office, TCaseNumber caseNum) {
+  return DeclinePhrase(office, caseNum, false);
+}
+
+std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string_view officeIn,
+                                      TCaseNumber caseNum) {
+  CheckCase(caseNum);
+
+  // Inside the appointment the office starts with a small letter, unless its
+  // first word is an abbreviation or a name that keeps its capital.
+  std::u16string office = NormaliseBlanks(std::u16string(officeIn));
+  if (!office.empty()) {
+    const std::u16string first = WordByIndex(1, office, kBlankTab);
+    const TExceptionDict* dict = ExceptionDict();
+    const bool keepsCapital = dict && dict->Present(first, sect::OfficeNoLowerCase, false);
+    if (!IsAbbreviation(first) && !keepsCapital) office[0] = ToLowerChar(office[0]);
+  }
+
+  // A blank after each dot separates glued abbreviations («г.Москвы»).
+  std::u16string post;
+  for (char16_t ch : postIn) {
+    post += ch;
+    if (ch == u'.') post += u' ';
+  }
+  std::vector<std::u16string> postWords = SplitWords(NormaliseBlanks(post), kBlankTab);
+  const std::vector<std::u16string> officeWords = SplitWords(office, kBlankTab);
+
+  // Office words already written at the end of the post are written once.
+  const size_t maxWords = std::min(postWords.size(), officeWords.size());
+  size_t repeated = MatchOfficeTail(office, postWords, maxWords, kGenitive);
+  if (repeated == 0) repeated = MatchOfficeTail(office, postWords, maxWords, kInstrumental);
+  if (repeated > 0) postWords.resize(postWords.size() - repeated);
+
+  // The post's last word may be an office word in its governed form.
+  size_t n = postWords.size();
+  TCaseNumber officeCase = 0;
+  if (n >= 1) {
+    const std::u16string& lastPostWord = postWords[n - 1];
+    for (const auto& w : officeWords) {
+      if (DeclineOffice(w, kGenitive) == lastPostWord) {
+        officeCase = kGenitive;
+        break;
+      }
+      if (DeclineOffice(w, kInstrumental) == lastPostWord) {
+        officeCase = kInstrumental;
+        break;
+      }
+    }
+  }
+  if (officeCase != 0)
+    --n;
+  else
+    officeCase = kGenitive;
+
+  if (n >= 1 && ToLower(postWords[n - 1]).rfind(u"заведующ", 0) == 0) officeCase = kInstrumental;
+
+  std::u16string result;
+  if (n >= 1)
+    result = DeclineAppointment(JoinWords(postWords, 0, n), caseNum) + u" " +
+             DeclineOffice(office, officeCase);
+  else
+    result = DeclineOffice(office, officeCase);
+  return Trim(result);
+}
+
+} // namespace deklin

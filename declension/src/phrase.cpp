@@ -1,0 +1,660 @@
+#include "phrase.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "exceptdict.h"
+#include "textutils.h"
+
+namespace deklin {
+
+namespace {
+
+constexpr std::u16string_view kVowelSet = u"аяиыоуэеёю";
+constexpr std::u16string_view kConsonantSet = u"бвгджзйклмнпрстфхцчшщ";
+constexpr std::u16string_view kVelarSet = u"гкх";
+constexpr std::u16string_view kHushingSet = u"чщцшж";
+
+bool InSet(char16_t ch, std::u16string_view set) {
+  return ch != 0 && set.find(ch) != std::u16string_view::npos;
+}
+bool IsVowel(char16_t ch) { return InSet(ch, kVowelSet); }
+bool IsConsonant(char16_t ch) { return InSet(ch, kConsonantSet); }
+bool IsVelar(char16_t ch) { return InSet(ch, kVelarSet); }
+bool IsHushing(char16_t ch) { return InSet(ch, kHushingSet); }
+bool IsAsciiDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+bool EndsWith(std::u16string_view s, std::u16string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// k-th character from the end (1 = last); 0 when the word is shorter.
+char16_t FromEnd(std::u16string_view s, size_t k) {
+  return (k >= 1 && k <= s.size()) ? s[s.size() - k] : char16_t(0);
+}
+
+// The word without its last n characters.
+std::u16string CutEnd(std::u16string_view s, size_t n) {
+  return n >= s.size() ? std::u16string() : std::u16string(s.substr(0, s.size() - n));
+}
+
+bool Listed(std::u16string_view word, std::u16string_view section) {
+  const TExceptionDict* dict = ExceptionDict();
+  return dict && dict->Present(word, section, false);
+}
+
+// Words of a blank/tab-delimited text with the offset where each starts, so
+// that the undeclined rest of a phrase can be copied as it stands.
+struct TWordSpan {
+  std::u16string Word;
+  size_t Start;
+};
+
+std::vector<TWordSpan> SplitSpans(std::u16string_view text) {
+  std::vector<TWordSpan> spans;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != u' ' && text[i] != u'\t') ++i;
+    if (i > start) {
+      std::u16string w = Trim(text.substr(start, i - start));
+      if (!w.empty()) spans.push_back({std::move(w), start});
+    }
+  }
+  return spans;
+}
+
+void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to) {
+  size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::u16string::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+// Words used as nouns that govern the word after them («заведующий отделом»,
+// «управляющий делами», «дежурный по части»): the declension ends after them
+// when that word is already in a governed form.
+bool IsGoverningParticiple(std::u16string_view lw) {
+  static constexpr std::u16string_view kWords[] = {
+      u"дежурный",    u"дежурная",    u"управляющий", u"управляющая",
+      u"заведующий",  u"заведующая",  u"исполняющий", u"исполняющая"};
+  for (auto w : kWords)
+    if (lw == w) return true;
+  return false;
+}
+
+// An adjective followed by a preposition is used as a noun
+// («уполномоченный по правам человека»): nothing after it agrees with it.
+bool IsPreposition(std::u16string_view lw) {
+  static constexpr std::u16string_view kWords[] = {u"по", u"на",  u"в",  u"во", u"при", u"за",
+                                                   u"для", u"от", u"с", u"со", u"у"};
+  for (auto w : kWords)
+    if (lw == w) return true;
+  return false;
+}
+
+bool IsGovernedForm(std::u16string_view next) {
+  const std::u16string ln = ToLower(next);
+  if (ln == u"по" || ln == u"на" || ln == u"в" || ln == u"обязанности") return true;
+  if (IsNumeralWord(ln) || IsNumberedOrdinal(ln)) return true;
+  for (auto e : {u"а", u"ом", u"ой", u"ем", u"ами", u"ями"})
+    if (EndsWith(ln, e)) return true;
+  return false;
+}
+
+// After a head noun: the declension goes on only when everything after it is
+// adjectives, or when "и" and another head follow.
+bool ScanKeepsStop(TPhraseContext& ctx, size_t head) {
+  const size_t n = ctx.Words.size();
+  int count = 0;
+  for (size_t j = head + 1; j < n; ++j) {
+    const std::u16string& w = ctx.Words[j];
+    if (!IsAdjective(w)) ++count;
+    if (ToLower(w) == u"и") {
+      --count;
+      if (j == head + 1) {
+        count = 0;
+        break;
+      }
+      if (count == 0 && j + 2 == n) break;
+    }
+    if (ctx.IsPost && IsNumeralWord(w)) {
+      --count;
+      if (count == 0) {
+        ctx.NumeralStop = true;
+        break;
+      }
+    }
+  }
+  return count != 0;
+}
+
+bool AdjectiveByEnding(std::u16string_view w) {
+  if (w == u"прочие" || w == u"третий" || w == u"божье" || w == u"охотничье") return true;
+  auto e = [&](std::u16string_view s) { return EndsWith(w, s); };
+  if (e(u"иеся")) return true;
+  if (e(u"ие")) {
+    if (e(u"щие") || e(u"шие")) return true;
+    if (e(u"тие") || e(u"яние")) return false;
+    if (e(u"нние")) return true;
+    if (e(u"ение") || e(u"ание")) return false;
+    if (e(u"ние") || e(u"ские") || e(u"кие")) return true;
+    return false;
+  }
+  if (e(u"ий")) {
+    if (e(u"щий") || e(u"ший") || e(u"чий")) return true;
+    if (e(u"ций") || e(u"ытий") || e(u"яний") || e(u"оний")) return false;
+    if (e(u"нний")) return true;
+    if (e(u"ений") || e(u"аний")) return false;
+    if (e(u"ний")) return true;
+    if (e(u"илий")) return false;
+    if (e(u"ский") || e(u"кий") || e(u"жий")) return true;
+    return false;
+  }
+  for (auto s : {u"ый", u"ой", u"ее", u"ое", u"ые", u"ая", u"яя"})
+    if (e(s)) return true;
+  return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::u16string SpacePunctuation(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + 8);
+  const size_t len = text.size();
+  for (size_t p = 0; p < len; ++p) {
+    const char16_t cur = text[p];
+    out += cur;
+    // The first two characters never get a blank, so that «и.о.» keeps its form.
+    if (p < 2) continue;
+    const char16_t next = p + 1 < len ? text[p + 1] : char16_t(0);
+    const bool betweenDigits = IsAsciiDigit(text[p - 1]) && IsAsciiDigit(next);
+    if (next == u'(')
+      out += u' ';
+    else if (cur == u'.' && next != u',' && !betweenDigits)
+      out += u' ';
+    else if (cur == u',' && !betweenDigits)
+      out += u' ';
+  }
+  return out;
+}
+
+std::u16string TrimAfterChar(std::u16string_view text, char16_t ch) {
+  std::u16string rest = Trim(text);
+  std::u16string out;
+  for (;;) {
+    const size_t pos = rest.find(ch);
+    if (pos == std::u16string::npos) {
+      out += rest;
+      return out;
+    }
+    out.append(rest, 0, pos + 1);
+    rest = Trim(std::u16string_view(rest).substr(pos + 1));
+  }
+}
+
+bool IsNumeralWord(std::u16string_view word) { return IsFloatRu(word); }
+
+bool IsAdjective(std::u16string_view word) {
+  const std::u16string w = ToLower(Trim(word));
+  return AdjectiveByEnding(w) && !Listed(w, sect::NonAdjective);
+}
+
+bool IsAbbreviation(std::u16string_view word) {
+  if (Listed(word, sect::PointAbbreviation)) return true;
+  static constexpr std::u16string_view kPunct = u" -.,'\"()";
+  for (char16_t ch : word) {
+    if (kPunct.find(ch) != std::u16string_view::npos) continue;
+    if (ToUpperChar(ch) != ch) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Splits «12-й» into its number and ending; false unless the first piece is
+// an integer and the second a known ordinal ending.
+bool SplitNumberedOrdinal(std::u16string_view word, uint64_t& number, std::u16string& ending) {
+  const size_t hyphen = word.find(u'-');
+  if (hyphen == std::u16string_view::npos || hyphen == 0 || hyphen > 18) return false;
+  uint64_t n = 0;
+  for (size_t i = 0; i < hyphen; ++i) {
+    if (!IsAsciiDigit(word[i])) return false;
+    n = n * 10 + (word[i] - u'0');
+  }
+  const std::u16string_view s = word.substr(hyphen + 1);
+  if (s.empty()) return false;
+  const char16_t last = s.back();
+  const char16_t before = s.size() >= 2 ? s[s.size() - 2] : char16_t(0);
+  const bool single = s.size() == 1;
+  bool ok = false;
+  if (last == u'й')
+    ok = single || InSet(before, u"ыио");
+  else if (last == u'я')
+    ok = single || before == u'а';
+  else if (last == u'е')
+    ok = single || before == u'о';
+  else if (last == u'о')
+    ok = single || before == u'г';
+  if (!ok) return false;
+  number = n;
+  ending.assign(s);
+  return true;
+}
+
+std::u16string ToDecimal(uint64_t n) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), char16_t(u'0' + n % 10));
+    n /= 10;
+  } while (n);
+  return digits;
+}
+
+} // namespace
+
+bool IsNumberedOrdinal(std::u16string_view word) {
+  uint64_t n;
+  std::u16string s;
+  return SplitNumberedOrdinal(word, n, s);
+}
+
+std::u16string DeclineNumberedOrdinal(std::u16string_view word, TCaseNumber caseNum, bool isPost) {
+  uint64_t n = 0;
+  std::u16string s;
+  if (!SplitNumberedOrdinal(word, n, s) || caseNum == kNominative)
+    return std::u16string(word);
+  const bool feminine = s.back() == u'я';
+  const bool neuter = s.back() == u'е';
+  // «третий» is the only soft ordinal: 3, 23, 103 ... but not 13, 113.
+  const bool soft = n % 10 == 3 && n % 100 != 13;
+  TEndings e;
+  if (feminine) {
+    if (soft)
+      e.SetEndings(s, u"ей", u"ей", u"ю", u"ей", u"ей");
+    else
+      e.SetEndings(s, u"ой", u"ой", u"ую", u"ой", u"ой");
+  } else {
+    if (soft)
+      e.SetEndings(s, u"его", u"ему", u"его", u"им", u"ем");
+    else
+      e.SetEndings(s, u"ого", u"ому", u"ого", u"ым", u"ом");
+    // Inanimate: an office, and any neuter word.
+    if (!isPost || neuter) e.SetEnd(kAccusative, s);
+  }
+  return ToDecimal(n) + u"-" + e.GetEnd(caseNum);
+}
+
+bool StopsDeclension(const TPhraseContext& ctx, size_t index) {
+  if (index >= ctx.Words.size()) return false;
+  if (!IsFloatRu(ctx.Words[index])) return false;
+  if (index + 1 >= ctx.Words.size()) return true;
+  const std::u16string next = ToLower(ctx.Words[index + 1]);
+  if (next == u"по" || next == u"на" || next == u"в") return true;
+  return ctx.NumeralStop;
+}
+
+// ---------------------------------------------------------------------------
+
+std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn,
+                                 TCaseNumber caseNum, bool& stop, bool inHyphen) {
+  stop = false;
+  if (caseNum == kNominative) return std::u16string(wordIn);
+  const std::u16string word = Trim(wordIn);
+  const std::u16string lw = ToLower(word);
+  if (IsNumeralWord(lw)) return word;
+  if (inHyphen && Listed(word, sect::NonDeclBeforeHyphen)) {
+    stop = true;
+    return word;
+  }
+  const size_t len = lw.size();
+  const char16_t x1 = FromEnd(lw, 1), x2 = FromEnd(lw, 2), x3 = FromEnd(lw, 3),
+                 x4 = FromEnd(lw, 4);
+  if (len <= 2 && x1 != u'.') return word;
+
+  const bool post = ctx.IsPost;
+  const bool office = !post;
+  auto ends = [&](std::u16string_view s) { return EndsWith(lw, s); };
+  auto cut = [&](size_t n) { return CutEnd(word, n); };
+  // The word's own last n letters, as the nominative ending.
+  auto own = [&](size_t n) { return std::u16string(word.substr(word.size() - std::min(n, word.size()))); };
+  TEndings e;
+  std::u16string stem;
+  auto result = [&]() { return stem + e.GetEnd(caseNum); };
+  auto keep = [&]() { return word; };
+
+  // Neuter nouns. Their accusative is the nominative, for posts too
+  // («должностное лицо»).
+  if (ends(u"во") || ends(u"ло") || ends(u"ено") || ends(u"цо")) {
+    stem = cut(1);
+    e.SetEndings(u"о", u"а", u"у", u"о", u"ом", u"е");
+    stop = true;
+    return result();
+  }
+
+  if (IsConsonant(x1) || x1 == u'ь' || x1 == u'.' || x1 == u',') {
+    if (lw == u"вновь") return keep(); // an adverb, neither «любовь» nor a head noun
+    if (ends(u"овь")) {
+      stem = cut(3);
+      e.SetEndings(u"овь", u"ви", u"ви", u"овь", u"овью", u"ви");
+      stop = true;
+    } else if (ends(u"ый") || ends(u"ой")) {
+      stem = cut(2);
+      e.SetEndings(own(2), u"ого", u"ому", u"ого", u"ым", u"ом");
+      if (IsVelar(x3) || IsHushing(x3)) e.SetEnd(kInstrumental, u"им");
+      stop = !IsAdjective(word);
+    } else if (ends(u"ий") && !IsAdjective(word)) {
+      if (IsHushing(x3)) {
+        stem = cut(2);
+        e.SetEndings(own(2), u"его", u"ему", u"его", u"им", u"ем");
+      } else {
+        stem = cut(1);
+        // A post names a person: accusative as genitive.
+        e.SetEndings(own(1), u"я", u"ю", post ? u"я" : u"й", u"ем", u"и");
+      }
+      stop = true;
+    } else if (ends(u"ий")) {
+      stem = cut(2);
+      if (IsVelar(x3))
+        e.SetEndings(own(2), u"ого", u"ому", u"ого", u"им", u"ом");
+      else
+        e.SetEndings(own(2), u"его", u"ему", u"его", u"им", u"ем");
+      if (lw == u"третий") {
+        for (int c = kGenitive; c <= kPrepositional; ++c) e.SetEnd(c, u"ь" + e.GetEnd(c));
+      }
+      stop = false;
+    } else if (ends(u"ок")) {
+      const bool fleeting = post || (caseNum != kAccusative && CountVowels(lw) >= 2);
+      stem = fleeting ? cut(2) + u"к" : word;
+      e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+      stop = true;
+    } else if (ends(u"ец")) {
+      std::u16string_view instr = u"ом";
+      if (InSet(x3, u"аеиоу")) {
+        stem = cut(2) + u"йц";
+        instr = u"ем";
+      } else if (x3 == u'л') {
+        if (IsVowel(x4)) {
+          stem = cut(2) + u"ьц";
+          instr = u"ом";
+        } else {
+          stem = word;
+          instr = x4 == u'й' ? u"ом" : u"ем";
+        }
+      } else if (x3 == u'д' || x3 == u'н') {
+        if (IsVowel(x4) && CountVowels(lw) > 2)
+          stem = cut(2) + u"ц";
+        else
+          stem = word;
+        instr = u"ом";
+      } else if (x3 == u'п') {
+        if (len > 3 && IsVowel(x4)) {
+          stem = cut(2) + u"ц";
+          instr = u"ем";
+        } else if (len <= 3) {
+          stem = word;
+          instr = u"ем";
+        } else {
+          stem = word;
+          instr = u"ом";
+        }
+      } else {
+        stem = cut(2) + u"ц";
+      }
+      e.SetEndings(u"", u"а", u"у", u"а", instr, u"е");
+      stop = true;
+      if (office && caseNum == kAccusative) return keep();
+    } else if (ends(u"ть")) {
+      stem = cut(1);
+      e.SetEndings(u"ь", u"и", u"и", u"ь", u"ью", u"и");
+      stop = true;
+    } else if (x1 == u'й') {
+      stem = cut(1);
+      e.SetEndings(u"й", u"я", u"ю", post ? u"я" : u"й", u"ем", u"е");
+      stop = true;
+    } else if (x1 == u'.') {
+      stem = word;
+      stop = true;
+    } else if (x1 == u',') {
+      bool inner = false;
+      std::u16string r =
+          DeclinePhraseWord(ctx, std::u16string_view(word).substr(0, word.size() - 1), caseNum,
+                            inner, inHyphen) +
+          u",";
+      if (!ctx.CommaSeen) {
+        ctx.CommaStop = inner;
+        ctx.CommaSeen = true;
+        stop = false;
+      } else {
+        stop = ctx.CommaStop;
+      }
+      return r;
+    } else if (x1 == u'ь') {
+      stem = cut(1);
+      e.SetEndings(u"ь", u"я", u"ю", u"я", u"ем", u"е");
+      stop = true;
+    } else if (x1 == u'ж') {
+      stem = word;
+      e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+      stop = false;
+    } else {
+      stem = word;
+      if ((ends(u"зел") || ends(u"тёл") || ends(u"тел") || ends(u"сел")) && IsVowel(x4) &&
+          (post || caseNum != kAccusative))
+        stem = cut(2) + own(1);
+      e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+      stop = true;
+    }
+    if (office) e.SetEnd(kAccusative, e.GetEnd(kNominative));
+    return result();
+  }
+
+  // Words ending in a vowel.
+  bool officeAccAsNom = false;
+  if (ends(u"иеся")) {
+    stem = cut(3);
+    e.SetEndings(u"е", u"х", u"м", u"е", u"ми", u"х");
+    return result() + u"ся";
+  }
+  if (ends(u"ийся")) {
+    stem = cut(4);
+    e.SetEndings(u"ий", u"его", u"ему", u"его", u"им", u"ем");
+    stop = true;
+    return result() + u"ся";
+  }
+  if (ends(u"аяся")) {
+    stem = cut(4);
+    e.SetEndings(u"ая", u"ей", u"ей", u"ую", u"ей", u"ей");
+    stop = true;
+    return result() + u"ся";
+  }
+  const bool listedPlural = Listed(word, sect::Plural);
+  const bool listedPluralHyphen = !listedPlural && Listed(word + u"-", sect::Plural);
+  if (listedPlural || listedPluralHyphen) {
+    if (ends(u"ии") || ends(u"ия")) {
+      stem = cut(2);
+      e.SetEndings(own(2), u"ий", u"иям", own(2), u"иями", u"иях");
+    } else if (ends(u"ие")) {
+      stem = cut(1);
+      e.SetEndings(u"е", u"х", u"м", u"х", u"ми", u"х");
+    } else if (ends(u"ли")) {
+      stem = cut(1);
+      e.SetEndings(u"и", u"ей", u"ям", u"ей", u"ями", u"ях");
+    } else if (x1 == u'ы') {
+      stem = cut(1);
+      e.SetEndings(u"ы", listedPluralHyphen ? u"" : u"ов", u"ам", u"ов", u"ами", u"ах");
+    } else {
+      stem = word;
+    }
+    stop = true;
+    officeAccAsNom = true;
+  } else if (ends(u"ое")) {
+    stem = cut(2);
+    // Neuter: the accusative is the nominative.
+    e.SetEndings(u"ое", u"ого", u"ому", u"ое", IsVelar(x3) ? u"им" : u"ым", u"ом");
+    stop = false;
+  } else if (ends(u"ее")) {
+    stem = cut(2);
+    e.SetEndings(u"ее", u"его", u"ему", u"ее", u"им", u"ем");
+    stop = false;
+  } else if (ends(u"ие") && !IsAdjective(word)) {
+    stem = cut(1);
+    e.SetEndings(u"е", u"я", u"ю", u"е", u"ем", u"и");
+    stop = true;
+  } else if (ends(u"ие")) {
+    stem = cut(1);
+    e.SetEndings(u"е", u"х", u"м", u"х", u"ми", u"х");
+    stop = false;
+    officeAccAsNom = true;
+  } else if (ends(u"ые")) {
+    stem = cut(1);
+    e.SetEndings(u"е", u"х", u"м", u"х", u"ми", u"х");
+    stop = false;
+    officeAccAsNom = true;
+  } else if (ends(u"ье")) {
+    if (post) {
+      stem = word;
+      stop = true;
+    } else if (!IsAdjective(word)) {
+      stem = cut(1);
+      e.SetEndings(u"е", u"я", u"ю", u"е", u"ем", u"и");
+      stop = true;
+    } else {
+      stem = cut(1);
+      e.SetEndings(u"е", u"его", u"ему", u"е", u"им", u"ем");
+      stop = false;
+    }
+  } else if (ends(u"ще")) {
+    stem = cut(1);
+    e.SetEndings(u"е", u"а", u"у", u"е", u"ем", u"е");
+    stop = true;
+  } else if (ends(u"ои")) {
+    stem = cut(1);
+    e.SetEndings(u"и", u"ев", u"ям", u"и", u"ями", u"ях");
+    stop = true;
+  } else if (x1 == u'а' && IsConsonant(x2)) {
+    stem = cut(1);
+    e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+    if (InSet(x2, u"гкхчщжш")) e.SetEnd(kGenitive, u"и");
+    if (IsHushing(x2)) e.SetEnd(kInstrumental, u"ей");
+    stop = true;
+  } else if (x1 == u'я' && x2 == u'и') {
+    stem = cut(1);
+    e.SetEndings(u"я", u"и", u"и", u"ю", u"ей", u"и");
+    stop = true;
+  } else if (x1 == u'я' && x2 == u'а') {
+    stem = cut(2);
+    const TExceptionDict* dict = ExceptionDict();
+    const int accent = dict ? dict->AccentInfo(word) : 0;
+    if (IsHushing(x3) && accent == 0)
+      e.SetEndings(u"ая", u"ей", u"ей", u"ую", u"ей", u"ей");
+    else
+      e.SetEndings(u"ая", u"ой", u"ой", u"ую", u"ой", u"ой");
+    stop = !IsAdjective(word);
+  } else if (x1 == u'я' && x2 == u'я') {
+    stem = cut(2);
+    e.SetEndings(u"яя", u"ей", u"ей", u"юю", u"ей", u"ей");
+    stop = false;
+  } else if (x1 == u'я') {
+    stem = cut(1);
+    e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+    stop = true;
+  } else if (x1 == u'о') {
+    stem = word;
+    stop = true;
+  } else if (word == u"ясли") {
+    stem = cut(1);
+    e.SetEndings(u"и", u"ей", u"ям", u"и", u"ями", u"ях");
+    stop = true;
+  } else {
+    return keep();
+  }
+  if (office && officeAccAsNom) e.SetEnd(kAccusative, e.GetEnd(kNominative));
+  return result();
+}
+
+// ---------------------------------------------------------------------------
+
+std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bool isPost) {
+  CheckCase(caseNum);
+  TPhraseContext ctx;
+  ctx.IsPost = isPost;
+
+  const std::u16string text = TrimAfterChar(SpacePunctuation(textIn), u'-');
+  const std::vector<TWordSpan> spans = SplitSpans(text);
+  ctx.Words.reserve(spans.size());
+  for (const auto& s : spans) ctx.Words.push_back(s.Word);
+  const size_t n = ctx.Words.size();
+
+  std::u16string result;
+  size_t last = 0; // number of words walked
+  for (size_t i = 0; i < n; ++i) {
+    const std::u16string& w = ctx.Words[i];
+    last = i + 1;
+    bool stop = false;
+
+    if (IsAbbreviation(w)) {
+      result += u' ';
+      result += w;
+      // A number kept as written may still close the phrase («2 класса»).
+      if (StopsDeclension(ctx, i)) break;
+      continue;
+    }
+
+    if (w.find(u'-') != std::u16string::npos) {
+      if (IsNumberedOrdinal(w)) {
+        result += u' ';
+        result += DeclineNumberedOrdinal(w, caseNum, isPost);
+      } else {
+        const std::u16string lw = ToLower(w);
+        const TExceptionDict* dict = ExceptionDict();
+        const std::u16string value =
+            dict ? dict->GetRightPart(w, sect::HyphenAbbreviation) : lw;
+        if (!value.empty() && value != lw) {
+          result += u' ';
+          result += DeclinePhraseWord(ctx, value, caseNum, stop, false);
+        } else {
+          result += u' ';
+          size_t from = 0;
+          for (;;) {
+            const size_t hyphen = w.find(u'-', from);
+            const std::u16string_view piece =
+                std::u16string_view(w).substr(from, hyphen == std::u16string::npos
+                                                        ? std::u16string::npos
+                                                        : hyphen - from);
+            result += DeclinePhraseWord(ctx, piece, caseNum, stop, true);
+            if (hyphen == std::u16string::npos) break;
+            result += u'-';
+            from = hyphen + 1;
+          }
+        }
+      }
+      // A hyphenated head is followed by "и" or adjectives like any other.
+      if (stop && ScanKeepsStop(ctx, i)) break;
+      continue;
+    }
+
+    result += u' ';
+    result += DeclinePhraseWord(ctx, w, caseNum, stop, false);
+    if (StopsDeclension(ctx, i)) break;
+    if (i + 1 < n) {
+      if (IsGoverningParticiple(ToLower(w)) && IsGovernedForm(ctx.Words[i + 1])) break;
+      if (IsPreposition(ToLower(ctx.Words[i + 1])) && IsAdjective(w)) break;
+    }
+    if (stop && ScanKeepsStop(ctx, i)) break;
+  }
+
+  if (last < n) {
+    result += u' ';
+    result += std::u16string_view(text).substr(spans[last].Start);
+  }
+  result = TrimAfterChar(result, u' ');
+  ReplaceAll(result, u". )", u".)");
+  return result;
+}
+
+} // namespace deklin
