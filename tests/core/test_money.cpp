@@ -211,3 +211,21 @@ TEST(Ratio, Parse) {
     EXPECT_FALSE(Ratio::parse("половина").has_value());
     EXPECT_FALSE(Ratio::parse("0,1234567890123456").has_value());  // 16 decimals
 }
+
+// Shares of a duty split by the satisfied part of a claim: the share is a
+// percentage kept to four decimals, the amount to ten-thousandths.
+TEST(Money, SharesOfADuty) {
+    struct Row { const char *claim, *satisfied, *duty, *toPlaintiff, *toDefendant; };
+    const Row rows[] = {
+        {"200000", "150000", "7000", "5250", "1750"},
+        {"300000", "100000", "10000", "3333,33", "6666,67"},
+        {"150000", "50000", "5500", "1833,3315", "3666,6685"},
+    };
+    for (const Row &r : rows) {
+        const Money c = *Money::parse(r.claim), s = *Money::parse(r.satisfied), g = *Money::parse(r.duty);
+        const Money share = Money::fromRatio(tv::Int128(s.raw()) * 100 * Money::kScale, c.raw());
+        const Money deniedShare = Money::fromRatio(tv::Int128((c - s).raw()) * 100 * Money::kScale, c.raw());
+        EXPECT_EQ(g.mulRatio(share.raw(), 100 * Money::kScale), *Money::parse(r.toPlaintiff)) << r.claim;
+        EXPECT_EQ(g.mulRatio(deniedShare.raw(), 100 * Money::kScale), *Money::parse(r.toDefendant)) << r.claim;
+    }
+}
