@@ -3,6 +3,7 @@
 #include "core/CalcError.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -92,6 +93,8 @@ int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish) {
     if (finish < start)
         fail(QStringLiteral("Дата окончания периода расчета (%1) раньше даты его начала (%2).")
                  .arg(finish.toString(QLatin1String(kDateFormat)), start.toString(QLatin1String(kDateFormat))));
+    if (start.daysTo(finish) >= std::numeric_limits<int>::max())
+        fail(QStringLiteral("Период расчета слишком велик."));
 
     const qsizetype count = pairs.size() / 2;
     for (qsizetype i = 0; i < count; ++i) {

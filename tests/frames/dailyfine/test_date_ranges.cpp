@@ -100,6 +100,7 @@ TEST(DaysExcludingRanges, BadPeriodsAreErrors) {
     EXPECT_THROW(DaysExcludingRanges({d("01.01.2021"), QDate()}, d("01.01.2021"), d("31.01.2021")), tv::CalcError);
     EXPECT_THROW(DaysExcludingRanges({}, d("31.01.2021"), d("01.01.2021")), tv::CalcError);
     EXPECT_THROW(DaysExcludingRanges({}, QDate(), d("01.01.2021")), tv::CalcError);
+    EXPECT_THROW(DaysExcludingRanges({}, QDate(1, 1, 1), QDate(6000000, 1, 1)), tv::CalcError);
     try {
         DaysExcludingRanges({d("01.01.2021"), d("02.01.2021"), d("10.01.2021"), d("01.01.2021")}, d("01.01.2021"),
                             d("31.01.2021"));
