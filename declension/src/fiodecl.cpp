@@ -1,0 +1,531 @@
+#include "fiodecl.h"
+
+#include "common.h"
+#include "exceptdict.h"
+#include "fioparse.h"
+#include "namedecl.h"
+#include "textutils.h"
+
+#include <string>
+
+namespace deklin {
+
+using namespace fiodetail;
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+namespace fiodetail {
+
+bool LetterIn(char16_t c, std::u16string_view set)
+{
+    return c != 0 && IsCharIn(c, set);
+}
+
+bool EndsWithAny(std::u16string_view w, std::initializer_list<std::u16string_view> tails)
+{
+    for (std::u16string_view t : tails)
+        if (EndsWith(w, t))
+            return true;
+    return false;
+}
+
+std::u16string Lower(std::u16string_view s)
+{
+    return ToLower(s);
+}
+
+std::u16string Trimmed(std::u16string_view s)
+{
+    return Trim(s);
+}
+
+bool Listed(std::u16string_view word, std::u16string_view section)
+{
+    TExceptionDict* dict = ExceptionDict();
+    return dict != nullptr && dict->Present(word, section, false);
+}
+
+int Stress(std::u16string_view word)
+{
+    TExceptionDict* dict = ExceptionDict();
+    return dict != nullptr ? dict->AccentInfo(word) : 0;
+}
+
+std::u16string ParallelForm(std::u16string_view name)
+{
+    TExceptionDict* dict = ExceptionDict();
+    if (dict == nullptr)
+        return {};
+    std::u16string key = Lower(name);
+    std::u16string value = dict->GetRightPart(name, sect::FirstNameParallelForms);
+    if (value == key || value.empty())
+        return {};
+    return value;
+}
+
+bool IsParticle(std::u16string_view word)
+{
+    if (word.size() != 4)
+        return false;
+    std::u16string lw = Lower(word);
+    return lw == u"оглы" || lw == u"кызы";
+}
+
+std::u16string LowerParticles(std::u16string text)
+{
+    auto isSep = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == u'.'; };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isSep(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && !isSep(text[j]))
+            ++j;
+        if (j - i == 4 && IsParticle(std::u16string_view(text).substr(i, 4))) {
+            std::u16string lw = Lower(std::u16string_view(text).substr(i, 4));
+            text.replace(i, 4, lw);
+        }
+        i = j;
+    }
+    return text;
+}
+
+bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_view c)
+{
+    // Initials are written in full names of every origin: they say nothing
+    // about the syllables of the name.
+    for (std::u16string_view part : {a, b, c})
+        if (!part.empty() && IsInitial(part))
+            return false;
+    return IsShortForeignName(a, b, c);
+}
+
+} // namespace fiodetail
+
+namespace {
+
+constexpr std::u16string_view kVelarsHushers = u"гкхчщжш";
+constexpr std::u16string_view kHushersTs = u"чщцшж";
+
+// The name without its last `cut` letters, followed by the ending of the case.
+std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, int caseNo)
+{
+    if (cut > name.size())
+        cut = name.size();
+    std::u16string r(name.substr(0, name.size() - cut));
+    r += e.GetEnd(caseNo);
+    return r;
+}
+
+std::u16string NormalisedSex(std::u16string_view sex)
+{
+    if (sex.size() == 1 && sex[0] == 0)
+        return {};
+    return Lower(sex);
+}
+
+// A double last name: "Мамед-оглы" stays as written, any other is declined
+// half by half.
+template <class Decliner>
+std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo, Decliner decline)
+{
+    size_t hy = name.find(u'-');
+    std::u16string left = Trimmed(name.substr(0, hy));
+    std::u16string right = Trimmed(name.substr(hy + 1));
+    std::u16string lw = Lower(name);
+    if (WordCount(name, u"-") == 2
+        && (lw.find(u"оглы") != std::u16string::npos || lw.find(u"кызы") != std::u16string::npos))
+        return ProperCaseWords(left, u" ", false) + u"-" + LowerParticles(right);
+    return LowerParticles(decline(left, caseNo, true) + u"-" + decline(right, caseNo, false));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Initials and undeclined names
+
+bool IsInitial(std::u16string_view part)
+{
+    if (part.empty() || part.back() == u'.')
+        return true;
+    return part.size() == 1 && LetterIn(part[0], kAlphabet);
+}
+
+std::u16string SpaceInitials(std::u16string_view text)
+{
+    std::u16string rest = Trimmed(text);
+    std::u16string result;
+    for (;;) {
+        size_t dot = rest.find(u'.');
+        if (dot == std::u16string::npos) {
+            result += rest;
+            break;
+        }
+        result += Trimmed(std::u16string_view(rest).substr(0, dot));
+        result += u". ";
+        rest = Trimmed(std::u16string_view(rest).substr(dot + 1));
+    }
+    return result;
+}
+
+std::u16string JoinUndeclined(std::u16string_view lastName, std::u16string_view firstName,
+                              std::u16string_view middleName)
+{
+    std::u16string s(lastName);
+    if (firstName.empty()) {
+        s += u' ';
+        s += middleName;
+    } else {
+        s += u' ';
+        s += firstName;
+        if (firstName.back() != u'.')
+            s += u' ';
+        s += middleName;
+    }
+    return LowerParticles(Trimmed(CapitalizeName(Trimmed(s))));
+}
+
+// ---------------------------------------------------------------------------
+// Parts that keep their form
+
+bool IsIndeclinable(std::u16string_view word, bool isMale, bool isLastName, bool isFirstPart)
+{
+    if (word.empty())
+        return true;
+    std::u16string lw = Lower(word);
+    const char16_t x1 = FromEnd(lw, 1);
+    const char16_t x2 = FromEnd(lw, 2);
+    if (LetterIn(x1, u"оуэеёю"))
+        return false;
+
+    if (isLastName) {
+        if (lw.size() <= 2)
+            return true;
+        if (isFirstPart) {
+            for (std::u16string_view p : {u"Бут", u"Тер", u"Аскер", u"Кара", u"Бонч", u"Куй"})
+                if (word == p)
+                    return true;
+            if (Listed(word, sect::FirstPartLastName))
+                return true;
+        }
+        if (EndsWithAny(lw, {u"иа", u"ия"}))
+            return true;
+        if (isMale) {
+            if (x1 == u'и' && !EndsWith(lw, u"ски"))
+                return true;
+            if (x1 == u'ы' && x2 != u'н')
+                return true;
+            if (EndsWithAny(lw, {u"их", u"ых"}) && !Listed(word, sect::BaseNonRussian))
+                return true;
+        } else {
+            if (LetterIn(x1, kConsonants) || x1 == u'ь' || x1 == u'и' || x1 == u'ы')
+                return true;
+            if (Listed(word, sect::LastNameW))
+                return true;
+        }
+        return Listed(word, sect::LastName);
+    }
+
+    if (x1 == u'и' || x1 == u'ы')
+        return true;
+    if (isMale)
+        return Listed(word, sect::FirstNameM);
+    if (LetterIn(x1, kConsonants))
+        return true;
+    return Listed(word, sect::FirstNameW);
+}
+
+// ---------------------------------------------------------------------------
+// Last names
+
+std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
+{
+    std::u16string src = Trimmed(lastName);
+    if (src.empty())
+        return {};
+    if (src.find(u'-') != std::u16string::npos)
+        return DeclineDoubleLastName(src, caseNo, DeclineLastNameM);
+
+    std::u16string name = CapitalizeName(src);
+    if (caseNo == 1 || IsIndeclinable(name, true, true, isFirstPart))
+        return name;
+
+    std::u16string lw = Lower(name);
+    if (EndsWith(lw, u"ски")) {
+        name += u'й';
+        lw += u'й';
+    }
+    if (EndsWith(lw, u"ны")) {
+        name += u'й';
+        lw += u'й';
+    }
+
+    const char16_t x1 = FromEnd(lw, 1);
+    const char16_t x2 = FromEnd(lw, 2);
+    const char16_t x3 = FromEnd(lw, 3);
+    TEndings e;
+    std::u16string stem;
+    size_t cut = 0;
+
+    if (EndsWith(lw, u"ый")) {
+        e.SetEndings(u"ый", u"ого", u"ому", u"ого", u"ым", u"ом");
+        cut = 2;
+    } else if (EndsWith(lw, u"ой") && (CountVowels(lw) == 1 || x3 == u'р')) {
+        e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
+        cut = 1;
+    } else if (EndsWith(lw, u"ой")) {
+        e.SetEndings(u"ой", u"ого", u"ому", u"ого", u"ым", u"ом");
+        if (LetterIn(x3, u"гкхчщ"))
+            e.SetEnd(5, u"им");
+        cut = 2;
+    } else if (EndsWithAny(lw, {u"ий", u"ей", u"ай", u"яй", u"уй", u"эй"})
+               && Listed(name, sect::BaseNonRussian)) {
+        e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
+        cut = 1;
+    } else if (EndsWith(lw, u"ий") && LetterIn(x3, u"гкх")) {
+        e.SetEndings(u"ий", u"ого", u"ому", u"ого", u"им", u"ом");
+        cut = 2;
+    } else if (EndsWith(lw, u"ий") && LetterIn(x3, u"чщцшчжнж")) {
+        e.SetEndings(u"ий", u"его", u"ему", u"его", u"им", u"ем");
+        cut = 2;
+    } else if (EndsWithAny(lw, {u"ий", u"ей", u"ай", u"яй", u"уй", u"эй"})) {
+        e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
+        cut = 1;
+    } else if (EndsWithAny(lw, {u"ын", u"ин", u"ев", u"ёв", u"ов"})) {
+        e.SetEndings(u"", u"а", u"у", u"а", u"ым", u"е");
+        if (lw == u"лев")
+            stem = u"Льв";
+        if (CountVowels(lw) == 1)
+            e.SetEnd(5, u"ом");
+        if (lw == u"львов")
+            e.SetEnd(5, u"ым");
+        if (Listed(name, sect::BaseNonRussian))
+            e.SetEnd(5, u"ом");
+    } else if (EndsWithAny(lw, {u"ич", u"ач"})) {
+        e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+    } else if (EndsWith(lw, u"ок")) {
+        e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+        // Fleeting о: Гудок -> Гудка.
+        if (CountVowels(lw) >= 2 && !Listed(name, sect::NonLeaveVocalic) && x3 != u'к'
+            && !LetterIn(FromEnd(lw, 4), kConsonants))
+            stem = name.substr(0, name.size() - 2) + u"к";
+    } else if (EndsWith(lw, u"ец")) {
+        e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+        const char16_t x4 = FromEnd(lw, 4);
+        const bool fleeting = lw.size() >= 4 && !Listed(name, sect::NonLeaveVocalic)
+            && (LetterIn(x3, kVowels)
+                || (LetterIn(x3, kConsonants) && (LetterIn(x4, kVowels) || x4 == u'й')));
+        if (fleeting) {
+            std::u16string base = name.substr(0, name.size() - 2);
+            e.SetEnd(5, u"ом");
+            if (LetterIn(x3, kVowels)) {
+                stem = base + u"йц"; // Боец -> Бойца
+                e.SetEnd(5, u"ем");
+            } else if (x3 == u'л' && LetterIn(x4, kVowels)) {
+                stem = base + u"ьц"; // Стрелец -> Стрельца
+            } else if (x3 == u'л' && x4 == u'й') {
+                stem = name;
+            } else {
+                stem = base + u"ц"; // Песец -> Песца
+            }
+            if (Stress(name) == 2)
+                e.SetEnd(5, u"ем");
+        }
+    } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
+        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+        if (LetterIn(x2, kVelarsHushers))
+            e.SetEnd(2, u"и");
+        if (LetterIn(x2, kHushersTs) && Stress(name) != 1)
+            e.SetEnd(5, u"ей");
+        cut = 1;
+    } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
+        e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+        cut = 1;
+    } else if (x1 == u'ь') {
+        e.SetEndings(u"ь", u"я", u"ю", u"я", u"ем", u"е");
+        cut = 1;
+    } else if (LetterIn(x1, kConsonants)) {
+        e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+        if (x1 == u'ц' || x1 == u'ш')
+            e.SetEnd(5, u"ем");
+    } else {
+        return name;
+    }
+
+    if (!stem.empty())
+        return stem + e.GetEnd(caseNo);
+    return Apply(name, cut, e, caseNo);
+}
+
+std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
+{
+    std::u16string src = Trimmed(lastName);
+    if (src.empty())
+        return {};
+    if (src.find(u'-') != std::u16string::npos)
+        return DeclineDoubleLastName(src, caseNo, DeclineLastNameW);
+
+    std::u16string name = CapitalizeName(src);
+    if (caseNo == 1 || IsIndeclinable(name, false, true, isFirstPart))
+        return name;
+
+    std::u16string lw = Lower(name);
+    TEndings e;
+    size_t cut = 0;
+
+    if (EndsWith(lw, u"цына")) {
+        e.SetEndings(u"а", u"ой", u"ой", u"у", u"ой", u"ой");
+        return Apply(name, 1, e, caseNo);
+    }
+    // Polish-style names decline as adjectives: Ковальска -> Ковальской.
+    if ((EndsWith(lw, u"ска") && LetterIn(FromEnd(lw, 4), u"ьв")) || EndsWith(lw, u"цка")) {
+        name += u'я';
+        lw += u'я';
+    }
+
+    const char16_t x1 = FromEnd(lw, 1);
+    const char16_t x2 = FromEnd(lw, 2);
+    const char16_t x3 = FromEnd(lw, 3);
+    if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"}) && Listed(name, sect::DependedLastNameW)) {
+        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+        cut = 1;
+    } else if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"})) {
+        e.SetEndings(u"а", u"ой", u"ой", u"у", u"ой", u"ой");
+        cut = 1;
+    } else if (EndsWith(lw, u"ая") && LetterIn(x3, kHushersTs)) {
+        e.SetEndings(u"ая", u"ей", u"ей", u"ую", u"ей", u"ей");
+        cut = 2;
+    } else if (EndsWith(lw, u"ая")) {
+        e.SetEndings(u"ая", u"ой", u"ой", u"ую", u"ой", u"ой");
+        cut = 2;
+    } else if (EndsWith(lw, u"яя")) {
+        e.SetEndings(u"яя", u"ей", u"ей", u"юю", u"ей", u"ей");
+        cut = 2;
+    } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
+        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+        if (LetterIn(x2, kVelarsHushers))
+            e.SetEnd(2, u"и");
+        if (LetterIn(x2, kHushersTs) && Stress(name) != 1)
+            e.SetEnd(5, u"ей");
+        cut = 1;
+    } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
+        e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+        cut = 1;
+    } else {
+        return name;
+    }
+    return Apply(name, cut, e, caseNo);
+}
+
+// ---------------------------------------------------------------------------
+// Drivers
+
+std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firstName,
+                          std::u16string_view middleName, int caseNo, std::u16string_view sex)
+{
+    std::u16string last = Trimmed(lastName);
+    std::u16string first = Trimmed(firstName);
+    std::u16string middle = Trimmed(middleName);
+    std::u16string sx = (sex.size() == 1 && sex[0] == 0) ? std::u16string() : std::u16string(sex);
+    CheckCase(caseNo);
+
+    if (!middle.empty() && middle.back() == u'.') {
+        std::u16string bare = middle.substr(0, middle.size() - 1);
+        if (SexByPatronymic(bare) != 0 || IsForeignName(last, first, bare))
+            middle = bare;
+    }
+
+    if (sx.empty()) {
+        if (middle.empty() || IsInitial(middle))
+            return JoinUndeclined(last, first, middle);
+        char16_t s = SexByPatronymic(middle);
+        sx = s != 0 ? std::u16string(1, s) : std::u16string(u"unknown");
+    }
+    sx = Lower(sx);
+
+    std::u16string result;
+    const bool male = sx == u"м";
+    if (male || sx == u"ж") {
+        result = male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
+        result += u' ';
+        result += male ? DeclineFirstNameM(first, caseNo) : DeclineFirstNameW(first, caseNo);
+        result = Trimmed(result);
+        if (!middle.empty()) {
+            if (!(!first.empty() && first.back() == u'.' && IsInitial(middle)))
+                result += u' ';
+            result += male ? DeclineMiddleNameM(middle, caseNo) : DeclineMiddleNameW(middle, caseNo);
+        }
+    } else if (sx == u"unknown") {
+        return JoinUndeclined(last, first, middle);
+    } else {
+        throw CreateDeclenError(-2, u"'" + std::u16string(sex) + u"'");
+    }
+    return LowerParticles(Trimmed(result));
+}
+
+std::u16string DeclineFIOString(std::u16string_view fullName, std::u16string_view sex, int caseNo)
+{
+    std::u16string last, first, middle;
+    SplitFIO(fullName, last, first, middle);
+    if (middle.empty() && IsForeignName(last, first, middle)) {
+        middle = first;
+        first = last;
+        last.clear();
+    }
+    return DeclineFIO(last, first, middle, caseNo, sex);
+}
+
+std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view lastName,
+                         std::u16string_view sex, int caseNo)
+{
+    std::u16string first = Trimmed(firstNames);
+    std::u16string last = Trimmed(lastName);
+    std::u16string sx = NormalisedSex(sex);
+    CheckCase(caseNo);
+
+    if (first.find(u'.') != std::u16string::npos)
+        first = Trimmed(SpaceInitials(first));
+
+    const bool male = sx == u"м";
+    std::u16string result;
+    if (male || sx == u"ж") {
+        std::u16string names;
+        const int n = WordCount(first, u" \t");
+        for (int i = 1; i <= n; ++i) {
+            std::u16string word = WordByIndex(i, first, u" \t");
+            if (IsInitial(word)) {
+                names += CapitalizeName(word);
+            } else {
+                names += male ? DeclineFirstNameM(word, caseNo) : DeclineFirstNameW(word, caseNo);
+                names += u' ';
+            }
+        }
+        result = Trimmed(names);
+        result += u' ';
+        result += male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
+    } else if (sx.empty()) {
+        result = CapitalizeName(first + u" " + last);
+    } else {
+        throw CreateDeclenError(-2, std::u16string(sex));
+    }
+    return LowerParticles(Trimmed(result));
+}
+
+std::u16string DeclineIFString(std::u16string_view text, std::u16string_view sex, int caseNo)
+{
+    std::u16string t = Trimmed(text);
+    std::u16string first, last;
+    if (WordCount(t, u" \t.") < 2) {
+        last = t;
+    } else {
+        size_t cut = t.find_last_of(u" \t.");
+        first = t.substr(0, cut + 1);
+        last = t.substr(cut + 1);
+    }
+    return DeclineIF(first, last, sex, caseNo);
+}
+
+} // namespace deklin

@@ -1,0 +1,76 @@
+// Declension of full names: the drivers behind the name exports, initials,
+// the "keep unchanged" test and the last-name decliners.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace deklin {
+
+// The full name in the given case. Sex is "м", "ж", "unknown" or empty (read
+// it from the patronymic); throws EDeclenError -1 for a bad case, -2 for a
+// sex text it does not know.
+std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firstName,
+                          std::u16string_view middleName, int caseNo, std::u16string_view sex);
+// The same for a full name in one string, last name first.
+std::u16string DeclineFIOString(std::u16string_view fullName, std::u16string_view sex, int caseNo);
+// One or more first names (or initials) followed by a last name.
+std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view lastName,
+                         std::u16string_view sex, int caseNo);
+std::u16string DeclineIFString(std::u16string_view text, std::u16string_view sex, int caseNo);
+
+// An empty part, a part ending in a dot or a single Cyrillic letter.
+bool IsInitial(std::u16string_view part);
+// «И.О.» -> «И. О. »: every dot is followed by one blank.
+std::u16string SpaceInitials(std::u16string_view text);
+// The three parts joined, capitalised and undeclined.
+std::u16string JoinUndeclined(std::u16string_view lastName, std::u16string_view firstName,
+                              std::u16string_view middleName);
+// True when the name part keeps its form in every case.
+bool IsIndeclinable(std::u16string_view word, bool isMale, bool isLastName, bool isFirstPart);
+
+std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart);
+std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart);
+
+// Small helpers shared by the name decliners and the nominative rules.
+namespace fiodetail {
+
+inline constexpr std::u16string_view kConsonants = u"бвгджзйклмнпрстфхцчшщ";
+
+// The k-th letter from the end (1 = last), or 0 when the word is shorter.
+inline char16_t FromEnd(std::u16string_view w, size_t k)
+{
+    return (k >= 1 && k <= w.size()) ? w[w.size() - k] : char16_t(0);
+}
+inline bool EndsWith(std::u16string_view w, std::u16string_view tail)
+{
+    return w.size() >= tail.size() && w.substr(w.size() - tail.size()) == tail;
+}
+inline bool StartsWith(std::u16string_view w, std::u16string_view head)
+{
+    return w.size() >= head.size() && w.substr(0, head.size()) == head;
+}
+// One letter against a set of lower-case letters; "no letter" is in no set.
+bool LetterIn(char16_t c, std::u16string_view set);
+// The last letters of a lower-case word against a list of equally long endings.
+bool EndsWithAny(std::u16string_view w, std::initializer_list<std::u16string_view> tails);
+
+std::u16string Lower(std::u16string_view s);
+std::u16string Trimmed(std::u16string_view s);
+
+// Exception dictionary look-ups; without a dictionary nothing is listed.
+bool Listed(std::u16string_view word, std::u16string_view section);
+int Stress(std::u16string_view word);
+// The parallel form of a first name, or empty when the dictionary has none.
+std::u16string ParallelForm(std::u16string_view name);
+
+// "оглы" / "кызы", whatever their capitals.
+bool IsParticle(std::u16string_view word);
+// Writes every separate оглы/кызы of the text in lower case.
+std::u16string LowerParticles(std::u16string text);
+// The short-foreign-name test, which never takes an initial for a name part.
+bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_view c);
+
+} // namespace fiodetail
+} // namespace deklin

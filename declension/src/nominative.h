@@ -1,0 +1,32 @@
+// The nominative of a full name found in some case, and the detection of that
+// case. Nothing here raises an error: what no rule recognises stays as given.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace deklin {
+
+// The full name in the nominative.
+std::u16string NominativeFIO(std::u16string_view fullName);
+// The case (1..6, 0 when it cannot be told) of a declined full name; sex
+// receives "м", "ж" or the null character.
+int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
+               std::u16string_view middleName, char16_t& sex);
+
+int DetectCaseMiddle(std::u16string_view middleName, char16_t sex, int& alternative);
+int DetectCaseFirst(std::u16string_view firstName, char16_t sex, int& alternative);
+int RefineCase(std::u16string_view word, int caseNo, int& alternative);
+
+std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart);
+std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart);
+std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo);
+std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo);
+std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo);
+std::u16string NominativeMiddleNameW(std::u16string_view middleName, int caseNo);
+// The second word of a two-word short foreign name.
+std::u16string NominativeForeignName(std::u16string_view part, int caseNo);
+// Last names that are treated as indeclinable (takes a lower-case name).
+bool IsNonRussianEnding(std::u16string_view lastName);
+
+} // namespace deklin
