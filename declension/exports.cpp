@@ -52,8 +52,8 @@ int32_t GetFIODeklin(const char16_t* lastName, const char16_t* firstName,
                      const char16_t* middleName, uint8_t sex, int32_t caseNum,
                      char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIO(FromCStr(lastName), FromCStr(firstName), FromCStr(middleName),
-                              caseNum, deklin::SexFromByte(sex));
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
   });
 }
 
@@ -61,52 +61,52 @@ int32_t GetFIODeklinAS(const char16_t* lastName, const char16_t* firstName,
                        const char16_t* middleName, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIO(FromCStr(lastName), FromCStr(firstName), FromCStr(middleName),
-                              caseNum, u"");
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
   });
 }
 
 int32_t GetFIODeklinFS(const char16_t* fullName, uint8_t sex, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIOString(FromCStr(fullName), deklin::SexFromByte(sex), caseNum);
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
   });
 }
 
 int32_t GetFIODeklinFSAS(const char16_t* fullName, int32_t caseNum,
                          char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIOString(FromCStr(fullName), u"", caseNum);
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
   });
 }
 
 int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName, uint8_t sex,
                     int32_t caseNum, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineIF(FromCStr(firstNames), FromCStr(lastName), deklin::SexFromByte(sex),
-                             caseNum);
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
   });
 }
 
 int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex, int32_t caseNum,
                       char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineIFString(FromCStr(text), deklin::SexFromByte(sex), caseNum);
+    deklin::CheckCase(caseNum);
+    deklin::NotImplemented();
   });
 }
 
 int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::NominativeFIO(FromCStr(fullName));
+    deklin::NotImplemented();
   });
 }
 
 int32_t GetDeklinID(const char16_t* fullName) {
   try {
-    std::u16string last, first, middle;
-    deklin::SplitFIO(FromCStr(fullName), last, first, middle);
-    char16_t sex = 0;
-    return deklin::DetectCase(last, first, middle, sex);
+    deklin::NotImplemented();
   } catch (...) {
     return deklin::kResInternal;
   }
@@ -117,24 +117,21 @@ int32_t GetDeklinID(const char16_t* fullName) {
 int32_t GetAppointmentDeklin(const char16_t* post, int32_t caseNum,
                              char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineAppointment(FromCStr(post), caseNum);
   });
 }
 
 int32_t GetOfficeDeklin(const char16_t* office, int32_t caseNum,
                         char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineOffice(FromCStr(office), caseNum);
   });
 }
 
 int32_t GetFullAppointmentDeklin(const char16_t* post, const char16_t* office,
                                  int32_t caseNum, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineFullAppointment(FromCStr(post), FromCStr(office), caseNum);
   });
 }
 

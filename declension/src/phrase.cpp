@@ -342,11 +342,16 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
       stem = cut(3);
       e.SetEndings(u"овь", u"ви", u"ви", u"овь", u"овью", u"ви");
       stop = true;
+    } else if ((ends(u"ый") || ends(u"ой")) && !IsAdjective(word)) {
+      // A noun listed as no adjective («герой», «конвой») declines as one.
+      stem = cut(1);
+      e.SetEndings(own(1), u"я", u"ю", post ? u"я" : u"й", u"ем", u"е");
+      stop = true;
     } else if (ends(u"ый") || ends(u"ой")) {
       stem = cut(2);
       e.SetEndings(own(2), u"ого", u"ому", u"ого", u"ым", u"ом");
       if (IsVelar(x3) || IsHushing(x3)) e.SetEnd(kInstrumental, u"им");
-      stop = !IsAdjective(word);
+      stop = false;
     } else if (ends(u"ий") && !IsAdjective(word)) {
       if (IsHushing(x3)) {
         stem = cut(2);

@@ -307,6 +307,11 @@ TEST_F(PhraseFixtureDict, SectionsChangeTheRules) {
       {"ведущая", true, 3, "ведущей"},
       {"кадры", false, 2, "кадров"},
       {"кадры", false, 4, "кадры"},
+      {"Герой", true, 5, "Героем"},
+      {"Герой труда", true, 4, "Героя труда"},
+      {"конвой", false, 4, "конвой"},
+      {"конвой", false, 2, "конвоя"},
+      {"главный конвой", false, 6, "главном конвое"},
   });
   EXPECT_TRUE(IsAbbreviation(u"ст."));
   EXPECT_FALSE(IsAdjective(u"рабочий"));
