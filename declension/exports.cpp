@@ -52,8 +52,8 @@ int32_t GetFIODeklin(const char16_t* lastName, const char16_t* firstName,
                      const char16_t* middleName, uint8_t sex, int32_t caseNum,
                      char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineFIO(FromCStr(lastName), FromCStr(firstName), FromCStr(middleName),
+                              caseNum, deklin::SexFromByte(sex));
   });
 }
 
@@ -61,52 +61,52 @@ int32_t GetFIODeklinAS(const char16_t* lastName, const char16_t* firstName,
                        const char16_t* middleName, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineFIO(FromCStr(lastName), FromCStr(firstName), FromCStr(middleName),
+                              caseNum, u"");
   });
 }
 
 int32_t GetFIODeklinFS(const char16_t* fullName, uint8_t sex, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineFIOString(FromCStr(fullName), deklin::SexFromByte(sex), caseNum);
   });
 }
 
 int32_t GetFIODeklinFSAS(const char16_t* fullName, int32_t caseNum,
                          char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineFIOString(FromCStr(fullName), u"", caseNum);
   });
 }
 
 int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName, uint8_t sex,
                     int32_t caseNum, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineIF(FromCStr(firstNames), FromCStr(lastName), deklin::SexFromByte(sex),
+                             caseNum);
   });
 }
 
 int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex, int32_t caseNum,
                       char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineIFString(FromCStr(text), deklin::SexFromByte(sex), caseNum);
   });
 }
 
 int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    return deklin::NominativeFIO(FromCStr(fullName));
   });
 }
 
 int32_t GetDeklinID(const char16_t* fullName) {
   try {
-    deklin::NotImplemented();
+    std::u16string last, first, middle;
+    deklin::SplitFIO(FromCStr(fullName), last, first, middle);
+    char16_t sex = 0;
+    return deklin::DetectCase(last, first, middle, sex);
   } catch (...) {
     return deklin::kResInternal;
   }
