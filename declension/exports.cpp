@@ -141,7 +141,9 @@ int32_t NumberToString(long double value, int8_t gender, uint8_t fracDigits,
                        uint8_t stripZeros, uint8_t fracInWords,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    deklin::TRangeEnds form = 3;
+    return deklin::NumberToWords(deklin::GenderFromByte(gender), fracDigits, stripZeros != 0,
+                                 value, fracInWords != 0, form);
   });
 }
 
@@ -149,13 +151,15 @@ int32_t SumInWords(const char16_t* number, int8_t gender, uint8_t fracDigits,
                    uint8_t stripZeros, uint8_t fracInWords,
                    char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    deklin::TRangeEnds form = 3;
+    return deklin::NumberTextToWords(FromCStr(number), deklin::GenderFromByte(gender), fracDigits,
+                                     stripZeros != 0, fracInWords != 0, form);
   });
 }
 
 int32_t DoubleToVerbal(long double value, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    return deklin::FloatToWords(value);
   });
 }
 
@@ -163,7 +167,7 @@ int32_t DeclCurrency(int64_t value, const char16_t* iso, int32_t caseNum,
                      uint8_t numberMode, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::CurrencyToWords(FromCStr(iso), caseNum, numberMode, value);
   });
 }
 
@@ -171,7 +175,8 @@ int32_t DeclNumeral(const char16_t* numeral, int32_t caseNum, int8_t gender,
                     uint8_t ordinal, uint8_t animate, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     deklin::CheckCase(caseNum);
-    deklin::NotImplemented();
+    return deklin::DeclineNumeral(FromCStr(numeral), caseNum, deklin::GenderFromByte(gender),
+                                  ordinal != 0, animate != 0);
   });
 }
 
@@ -179,19 +184,21 @@ int32_t DeclNumeral(const char16_t* numeral, int32_t caseNum, int8_t gender,
 
 int32_t GetCurrencyFile(char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    return deklin::Utf8ToUtf16(deklin::TLoadCurrency::FindCurrencyDic());
   });
 }
 
 int32_t CatalogISO(char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    std::u16string codes;
+    for (const auto& code : deklin::TLoadCurrency::GetListISO()) codes += code + u"\r\n";
+    return codes;
   });
 }
 
 int32_t NameCurrency(const char16_t* iso, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    deklin::NotImplemented();
+    return deklin::TLoadCurrency::NameCurrency(FromCStr(iso));
   });
 }
 
