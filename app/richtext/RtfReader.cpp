@@ -1,0 +1,595 @@
+#include "RtfReader.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+#include <map>
+
+namespace tv::richtext {
+
+namespace {
+
+constexpr int kMaxCellsPerRow = 256;
+constexpr int kMaxGridColumns = 256;
+constexpr int kMaxRowsPerTable = 20000;
+
+struct CharProps {
+    int font = -1;
+    int sizeHalf = 24;
+    bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    int fg = 0, bg = 0;
+    int vpos = 0; // 1 superscript, 2 subscript
+    bool operator==(const CharProps &) const = default;
+};
+
+struct ParaProps {
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justify
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+    bool slmult = false, intbl = false, pagebb = false;
+};
+
+struct Run {
+    CharProps c;
+    QString text;
+};
+
+struct Para {
+    ParaProps p;
+    CharProps mark;
+    QVector<Run> runs;
+    bool pageBreak = false;
+};
+
+struct CellDef {
+    int right = 0;
+    bool hFirst = false, hMerge = false, vFirst = false, vMerge = false;
+    int bg = 0;
+    bool border = false;
+};
+
+struct Cell {
+    QVector<Para> paras;
+};
+
+struct Row {
+    QVector<Cell> cells;
+    QVector<CellDef> defs;
+    int left = 0;
+    int gap = 108;
+};
+
+struct Block {
+    bool isTable = false;
+    Para para;
+    QVector<Row> rows;
+};
+
+class ModelBuilder : public RtfScanner {
+public:
+    QVector<Block> blocks;
+
+    void finish()
+    {
+        if (!m_para.runs.isEmpty()) {
+            if (m_p.intbl || !m_rowCells.isEmpty())
+                endCell();
+            else
+                endParagraph();
+        }
+        flushTable();
+    }
+
+protected:
+    void onGroupOpen(const RtfToken &) override { m_stack.push_back({m_c, m_p}); }
+    void onGroupClose(const RtfToken &) override
+    {
+        if (!m_stack.isEmpty()) {
+            m_c = m_stack.back().first;
+            m_p = m_stack.back().second;
+            m_stack.pop_back();
+        }
+    }
+
+    void onText(const QString &text, std::uint32_t, std::uint32_t) override
+    {
+        if (m_c.hidden)
+            return;
+        QString clean;
+        clean.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            const char16_t u = ch.unicode();
+            if (u < 0x20 && u != u'\t')
+                continue;
+            if (u == 0xFFFE || u == 0xFFFF)
+                continue;
+            clean.append(ch);
+        }
+        if (clean.isEmpty())
+            return;
+        if (!m_para.runs.isEmpty() && m_para.runs.back().c == m_c)
+            m_para.runs.back().text.append(clean);
+        else
+            m_para.runs.push_back({m_c, clean});
+    }
+
+    void onControl(const RtfToken &t) override
+    {
+        if (t.kind != RtfToken::Word)
+            return;
+        const std::string_view w = t.name;
+        const int v = t.param;
+        const bool on = !t.hasParam || v != 0;
+        // Character formatting.
+        if (w == "plain") { m_c = CharProps(); return; }
+        if (w == "b") { m_c.bold = on; return; }
+        if (w == "i") { m_c.italic = on; return; }
+        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash"
+            || w == "uldashd" || w == "uldashdd" || w == "ulwave" || w == "ulhwave" || w == "ululdbwave"
+            || w == "ulldash" || w == "ulthd" || w == "ulthdash" || w == "ulthdashd" || w == "ulthdashdd"
+            || w == "ulthldash") {
+            m_c.underline = on;
+            return;
+        }
+        if (w == "ulnone") { m_c.underline = false; return; }
+        if (w == "strike" || w == "striked") { m_c.strike = on; return; }
+        if (w == "v") { m_c.hidden = on; return; }
+        if (w == "f") { m_c.font = t.hasParam ? v : -1; return; }
+        if (w == "fs") { m_c.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24; return; }
+        if (w == "cf") { m_c.fg = std::max(v, 0); return; }
+        if (w == "cb" || w == "highlight" || w == "chcbpat") { m_c.bg = std::max(v, 0); return; }
+        if (w == "super" || w == "up") { m_c.vpos = on ? 1 : 0; return; }
+        if (w == "sub" || w == "dn") { m_c.vpos = on ? 2 : 0; return; }
+        if (w == "nosupersub") { m_c.vpos = 0; return; }
+        // Paragraph formatting.
+        if (w == "pard") { m_p = ParaProps(); return; }
+        if (w == "ql") { m_p.align = 0; return; }
+        if (w == "qc") { m_p.align = 1; return; }
+        if (w == "qr") { m_p.align = 2; return; }
+        if (w == "qj" || w == "qd") { m_p.align = 3; return; }
+        if (w == "li" || w == "lin") { m_p.li = std::clamp(v, -31680, 31680); return; }
+        if (w == "ri" || w == "rin") { m_p.ri = std::clamp(v, -31680, 31680); return; }
+        if (w == "fi") { m_p.fi = std::clamp(v, -31680, 31680); return; }
+        if (w == "sb") { m_p.sb = std::clamp(v, 0, 31680); return; }
+        if (w == "sa") { m_p.sa = std::clamp(v, 0, 31680); return; }
+        if (w == "sl") { m_p.sl = std::clamp(v, -31680, 31680); return; }
+        if (w == "slmult") { m_p.slmult = on; return; }
+        if (w == "intbl") { m_p.intbl = true; return; }
+        if (w == "itap") { m_p.intbl = v > 0; return; }
+        if (w == "pagebb") { m_p.pagebb = on; return; }
+        // Structure.
+        if (w == "par") { if (m_p.intbl) endCellParagraph(); else endParagraph(); return; }
+        if (w == "nestcell") { endCellParagraph(); return; }
+        if (w == "cell") { endCell(); return; }
+        if (w == "row") { endRow(); return; }
+        if (w == "page") {
+            if (!m_para.runs.isEmpty()) {
+                if (m_p.intbl) endCellParagraph(); else endParagraph();
+            }
+            m_pageBreak = true;
+            return;
+        }
+        if (w == "sect") {
+            if (!m_para.runs.isEmpty()) {
+                if (m_p.intbl) endCellParagraph(); else endParagraph();
+            }
+            if (m_sectionBreakPage)
+                m_pageBreak = true;
+            return;
+        }
+        if (w == "sectd") { m_sectionBreakPage = true; return; }
+        if (w == "sbknone" || w == "sbkcol") { m_sectionBreakPage = false; return; }
+        if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") { m_sectionBreakPage = true; return; }
+        // Table rows.
+        if (w == "trowd") { m_rowDefs.clear(); m_cellDef = CellDef(); m_rowLeft = 0; m_rowGap = 108; m_borderTarget = nullptr; return; }
+        if (w == "trleft") { m_rowLeft = std::clamp(v, -31680, 31680); return; }
+        if (w == "trgaph") { m_rowGap = std::clamp(v, 0, 1440); return; }
+        if (w == "clmgf") { m_cellDef.hFirst = true; return; }
+        if (w == "clmrg") { m_cellDef.hMerge = true; return; }
+        if (w == "clvmgf") { m_cellDef.vFirst = true; return; }
+        if (w == "clvmrg") { m_cellDef.vMerge = true; return; }
+        if (w == "clcbpat") { m_cellDef.bg = std::max(v, 0); return; }
+        if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") {
+            m_cellDef.border = true;
+            m_borderTarget = &m_cellDef;
+            return;
+        }
+        if (w == "brdrnone" || w == "brdrnil") {
+            if (m_borderTarget)
+                m_borderTarget->border = false;
+            return;
+        }
+        if (w == "cellx") {
+            if (m_rowDefs.size() < kMaxCellsPerRow) {
+                m_cellDef.right = std::clamp(v, -31680, 63360);
+                m_rowDefs.push_back(m_cellDef);
+            }
+            m_cellDef = CellDef();
+            m_borderTarget = nullptr;
+            return;
+        }
+    }
+
+private:
+    Para takePara()
+    {
+        Para para;
+        para.p = m_p;
+        para.mark = m_c;
+        para.runs = std::move(m_para.runs);
+        para.pageBreak = m_pageBreak || m_p.pagebb;
+        m_pageBreak = false;
+        m_para.runs.clear();
+        return para;
+    }
+
+    void endParagraph()
+    {
+        if (!m_rowCells.isEmpty() || !m_cell.paras.isEmpty())
+            closeOpenRow();
+        flushTable();
+        Block b;
+        b.para = takePara();
+        blocks.push_back(std::move(b));
+    }
+
+    void endCellParagraph()
+    {
+        if (m_cell.paras.size() < 10000)
+            m_cell.paras.push_back(takePara());
+        else
+            takePara();
+    }
+
+    void endCell()
+    {
+        endCellParagraph();
+        if (m_rowCells.size() < kMaxCellsPerRow) {
+            m_rowCells.push_back(std::move(m_cell));
+        } else {
+            m_rowCells.back().paras += m_cell.paras;
+        }
+        m_cell = Cell();
+    }
+
+    void closeOpenRow()
+    {
+        if (!m_cell.paras.isEmpty()) {
+            m_rowCells.push_back(std::move(m_cell));
+            m_cell = Cell();
+        }
+        if (!m_rowCells.isEmpty())
+            endRow();
+    }
+
+    void endRow()
+    {
+        if (!m_para.runs.isEmpty())
+            endCell();
+        if (m_rowCells.isEmpty() && m_cell.paras.isEmpty())
+            return;
+        Row row;
+        row.cells = std::move(m_rowCells);
+        row.defs = m_rowDefs;
+        row.left = m_rowLeft;
+        row.gap = m_rowGap;
+        m_rowCells.clear();
+        if (m_rows.size() < kMaxRowsPerTable)
+            m_rows.push_back(std::move(row));
+    }
+
+    void flushTable()
+    {
+        if (!m_rowCells.isEmpty())
+            endRow();
+        if (m_rows.isEmpty())
+            return;
+        Block b;
+        b.isTable = true;
+        b.rows = std::move(m_rows);
+        m_rows.clear();
+        blocks.push_back(std::move(b));
+    }
+
+    CharProps m_c;
+    ParaProps m_p;
+    QVector<std::pair<CharProps, ParaProps>> m_stack;
+    Para m_para;
+    bool m_pageBreak = false;
+    bool m_sectionBreakPage = true;
+    Cell m_cell;
+    QVector<Cell> m_rowCells;
+    QVector<Row> m_rows;
+    QVector<CellDef> m_rowDefs;
+    CellDef m_cellDef;
+    CellDef *m_borderTarget = nullptr;
+    int m_rowLeft = 0;
+    int m_rowGap = 108;
+};
+
+// Turns the model into document content at a cursor.
+class DocumentWriter {
+public:
+    DocumentWriter(const ModelBuilder &model, QTextCursor &cursor) : m_model(model), m_cur(cursor) {}
+
+    void write(const QVector<Block> &blocks)
+    {
+        QTextBlock block = m_cur.block();
+        m_reuse = block.length() <= 1 && m_cur.atBlockStart();
+        for (const Block &b : blocks) {
+            if (b.isTable)
+                writeTable(b.rows);
+            else
+                writePara(b.para, m_cur, m_reuse);
+        }
+    }
+
+private:
+    QTextCharFormat charFormat(const CharProps &c)
+    {
+        for (const auto &entry : m_formatCache)
+            if (entry.first == c)
+                return entry.second;
+        QTextCharFormat f;
+        const int fi = m_model.fontIndex(c.font >= 0 ? c.font : m_model.defaultFont());
+        QString family = fi >= 0 ? m_model.fonts()[fi].name : QString();
+        if (family.isEmpty())
+            family = QString::fromLatin1(kDocumentFont);
+        f.setFontFamilies({family});
+        f.setFontPointSize(c.sizeHalf / 2.0);
+        f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(c.italic);
+        f.setFontUnderline(c.underline);
+        f.setFontStrikeOut(c.strike);
+        const auto &colors = m_model.colors();
+        if (c.fg > 0 && c.fg < colors.size() && colors[c.fg].isValid())
+            f.setForeground(colors[c.fg]);
+        if (c.bg > 0 && c.bg < colors.size() && colors[c.bg].isValid())
+            f.setBackground(colors[c.bg]);
+        if (c.vpos == 1)
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (c.vpos == 2)
+            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        if (m_formatCache.size() < 64)
+            m_formatCache.push_back({c, f});
+        return f;
+    }
+
+    static QTextBlockFormat blockFormat(const Para &para)
+    {
+        const ParaProps &p = para.p;
+        QTextBlockFormat f;
+        switch (p.align) {
+        case 1: f.setAlignment(Qt::AlignHCenter); break;
+        case 2: f.setAlignment(Qt::AlignRight); break;
+        case 3: f.setAlignment(Qt::AlignJustify); break;
+        default: f.setAlignment(Qt::AlignLeft); break;
+        }
+        if (p.li) f.setLeftMargin(twipsToPx(p.li));
+        if (p.ri) f.setRightMargin(twipsToPx(p.ri));
+        if (p.fi) f.setTextIndent(twipsToPx(p.fi));
+        if (p.sb) f.setTopMargin(twipsToPx(p.sb));
+        if (p.sa) f.setBottomMargin(twipsToPx(p.sa));
+        if (p.sl != 0) {
+            if (p.slmult && p.sl > 0)
+                f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+            else if (p.sl > 0)
+                f.setLineHeight(twipsToPx(p.sl), QTextBlockFormat::MinimumHeight);
+            else
+                f.setLineHeight(twipsToPx(-p.sl), QTextBlockFormat::FixedHeight);
+        }
+        if (para.pageBreak)
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        return f;
+    }
+
+    void writePara(const Para &para, QTextCursor &cur, bool &reuse)
+    {
+        const QTextBlockFormat bf = blockFormat(para);
+        const QTextCharFormat mark = charFormat(para.mark);
+        if (reuse) {
+            cur.setBlockFormat(bf);
+            cur.mergeBlockCharFormat(mark);
+            reuse = false;
+        } else {
+            cur.insertBlock(bf, mark);
+        }
+        for (const Run &r : para.runs)
+            cur.insertText(r.text, charFormat(r.c));
+    }
+
+    struct Placed {
+        int row, col, rowSpan, colSpan;
+        const Cell *cell;
+        int bg;
+        QVector<const Cell *> extra; // content of merged-away cells that was not empty
+    };
+
+    void writeTable(const QVector<Row> &rows)
+    {
+        // Column grid: the union of the cell edges of all rows.
+        QVector<QVector<int>> edges(rows.size());
+        std::vector<int> all;
+        bool border = false;
+        for (int r = 0; r < rows.size(); ++r) {
+            const Row &row = rows[r];
+            const int n = std::max<int>(row.cells.size(), 1);
+            QVector<int> e;
+            e.push_back(row.left);
+            for (int i = 0; i < n; ++i) {
+                int right = i < row.defs.size() ? row.defs[i].right : e.back() + 1440;
+                if (right <= e.back())
+                    right = e.back() + 15;
+                e.push_back(right);
+                if (i < row.defs.size() && row.defs[i].border)
+                    border = true;
+            }
+            all.insert(all.end(), e.begin(), e.end());
+            edges[r] = e;
+        }
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        bool grid = int(all.size()) - 1 <= kMaxGridColumns;
+        int columns = 0;
+        if (grid) {
+            columns = int(all.size()) - 1;
+        } else {
+            for (const Row &row : rows)
+                columns = std::max<int>(columns, std::max<int>(row.cells.size(), 1));
+        }
+        columns = std::max(columns, 1);
+        auto colOf = [&](int edge) { return int(std::lower_bound(all.begin(), all.end(), edge) - all.begin()); };
+
+        // Place the cells, following horizontal and vertical merges.
+        QVector<Placed> placed;
+        QVector<QVector<int>> owner(rows.size(), QVector<int>(columns, -1));
+        for (int r = 0; r < rows.size(); ++r) {
+            const Row &row = rows[r];
+            for (int i = 0; i < row.cells.size(); ++i) {
+                const CellDef def = i < row.defs.size() ? row.defs[i] : CellDef();
+                int c0 = grid ? colOf(edges[r][i]) : i;
+                int c1 = grid ? colOf(edges[r][i + 1]) : i + 1;
+                c0 = std::clamp(c0, 0, columns - 1);
+                c1 = std::clamp(c1, c0 + 1, columns);
+                const bool hasText = std::any_of(row.cells[i].paras.begin(), row.cells[i].paras.end(),
+                                                 [](const Para &p) { return !p.runs.isEmpty(); });
+                if (def.hMerge && !def.hFirst && c0 > 0 && owner[r][c0 - 1] >= 0) {
+                    const int idx = owner[r][c0 - 1];
+                    Placed &prev = placed[idx];
+                    if (prev.row == r && prev.rowSpan == 1 && prev.col + prev.colSpan == c0) {
+                        prev.colSpan = c1 - prev.col;
+                        for (int c = c0; c < c1; ++c)
+                            owner[r][c] = idx;
+                        if (hasText)
+                            prev.extra.push_back(&row.cells[i]);
+                        continue;
+                    }
+                }
+                if (def.vMerge && !def.vFirst && r > 0 && owner[r - 1][c0] >= 0) {
+                    const int idx = owner[r - 1][c0];
+                    Placed &above = placed[idx];
+                    if (above.col == c0 && above.colSpan == c1 - c0 && above.row + above.rowSpan == r) {
+                        above.rowSpan += 1;
+                        for (int c = c0; c < c1; ++c)
+                            owner[r][c] = idx;
+                        if (hasText)
+                            above.extra.push_back(&row.cells[i]);
+                        continue;
+                    }
+                }
+                bool free = true;
+                for (int c = c0; c < c1; ++c)
+                    free = free && owner[r][c] < 0;
+                if (!free)
+                    continue;
+                placed.push_back({r, c0, 1, c1 - c0, &row.cells[i], def.bg, {}});
+                for (int c = c0; c < c1; ++c)
+                    owner[r][c] = int(placed.size()) - 1;
+            }
+        }
+
+        QTextTableFormat tf;
+        tf.setCellSpacing(0);
+        tf.setCellPadding(twipsToPx(rows.front().gap));
+        tf.setBorderCollapse(true);
+        tf.setBorder(border ? 1 : 0);
+        tf.setBorderStyle(border ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+        tf.setBorderBrush(QBrush(Qt::black));
+        tf.setAlignment(Qt::AlignLeft);
+        if (rows.front().left > 0)
+            tf.setLeftMargin(twipsToPx(rows.front().left));
+        if (grid) {
+            QVector<QTextLength> widths;
+            for (int c = 0; c < columns; ++c)
+                widths.push_back(QTextLength(QTextLength::FixedLength, twipsToPx(all[c + 1] - all[c])));
+            tf.setColumnWidthConstraints(widths);
+        }
+        const bool pageBreak = !rows.front().cells.isEmpty() && !rows.front().cells.front().paras.isEmpty()
+            && rows.front().cells.front().paras.front().pageBreak;
+        if (pageBreak)
+            tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+
+        QTextTable *table = m_cur.insertTable(int(rows.size()), columns, tf);
+        for (const Placed &p : placed)
+            if (p.rowSpan > 1 || p.colSpan > 1)
+                table->mergeCells(p.row, p.col, p.rowSpan, p.colSpan);
+        const auto &colors = m_model.colors();
+        for (const Placed &p : placed) {
+            QTextTableCell cell = table->cellAt(p.row, p.col);
+            if (p.bg > 0 && p.bg < colors.size() && colors[p.bg].isValid()) {
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                cf.setBackground(colors[p.bg]);
+                cell.setFormat(cf);
+            }
+            QTextCursor cc = cell.firstCursorPosition();
+            bool reuse = true;
+            auto writeCell = [&](const Cell *c) {
+                for (const Para &para : c->paras) {
+                    Para copy = para;
+                    copy.pageBreak = false;
+                    writePara(copy, cc, reuse);
+                }
+            };
+            writeCell(p.cell);
+            for (const Cell *c : p.extra)
+                writeCell(c);
+        }
+        m_cur = table->lastCursorPosition();
+        m_cur.movePosition(QTextCursor::NextBlock);
+        m_reuse = true;
+    }
+
+    const ModelBuilder &m_model;
+    QTextCursor &m_cur;
+    bool m_reuse = false;
+    QVector<std::pair<CharProps, QTextCharFormat>> m_formatCache;
+};
+
+} // namespace
+
+void insertRtf(QTextCursor &cursor, const QByteArray &rtf)
+{
+    ModelBuilder model;
+    model.scan(rtf);
+    model.finish();
+    cursor.beginEditBlock();
+    DocumentWriter writer(model, cursor);
+    writer.write(model.blocks);
+    cursor.endEditBlock();
+}
+
+void readRtf(const QByteArray &rtf, QTextDocument *doc)
+{
+    ModelBuilder model;
+    model.scan(rtf);
+    model.finish();
+    doc->clear();
+    QFont font(QString::fromLatin1(kDocumentFont));
+    font.setPointSizeF(12);
+    doc->setDefaultFont(font);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    DocumentWriter writer(model, cursor);
+    writer.write(model.blocks);
+    cursor.endEditBlock();
+}
+
+bool tryReadRtf(const QByteArray &rtf, QTextDocument *doc, QString *error)
+{
+    try {
+        readRtf(rtf, doc);
+        return true;
+    } catch (const RtfError &e) {
+        if (error)
+            *error = e.message();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+} // namespace tv::richtext

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+namespace tv::richtext {
+
+// A file we refuse to read: not RTF, too large or too deeply nested.
+class RtfError : public std::runtime_error {
+public:
+    explicit RtfError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Bounds for what we accept from a file.
+inline constexpr qsizetype kMaxRtfSize = 128 * 1024 * 1024;
+inline constexpr int kMaxGroupDepth = 512;
+
+struct RtfToken {
+    enum Kind : std::uint8_t { End, GroupOpen, GroupClose, Word, Symbol, Hex, Text, Bin };
+    Kind kind = End;
+    bool hasParam = false;
+    std::int32_t param = 0;
+    std::uint32_t begin = 0; // source byte range, delimiter space included
+    std::uint32_t end = 0;
+    std::string_view name;   // control word name, symbol character, or text bytes
+};
+
+class RtfLexer {
+public:
+    RtfLexer(const char *data, std::size_t size) : m_data(data), m_size(size) {}
+    RtfToken next();
+    std::size_t pos() const { return m_pos; }
+
+private:
+    const char *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+struct RtfFont {
+    QString name;
+    int codePage = 0; // 0: the document's code page
+};
+
+// Walks an RTF file, keeping what every reader needs: groups, skipped
+// destinations, the font and colour tables, code pages and Unicode escapes.
+// The visible content reaches the subclass as decoded text and control words.
+class RtfScanner {
+public:
+    virtual ~RtfScanner() = default;
+
+    // Throws RtfError for input that is not RTF or breaks the bounds.
+    void scan(const QByteArray &rtf);
+
+    const QVector<RtfFont> &fonts() const { return m_fonts; }
+    int fontIndex(int number) const;          // -1 when the table lacks it
+    const QVector<QColor> &colors() const { return m_colors; } // entry 0 may be invalid (auto)
+    int defaultFont() const { return m_defaultFont; }
+    int documentCodePage() const { return m_ansiCodePage; }
+
+protected:
+    // A visible group opens or closes (skipped destinations never show up).
+    virtual void onGroupOpen(const RtfToken &) {}
+    virtual void onGroupClose(const RtfToken &) {}
+    // A control word or symbol of visible content that the scanner does not consume.
+    virtual void onControl(const RtfToken &) {}
+    // Decoded visible text; begin/end is its source range.
+    virtual void onText(const QString &text, std::uint32_t begin, std::uint32_t end) = 0;
+    // The Unicode skip count in force (for writers of text into this stream).
+    int currentUc() const { return m_state.uc; }
+    int depth() const { return int(m_stack.size()); }
+
+private:
+    struct State {
+        int uc = 1;
+        int font = -1;        // font number (\fN) of the group
+        int skipDepth = 0;
+    };
+    enum class Dest { Normal, Skip, FontTable, ColorTable };
+
+    void handleWord(const RtfToken &t, RtfLexer &lex);
+    int codePageNow() const;
+    void flushHex();
+    void emitText(const QString &s, std::uint32_t b, std::uint32_t e) { onText(s, b, e); }
+    void parseFontTable(RtfLexer &lex);
+    void parseColorTable(RtfLexer &lex);
+    void skipGroup(RtfLexer &lex);
+
+    State m_state;
+    QVector<State> m_stack;
+    QVector<RtfFont> m_fonts;
+    QVector<int> m_fontNumbers;
+    QVector<QColor> m_colors;
+    int m_defaultFont = 0;
+    int m_ansiCodePage = 1252;
+    int m_ucSkip = 0;           // fallback characters still to skip after \uN
+    std::uint32_t m_ucBegin = 0;
+    QString m_ucText;
+    QByteArray m_hex;           // pending \'hh bytes of a double-byte code page
+    std::uint32_t m_hexBegin = 0, m_hexEnd = 0;
+    bool m_groupStart = false;  // the previous token opened a group
+};
+
+} // namespace tv::richtext

@@ -1,0 +1,204 @@
+#include "DocDump.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfReport.h"
+
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace tv::richtext;
+
+namespace {
+
+const QByteArray kHead = R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman;}}\pard\plain\f0\fs24 )";
+
+QStringList fill(const TRtfReport &report, const QByteArray &body)
+{
+    const QByteArray out = report.execute(kHead + body + "}");
+    QTextDocument doc;
+    readRtf(out, &doc);
+    return tvtest::structure(doc);
+}
+
+TReportDataset people()
+{
+    TReportDataset ds;
+    ds.name = QStringLiteral("mt_out");
+    ds.fields = QStringList{"fname", "fsum"};
+    ds.addRow({QStringLiteral("Иванов"), QStringLiteral("1 000,00")});
+    ds.addRow({QStringLiteral("Петров {Π}"), QStringLiteral("2 500,50")});
+    ds.addRow({QStringLiteral("Back\\slash"), QStringLiteral("0,00")});
+    return ds;
+}
+
+} // namespace
+
+TEST(RtfReport, VariablesAreInsertedAndEscaped)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("Payer"), QStringLiteral("ООО \"Ромашка\" {1} \\ x"));
+    r.setVariable(QStringLiteral("Долг"), QStringLiteral("1 234,56"));
+    r.setVariable(QStringLiteral("Lines"), QStringLiteral("one\r\ntwo\nthree"));
+    r.setVariable(QStringLiteral("Rate"), 7.5);
+    // Cyrillic keyword written as hex escapes, a keyword split by formatting runs,
+    // a keyword written with \uN escapes.
+    const QByteArray body = R"(Payer: \\Payer\\.\par)"
+                            R"(\\\'c4\'ee\'eb\'e3\\ rub\par)"
+                            R"(\\Pa{\b ye}r\\\par)"
+                            R"(\\\u1044?\u1086?\u1083?\u1075?\\\par)"
+                            R"(\\Lines\\\par )"
+                            R"(rate \\rate\\%\par)";
+    EXPECT_EQ(fill(r, body), (QStringList{
+                                 QStringLiteral("P:Payer: ООО \"Ромашка\" {1} \\ x."),
+                                 QStringLiteral("P:1 234,56 rub"),
+                                 QStringLiteral("P:ООО \"Ромашка\" {1} \\ x"),
+                                 QStringLiteral("P:1 234,56"),
+                                 QStringLiteral("P:one"), QStringLiteral("P:two"), QStringLiteral("P:three"),
+                                 QStringLiteral("P:rate 7,5%"),
+                             }));
+}
+
+TEST(RtfReport, InsertedTextTakesTheFormatOfTheKeywordStart)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("Name"), QStringLiteral("Иван"));
+    const QByteArray out = r.execute(kHead + R"(\b\\Name\\\b0 x\par})");
+    QTextDocument doc;
+    readRtf(out, &doc);
+    EXPECT_EQ(tvtest::blockDump(doc.firstBlock()),
+              QStringLiteral("[a=1 l=0 r=0 fi=0 t=0 bm=0 lh=0/0 pb=0] <Times New Roman 12 b>Иван <Times New Roman 12>x"));
+}
+
+TEST(RtfReport, ScanOverTableRows)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("Total"), QStringLiteral("3 500,50"));
+    r.addDataset(people());
+    const QByteArray row = R"(\trowd\trgaph108\clbrdrt\brdrs\cellx3000\clbrdrt\brdrs\cellx6000)";
+    const QByteArray body = "Table\\par " + row + R"(\pard\intbl Name\cell Sum\cell\row)"
+                            + row + R"(\pard\intbl\\SCAN(mt_out)\\\cell\cell\row)"
+                            + row + R"(\pard\intbl{\i \\mt_out:fname\\}\cell\\MT_OUT:FSUM\\\cell\row)"
+                            + row + R"(\pard\intbl\\ENDSCAN\\\cell\cell\row)"
+                            + row + R"(\pard\intbl Total\cell\\Total\\\cell\row)"
+                            + R"(\pard after\par)";
+    EXPECT_EQ(fill(r, body), (QStringList{
+                                 QStringLiteral("P:Table"),
+                                 QStringLiteral("T:Name|Sum"),
+                                 QStringLiteral("T:Иванов|1 000,00"),
+                                 QStringLiteral("T:Петров {Π}|2 500,50"),
+                                 QStringLiteral("T:Back\\slash|0,00"),
+                                 QStringLiteral("T:Total|3 500,50"),
+                                 QStringLiteral("P:after"),
+                             }));
+}
+
+TEST(RtfReport, ScanWithinOneRowRepeatsTheRow)
+{
+    TRtfReport r;
+    r.addDataset(people());
+    const QByteArray row = R"(\trowd\cellx3000\cellx6000)";
+    const QByteArray body = row + R"(\pard\intbl\\SCAN(mt_out)\\\\mt_out:fname\\\cell\\mt_out:fsum\\\\ENDSCAN\\\cell\row\pard\par)";
+    EXPECT_EQ(fill(r, body), (QStringList{
+                                 QStringLiteral("P:"),
+                                 QStringLiteral("T:Иванов|1 000,00"),
+                                 QStringLiteral("T:Петров {Π}|2 500,50"),
+                                 QStringLiteral("T:Back\\slash|0,00"),
+                                 QStringLiteral("P:"),
+                             }));
+}
+
+TEST(RtfReport, ScanOverParagraphs)
+{
+    TRtfReport r;
+    r.addDataset(people());
+    TReportDataset empty;
+    empty.name = QStringLiteral("none");
+    empty.fields = QStringList{"x"};
+    r.addDataset(empty);
+    const QByteArray body = R"(Start\par \\SCAN(mt_out)\\\par - \\mt_out:fname\\: \\mt_out:fsum\\\par\\ENDSCAN\\\par)"
+                            R"(\\SCAN(none)\\\par never \\none:x\\\par\\ENDSCAN\\\par )"
+                            R"(inline: \\SCAN(mt_out)\\[\\mt_out:fsum\\]\\ENDSCAN\\ end\par )"
+                            R"(first: \\mt_out:fname\\\par)";
+    EXPECT_EQ(fill(r, body), (QStringList{
+                                 QStringLiteral("P:Start"),
+                                 QStringLiteral("P:- Иванов: 1 000,00"),
+                                 QStringLiteral("P:- Петров {Π}: 2 500,50"),
+                                 QStringLiteral("P:- Back\\slash: 0,00"),
+                                 QStringLiteral("P:inline: [1 000,00][2 500,50][0,00] end"),
+                                 QStringLiteral("P:first: Иванов"),
+                             }));
+}
+
+TEST(RtfReport, WordStyleGroupsAroundParagraphMarks)
+{
+    // Word wraps runs and paragraph marks in groups of their own.
+    TRtfReport r;
+    r.addDataset(people());
+    const QByteArray body = R"(\pard{\rtlch\fcs1 \\SCAN(mt_out)\\}{\rtlch\fcs1 \par })"
+                            R"(\pard{\rtlch\fcs1 \\mt_out:}{\b \rtlch fname\\}{\rtlch\fcs1 \par })"
+                            R"(\pard{\rtlch\fcs1 \\ENDSCAN\\}{\rtlch\fcs1 \par })"
+                            R"(\pard{end\par})";
+    EXPECT_EQ(fill(r, body), (QStringList{
+                                 QStringLiteral("P:Иванов"),
+                                 QStringLiteral("P:Петров {Π}"),
+                                 QStringLiteral("P:Back\\slash"),
+                                 QStringLiteral("P:end"),
+                             }));
+}
+
+TEST(RtfReport, ErrorsNameTheKeyword)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("Known"), QStringLiteral("x"));
+    r.addDataset(people());
+    struct Case {
+        QByteArray body;
+        QString needle;
+    } cases[] = {
+        {R"(\\Unknown\\\par)", QStringLiteral("Unknown")},
+        {R"(\\\'cd\'e5\'e8\'e7\'e2\\\par)", QStringLiteral("Неизв")},
+        {R"(\\other:f\\\par)", QStringLiteral("other:f")},
+        {R"(\\mt_out:nofield\\\par)", QStringLiteral("mt_out:nofield")},
+        {R"(\\SCAN(nods)\\\par\\ENDSCAN\\\par)", QStringLiteral("SCAN(nods)")},
+        {R"(\\SCAN(mt_out)\\\par x\par)", QStringLiteral("SCAN(mt_out)")},
+        {R"(\\ENDSCAN\\\par)", QStringLiteral("ENDSCAN")},
+        {R"({\\SCAN(mt_out)\\ a}\\ENDSCAN\\\par)", QStringLiteral("SCAN(mt_out)")},
+    };
+    for (const Case &c : cases) {
+        try {
+            r.execute(kHead + c.body + "}");
+            ADD_FAILURE() << "no error for " << c.body.toStdString();
+        } catch (const TReportError &e) {
+            EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(r.execute("not rtf"), TReportError);
+}
+
+TEST(RtfReport, BackslashesThatAreNoKeywordStayText)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_EQ(fill(r, R"(path C:\\my dir\\file \\A\\\par)"), (QStringList{QStringLiteral("P:path C:\\my dir\\file 1")}));
+}
+
+TEST(RtfReport, EscapeText)
+{
+    EXPECT_EQ(TRtfReport::escapeText(QStringLiteral("a\\b{c}\tЖ\r\nя\u2028")),
+              QByteArray("a\\\\b\\{c\\}\\tab \\u1046?\\par \\u1103?\\line "));
+    EXPECT_EQ(TRtfReport::escapeText(QStringLiteral("\uF06C"), 0), QByteArray("\\u-3988 "));
+    EXPECT_EQ(TRtfReport::escapeText(QStringLiteral("Ж"), 2), QByteArray("\\u1046??"));
+    EXPECT_EQ(TRtfReport::formatNumber(1500000), QStringLiteral("1500000"));
+    EXPECT_EQ(TRtfReport::formatNumber(7.25), QStringLiteral("7,25"));
+}
+
+TEST(RtfReport, UnicodeSkipCountOfTheTemplateIsRespected)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("A"), QStringLiteral("Щука"));
+    for (const char *uc : {"\\uc0 ", "\\uc1 ", "\\uc2 "}) {
+        const QByteArray out = r.execute(kHead + uc + R"(\\A\\!\par})");
+        QTextDocument doc;
+        readRtf(out, &doc);
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("Щука!")) << uc;
+    }
+}
