@@ -645,6 +645,11 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
 
     result += u' ';
     result += DeclinePhraseWord(ctx, w, caseNum, stop, false);
+    // A word in "-но" before an adjective is an adverb («временно
+    // исполняющий», «специально уполномоченный»), not a head noun.
+    if (stop && i + 1 < n && w.size() >= 5 && EndsWith(ToLower(w), u"но") &&
+        IsAdjective(ctx.Words[i + 1]))
+      stop = false;
     if (StopsDeclension(ctx, i)) break;
     if (i + 1 < n) {
       if (IsGoverningParticiple(ToLower(w)) && IsGovernedForm(ctx.Words[i + 1])) break;
