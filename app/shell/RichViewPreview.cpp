@@ -1,0 +1,342 @@
+#include "shell/RichViewPreview.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+const char *const kPrintJobName = "Печать документа";
+
+// ---------------------------------------------------------------------------
+
+TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer)
+    : m_printer(printer)
+{
+    applyMargins(printer);
+    m_paper = printer.paperRect(QPrinter::DevicePixel);
+    m_pageRect = printer.pageRect(QPrinter::DevicePixel);
+    m_pageSize = m_pageRect.size();
+    // A copy, so that the view's own layout is left alone.
+    m_doc.reset(source.clone());
+    m_doc->documentLayout()->setPaintDevice(&printer);
+    m_doc->setDocumentMargin(0);
+    m_doc->setPageSize(m_pageSize);
+    m_pages = m_doc->pageCount();
+}
+
+TDocumentPages::~TDocumentPages() = default;
+
+void TDocumentPages::applyMargins(QPrinter &printer)
+{
+    printer.setFullPage(false);
+    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+}
+
+void TDocumentPages::paintPage(QPainter &painter, int page) const
+{
+    if (page < 1 || page > m_pages)
+        return;
+    const QRectF view(0, (page - 1) * m_pageSize.height(), m_pageSize.width(), m_pageSize.height());
+    painter.save();
+    painter.translate(0, -view.top());
+    painter.setClipRect(view, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = view;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    m_doc->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}
+
+bool TDocumentPages::print(int from, int to)
+{
+    if (m_pages < 1)
+        return false;
+    from = std::max(1, from);
+    to = to <= 0 ? m_pages : std::min(m_pages, to);
+    if (from > to)
+        return false;
+    QPainter p;
+    if (!p.begin(&m_printer))
+        return false;
+    // Printers that make copies themselves get one pass.
+    const int copies = m_printer.supportsMultipleCopies() ? 1 : std::max(1, m_printer.copyCount());
+    bool first = true;
+    auto emitPage = [&](int page) {
+        if (!first)
+            m_printer.newPage();
+        first = false;
+        paintPage(p, page);
+    };
+    if (m_printer.collateCopies()) {
+        for (int c = 0; c < copies; ++c)
+            for (int page = from; page <= to; ++page)
+                emitPage(page);
+    } else {
+        for (int page = from; page <= to; ++page)
+            for (int c = 0; c < copies; ++c)
+                emitPage(page);
+    }
+    return p.end();
+}
+
+bool PrintDocumentPages(const QTextDocument &doc, QPrinter &printer, int from, int to)
+{
+    printer.setDocName(QString::fromUtf8(kPrintJobName));
+    TDocumentPages pages(doc, printer);
+    return pages.print(from, to);
+}
+
+// ---------------------------------------------------------------------------
+
+// Shows one page, zoomed so that the whole sheet fits.
+class TPreviewPageView : public QWidget
+{
+public:
+    explicit TPreviewPageView(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName("RVPrintPreview1");
+        setAutoFillBackground(false);
+    }
+
+    std::function<void(int steps)> onWheel;
+
+    void setPages(const TDocumentPages *pages, int page)
+    {
+        m_pages = pages;
+        m_page = page;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        if (!m_pages)
+            return;
+        const QRectF paper = m_pages->paperRect();
+        if (paper.isEmpty())
+            return;
+        const qreal gap = 10;
+        const qreal scale = std::min((width() - 2 * gap) / paper.width(), (height() - 2 * gap) / paper.height());
+        if (scale <= 0)
+            return;
+        const QSizeF shown = paper.size() * scale;
+        const QPointF origin((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+        p.fillRect(QRectF(origin + QPointF(3, 3), shown), QColor(0x40, 0x40, 0x40));
+        p.fillRect(QRectF(origin, shown), Qt::white);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(origin);
+        p.scale(scale, scale);
+        p.translate(m_pages->pageRect().topLeft() - paper.topLeft());
+        m_pages->paintPage(p, m_page);
+    }
+
+    void wheelEvent(QWheelEvent *e) override
+    {
+        m_wheel += e->angleDelta().y();
+        const int steps = m_wheel / 120;
+        if (steps != 0 && onWheel) {
+            m_wheel -= steps * 120;
+            onWheel(-steps);
+        }
+        e->accept();
+    }
+
+private:
+    const TDocumentPages *m_pages = nullptr;
+    int m_page = 1;
+    int m_wheel = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QIcon toolIcon(const QString &name, QStyle::StandardPixmap fallback, const QWidget *w)
+{
+    for (const char *ext : {".svg", ".png", ".ico"}) {
+        const QString path = QStringLiteral(":/icons/") + name + QLatin1String(ext);
+        if (QFile::exists(path))
+            return QIcon(path);
+    }
+    return w->style()->standardIcon(fallback);
+}
+
+bool runSystemPrintDialog(QPrinter &printer, int pageCount, QWidget *parent)
+{
+    QPrintDialog dlg(&printer, parent);
+    dlg.setMinMax(1, std::max(1, pageCount));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+TformRichViewPreview::PrintDialogRunner &TformRichViewPreview::printDialogRunner()
+{
+    static PrintDialogRunner runner = runSystemPrintDialog;
+    return runner;
+}
+
+TformRichViewPreview::TformRichViewPreview(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint),
+      m_printer(QPrinter::ScreenResolution)
+{
+    setObjectName("formRichViewPreview");
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    m_printer.setPageSize(QPageSize(QPageSize::A4));
+    TDocumentPages::applyMargins(m_printer);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolButton1 = new QToolButton(ToolBar1);
+    ToolButton1->setObjectName("ToolButton1");
+    ToolButton1->setText(QStringLiteral("Выход"));
+    ToolButton1->setIcon(toolIcon("CloseComparison", QStyle::SP_DialogCloseButton, this));
+    tbPrint = new QToolButton(ToolBar1);
+    tbPrint->setObjectName("tbPrint");
+    tbPrint->setText(QStringLiteral("Печать"));
+    tbPrint->setIcon(toolIcon("print-solid", QStyle::SP_FileDialogDetailedView, this));
+    for (QToolButton *b : {ToolButton1, tbPrint}) {
+        b->setFixedSize(44, 44);
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        ToolBar1->addWidget(b);
+    }
+    lay->addWidget(ToolBar1);
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    RVPrintPreview1 = new TPreviewPageView(this);
+    ScrollBar1 = new QScrollBar(Qt::Vertical, this);
+    ScrollBar1->setObjectName("ScrollBar1");
+    ScrollBar1->setRange(1, 1);
+    ScrollBar1->setPageStep(1);
+    middle->addWidget(RVPrintPreview1, 1);
+    middle->addWidget(ScrollBar1);
+    lay->addLayout(middle, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    lay->addWidget(StatusBar1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, &QDialog::reject);
+    connect(tbPrint, &QToolButton::clicked, this, [this] { printDocument(); });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
+        if (v > 0)
+            showPage(v);
+    });
+    RVPrintPreview1->onWheel = [this](int steps) { ScrollBar1->setValue(ScrollBar1->value() + steps); };
+    resize(900, 700);
+}
+
+TformRichViewPreview::~TformRichViewPreview()
+{
+    RVPrintPreview1->setPages(nullptr, 1);
+}
+
+void TformRichViewPreview::setDocument(QTextDocument *doc)
+{
+    rv = doc;
+    UpdatePreview();
+}
+
+void TformRichViewPreview::UpdatePreview()
+{
+    if (!rv)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RVPrintPreview1->setPages(nullptr, 1);
+    m_pages = std::make_unique<TDocumentPages>(*rv, m_printer);
+    const QSignalBlocker block(ScrollBar1);
+    ScrollBar1->setRange(1, std::max(1, m_pages->pageCount()));
+    ScrollBar1->setValue(1);
+    showPage(1);
+    QApplication::restoreOverrideCursor();
+}
+
+void TformRichViewPreview::showPage(int page)
+{
+    if (!m_pages)
+        return;
+    RVPrintPreview1->setPages(m_pages.get(), page);
+    m_status = QStringLiteral("Страница %1 из %2").arg(page).arg(m_pages->pageCount());
+    StatusBar1->showMessage(m_status);
+}
+
+int TformRichViewPreview::pageCount() const { return m_pages ? m_pages->pageCount() : 0; }
+
+int TformRichViewPreview::currentPage() const { return ScrollBar1->value(); }
+
+QString TformRichViewPreview::statusText() const { return m_status; }
+
+void TformRichViewPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    UpdatePreview();
+}
+
+void TformRichViewPreview::printDocument()
+{
+    if (!rv || rv->isEmpty())
+        return;
+    if (!m_pages)
+        UpdatePreview();
+    const int n = pageCount();
+    m_printer.setDocName(QString::fromUtf8(kPrintJobName));
+    m_printer.setPrintRange(QPrinter::AllPages);
+    m_printer.setFromTo(1, n);
+    QWidget *dialogParent = isVisible() ? this : parentWidget();
+    if (!printDialogRunner()(m_printer, n, dialogParent))
+        return;
+    UpdatePreview(); // the chosen printer may paginate differently
+    switch (m_printer.printRange()) {
+    case QPrinter::AllPages:
+        m_pages->print(1, m_pages->pageCount());
+        break;
+    case QPrinter::PageRange:
+        m_pages->print(m_printer.fromPage(), m_printer.toPage());
+        break;
+    case QPrinter::Selection:
+    case QPrinter::CurrentPage:
+        break; // not offered by the dialog
+    }
+}
+
+void ShowPreview(QTextDocument *doc, bool printNow, QWidget *parent)
+{
+    if (!doc)
+        return;
+    TformRichViewPreview w(parent);
+    w.setDocument(doc);
+    if (printNow) {
+        w.printDocument();
+        return;
+    }
+    w.setWindowState(w.windowState() | Qt::WindowMaximized);
+    w.exec();
+}

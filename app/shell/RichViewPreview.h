@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDialog>
+#include <QPrinter>
+
+#include <functional>
+#include <memory>
+
+class QScrollBar;
+class QStatusBar;
+class QTextDocument;
+class QToolBar;
+class QToolButton;
+
+// A document laid out on the pages of one printer: page count, painting of
+// one page and printing of a page range. Margins are 20 mm on every side.
+class TDocumentPages
+{
+public:
+    // Lays out a copy of source for printer (whose page margins it sets).
+    TDocumentPages(const QTextDocument &source, QPrinter &printer);
+    ~TDocumentPages();
+
+    int pageCount() const { return m_pages; }
+    // Page area (inside the margins) and whole sheet, in printer device pixels.
+    QSizeF pageSize() const { return m_pageSize; }
+    QRectF paperRect() const { return m_paper; }
+    QRectF pageRect() const { return m_pageRect; }
+
+    // Paints page (1-based) with its top-left corner at the painter's origin.
+    void paintPage(QPainter &painter, int page) const;
+
+    // Prints pages from..to (1-based, inclusive, clamped to the document) on
+    // the printer, with its copy count and collation. False when nothing
+    // could be printed.
+    bool print(int from, int to);
+
+    static void applyMargins(QPrinter &printer);
+
+private:
+    QPrinter &m_printer;
+    std::unique_ptr<QTextDocument> m_doc;
+    int m_pages = 0;
+    QSizeF m_pageSize;
+    QRectF m_paper;
+    QRectF m_pageRect;
+};
+
+// Job name of every print.
+extern const char *const kPrintJobName; // "Печать документа"
+
+// Prints pages from..to (0, 0 = all) of doc on printer under the job name.
+bool PrintDocumentPages(const QTextDocument &doc, QPrinter &printer, int from = 0, int to = 0);
+
+class TPreviewPageView;
+
+// Page-by-page preview of a document, with printing.
+class TformRichViewPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TformRichViewPreview(QWidget *parent = nullptr);
+    ~TformRichViewPreview() override;
+
+    // The print dialog; replaced by tests. It gets the printer with the page
+    // range 1..N preset and answers whether to print.
+    using PrintDialogRunner = std::function<bool(QPrinter &printer, int pageCount, QWidget *parent)>;
+    static PrintDialogRunner &printDialogRunner();
+
+    void setDocument(QTextDocument *doc);
+    // Re-paginates the document and shows page 1.
+    void UpdatePreview();
+    // The print button: dialog, then the chosen pages.
+    void printDocument();
+
+    int pageCount() const;
+    int currentPage() const;
+    QString statusText() const;
+    QPrinter &printer() { return m_printer; }
+
+    QTextDocument *rv = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr; // "Выход"
+    QToolButton *tbPrint = nullptr;     // "Печать"
+    TPreviewPageView *RVPrintPreview1 = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showPage(int page);
+
+    QPrinter m_printer;
+    std::unique_ptr<TDocumentPages> m_pages;
+    QString m_status;
+};
+
+// Shows the preview of doc, or with printNow goes straight to printing it.
+void ShowPreview(QTextDocument *doc, bool printNow, QWidget *parent = nullptr);

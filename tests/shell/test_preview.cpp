@@ -1,0 +1,253 @@
+#include "shell/RichViewPreview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QToolButton>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document of `pages` pages separated by hard page breaks.
+std::unique_ptr<QTextDocument> pagedDocument(int pages)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QTextCursor c(doc.get());
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1) {
+            QTextBlockFormat f;
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.insertBlock(f);
+        }
+        c.insertText(QStringLiteral("Расчет неустойки, лист %1").arg(i));
+    }
+    return doc;
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+void toPdf(QPrinter &printer, const QString &path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+TEST(PreviewPages, HardBreaksAndLongTextPaginate)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    toPdf(printer, QString());
+    EXPECT_EQ(TDocumentPages(*pagedDocument(3), printer).pageCount(), 3);
+    EXPECT_EQ(TDocumentPages(*pagedDocument(1), printer).pageCount(), 1);
+
+    QTextDocument longDoc;
+    QTextCursor c(&longDoc);
+    for (int i = 0; i < 400; ++i)
+        c.insertText(QStringLiteral("Строка %1 длинного документа\n").arg(i));
+    TDocumentPages pages(longDoc, printer);
+    EXPECT_GT(pages.pageCount(), 3);
+    // 20 mm margins on an A4 sheet.
+    const double dpi = printer.resolution();
+    EXPECT_NEAR(pages.pageRect().left() - pages.paperRect().left(), 20 / 25.4 * dpi, 1.0);
+    EXPECT_NEAR(pages.pageSize().width(), (210 - 40) / 25.4 * dpi, 2.0);
+    EXPECT_NEAR(pages.pageSize().height(), (297 - 40) / 25.4 * dpi, 2.0);
+
+    // Each page paints something, and a page outside the document nothing.
+    auto inkOf = [&](int page) {
+        QImage img(pages.pageSize().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        pages.paintPage(p, page);
+        p.end();
+        int ink = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                ink += img.pixel(x, y) != qRgb(255, 255, 255);
+        return ink;
+    };
+    EXPECT_GT(inkOf(1), 0);
+    EXPECT_GT(inkOf(pages.pageCount()), 0);
+    EXPECT_EQ(inkOf(pages.pageCount() + 1), 0);
+}
+
+TEST(PreviewPages, PrintsPageRangesToPdf)
+{
+    QTemporaryDir dir;
+    auto doc = pagedDocument(3);
+    struct Case {
+        int from, to, pages;
+    };
+    for (const Case &c : {Case{0, 0, 3}, Case{2, 3, 2}, Case{2, 2, 1}, Case{1, 99, 3}, Case{3, 1, 0}}) {
+        const QString path = dir.filePath(QStringLiteral("range_%1_%2.pdf").arg(c.from).arg(c.to));
+        QPrinter printer(QPrinter::ScreenResolution);
+        toPdf(printer, path);
+        const bool ok = PrintDocumentPages(*doc, printer, c.from, c.to);
+        EXPECT_EQ(ok, c.pages > 0) << c.from << ".." << c.to;
+        if (c.pages > 0)
+            EXPECT_EQ(pdfPages(path), c.pages) << c.from << ".." << c.to;
+        else
+            EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(printer.docName(), "Печать документа");
+    }
+}
+
+TEST(PreviewPages, CopiesAreMadeWhenThePrinterDoesNot)
+{
+    QTemporaryDir dir;
+    auto doc = pagedDocument(2);
+    QPrinter printer(QPrinter::ScreenResolution);
+    toPdf(printer, dir.filePath("copies.pdf"));
+    printer.setCopyCount(3);
+    printer.setCollateCopies(true);
+    ASSERT_TRUE(PrintDocumentPages(*doc, printer));
+    EXPECT_EQ(pdfPages(dir.filePath("copies.pdf")), printer.supportsMultipleCopies() ? 2 : 6);
+}
+
+struct DialogScript {
+    int calls = 0;
+    int pageCountSeen = 0;
+    QString jobName;
+    QPrinter::PrintRange range = QPrinter::AllPages;
+    int from = 0, to = 0;
+    bool accept = true;
+    QString pdf;
+};
+
+class PreviewWindow : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    DialogScript script;
+    TformRichViewPreview::PrintDialogRunner saved;
+
+    void SetUp() override
+    {
+        saved = TformRichViewPreview::printDialogRunner();
+        TformRichViewPreview::printDialogRunner() = [this](QPrinter &printer, int n, QWidget *) {
+            ++script.calls;
+            script.pageCountSeen = n;
+            script.jobName = printer.docName();
+            EXPECT_EQ(printer.fromPage(), 1);
+            EXPECT_EQ(printer.toPage(), n);
+            if (!script.accept)
+                return false;
+            toPdf(printer, script.pdf);
+            printer.setPrintRange(script.range);
+            if (script.range == QPrinter::PageRange)
+                printer.setFromTo(script.from, script.to);
+            return true;
+        };
+        script.pdf = dir.filePath("out.pdf");
+    }
+    void TearDown() override { TformRichViewPreview::printDialogRunner() = saved; }
+};
+
+TEST_F(PreviewWindow, StatusFollowsScrollBarAndResizeReturnsToFirstPage)
+{
+    auto doc = pagedDocument(3);
+    TformRichViewPreview w;
+    w.setDocument(doc.get());
+    EXPECT_EQ(w.windowTitle(), "Предварительный просмотр");
+    EXPECT_EQ(w.pageCount(), 3);
+    EXPECT_EQ(w.statusText(), "Страница 1 из 3");
+    EXPECT_EQ(w.ScrollBar1->minimum(), 1);
+    EXPECT_EQ(w.ScrollBar1->maximum(), 3);
+    w.ScrollBar1->setValue(w.ScrollBar1->maximum());
+    EXPECT_EQ(w.statusText(), "Страница 3 из 3");
+    EXPECT_EQ(w.currentPage(), 3);
+
+    w.show();
+    w.resize(w.width() + 50, w.height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(w.currentPage(), 1);
+    EXPECT_EQ(w.statusText(), "Страница 1 из 3");
+    // The shown page paints without trouble at any size.
+    w.ScrollBar1->setValue(2);
+    QImage shot = w.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(PreviewWindow, PrintNowAllPages)
+{
+    auto doc = pagedDocument(3);
+    ShowPreview(doc.get(), true);
+    EXPECT_EQ(script.calls, 1);
+    EXPECT_EQ(script.pageCountSeen, 3);
+    EXPECT_EQ(script.jobName, "Печать документа");
+    EXPECT_EQ(pdfPages(script.pdf), 3);
+}
+
+TEST_F(PreviewWindow, PrintNowPageRange)
+{
+    auto doc = pagedDocument(3);
+    script.range = QPrinter::PageRange;
+    script.from = 2;
+    script.to = 3;
+    ShowPreview(doc.get(), true);
+    EXPECT_EQ(script.calls, 1);
+    EXPECT_EQ(pdfPages(script.pdf), 2);
+}
+
+TEST_F(PreviewWindow, CancelledDialogPrintsNothing)
+{
+    auto doc = pagedDocument(2);
+    script.accept = false;
+    ShowPreview(doc.get(), true);
+    EXPECT_EQ(script.calls, 1);
+    EXPECT_FALSE(QFile::exists(script.pdf));
+}
+
+TEST_F(PreviewWindow, SelectionPrintsNothing)
+{
+    auto doc = pagedDocument(2);
+    script.range = QPrinter::Selection;
+    ShowPreview(doc.get(), true);
+    EXPECT_EQ(script.calls, 1);
+    EXPECT_FALSE(QFile::exists(script.pdf));
+}
+
+TEST_F(PreviewWindow, EmptyDocumentDoesNotEvenAsk)
+{
+    QTextDocument empty;
+    ShowPreview(&empty, true);
+    EXPECT_EQ(script.calls, 0);
+    EXPECT_FALSE(QFile::exists(script.pdf));
+
+    TformRichViewPreview w;
+    w.setDocument(&empty);
+    w.tbPrint->click();
+    EXPECT_EQ(script.calls, 0);
+}
+
+TEST_F(PreviewWindow, PrintButtonInOpenWindow)
+{
+    auto doc = pagedDocument(3);
+    script.range = QPrinter::PageRange;
+    script.from = 1;
+    script.to = 1;
+    TformRichViewPreview w;
+    w.setDocument(doc.get());
+    w.show();
+    w.tbPrint->click();
+    EXPECT_EQ(script.calls, 1);
+    EXPECT_EQ(pdfPages(script.pdf), 1);
+    EXPECT_EQ(w.currentPage(), 1);
+}
+
+} // namespace
