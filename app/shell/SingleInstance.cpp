@@ -77,17 +77,16 @@ bool TInstanceServer::Listen(const QString &path)
         FServer->setSocketOptions(QLocalServer::UserAccessOption);
         connect(FServer, &QLocalServer::newConnection, this, &TInstanceServer::OnNewConnection);
     }
-    if (FServer->listen(FPath))
-        return true;
-    if (QFileInfo::exists(FPath)) {
+    // Listening with restricted access replaces whatever file is there, so a live
+    // socket is looked for first.
+    if (QFileInfo::exists(FPath) || QFileInfo(FPath).isSymLink()) {
         QLocalSocket probe;
         probe.connectToServer(FPath);
         if (probe.waitForConnected(500))
             return false; // another instance of this user answers there
         QLocalServer::removeServer(FPath);
-        return FServer->listen(FPath);
     }
-    return false;
+    return FServer->listen(FPath);
 }
 
 void TInstanceServer::SetReceiverReady(bool ready)

@@ -1,0 +1,345 @@
+#include "shell/APPCommon.h"
+#include "shell/APPConfig.h"
+#include "shell/APPDm.h"
+#include "shell/APPHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Std(const QString &s) { return QFile::encodeName(s).toStdString(); }
+
+class DmTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tv::InitAppConfig();
+        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                  QMessageBox::StandardButtons) {
+            icons.push_back(icon);
+            captions.push_back(caption);
+            texts.push_back(text);
+            return int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override
+    {
+        tv::SetMessageSink({});
+        tv::DoneAppConfig();
+    }
+
+    QString DbPath() const { return dir.path() + QStringLiteral("/TarventoRidazu.db"); }
+
+    QStringList Backups() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("TarventoRidazu_*.db")}, QDir::Files);
+    }
+
+    // A database of an old layout: IPC only, indices kept as text with a decimal comma.
+    void MakeLayout10()
+    {
+        SQLite::Database db(Std(DbPath()), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE IPC (YEAR INTEGER, MONTH INTEGER, IPC REAL, CONSTRAINT IPC_PK PRIMARY KEY (YEAR, MONTH));"
+                "INSERT INTO IPC VALUES (2010, 1, '101,64');"
+                "INSERT INTO IPC VALUES (2010, 2, 100.86);");
+    }
+
+    void MakeVersion(const char *version, bool withSizes)
+    {
+        SQLite::Database db(Std(DbPath()), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE IPC (YEAR INTEGER, MONTH INTEGER, IPC REAL, CONSTRAINT IPC_PK PRIMARY KEY (YEAR, MONTH));"
+                "CREATE TABLE [APP_DATA] ([NAME] TEXT(100) NOT NULL, [VALUE] TEXT,"
+                " CONSTRAINT [sqlite_autoindex_APP_DATA_1] PRIMARY KEY ([NAME]));");
+        SQLite::Statement ins(db, "INSERT INTO APP_DATA (NAME, VALUE) VALUES ('BASE_VERSION', ?)");
+        ins.bind(1, version);
+        ins.exec();
+        if (withSizes)
+            db.exec("INSERT INTO APP_DATA VALUES ('DBERZ_SIZE', '0');");
+    }
+
+    static QString Value(SQLite::Database &db, const char *name)
+    {
+        SQLite::Statement q(db, "SELECT VALUE FROM APP_DATA WHERE NAME = ?");
+        q.bind(1, name);
+        return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QStringLiteral("<none>");
+    }
+
+    QTemporaryDir dir;
+    std::vector<QMessageBox::Icon> icons;
+    QStringList captions;
+    QStringList texts;
+};
+
+} // namespace
+
+TEST_F(DmTest, FreshInstallCreatesTheDatabase)
+{
+    {
+        Tdm dm(nullptr, DbPath());
+        EXPECT_EQ(tv::dm, &dm);
+        ASSERT_NE(dm.MainDB(), nullptr);
+        EXPECT_EQ(dm.MainDBPath(), DbPath());
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBERZ_SIZE"), QString()), QStringLiteral("0"));
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBKN_SIZE"), QString()), QStringLiteral("0"));
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("NO_SUCH"), QStringLiteral("def")), QStringLiteral("def"));
+        // Three rows: a null name matches them all, so the default comes back.
+        EXPECT_EQ(dm.GetFileParam(QString(), QStringLiteral("def")), QStringLiteral("def"));
+    }
+    EXPECT_EQ(tv::dm, nullptr);
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(Backups().isEmpty());
+
+    SQLite::Database db(Std(DbPath()));
+    EXPECT_EQ(db.execAndGet("PRAGMA page_size").getInt(), 4096);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 154);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM APP_DATA").getInt(), 3);
+    // Every month from 2010-01 to 2022-10, no gaps.
+    EXPECT_EQ(db.execAndGet("SELECT count(DISTINCT YEAR * 12 + MONTH - 1) FROM IPC "
+                            "WHERE YEAR * 12 + MONTH - 1 BETWEEN 2010 * 12 AND 2022 * 12 + 9").getInt(), 154);
+    struct Row { int y, m; double v; };
+    for (const Row r : {Row{2010, 1, 101.64}, Row{2010, 2, 100.86}, Row{2015, 1, 103.85},
+                        Row{2017, 8, 99.46}, Row{2022, 3, 107.61}, Row{2022, 10, 100.18}}) {
+        SQLite::Statement q(db, "SELECT IPC, typeof(IPC) FROM IPC WHERE YEAR = ? AND MONTH = ?");
+        q.bind(1, r.y);
+        q.bind(2, r.m);
+        ASSERT_TRUE(q.executeStep()) << r.y << "-" << r.m;
+        EXPECT_DOUBLE_EQ(q.getColumn(0).getDouble(), r.v);
+        EXPECT_EQ(q.getColumn(1).getString(), "real");
+    }
+    EXPECT_DOUBLE_EQ(db.execAndGet("SELECT min(IPC) FROM IPC").getDouble(), 99.46);
+    EXPECT_DOUBLE_EQ(db.execAndGet("SELECT max(IPC) FROM IPC").getDouble(), 107.61);
+    // The primary key holds.
+    EXPECT_THROW(db.exec("INSERT INTO IPC VALUES (2010, 1, 100)"), SQLite::Exception);
+}
+
+TEST_F(DmTest, OldLayoutRunsEveryStepAndKeepsABackup)
+{
+    MakeLayout10();
+    {
+        Tdm dm(nullptr, DbPath());
+        ASSERT_NE(dm.MainDB(), nullptr);
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
+    }
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+    SQLite::Database db(Std(DbPath()));
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(Value(db, "DBERZ_SIZE"), QStringLiteral("0"));
+    EXPECT_EQ(Value(db, "DBKN_SIZE"), QStringLiteral("0"));
+    // The text 101,64 became the number 101.64.
+    EXPECT_EQ(db.execAndGet("SELECT typeof(IPC) FROM IPC WHERE YEAR = 2010 AND MONTH = 1").getString(), "real");
+    EXPECT_DOUBLE_EQ(db.execAndGet("SELECT IPC FROM IPC WHERE YEAR = 2010 AND MONTH = 1").getDouble(), 101.64);
+    EXPECT_DOUBLE_EQ(db.execAndGet("SELECT IPC FROM IPC WHERE YEAR = 2010 AND MONTH = 2").getDouble(), 100.86);
+
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^TarventoRidazu_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
+                    .match(backups[0]).hasMatch())
+        << backups[0].toStdString();
+    SQLite::Database old(Std(dir.path() + QLatin1Char('/') + backups[0]));
+    EXPECT_FALSE(old.tableExists("APP_DATA"));
+}
+
+TEST_F(DmTest, Version91RunsOnlyTheLastStep)
+{
+    MakeVersion("9.1", false);
+    Tdm dm(nullptr, DbPath());
+    EXPECT_TRUE(texts.isEmpty());
+    ASSERT_NE(dm.MainDB(), nullptr);
+    EXPECT_EQ(Value(*dm.MainDB(), "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(Value(*dm.MainDB(), "DBERZ_SIZE"), QStringLiteral("0"));
+    EXPECT_EQ(Value(*dm.MainDB(), "DBKN_SIZE"), QStringLiteral("0"));
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    SQLite::Database old(Std(dir.path() + QLatin1Char('/') + backups[0]));
+    EXPECT_EQ(Value(old, "BASE_VERSION"), QStringLiteral("9.1"));
+    EXPECT_EQ(Value(old, "DBERZ_SIZE"), QStringLiteral("<none>"));
+}
+
+TEST_F(DmTest, NewerDatabaseIsLeftAlone)
+{
+    MakeVersion("9.3", false);
+    QFile f(DbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        Tdm dm(nullptr, DbPath());
+        ASSERT_NE(dm.MainDB(), nullptr);
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.3"));
+    }
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(Backups().isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(DmTest, NonSqliteFileGivesTheFailureMessageAndNoDatabase)
+{
+    QByteArray garbage(5000, 'x');
+    garbage.prepend("this is not a database");
+    {
+        QFile f(DbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    Tdm dm(nullptr, DbPath());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0], QStringLiteral("Не удалось преобразовать файл с данными  -> 9.2\r\n"
+                                       "Нормальное функционирование приложения невозможно.\r\n"
+                                       "Обратитесь к разработчикам программы"));
+    EXPECT_EQ(captions[0], QStringLiteral("Тарвенто Zozaro"));
+    EXPECT_EQ(icons[0], QMessageBox::Critical);
+    EXPECT_EQ(dm.MainDB(), nullptr);
+    EXPECT_TRUE(dm.MainDBPath().isEmpty());
+    EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QStringLiteral("d")), QStringLiteral("d"));
+    // The file is as it was, and its copy lies beside it.
+    QFile f(DbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), garbage);
+    EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(DmTest, FailingStepIsRolledBack)
+{
+    // Step 9.2 inserts DBERZ_SIZE, which is already there: that step fails as a whole.
+    MakeVersion("9.1", true);
+    {
+        Tdm dm(nullptr, DbPath());
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось преобразовать файл с данными 9.1 -> 9.2\r\n")));
+        EXPECT_EQ(dm.MainDB(), nullptr);
+    }
+    SQLite::Database db(Std(DbPath()), SQLite::OPEN_READWRITE);
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.1"));
+    EXPECT_EQ(Value(db, "DBKN_SIZE"), QStringLiteral("<none>"));
+
+    // The same directly, without the restore from the backup.
+    texts.clear();
+    Tdm dm(nullptr, dir.path() + QStringLiteral("/fresh.db"));
+    ASSERT_NE(dm.MainDB(), nullptr);
+    dm.MainDB()->exec("UPDATE APP_DATA SET VALUE = '9.1' WHERE NAME = 'BASE_VERSION'");
+    EXPECT_FALSE(dm.UpgradeAppDb(QStringLiteral("9.1"), QStringLiteral("9.2")));
+    EXPECT_EQ(Value(*dm.MainDB(), "BASE_VERSION"), QStringLiteral("9.1"));
+    // Nothing of a step that did not run, and no step when there is nothing to do.
+    EXPECT_TRUE(dm.UpgradeAppDb(QStringLiteral("9.2"), QStringLiteral("9.2")));
+    EXPECT_TRUE(dm.UpgradeAppDb(QStringLiteral("9.3"), QStringLiteral("9.2")));
+}
+
+TEST_F(DmTest, LaterStepsRunAfterAFailedOne)
+{
+    // From an empty version with APP_DATA present: 1.1 fails (table exists), 9.1 and 9.2 still run.
+    Tdm dm(nullptr, dir.path() + QStringLiteral("/fresh.db"));
+    ASSERT_NE(dm.MainDB(), nullptr);
+    dm.MainDB()->exec("DELETE FROM APP_DATA");
+    dm.MainDB()->exec("INSERT INTO APP_DATA VALUES ('BASE_VERSION', '1.0')");
+    EXPECT_FALSE(dm.UpgradeAppDb(QString(), QStringLiteral("9.2")));
+    EXPECT_EQ(Value(*dm.MainDB(), "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(Value(*dm.MainDB(), "DBKN_SIZE"), QStringLiteral("0"));
+}
+
+TEST_F(DmTest, DatabasePathThatIsAFolderDoesNotCrash)
+{
+    ASSERT_TRUE(QDir().mkpath(DbPath()));
+    Tdm dm(nullptr, DbPath());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось преобразовать файл с данными  -> 9.2")));
+    EXPECT_EQ(dm.MainDB(), nullptr);
+    EXPECT_TRUE(QFileInfo(DbPath()).isDir());
+}
+
+TEST_F(DmTest, MissingFolderIsCreatedForTheDatabase)
+{
+    const QString path = dir.path() + QStringLiteral("/a/b/TarventoRidazu.db");
+    Tdm dm(nullptr, path);
+    ASSERT_NE(dm.MainDB(), nullptr);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(texts.isEmpty());
+}
+
+TEST_F(DmTest, BackupNamesAndFailures)
+{
+    EXPECT_EQ(tv::BackupDbFile(dir.path() + QStringLiteral("/missing.db")), QString());
+    const QString src = dir.path() + QStringLiteral("/data.file.db");
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    const QString copy = tv::BackupDbFile(src);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/data\\.file_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
+                    .match(copy).hasMatch())
+        << copy.toStdString();
+    QFile c(copy);
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), QByteArray("abc"));
+}
+
+TEST_F(DmTest, RestoreReconnectsOnlyAfterACopy)
+{
+    Tdm dm(nullptr, DbPath());
+    ASSERT_NE(dm.MainDB(), nullptr);
+    const QString backup = tv::BackupDbFile(DbPath());
+    ASSERT_FALSE(backup.isEmpty());
+    dm.MainDB()->exec("UPDATE APP_DATA SET VALUE = 'x' WHERE NAME = 'DBKN_SIZE'");
+    dm.RestoreDbFile(backup, DbPath());
+    ASSERT_NE(dm.MainDB(), nullptr);
+    EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBKN_SIZE"), QString()), QStringLiteral("0"));
+    dm.RestoreDbFile(QString(), DbPath());
+    EXPECT_EQ(dm.MainDB(), nullptr);
+}
+
+TEST_F(DmTest, InterfaceIsInRussian)
+{
+    Tdm dm(nullptr, DbPath());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+}
+
+TEST(DmTables, BuiltInTables)
+{
+    const auto &kinds = Tdm::CalcTypes();
+    ASSERT_EQ(kinds.size(), 6);
+    const int groups[] = {2, 3, 4, 4, 4, 5};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(kinds[i].calc_type_id, i + 1);
+        EXPECT_EQ(kinds[i].calc_type_img_idx, i);
+        EXPECT_EQ(kinds[i].calc_type_group_id, groups[i]);
+        EXPECT_EQ(kinds[i].calc_type_img_name, QStringLiteral("CalcTypes\\calc%1-tst").arg(i + 1));
+        EXPECT_FALSE(kinds[i].calc_type_desc.isEmpty());
+    }
+    EXPECT_EQ(kinds[0].calc_type_title, QStringLiteral("Расчет неустойки"));
+    EXPECT_EQ(kinds[4].calc_type_desc,
+              QStringLiteral("Калькулятор расчёта индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"));
+
+    const auto &g = Tdm::CalcGroups();
+    ASSERT_EQ(g.size(), 5);
+    EXPECT_EQ(g[0].calc_group_title, QStringLiteral("Все расчеты"));
+    EXPECT_EQ(g[0].calc_group_parent_id, -1);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(g[i].calc_group_id, i + 1);
+        EXPECT_EQ(g[i].calc_group_parent_id, 1);
+    }
+    // Every kind belongs to a listed group.
+    for (const auto &k : kinds)
+        EXPECT_TRUE(std::any_of(g.begin(), g.end(), [&](const TCalcGroupRow &r) { return r.calc_group_id == k.calc_type_group_id; }));
+
+    const auto &s = Tdm::SrvcTypes();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s[0].id, 0);
+    EXPECT_EQ(s[0].name, QStringLiteral("ЖКУ"));
+    EXPECT_EQ(s[1].id, 1);
+    EXPECT_EQ(s[1].name, QStringLiteral("Капремонт"));
+}

@@ -1,0 +1,201 @@
+#include "shell/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sender blocks, so it runs in a thread while this one serves.
+template <typename F>
+auto RunBeside(F f) -> decltype(f())
+{
+    auto fut = std::async(std::launch::async, f);
+    QDeadlineTimer deadline(10000);
+    while (fut.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return fut.get();
+}
+
+void Spin(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class InstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = dir.path() + QStringLiteral("/test.sock");
+        QObject::connect(&server, &TInstanceServer::openRequested, [this](const QString &p) { opened << p; });
+        QObject::connect(&server, &TInstanceServer::activateRequested, [this] { ++activations; });
+        ASSERT_TRUE(server.Listen(path));
+        server.SetReceiverReady();
+    }
+
+    int Send(qint32 number, const QByteArray &data)
+    {
+        const QString p = path;
+        const int answer = RunBeside([p, number, data] { return tv::SendHandOff(p, number, data); });
+        Spin(50); // let the queued requests through
+        return answer;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    TInstanceServer server;
+    QStringList opened;
+    int activations = 0;
+};
+
+} // namespace
+
+TEST_F(InstanceTest, OpenRequestIsAnswered33AndDelivered)
+{
+    const QString file = QStringLiteral("/home/юрист/Расчеты/дело №1 (копия).tvx");
+    const QString p = path;
+    EXPECT_TRUE(RunBeside([p, file] { return tv::SendToRunningInstance(file, p); }));
+    Spin(50);
+    EXPECT_EQ(opened, QStringList{file});
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(InstanceTest, WireFormatIsTheOpenTextWithItsZero)
+{
+    EXPECT_EQ(tv::HandOffOpenText(QStringLiteral("/a/б.tvx")), QByteArray("/o|/a/\xD0\xB1.tvx\0", 13));
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/x/y.tvx"))), 33);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/x/y.tvx")});
+}
+
+TEST_F(InstanceTest, OtherDataNumberIsAnsweredMinusOneAndChangesNothing)
+{
+    EXPECT_EQ(Send(34, tv::HandOffOpenText(QStringLiteral("/x/y.tvx"))), -1);
+    EXPECT_EQ(Send(0, QByteArray()), -1);
+    EXPECT_EQ(Send(-33, tv::HandOffOpenText(QStringLiteral("/x/y.tvx"))), -1);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(activations, 0);
+}
+
+TEST_F(InstanceTest, TextWithoutBarOpensNothingButIsTaken)
+{
+    EXPECT_EQ(Send(33, QByteArray("/o/x/y.tvx\0", 11)), 33);
+    EXPECT_EQ(Send(33, QByteArray()), 33);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(activations, 2);
+}
+
+TEST_F(InstanceTest, EmptyPathOrOtherCommandOpensNothing)
+{
+    EXPECT_EQ(Send(33, QByteArray("/o|\0", 4)), 33);
+    EXPECT_EQ(Send(33, QByteArray("/x|/a.tvx\0", 10)), 33);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(activations, 2);
+    // Only the first bar splits: the path may hold more.
+    EXPECT_EQ(Send(33, QByteArray("/o|/a|b.tvx")), 33);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/a|b.tvx")});
+}
+
+TEST_F(InstanceTest, RequestsWaitUntilTheWindowIsReady)
+{
+    server.SetReceiverReady(false);
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/a.tvx"))), 33);
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/b.tvx"))), 33);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(activations, 0);
+    server.SetReceiverReady();
+    Spin(50);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("/a.tvx"), QStringLiteral("/b.tvx")}));
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(InstanceTest, RelativePathIsMadeAbsolute)
+{
+    const QString p = path;
+    EXPECT_TRUE(RunBeside([p] { return tv::SendToRunningInstance(QStringLiteral("sub/file.tvx"), p); }));
+    Spin(50);
+    EXPECT_EQ(opened, QStringList{QDir::current().absoluteFilePath(QStringLiteral("sub/file.tvx"))});
+}
+
+TEST_F(InstanceTest, BrokenSendersDoNotDisturbTheServer)
+{
+    const QString p = path;
+    RunBeside([p] {
+        {   // half a header, then gone
+            QLocalSocket s;
+            s.connectToServer(p);
+            s.waitForConnected(1000);
+            s.write(QByteArray("\x21\0", 2));
+            s.waitForBytesWritten(1000);
+        }
+        {   // a promised size far beyond any path
+            QLocalSocket s;
+            s.connectToServer(p);
+            s.waitForConnected(1000);
+            s.write(QByteArray("\x21\0\0\0\xff\xff\xff\x7f", 8));
+            s.waitForBytesWritten(1000);
+            s.waitForReadyRead(1000);
+        }
+        return 0;
+    });
+    Spin(50);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/ok.tvx"))), 33);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/ok.tvx")});
+}
+
+TEST_F(InstanceTest, LiveSocketIsNotTakenOver)
+{
+    TInstanceServer second;
+    EXPECT_FALSE(second.Listen(path));
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/a.tvx"))), 33);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(InstanceNoServer, NothingListensOrNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/none.sock");
+    EXPECT_FALSE(tv::SendToRunningInstance(QStringLiteral("/a.tvx"), path));
+    EXPECT_FALSE(tv::SendToRunningInstance(QString(), path));
+    EXPECT_EQ(tv::SendHandOff(path, 33, QByteArray()), tv::NoHandOffAnswer);
+}
+
+TEST(InstanceNoServer, StaleSocketFileIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/stale.sock");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen(path));
+    server.SetReceiverReady();
+    QStringList opened;
+    QObject::connect(&server, &TInstanceServer::openRequested, [&](const QString &p) { opened << p; });
+    EXPECT_TRUE(RunBeside([path] { return tv::SendToRunningInstance(QStringLiteral("/s.tvx"), path); }));
+    Spin(50);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/s.tvx")});
+    // Only its owner can reach it.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::WriteOther | QFileDevice::WriteGroup), 0);
+}
+
+TEST(InstanceNoServer, DefaultSocketIsInTheRuntimeFolder)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo(runtime).isDir())
+        GTEST_SKIP() << "no runtime folder";
+    EXPECT_EQ(TInstanceServer::DefaultSocketPath(), QDir::cleanPath(runtime) + QStringLiteral("/TarventoRidazu.sock"));
+}
