@@ -43,9 +43,13 @@ size_t MatchOfficeTail(std::u16string_view office, const std::vector<std::u16str
 } // namespace
 
 std::u16string DeclineAppointment(std::u16string_view post, TCaseNumber caseNum) {
-  const size_t sep = post.find(u" - ");
+  // Two posts held together: a hyphen or a dash between blanks.
+  size_t sep = std::u16string_view::npos;
+  for (std::u16string_view dash : {u" - ", u" \u2013 ", u" \u2014 "})
+    sep = std::min(sep, post.find(dash));
   if (sep == std::u16string_view::npos || sep == 0) return DeclinePhrase(post, caseNum, true);
-  return DeclinePhrase(post.substr(0, sep), caseNum, true) + u" - " +
+  const std::u16string_view separator = post.substr(sep, 3);
+  return DeclinePhrase(post.substr(0, sep), caseNum, true) + std::u16string(separator) +
          DeclineAppointment(post.substr(sep + 3), caseNum);
 }
 

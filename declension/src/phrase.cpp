@@ -620,8 +620,9 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
         const std::u16string value =
             dict ? dict->GetRightPart(w, sect::HyphenAbbreviation) : lw;
         if (!value.empty() && value != lw) {
+          // Written out in full when declined; the nominative stays as written.
           result += u' ';
-          result += DeclinePhraseWord(ctx, value, caseNum, stop, false);
+          result += caseNum == kNominative ? w : DeclinePhraseWord(ctx, value, caseNum, stop, false);
         } else {
           result += u' ';
           size_t from = 0;

@@ -79,6 +79,8 @@ TEST_F(AppointmentNoDict, Appointment) {
   EXPECT_EQ(U8(DeclineAppointment(u"начальник-инспектор", 2)), "начальника-инспектора");
   EXPECT_EQ(U8(DeclineAppointment(u"директор - главный бухгалтер - кассир", 3)),
             "директору - главному бухгалтеру - кассиру");
+  EXPECT_EQ(U8(DeclineAppointment(u"директор \u2013 главный бухгалтер", 3)),
+            "директору \u2013 главному бухгалтеру");
   EXPECT_EQ(U8(DeclineOffice(u"отдел кадров", 4)), "отдел кадров");
   EXPECT_EQ(U8(DeclineOffice(u"бухгалтерия", 4)), "бухгалтерию");
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "appointment.h"
@@ -304,6 +305,7 @@ TEST_F(PhraseFixtureDict, SectionsChangeTheRules) {
       {"генерал-майор", true, 3, "генерал-майору"},
       {"генерал-лейтенант полиции", true, 5, "генерал-лейтенантом полиции"},
       {"нач-к отдела", true, 2, "начальника отдела"},
+      {"нач-к отдела", true, 1, "нач-к отдела"},
       {"и.о. директора", true, 3, "и.о. директора"},
       {"ст. инспектор отдела", true, 2, "ст. инспектора отдела"},
       {"гл. специалист", true, 5, "гл. специалистом"},
@@ -320,6 +322,28 @@ TEST_F(PhraseFixtureDict, SectionsChangeTheRules) {
   });
   EXPECT_TRUE(IsAbbreviation(u"ст."));
   EXPECT_FALSE(IsAdjective(u"рабочий"));
+}
+
+// Pieces that reach every rule: endings, hyphens, commas, numbers, dots.
+TEST_F(PhraseFixtureDict, RandomPhrasesNeverBreak) {
+  const std::u16string pieces[] = {u"а",   u"ец",  u"ок",  u"ий",  u"ый",  u"ой", u"ая", u"яя",
+                                   u"ие",  u"ье",  u"овь", u"ть",  u"ь",   u"й",  u"я",  u"о",
+                                   u"ии",  u"ся",  u"-",   u" ",   u"  ",  u",",  u".",  u"(",
+                                   u")",   u"3",   u"13",  u"-й",  u"-я",  u"и",  u"\t", u"Г",
+                                   u"ГУ",  u"нач", u"-к",  u"кадр", u"ы",  u"л",  u"е",  u"\"",
+                                   u"генерал", u"по", u"больш", u"и.о.", u"ст.", u"заведующ"};
+  std::mt19937 rng(20261217);
+  for (int iter = 0; iter < 4000; ++iter) {
+    std::u16string a, b;
+    for (int k = rng() % 12; k > 0; --k) a += pieces[rng() % std::size(pieces)];
+    for (int k = rng() % 6; k > 0; --k) b += pieces[rng() % std::size(pieces)];
+    const int c = 1 + static_cast<int>(rng() % 6);
+    ASSERT_NO_THROW({
+      DeclinePhrase(a, c, iter % 2 == 0);
+      DeclineAppointment(a, c);
+      DeclineFullAppointment(a, b, c);
+    }) << U8(a) << " / " << U8(b) << " case " << c;
+  }
 }
 
 } // namespace
