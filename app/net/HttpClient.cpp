@@ -33,14 +33,30 @@ QNetworkRequest THttpClient::MakeRequest(const QUrl &url, const THttpHeaders &he
     return req;
 }
 
+namespace {
+// Addresses come from settings and replies: only the web is ever requested, never
+// local files or other schemes that the network manager would also serve.
+THttpResponse NotAWebAddress(const QUrl &url)
+{
+    THttpResponse r;
+    r.error = QNetworkReply::ProtocolUnknownError;
+    r.errorText = QStringLiteral("Неверный адрес веб-сервиса: %1").arg(url.toDisplayString());
+    return r;
+}
+} // namespace
+
 THttpResponse THttpClient::Get(const QUrl &url, const THttpHeaders &headers)
 {
+    if (!tv::IsWebAddress(url))
+        return NotAWebAddress(url);
     return Wait(FManager->get(MakeRequest(url, headers)));
 }
 
 THttpResponse THttpClient::Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                                 const THttpHeaders &headers)
 {
+    if (!tv::IsWebAddress(url))
+        return NotAWebAddress(url);
     QNetworkRequest req = MakeRequest(url, headers);
     if (!contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -62,6 +78,8 @@ THttpResponse THttpClient::PostForm(const QUrl &url, const QList<QPair<QString, 
 THttpResponse THttpClient::PostMultipart(const QUrl &url, const QList<THttpFormField> &fields,
                                          const THttpHeaders &headers)
 {
+    if (!tv::IsWebAddress(url))
+        return NotAWebAddress(url);
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const THttpFormField &f : fields) {
         QHttpPart part;

@@ -217,6 +217,19 @@ TEST(HttpClientTest, AcceptedButSilentServerHitsTheResponseTimeout)
     EXPECT_TRUE(r.errorText.contains(QStringLiteral("ответа"))) << r.errorText.toStdString();
 }
 
+TEST(HttpClientTest, OnlyWebAddressesAreRequested)
+{
+    THttpClient client;
+    for (const char *address : {"file:///etc/hostname", "data:text/plain,abc", "", "relative/path"}) {
+        const THttpResponse r = client.Get(QUrl(QString::fromLatin1(address)));
+        EXPECT_FALSE(r.transportOk) << address;
+        EXPECT_TRUE(r.body.isEmpty()) << address;
+        EXPECT_FALSE(r.errorText.isEmpty()) << address;
+    }
+    EXPECT_FALSE(client.Post(QUrl(QStringLiteral("file:///tmp/x")), "a", "text/plain").transportOk);
+    EXPECT_FALSE(client.PostMultipart(QUrl(QStringLiteral("file:///tmp/x")), {}).transportOk);
+}
+
 TEST(HttpClientTest, WebAddresses)
 {
     EXPECT_TRUE(tv::IsWebAddress(QStringLiteral("http://ya.ru/")));

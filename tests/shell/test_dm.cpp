@@ -308,6 +308,20 @@ TEST_F(DmTest, InterfaceIsInRussian)
     EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
+TEST_F(DmTest, ExtractDbTemplateReplacesAnyFile)
+{
+    {
+        QFile f(DbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    tv::ExtractDbTemplate(DbPath());
+    SQLite::Database db(Std(DbPath()));
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 154);
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("TarventoRidazu.db")});
+}
+
 TEST(DmTables, BuiltInTables)
 {
     const auto &kinds = Tdm::CalcTypes();
