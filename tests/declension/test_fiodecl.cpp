@@ -249,7 +249,7 @@ TEST(FioDeclC, BufferOfTheResultsLength)
 
 // ---- Engine level: what the exports cannot reach ----
 
-TEST_F(NoDictionary, SexTextsOfTheDrivers)
+TEST_F(FioNoDict, SexTextsOfTheDrivers)
 {
     using deklin::DeclineFIO;
     EXPECT_EQ(DeclineFIO(u"Иванов", u"Иван", u"Иванович", 2, u"М"), u"Иванова Ивана Ивановича");
@@ -277,7 +277,7 @@ TEST_F(NoDictionary, SexTextsOfTheDrivers)
     EXPECT_EQ(deklin::DeclineIF(u"иван", u"петров", u"", 2), u"Иван Петров");
 }
 
-TEST_F(NoDictionary, InitialsAndJoining)
+TEST_F(FioNoDict, InitialsAndJoining)
 {
     using namespace deklin;
     EXPECT_TRUE(IsInitial(u""));
@@ -294,7 +294,7 @@ TEST_F(NoDictionary, InitialsAndJoining)
     EXPECT_EQ(JoinUndeclined(u"алиев", u"рашид", u"мамед оглы"), u"Алиев Рашид Мамед оглы");
 }
 
-TEST_F(NoDictionary, PartsThatKeepTheirForm)
+TEST_F(FioNoDict, PartsThatKeepTheirForm)
 {
     using deklin::IsIndeclinable;
     EXPECT_TRUE(IsIndeclinable(u"", true, true, false));
@@ -316,7 +316,7 @@ TEST_F(NoDictionary, PartsThatKeepTheirForm)
     EXPECT_FALSE(IsIndeclinable(u"Иван", true, false, false));
 }
 
-TEST_F(NoDictionary, LastNameDeclinersDirectly)
+TEST_F(FioNoDict, LastNameDeclinersDirectly)
 {
     using namespace deklin;
     EXPECT_EQ(DeclineLastNameM(u"", 2, false), u"");

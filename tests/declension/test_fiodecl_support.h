@@ -125,14 +125,14 @@ inline Result Nominative(const char16_t* fullName)
 }
 
 // Engine calls made without any dictionary.
-class NoDictionary : public ::testing::Test {
+class FioNoDict : public ::testing::Test {
 protected:
     void SetUp() override { deklin::FreeExceptionDict(); }
 };
 
 // Engine calls made with the dictionary that ships with the library, found
 // the way an installation finds it: through the machine configuration.
-class ShippedDictionary : public ::testing::Test {
+class FioDict : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -157,7 +157,7 @@ protected:
 // The same through the C interface: the library reloads a copy of the shipped
 // dictionary, which is removed again afterwards so that the library ends
 // without a dictionary.
-class ShippedDictionaryC : public ::testing::Test {
+class FioDictC : public ::testing::Test {
 protected:
     void SetUp() override
     {
