@@ -95,11 +95,14 @@ bool IsPreposition(std::u16string_view lw) {
   return false;
 }
 
-bool IsGovernedForm(std::u16string_view next) {
+// The word after such a participle is its object, not a noun it agrees with.
+// After a feminine form a word in "а" is the noun («дежурная медсестра»).
+bool IsGovernedForm(std::u16string_view next, bool feminine) {
   const std::u16string ln = ToLower(next);
   if (ln == u"по" || ln == u"на" || ln == u"в" || ln == u"обязанности") return true;
   if (IsNumeralWord(ln) || IsNumberedOrdinal(ln)) return true;
-  for (auto e : {u"а", u"ом", u"ой", u"ем", u"ами", u"ями"})
+  if (!feminine && EndsWith(ln, u"а")) return true;
+  for (auto e : {u"ом", u"ой", u"ем", u"ами", u"ями"})
     if (EndsWith(ln, e)) return true;
   return false;
 }
@@ -653,7 +656,9 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
       stop = false;
     if (StopsDeclension(ctx, i)) break;
     if (i + 1 < n) {
-      if (IsGoverningParticiple(ToLower(w)) && IsGovernedForm(ctx.Words[i + 1])) break;
+      const std::u16string lw = ToLower(w);
+      if (IsGoverningParticiple(lw) && IsGovernedForm(ctx.Words[i + 1], EndsWith(lw, u"ая")))
+        break;
       if (IsPreposition(ToLower(ctx.Words[i + 1])) && IsAdjective(w)) break;
     }
     if (stop && ScanKeepsStop(ctx, i)) break;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "appointment.h"
@@ -228,6 +230,9 @@ TEST_F(PhraseNoDict, GoverningParticiplesKeepTheirObject) {
       {"исполняющий обязанности директора", true, 2, "исполняющего обязанности директора"},
       {"заведующая складом", true, 3, "заведующей складом"},
       {"дежурный врач", true, 2, "дежурного врача"},
+      {"дежурная медсестра", true, 3, "дежурной медсестре"},
+      {"управляющая компания", false, 2, "управляющей компании"},
+      {"управляющая делами", true, 5, "управляющей делами"},
       {"уполномоченный по правам человека", true, 2, "уполномоченного по правам человека"},
       {"конкурсный управляющий", true, 5, "конкурсным управляющим"},
       {"временно исполняющий обязанности директора", true, 3,
@@ -236,6 +241,29 @@ TEST_F(PhraseNoDict, GoverningParticiplesKeepTheirObject) {
        "специально уполномоченного представителя"},
       {"бюро переводов", false, 2, "бюро переводов"},
   });
+}
+
+// The comma state belongs to one call: phrases declined at the same time in
+// other threads do not change each other's result.
+TEST_F(PhraseNoDict, ConcurrentCallsKeepTheirOwnCommaState) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &wrong] {
+      for (int k = 0; k < 300; ++k) {
+        if (t % 2 == 0) {
+          if (DeclinePhrase(u"заместитель, советник, референт", 3, true) !=
+              u"заместителю, советнику, референт")
+            ++wrong[t];
+        } else if (DeclinePhrase(u"главный, ведущий специалист", 2, true) !=
+                   u"главного, ведущего специалиста") {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(PhraseNoDict, BadCaseRaises) {
