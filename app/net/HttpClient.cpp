@@ -142,6 +142,12 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply)
         if (FResponseTimeoutMs > 0 && !responseTimer.isActive())
             responseTimer.start(FResponseTimeoutMs);
     });
+    // Body bytes going out, or TLS made, also mean the connection stands.
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64) {
+        if (sent > 0)
+            connectTimer.stop();
+    });
+    QObject::connect(reply, &QNetworkReply::encrypted, &loop, [&] { connectTimer.stop(); });
     auto answered = [&] {
         connectTimer.stop();
         responseTimer.stop();
@@ -166,14 +172,16 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply)
         r.timedOut = true;
         r.error = QNetworkReply::TimeoutError;
         r.errorText = timeoutText;
-    } else if (status.isValid()) {
-        // An HTTP answer, even 404 or 500: the transport worked.
+    } else if (status.isValid() && !(r.error > QNetworkReply::NoError && r.error < QNetworkReply::ContentAccessDenied)) {
+        // An HTTP answer, even 404 or 500: the transport worked. (Network and proxy
+        // errors after the headers mean a cut-off body, which is no answer.)
         r.transportOk = true;
         r.status = status.toInt();
         r.body = reply->readAll();
         for (const auto &h : reply->rawHeaderPairs())
             r.headers.append(h);
     } else {
+        r.status = status.isValid() ? status.toInt() : 0;
         r.errorText = reply->errorString();
     }
     delete reply;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -215,6 +216,28 @@ TEST(HttpClientTest, AcceptedButSilentServerHitsTheResponseTimeout)
     EXPECT_TRUE(r.timedOut);
     EXPECT_FALSE(r.transportOk);
     EXPECT_TRUE(r.errorText.contains(QStringLiteral("ответа"))) << r.errorText.toStdString();
+}
+
+TEST(HttpClientTest, CutOffBodyIsNoAnswer)
+{
+    // Promises 100 bytes, sends 10 and hangs up.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+            s->flush();
+            s->close();
+        });
+    });
+    THttpClient client;
+    const THttpResponse r = client.Get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
+    EXPECT_FALSE(r.transportOk);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_FALSE(r.errorText.isEmpty());
 }
 
 TEST(HttpClientTest, OnlyWebAddressesAreRequested)
