@@ -107,6 +107,15 @@ bool IsGovernedForm(std::u16string_view next, bool feminine) {
   return false;
 }
 
+// The word after `base` is governed by it, so the declension ends after
+// `base` whatever follows: an adjective used as a noun before a preposition,
+// or a participle such as «заведующий» before its object.
+bool GovernsNext(std::u16string_view base, std::u16string_view next) {
+  const std::u16string lb = ToLower(base);
+  if (IsGoverningParticiple(lb) && IsGovernedForm(next, EndsWith(lb, u"ая"))) return true;
+  return IsPreposition(ToLower(next)) && IsAdjective(base);
+}
+
 // After a head noun: the declension goes on only when everything after it is
 // adjectives, or when "и" and another head follow.
 bool ScanKeepsStop(TPhraseContext& ctx, size_t head) {
@@ -626,6 +635,7 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
           // Written out in full when declined; the nominative stays as written.
           result += u' ';
           result += caseNum == kNominative ? w : DeclinePhraseWord(ctx, value, caseNum, stop, false);
+          if (i + 1 < n && GovernsNext(value, ctx.Words[i + 1])) break;
         } else {
           result += u' ';
           size_t from = 0;
@@ -655,12 +665,7 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
         IsAdjective(ctx.Words[i + 1]))
       stop = false;
     if (StopsDeclension(ctx, i)) break;
-    if (i + 1 < n) {
-      const std::u16string lw = ToLower(w);
-      if (IsGoverningParticiple(lw) && IsGovernedForm(ctx.Words[i + 1], EndsWith(lw, u"ая")))
-        break;
-      if (IsPreposition(ToLower(ctx.Words[i + 1])) && IsAdjective(w)) break;
-    }
+    if (i + 1 < n && GovernsNext(w, ctx.Words[i + 1])) break;
     if (stop && ScanKeepsStop(ctx, i)) break;
   }
 
