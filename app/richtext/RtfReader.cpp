@@ -388,8 +388,12 @@ private:
 
     void writePara(const Para &para, QTextCursor &cur, bool &reuse)
     {
-        const QTextBlockFormat bf = blockFormat(para);
-        const QTextCharFormat mark = charFormat(para.mark);
+        QTextBlockFormat bf = blockFormat(para);
+        // A page break already asked for at the insertion point stays.
+        if (reuse && (cur.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCharFormat mark = charFormat(para.mark);
+        mark.clearBackground(); // in a cell this format also holds the cell's background
         if (reuse) {
             cur.setBlockFormat(bf);
             cur.mergeBlockCharFormat(mark);
