@@ -163,8 +163,9 @@ void TInstanceServer::OnReadyRead(QLocalSocket *socket)
     const int bar = text.indexOf(QLatin1Char('|'));
     ++FPendingActivations;
     if (bar >= 0 && text.left(bar) == QLatin1String("/o")) {
+        // A path that names no file opens nothing (the sender passes its argument unchecked).
         const QString path = text.mid(bar + 1);
-        if (!path.isEmpty())
+        if (!path.isEmpty() && QFileInfo(path).isFile())
             FPendingPaths.append(path);
     }
     // Opened after the answer went out: the sender waits only a few seconds, and

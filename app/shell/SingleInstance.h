@@ -47,7 +47,7 @@ public:
 signals:
     // Show and raise the window (every accepted message, with or without a path).
     void activateRequested();
-    // Open this calculation file ("/o" messages with a non-empty path).
+    // Open this calculation file ("/o" messages whose path names an existing file).
     void openRequested(const QString &path);
 
 private:

@@ -53,6 +53,16 @@ protected:
         return answer;
     }
 
+    // An existing file in the test folder.
+    QString Make(const QString &name)
+    {
+        const QString p = dir.path() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return p;
+    }
+
     QTemporaryDir dir;
     QString path;
     TInstanceServer server;
@@ -64,7 +74,7 @@ protected:
 
 TEST_F(InstanceTest, OpenRequestIsAnswered33AndDelivered)
 {
-    const QString file = QStringLiteral("/home/юрист/Расчеты/дело №1 (копия).tvx");
+    const QString file = Make(QStringLiteral("Расчеты/дело №1 (копия).tvx"));
     const QString p = path;
     EXPECT_TRUE(RunBeside([p, file] { return tv::SendToRunningInstance(file, p); }));
     Spin(50);
@@ -75,8 +85,22 @@ TEST_F(InstanceTest, OpenRequestIsAnswered33AndDelivered)
 TEST_F(InstanceTest, WireFormatIsTheOpenTextWithItsZero)
 {
     EXPECT_EQ(tv::HandOffOpenText(QStringLiteral("/a/б.tvx")), QByteArray("/o|/a/\xD0\xB1.tvx\0", 13));
-    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/x/y.tvx"))), 33);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("/x/y.tvx")});
+    const QString file = Make(QStringLiteral("y.tvx"));
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(file)), 33);
+    EXPECT_EQ(opened, QStringList{file});
+}
+
+TEST_F(InstanceTest, MissingFileIsTakenButOpensNothing)
+{
+    const QString p = path;
+    const QString missing = dir.path() + QStringLiteral("/no such.tvx");
+    EXPECT_TRUE(RunBeside([p, missing] { return tv::SendToRunningInstance(missing, p); }));
+    Spin(50);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(activations, 1);
+    // A folder is no calculation file either.
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(dir.path())), 33);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(InstanceTest, OtherDataNumberIsAnsweredMinusOneAndChangesNothing)
@@ -103,29 +127,36 @@ TEST_F(InstanceTest, EmptyPathOrOtherCommandOpensNothing)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(activations, 2);
     // Only the first bar splits: the path may hold more.
-    EXPECT_EQ(Send(33, QByteArray("/o|/a|b.tvx")), 33);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("/a|b.tvx")});
+    const QString file = Make(QStringLiteral("a|b.tvx"));
+    EXPECT_EQ(Send(33, (QStringLiteral("/o|") + file).toUtf8()), 33);
+    EXPECT_EQ(opened, QStringList{file});
 }
 
 TEST_F(InstanceTest, RequestsWaitUntilTheWindowIsReady)
 {
+    const QString a = Make(QStringLiteral("a.tvx")), b = Make(QStringLiteral("b.tvx"));
     server.SetReceiverReady(false);
-    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/a.tvx"))), 33);
-    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/b.tvx"))), 33);
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(a)), 33);
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(b)), 33);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(activations, 0);
     server.SetReceiverReady();
     Spin(50);
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("/a.tvx"), QStringLiteral("/b.tvx")}));
+    EXPECT_EQ(opened, (QStringList{a, b}));
     EXPECT_EQ(activations, 1);
 }
 
 TEST_F(InstanceTest, RelativePathIsMadeAbsolute)
 {
+    const QString file = Make(QStringLiteral("sub/file.tvx"));
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const QString p = path;
-    EXPECT_TRUE(RunBeside([p] { return tv::SendToRunningInstance(QStringLiteral("sub/file.tvx"), p); }));
+    const bool taken = RunBeside([p] { return tv::SendToRunningInstance(QStringLiteral("sub/file.tvx"), p); });
+    QDir::setCurrent(oldCurrent);
+    EXPECT_TRUE(taken);
     Spin(50);
-    EXPECT_EQ(opened, QStringList{QDir::current().absoluteFilePath(QStringLiteral("sub/file.tvx"))});
+    EXPECT_EQ(opened, QStringList{file});
 }
 
 TEST_F(InstanceTest, BrokenSendersDoNotDisturbTheServer)
@@ -151,15 +182,16 @@ TEST_F(InstanceTest, BrokenSendersDoNotDisturbTheServer)
     });
     Spin(50);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/ok.tvx"))), 33);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("/ok.tvx")});
+    const QString file = Make(QStringLiteral("ok.tvx"));
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(file)), 33);
+    EXPECT_EQ(opened, QStringList{file});
 }
 
 TEST_F(InstanceTest, LiveSocketIsNotTakenOver)
 {
     TInstanceServer second;
     EXPECT_FALSE(second.Listen(path));
-    EXPECT_EQ(Send(33, tv::HandOffOpenText(QStringLiteral("/a.tvx"))), 33);
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(Make(QStringLiteral("a.tvx")))), 33);
     EXPECT_EQ(opened.size(), 1);
 }
 
@@ -185,9 +217,11 @@ TEST(InstanceNoServer, StaleSocketFileIsReplaced)
     server.SetReceiverReady();
     QStringList opened;
     QObject::connect(&server, &TInstanceServer::openRequested, [&](const QString &p) { opened << p; });
-    EXPECT_TRUE(RunBeside([path] { return tv::SendToRunningInstance(QStringLiteral("/s.tvx"), path); }));
+    const QString file = dir.path() + QStringLiteral("/s.tvx");
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(RunBeside([path, file] { return tv::SendToRunningInstance(file, path); }));
     Spin(50);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("/s.tvx")});
+    EXPECT_EQ(opened, QStringList{file});
     // Only its owner can reach it.
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::WriteOther | QFileDevice::WriteGroup), 0);
 }
