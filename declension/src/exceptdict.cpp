@@ -324,6 +324,11 @@ void CreateExceptionDict() {
   g_dict.store(new TExceptionDict(TExceptionDict::FindExceptionDic()), std::memory_order_release);
 }
 
+void CreateExceptionDictFrom(const std::string& fileName) {
+  std::lock_guard<std::mutex> lock(g_dictLife);
+  delete g_dict.exchange(new TExceptionDict(fileName));
+}
+
 void FreeExceptionDict() {
   std::lock_guard<std::mutex> lock(g_dictLife);
   delete g_dict.exchange(nullptr);

@@ -131,6 +131,8 @@ bool MatchesMask(std::u16string_view word, std::u16string_view mask);
 TExceptionDict* ExceptionDict();
 // Creates it (finding the file through the configuration) unless it exists.
 void CreateExceptionDict();
+// Replaces it by one loaded from the given file (tests and embedding hosts).
+void CreateExceptionDictFrom(const std::string& fileName);
 void FreeExceptionDict();
 
 } // namespace deklin

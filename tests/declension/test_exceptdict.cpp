@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "exceptdict.h"
+#include "textutils.h"
+
+using namespace deklin;
+
+namespace {
+
+// A private folder per test, so that tests never share files.
+std::string TestDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string dir = ::testing::TempDir() + "deklin_" + info->test_suite_name() + "_" + info->name() +
+                    "_" + std::to_string(getpid()) + "/";
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::vector<std::u16string> Lines(std::u16string_view text) { return SplitLines(text); }
+
+std::string ShippedDic() { return std::string(DEKLIN_DATA_DIR_SRC) + "/except.dic"; }
+
+} // namespace
+
+TEST(DictFormat, SectionsCommentsAndEntries) {
+  const auto snap = ParseDictionary(Lines(
+      u"; leading comment\n"
+      u"\n"
+      u"  [LastName]  ; a header with a comment\n"
+      u"Дюма ; an entry with a comment\n"
+      u"   ;indented comment\n"
+      u"дюма\n"
+      u"Золя\n"
+      u"before [ FirstNameM ] after\n"
+      u"Франсуа\n"
+      u"[lastname]\n"
+      u"Петров\n"
+      u"[LastName]\n"
+      u"Сидоров\n"));
+  ASSERT_TRUE(snap.has_value());
+  ASSERT_EQ(snap->Sections.size(), 4u);
+  EXPECT_EQ(snap->Sections[0].NameSection, u"LastName");
+  EXPECT_EQ(snap->Sections[0].Params, (std::vector<std::u16string>{u"Дюма", u"Золя"}));
+  EXPECT_EQ(snap->Sections[1].NameSection, u"FirstNameM");
+  EXPECT_EQ(snap->Sections[2].NameSection, u"lastname");
+  // Look-ups by name reach the first section of that exact name.
+  EXPECT_EQ(snap->Find(u"LastName"), &snap->Sections[0]);
+  EXPECT_EQ(snap->Find(u"lastname"), &snap->Sections[2]);
+  EXPECT_EQ(snap->Find(u"LASTNAME"), nullptr);
+}
+
+TEST(DictFormat, EntryBeforeFirstHeaderFailsWholeLoad) {
+  EXPECT_FALSE(ParseDictionary(Lines(u"Дюма\n[LastName]\nЗоля\n")).has_value());
+  EXPECT_TRUE(ParseDictionary(Lines(u"; only comments\n\n")).has_value());
+  // A bracket pair inside an entry makes it a header.
+  const auto snap = ParseDictionary(Lines(u"[A]\n*[аб]ов\n"));
+  ASSERT_TRUE(snap.has_value());
+  EXPECT_EQ(snap->Sections.size(), 2u);
+  EXPECT_EQ(snap->Sections[1].NameSection, u"аб");
+}
+
+TEST(DictFormat, EntriesSortedIgnoringCaseWithoutDuplicates) {
+  const auto snap = ParseDictionary(Lines(u"[S]\nвяз\nБук\nАльфа\nбук\nЯсень\nальфа\n"));
+  ASSERT_TRUE(snap.has_value());
+  EXPECT_EQ(snap->Sections[0].Params,
+            (std::vector<std::u16string>{u"Альфа", u"Бук", u"вяз", u"Ясень"}));
+}
+
+TEST(MatchesMask, Wildcards) {
+  EXPECT_TRUE(MatchesMask(u"Шевченко", u"*ко"));
+  EXPECT_TRUE(MatchesMask(u"ШЕВЧЕНКО", u"*ко"));
+  EXPECT_FALSE(MatchesMask(u"Шевченкова", u"*ко"));
+  EXPECT_TRUE(MatchesMask(u"ко", u"*ко"));
+  EXPECT_TRUE(MatchesMask(u"Гарсиа", u"*и?"));
+  EXPECT_FALSE(MatchesMask(u"Гарси", u"*и?"));
+  EXPECT_TRUE(MatchesMask(u"", u"*"));
+  EXPECT_TRUE(MatchesMask(u"абв", u"*б*"));
+  EXPECT_TRUE(MatchesMask(u"a[b", u"*[*"));
+  // Many stars against a long word stay fast.
+  std::u16string word(200000, u'а');
+  EXPECT_FALSE(MatchesMask(word, u"*а*а*а*б"));
+  EXPECT_TRUE(MatchesMask(word, u"*а*а*а*"));
+}
+
+TEST(ExceptionDict, PresentGetRightPartAndMasks) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "except.dic",
+            "\xEF\xBB\xBF[LastName]\nДюма\n*ко\n*ых ; masks\n"
+            "[FirstNameParallelForms]\nПетро = Петр\n  ДАНИЛО=Данил=лишнее\nпусто=\nбез значения\n");
+  TExceptionDict dict(dir + "except.dic");
+  EXPECT_EQ(dict.FileName(), dir + "except.dic");
+  EXPECT_TRUE(dict.Present(u"дюма", u"LastName"));
+  EXPECT_TRUE(dict.Present(u"ДЮМА", u"LastName"));
+  EXPECT_TRUE(dict.Present(u"Шевченко", u"LastName"));
+  EXPECT_TRUE(dict.Present(u"Черных", u"LastName"));
+  EXPECT_FALSE(dict.Present(u"Петров", u"LastName"));
+  EXPECT_FALSE(dict.Present(u"Дюма", u"lastname"));
+  EXPECT_FALSE(dict.Present(u"Дюма", u"Missing"));
+  EXPECT_TRUE(dict.Present(u"Дюма", u"LastName", true));
+  EXPECT_FALSE(dict.Present(u"дюма", u"LastName", true));
+
+  EXPECT_EQ(dict.GetRightPart(u"петро", u"FirstNameParallelForms"), u"Петр");
+  EXPECT_EQ(dict.GetRightPart(u"Данило", u"FirstNameParallelForms"), u"Данил");
+  EXPECT_EQ(dict.GetRightPart(u"ПУСТО", u"FirstNameParallelForms"), u"");
+  EXPECT_EQ(dict.GetRightPart(u"без значения", u"FirstNameParallelForms"), u"");
+  EXPECT_EQ(dict.GetRightPart(u"Иван", u"FirstNameParallelForms"), u"иван");
+  EXPECT_EQ(dict.GetRightPart(u"Петро", u"NoSuchSection"), u"петро");
+
+  EXPECT_TRUE(dict.FindSection(u"LastName"));
+  EXPECT_FALSE(dict.FindSection(u"Accent"));
+  EXPECT_EQ(dict.GetNameSections(),
+            (std::vector<std::u16string>{u"LastName", u"FirstNameParallelForms"}));
+  ASSERT_TRUE(dict.GetParams(u"LastName").has_value());
+  EXPECT_EQ(dict.GetParams(u"LastName")->size(), 3u);
+  EXPECT_FALSE(dict.GetParams(u"Nope").has_value());
+}
+
+TEST(ExceptionDict, WithoutFileNameNothingIsListed) {
+  TExceptionDict dict;
+  EXPECT_EQ(dict.FileName(), "");
+  EXPECT_TRUE(dict.SetSections(Lines(u"[LastName]\nДюма\n")));
+  EXPECT_TRUE(dict.FindSection(u"LastName"));
+  EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
+  EXPECT_EQ(dict.AccentInfo(u"кузнец"), 0);
+  EXPECT_FALSE(dict.SetSections(std::nullopt));
+  EXPECT_FALSE(dict.FindSection(u"LastName"));
+}
+
+TEST(ExceptionDict, AccentInfoMarkBeforeVowel) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "d.dic", "[Accent]\nкузн\"ец\nвлад\"елец\n");
+  SetAccentSettings(u'"', false);
+  TExceptionDict dict(dir + "d.dic");
+  EXPECT_EQ(dict.AccentInfo(u"Кузнец"), 1);
+  EXPECT_EQ(dict.AccentInfo(u"ВЛАДЕЛЕЦ"), 2);
+  EXPECT_EQ(dict.AccentInfo(u"стол"), 0);
+  EXPECT_EQ(dict.AccentInfo(u"брр"), 0);
+  EXPECT_EQ(dict.AccentInfo(u""), 0);
+}
+
+TEST(ExceptionDict, AccentInfoMarkAfterVowel) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "d.dic", "[Accent]\nкузне'ц\nвладе'лец\n");
+  SetAccentSettings(u'\'', true);
+  TExceptionDict dict(dir + "d.dic");
+  EXPECT_EQ(dict.AccentInfo(u"кузнец"), 1);
+  EXPECT_EQ(dict.AccentInfo(u"владелец"), 2);
+  SetAccentSettings(u'"', false);
+  EXPECT_EQ(dict.AccentInfo(u"кузнец"), 0);
+}
+
+TEST(ExceptionDict, Cp1251AndUtf16Files) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "cp.dic", "[LastName]\r\n\xC4\xFE\xEC\xE0\r\n");  // Дюма in CP1251
+  TExceptionDict cp(dir + "cp.dic");
+  EXPECT_TRUE(cp.Present(u"Дюма", u"LastName"));
+  const std::u16string text = u"[LastName]\nЗоля\n";
+  std::string le = "\xFF\xFE";
+  for (char16_t c : text) {
+    le.push_back(static_cast<char>(c & 0xFF));
+    le.push_back(static_cast<char>(c >> 8));
+  }
+  WriteFile(dir + "le.dic", le);
+  TExceptionDict u16(dir + "le.dic");
+  EXPECT_TRUE(u16.Present(u"золя", u"LastName"));
+}
+
+TEST(ExceptionDict, BadFileLoadsNothing) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "bad.dic", "Дюма\n[LastName]\nЗоля\n");
+  TExceptionDict dict;
+  dict.SetFileName(dir + "bad.dic");
+  EXPECT_EQ(dict.FileName(), dir + "bad.dic");
+  EXPECT_FALSE(dict.UpdateExceptions());
+  EXPECT_FALSE(dict.Present(u"Золя", u"LastName"));
+  EXPECT_TRUE(dict.GetNameSections().empty());
+}
+
+TEST(ExceptionDict, FileNameSetterAndReload) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "a.dic", "[LastName]\nДюма\n");
+  WriteFile(dir + "b.dic", "[LastName]\nЗоля\n");
+  TExceptionDict dict(dir + "a.dic");
+  EXPECT_TRUE(dict.Present(u"Дюма", u"LastName"));
+  // Names of missing files and empty names are ignored.
+  dict.SetFileName(dir + "missing.dic");
+  dict.SetFileName("");
+  dict.SetFileName(dir);  // a folder is not a file
+  EXPECT_EQ(dict.FileName(), dir + "a.dic");
+  dict.SetFileName(dir + "b.dic");
+  EXPECT_EQ(dict.FileName(), dir + "b.dic");
+  EXPECT_TRUE(dict.Present(u"Золя", u"LastName"));
+  EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
+  // A missing name keeps the current file and reloads it.
+  WriteFile(dir + "b.dic", "[LastName]\nГюго\n");
+  EXPECT_TRUE(dict.AssignAndUpdate(dir + "missing.dic"));
+  EXPECT_EQ(dict.FileName(), dir + "b.dic");
+  EXPECT_TRUE(dict.Present(u"Гюго", u"LastName"));
+  // The file disappears: the reload fails and leaves no file name and no sections.
+  std::remove((dir + "b.dic").c_str());
+  setenv("DEKLIN_CONFIG", (dir + "no.conf").c_str(), 1);
+  EXPECT_FALSE(dict.UpdateExceptions());
+  EXPECT_EQ(dict.FileName(), "");
+  EXPECT_FALSE(dict.FindSection(u"LastName"));
+}
+
+TEST(FindExceptionDic, NoConfigurationMeansNoFile) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "except.dic", "[LastName]\n");
+  setenv("DEKLIN_CONFIG", (dir + "missing.conf").c_str(), 1);
+  setenv("DEKLIN_DATA_DIR", dir.c_str(), 1);
+  SetAccentSettings(u'#', true);
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), "");
+  // The accent settings stay as they were when the configuration is unreadable.
+  EXPECT_EQ(AccentSymbol(), u'#');
+  EXPECT_TRUE(AccentPosition());
+}
+
+TEST(FindExceptionDic, FolderWithFile) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "except.dic", "[LastName]\n");
+  WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir.substr(0, dir.size() - 1) + "\n");
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  SetAccentSettings(u'#', true);
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), dir + "except.dic");
+  // Missing accent values give the defaults.
+  EXPECT_EQ(AccentSymbol(), u'"');
+  EXPECT_FALSE(AccentPosition());
+}
+
+TEST(FindExceptionDic, FolderWithoutFileFallsBackToDataDir) {
+  const std::string dir = TestDir();
+  mkdir((dir + "empty").c_str(), 0700);
+  mkdir((dir + "shared").c_str(), 0700);
+  WriteFile(dir + "deklin.conf", "ExceptionDicDir = " + dir + "empty/\nAccentPosition=1\nAccentSymbol='x\n");
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  setenv("DEKLIN_DATA_DIR", (dir + "shared").c_str(), 1);
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), "");
+  EXPECT_EQ(AccentSymbol(), u'\'');
+  EXPECT_TRUE(AccentPosition());
+  WriteFile(dir + "shared/except.dic", "[LastName]\n");
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), dir + "shared/except.dic");
+}
+
+TEST(FindExceptionDic, EmptyValueIgnoresFallback) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "except.dic", "[LastName]\n");
+  WriteFile(dir + "deklin.conf", "ExceptionDicDir=\n");
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  setenv("DEKLIN_DATA_DIR", dir.c_str(), 1);
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), "");
+}
+
+TEST(FindExceptionDic, ValueNamingAFile) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "my.dic", "[LastName]\n");
+  WriteFile(dir + "deklin.conf", "exceptiondicdir=" + dir + "my.dic\nAccentPosition=0\n");
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), dir + "my.dic");
+  WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir + "other.dic\n");
+  EXPECT_EQ(TExceptionDict::FindExceptionDic(), "");
+}
+
+TEST(FindExceptionDic, EmptyDictionarySearchesAgainOnUpdate) {
+  const std::string dir = TestDir();
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  TExceptionDict dict{TExceptionDict::FindExceptionDic()};
+  EXPECT_EQ(dict.FileName(), "");
+  EXPECT_FALSE(dict.UpdateExceptions());
+  WriteFile(dir + "except.dic", "[LastName]\nДюма\n");
+  WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir + "\n");
+  EXPECT_TRUE(dict.UpdateExceptions());
+  EXPECT_EQ(dict.FileName(), dir + "except.dic");
+  EXPECT_TRUE(dict.Present(u"Дюма", u"LastName"));
+}
+
+TEST(ProcessDictionary, CreatedFromConfigurationAndFreed) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "deklin.conf", std::string("ExceptionDicDir=") + DEKLIN_DATA_DIR_SRC + "\n");
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  FreeExceptionDict();
+  EXPECT_EQ(ExceptionDict(), nullptr);
+  CreateExceptionDict();
+  ASSERT_NE(ExceptionDict(), nullptr);
+  EXPECT_EQ(ExceptionDict()->FileName(), ShippedDic());
+  EXPECT_TRUE(ExceptionDict()->Present(u"Бонч", sect::FirstPartLastName));
+  FreeExceptionDict();
+  EXPECT_EQ(ExceptionDict(), nullptr);
+}
+
+TEST(DeclenError, MessagesAndCodes) {
+  const EDeclenError e1 = CreateDeclenError(-1, u"7");
+  EXPECT_EQ(e1.ErrorCode, -1);
+  EXPECT_STREQ(e1.what(), "Недопустимое значение падежа (7)");
+  const EDeclenError e2 = CreateDeclenError(-2, u"'x'");
+  EXPECT_EQ(e2.ErrorCode, -2);
+  EXPECT_STREQ(e2.what(), "Недопустимое значение рода ('x')");
+  for (int c : {0, 7, -1, 100}) {
+    try {
+      CheckCase(c);
+      ADD_FAILURE() << c;
+    } catch (const EDeclenError& e) {
+      EXPECT_EQ(e.ErrorCode, -1);
+    }
+  }
+  for (int c = 1; c <= 6; ++c) EXPECT_NO_THROW(CheckCase(c));
+}
+
+// The shipped dictionary: every section the engines read, with real content.
+TEST(ShippedDictionary, AllSectionsPresentAndFilled) {
+  SetAccentSettings(u'"', false);
+  TExceptionDict dict(ShippedDic());
+  ASSERT_EQ(dict.FileName(), ShippedDic());
+  const std::u16string_view names[] = {
+      sect::Accent, sect::FirstPartLastName, sect::BaseNonRussian, sect::LastName,
+      sect::LastNameW, sect::FirstNameM, sect::FirstNameW, sect::NonLeaveVocalic,
+      sect::DependedLastNameW, sect::NoDeclFirstName, sect::FirstNameParallelForms,
+      sect::PointAbbreviation, sect::HyphenAbbreviation, sect::NonDeclBeforeHyphen,
+      sect::Plural, sect::NonAdjective, sect::OfficeNoLowerCase};
+  for (auto n : names) {
+    const auto params = dict.GetParams(n);
+    ASSERT_TRUE(params.has_value()) << Utf16ToUtf8(n);
+    EXPECT_GE(params->size(), 15u) << Utf16ToUtf8(n);
+  }
+  EXPECT_EQ(dict.GetNameSections().size(), 17u);
+}
+
+TEST(ShippedDictionary, SampleLookUps) {
+  SetAccentSettings(u'"', false);
+  TExceptionDict dict(ShippedDic());
+  EXPECT_EQ(dict.AccentInfo(u"Кузнец"), 1);
+  EXPECT_EQ(dict.AccentInfo(u"владелец"), 2);
+  EXPECT_EQ(dict.AccentInfo(u"Левша"), 1);
+  EXPECT_EQ(dict.AccentInfo(u"Петров"), 0);
+  EXPECT_TRUE(dict.Present(u"Бонч", sect::FirstPartLastName));
+  EXPECT_TRUE(dict.Present(u"Тер", sect::FirstPartLastName));
+  EXPECT_TRUE(dict.Present(u"Дарвин", sect::BaseNonRussian));
+  EXPECT_TRUE(dict.Present(u"Дюма", sect::LastName));
+  EXPECT_TRUE(dict.Present(u"Гамсахурдиа", sect::LastName));  // by mask
+  EXPECT_FALSE(dict.Present(u"Иванов", sect::LastName));
+  EXPECT_TRUE(dict.Present(u"Франсуа", sect::FirstNameM));
+  EXPECT_FALSE(dict.Present(u"Иван", sect::FirstNameM));
+  EXPECT_TRUE(dict.Present(u"Кравец", sect::NonLeaveVocalic));
+  EXPECT_TRUE(dict.Present(u"Калина", sect::DependedLastNameW));
+  EXPECT_FALSE(dict.Present(u"Иванова", sect::DependedLastNameW));
+  EXPECT_TRUE(dict.Present(u"Жан", sect::NoDeclFirstName));
+  EXPECT_EQ(dict.GetRightPart(u"Петро", sect::FirstNameParallelForms), u"Петр");
+  EXPECT_TRUE(dict.Present(u"и.о.", sect::PointAbbreviation));
+  EXPECT_TRUE(dict.Present(u"И.О.", sect::PointAbbreviation));
+  EXPECT_EQ(dict.GetRightPart(u"г-н", sect::HyphenAbbreviation), u"господин");
+  EXPECT_TRUE(dict.Present(u"пресс", sect::NonDeclBeforeHyphen));
+  EXPECT_TRUE(dict.Present(u"вице", sect::NonDeclBeforeHyphen));
+  EXPECT_TRUE(dict.Present(u"генерал", sect::NonDeclBeforeHyphen));
+  EXPECT_FALSE(dict.Present(u"инженер", sect::NonDeclBeforeHyphen));
+  EXPECT_TRUE(dict.Present(u"курсы", sect::Plural));
+  EXPECT_TRUE(dict.Present(u"силы-", sect::Plural));
+  EXPECT_TRUE(dict.Present(u"санаторий", sect::NonAdjective));
+  EXPECT_FALSE(dict.Present(u"управляющий", sect::NonAdjective));
+  EXPECT_TRUE(dict.Present(u"Правительство", sect::OfficeNoLowerCase));
+  EXPECT_FALSE(dict.Present(u"отдел", sect::OfficeNoLowerCase));
+}

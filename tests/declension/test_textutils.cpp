@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textutils.h"
+
+using namespace deklin;
+
+namespace {
+std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
+} // namespace
+
+TEST(TextCase, CyrillicAndLatinMapOneToOne) {
+  EXPECT_EQ(ToLower(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+  EXPECT_EQ(ToUpper(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"), u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+  EXPECT_EQ(ToLower(u"Hello WORLD Ünïcödé ÀÞ"), u"hello world ünïcödé àþ");
+  EXPECT_EQ(ToUpper(u"straße ÿ"), u"STRAßE Ÿ");
+  EXPECT_EQ(ToLower(u"ІЇЄҐ"), u"іїєґ");
+  EXPECT_EQ(ToUpper(u"іїєґ"), u"ІЇЄҐ");
+  // Digits, punctuation and lone surrogates pass through untouched.
+  const std::u16string odd{u'1', u'-', char16_t(0xD800), u'.', char16_t(0xDC00)};
+  EXPECT_EQ(ToLower(odd), odd);
+  EXPECT_EQ(ToUpper(odd), odd);
+}
+
+TEST(TextCase, TrimRemovesBlanksAndControls) {
+  EXPECT_EQ(Trim(u" \t\r\n Иван \x01"), u"Иван");
+  EXPECT_EQ(Trim(u"   "), u"");
+  EXPECT_EQ(Trim(u""), u"");
+  EXPECT_EQ(Trim(u"\u00A0x\u00A0"), u"\u00A0x\u00A0");  // no-break space is not trimmed
+}
+
+TEST(Syllable, CountVowels) {
+  struct { std::u16string w; int n; } rows[] = {
+      {u"Анна", 2}, {u"Ян", 1}, {u"Ёлкин", 2}, {u"", 0}, {u"Мария", 3},
+      {u"ЭЮЯ", 3}, {u"стрл", 0}, {u"abc", 0}};
+  for (const auto& r : rows) EXPECT_EQ(CountVowels(r.w), r.n) << U8(r.w);
+}
+
+TEST(Syllable, LetterClass) {
+  for (char16_t c : std::u16string(u"аеиоуыэюя")) EXPECT_EQ(LetterClass(c), u'3');
+  for (char16_t c : std::u16string(u"йлмнр")) EXPECT_EQ(LetterClass(c), u'2');
+  for (char16_t c : std::u16string(u"бвгджзкпстфхцчшщ")) EXPECT_EQ(LetterClass(c), u'1');
+  EXPECT_EQ(LetterClass(u'ъ'), u'^');
+  EXPECT_EQ(LetterClass(u'ь'), u'^');
+  for (char16_t c : std::u16string(u"ёЁАЯ1 .a")) EXPECT_EQ(LetterClass(c), u'0');
+}
+
+TEST(Syllable, WordClasses) {
+  EXPECT_EQ(WordClasses(u"Мария"), u"23233");
+  EXPECT_EQ(WordClasses(u"Подъезд"), u"131311");
+  EXPECT_EQ(WordClasses(u"Ёлка"), u"3213");
+  EXPECT_EQ(WordClasses(u"Ольга"), u"3213");
+  EXPECT_EQ(WordClasses(u"Ли-2"), u"23");
+  EXPECT_EQ(WordClasses(u""), u"");
+}
+
+TEST(Syllable, IsTextInAndIsCharIn) {
+  EXPECT_TRUE(IsTextIn(u"А", u"аяи"));
+  EXPECT_FALSE(IsTextIn(u"а", u"АЯИ"));
+  EXPECT_FALSE(IsTextIn(u"", u"аяи"));
+  EXPECT_TRUE(IsTextIn(u"ов", u"ов ев ин"));
+  EXPECT_TRUE(IsTextIn(u"в е", u"ов ев ин"));
+  EXPECT_TRUE(IsTextIn(u"ОВ", u"ов ев ин"));
+  EXPECT_FALSE(IsTextIn(u"ых", u"ов ев ин"));
+  EXPECT_TRUE(IsCharIn(u'Я', u"аяи"));
+  EXPECT_FALSE(IsCharIn(u'б', u"аяи"));
+  EXPECT_FALSE(IsCharIn(u'я', u""));
+}
+
+TEST(Syllable, SplitSyllablesExamples) {
+  struct { std::u16string w, s; } rows[] = {
+      {u"Мария", u"Ма-ри-я"},       {u"Анна", u"Ан-на"},
+      {u"Екатерина", u"Е-ка-те-ри-на"}, {u"Наталья", u"На-та-лья"},
+      {u"Ольга", u"Оль-га"},        {u"Сергей", u"Сер-гей"},
+      {u"Сяо", u"Ся-о"},            {u"Петров-Водкин", u"Пе-тров--Во-дкин"},
+      {u"Ким", u"Ким"},             {u"Толстой", u"Тол-стой"},
+      {u"стрл", u"стрл"},           {u"", u""},
+      {u"КИМ", u"КИМ"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(SplitSyllables(r.w), r.s) << U8(r.w);
+}
+
+TEST(Syllable, SplitSyllablesKeepsEveryCharacterInOrder) {
+  const std::u16string words[] = {
+      u"Подъезд", u"Александровна", u"Иоанн", u"Ёлкина", u"Вьюн", u"Аэропорт", u"Кьеркегор",
+      u"ПЕТРОВ", u"мама-папа-дядя", u"--", u"а-", u"-а", u"Ли2Сяо", u"Жан-Поль", u"Шаньдун",
+      u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", u"ааааааааааааа", u"ьъьъа", u"Дж.Смит"};
+  for (const auto& w : words) {
+    const std::u16string s = SplitSyllables(w);
+    std::u16string back;
+    for (char16_t c : s)
+      if (c != u'-') back.push_back(c);
+    std::u16string orig;
+    for (char16_t c : w)
+      if (c != u'-') orig.push_back(c);
+    EXPECT_EQ(back, orig) << U8(w) << " -> " << U8(s);
+  }
+}
+
+TEST(Syllable, SplitSyllablesOnLongInput) {
+  std::u16string w;
+  for (int i = 0; i < 20000; ++i) w += i % 7 == 0 ? u"-" : u"ма";
+  const std::u16string s = SplitSyllables(w);
+  size_t letters = 0;
+  for (char16_t c : s) letters += c != u'-';
+  size_t orig = 0;
+  for (char16_t c : w) orig += c != u'-';
+  EXPECT_EQ(letters, orig);
+}
+
+TEST(StrUtils, IsFloatRu) {
+  EXPECT_TRUE(IsFloatRu(u"1,5"));
+  EXPECT_FALSE(IsFloatRu(u"1.5"));
+  EXPECT_TRUE(IsFloatRu(u" 2 "));
+  EXPECT_TRUE(IsFloatRu(u"-0,25"));
+  EXPECT_TRUE(IsFloatRu(u"1,5E3"));
+  EXPECT_FALSE(IsFloatRu(u""));
+  EXPECT_FALSE(IsFloatRu(u","));
+  EXPECT_FALSE(IsFloatRu(u"1 000"));
+  EXPECT_FALSE(IsFloatRu(u"abc"));
+  EXPECT_FALSE(IsFloatRu(u"1e"));
+}
+
+TEST(StrUtils, SplitToList) {
+  std::vector<std::u16string> list;
+  EXPECT_EQ(SplitToList(u"  Иван  Петров ", u" \t", list), 2);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"Иван", u"Петров"}));
+  // Appends, does not clear.
+  EXPECT_EQ(SplitToList(u"\tа\t\tб-в ", u" \t-", list), 5);
+  EXPECT_EQ(list.back(), u"в");
+  std::vector<std::u16string> none;
+  EXPECT_EQ(SplitToList(u"", u" ", none), 0);
+  EXPECT_EQ(SplitToList(u" - - ", u" -", none), 0);
+}
+
+TEST(StrUtils, WordCountByIndexPosition) {
+  const std::u16string t = u"  Петров Иван\tИванович ";
+  EXPECT_EQ(WordCount(t, u" \t"), 3);
+  EXPECT_EQ(WordByIndex(1, t, u" \t"), u"Петров");
+  EXPECT_EQ(WordByIndex(3, t, u" \t"), u"Иванович");
+  EXPECT_EQ(WordByIndex(4, t, u" \t"), u"");
+  EXPECT_EQ(WordPosition(1, t, u" \t"), 3);
+  EXPECT_EQ(WordPosition(2, t, u" \t"), 10);
+  EXPECT_EQ(WordPosition(3, t, u" \t"), 15);
+  EXPECT_EQ(WordPosition(4, t, u" \t"), 0);
+  EXPECT_EQ(WordPosition(1, u"", u" "), 0);
+  // Delimiters are compared exactly.
+  EXPECT_EQ(WordCount(u"aXbxc", u"x"), 2);
+}
+
+TEST(StrUtils, ExtractField) {
+  EXPECT_EQ(ExtractField(1, u"a=b", u"="), u"a");
+  EXPECT_EQ(ExtractField(2, u"a=b", u"="), u"b");
+  EXPECT_EQ(ExtractField(3, u"a=b", u"="), u"");
+  EXPECT_EQ(ExtractField(3, u"a;b;", u";"), u"");
+  EXPECT_EQ(ExtractField(2, u"a;;b", u";"), u"");
+  EXPECT_EQ(ExtractField(3, u"a;;b", u";"), u"b");
+  EXPECT_EQ(ExtractField(1, u";b", u";"), u"");
+  EXPECT_EQ(ExtractField(2, u";b", u";"), u"b");
+  EXPECT_EQ(ExtractField(1, u"", u";"), u"");
+  EXPECT_EQ(ExtractField(2, u"RUB,643,рубль", u","), u"643");
+}
+
+TEST(StrUtils, ProperCaseWords) {
+  EXPECT_EQ(ProperCaseWords(u"иван-петров", u" \t-.", true), u"Иван\r\nПетров");
+  EXPECT_EQ(ProperCaseWords(u"иван-петров", u" \t-.", false), u"Иван Петров");
+  EXPECT_EQ(ProperCaseWords(u"  ИВАНОВ   иван ", u" ", false), u"Иванов Иван");
+  EXPECT_EQ(ProperCaseWords(u" - ", u" -", false), u"");
+}
+
+TEST(StrUtils, PadText) {
+  EXPECT_EQ(PadText(u"7", 3, -1, u'0'), u"007");
+  EXPECT_EQ(PadText(u"7", 3, 1, u'_'), u"7__");
+  EXPECT_EQ(PadText(u"1234", 3, 1, u'0'), u"1234");
+  EXPECT_EQ(PadText(u"7", 3, 0, u'0'), u"7");
+  EXPECT_EQ(PadText(u"7", -5, -1, u'0'), u"7");
+}
+
+TEST(Encoding, Utf8RoundTripAndInvalidInput) {
+  const std::u16string text = u"Иван Ёлкин 😀 €";
+  EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
+  EXPECT_TRUE(IsValidUtf8(Utf16ToUtf8(text)));
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));        // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));    // encoded surrogate
+  EXPECT_FALSE(IsValidUtf8("\xD0"));            // cut short
+  EXPECT_EQ(Utf8ToUtf16("a\xFFz"), u"a\uFFFDz");
+  const std::u16string lone{u'a', char16_t(0xD800), u'b'};
+  EXPECT_EQ(Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(Encoding, Cp1251) {
+  const std::string cp = "\xCF\xE5\xF2\xF0\xEE\xE2 \xA8\xEB\xEA\xE8\xED \xB9";
+  EXPECT_EQ(Cp1251ToUtf16(cp), u"Петров Ёлкин №");
+  EXPECT_EQ(Utf16ToCp1251(u"Петров Ёлкин №"), cp);
+  EXPECT_EQ(Utf16ToCp1251(u"😀"), "??");
+}
+
+TEST(Encoding, DecodeTextByMarkThenUtf8ThenCp1251) {
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xD0\x98"), u"И");
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x18\x04", 4)), u"И");
+  EXPECT_EQ(DecodeText(std::string("\xFE\xFF\x04\x18", 4)), u"И");
+  EXPECT_EQ(DecodeText("\xD0\x98"), u"И");   // valid UTF-8
+  EXPECT_EQ(DecodeText("\xC8\xE2"), u"Ив");  // not UTF-8: CP1251
+  EXPECT_EQ(DecodeText(""), u"");
+}
+
+TEST(Encoding, SplitLines) {
+  EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"), (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(SplitLines(u"a\n\nb\n"), (std::vector<std::u16string>{u"a", u"", u"b"}));
+  EXPECT_TRUE(SplitLines(u"").empty());
+}
+
+TEST(Config, ReadsKeyValueFileIgnoringCaseOfKeys) {
+  const std::string path = ::testing::TempDir() + "deklin_cfg_test.conf";
+  {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("# comment\n[Software\\Deklin]\nExceptionDicDir = /tmp/x \nCurrencyDic=\xD0\x9A.txt\n"
+          "; other\nbroken line\n",
+          f);
+    fclose(f);
+  }
+  setenv("DEKLIN_CONFIG", path.c_str(), 1);
+  EXPECT_EQ(ConfigPath(ConfigRoot::Machine), path);
+  EXPECT_EQ(ReadConfigValue(ConfigRoot::Machine, u"exceptiondicdir"), u"/tmp/x");
+  EXPECT_EQ(ReadConfigValue(ConfigRoot::Machine, u"CurrencyDic"), u"К.txt");
+  EXPECT_FALSE(ReadConfigValue(ConfigRoot::Machine, u"AccentSymbol").has_value());
+  setenv("DEKLIN_USER_CONFIG", "/nonexistent/deklin.conf", 1);
+  EXPECT_FALSE(ReadConfig(ConfigRoot::User).has_value());
+  unsetenv("DEKLIN_USER_CONFIG");
+  setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
+  EXPECT_EQ(ConfigPath(ConfigRoot::User), "/home/u/.cfg/deklin/deklin.conf");
+  std::remove(path.c_str());
+}
+
+TEST(Config, DataDirFallback) {
+  unsetenv("DEKLIN_DATA_DIR");
+  EXPECT_EQ(DeklinDataDir(), "/var/lib/deklin/");
+  setenv("DEKLIN_DATA_DIR", "/opt/d", 1);
+  EXPECT_EQ(DeklinDataDir(), "/opt/d/");
+  EXPECT_EQ(SystemDriveRoot(), "/");
+}
