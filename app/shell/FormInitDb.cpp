@@ -70,3 +70,9 @@ void TformInitDb::pump(bool force)
     m_sincePump.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+bool InitReferenceDBWithProgress(tv::TReferenceData &data, QWidget *parent)
+{
+    TformInitDb form(parent);
+    return data.InitReferenceDB(&form);
+}

@@ -28,3 +28,7 @@ private:
     void pump(bool force);
     QElapsedTimer m_sincePump;
 };
+
+// Runs InitReferenceDB with a progress window that exists only for the call
+// and is shown only while a shipped file is parsed.
+bool InitReferenceDBWithProgress(tv::TReferenceData &data, QWidget *parent = nullptr);

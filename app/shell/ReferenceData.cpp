@@ -433,8 +433,15 @@ void TReferenceData::createEmptyTable(const QString &table)
 
 bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
 {
-    const QString stored1 = m_store.read ? m_store.read("DBERZ_SIZE") : QString();
-    const QString stored2 = m_store.read ? m_store.read("DBKN_SIZE") : QString();
+    auto storedSize = [this](const QString &key) {
+        try {
+            return m_store.read ? m_store.read(key) : QString();
+        } catch (const std::exception &) {
+            return QString(); // unknown: the table is rebuilt
+        }
+    };
+    const QString stored1 = storedSize("DBERZ_SIZE");
+    const QString stored2 = storedSize("DBKN_SIZE");
     int loaded = 0;
     if (!QFileInfo::exists(erzJsonPath()) || !QFileInfo::exists(knJsonPath()))
         return false;
@@ -453,7 +460,8 @@ bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
     };
     for (Step &s : steps) {
         const QString size = fileSizeText(s.json);
-        bool build = !QFileInfo::exists(s.cache) || s.stored != size;
+        // '0' means "never built", so a cache is not trusted for an empty file either.
+        bool build = !QFileInfo::exists(s.cache) || s.stored != size || size == QLatin1String("0");
         if (!build) {
             if (LoadTableFromCache(s.cache, s.info.name, s.info))
                 ++loaded;
@@ -490,8 +498,7 @@ bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QSt
     info->name = table;
     if (form) {
         form->setFileProgress(0, 0);
-        if (loaded == 0)
-            form->setFilesProgress(0, fileCount);
+        form->setFilesProgress(loaded, fileCount);
     }
     auto finish = [&](bool ok) {
         ++loaded;

@@ -12,7 +12,7 @@ TformDLGSelectFromList::TformDLGSelectFromList(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("formDLGSelectFromList");
-    resize(415, 302);
+    setFixedSize(415, 302);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);

@@ -1,8 +1,11 @@
+#include "shell/FormInitDb.h"
 #include "shell/ReferenceData.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -441,6 +444,40 @@ TEST_F(RefDataFixture, FailingSizeStoreStillLoads)
     ASSERT_TRUE(again->InitReferenceDB());
     EXPECT_EQ(again->developers().source, TTableSource::Json);
     EXPECT_EQ(again->developerCount(), 3);
+}
+
+TEST_F(RefDataFixture, ProgressWindowShownOnlyWhileParsing)
+{
+    {
+        auto rd = make();
+        TformInitDb form;
+        EXPECT_EQ(form.windowTitle(), "Инициализация базы данных");
+        EXPECT_EQ(form.size(), QSize(305, 95));
+        ASSERT_TRUE(rd->InitReferenceDB(&form));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.lbl_info->text(), "Инициализация справочника объектов строительства");
+        EXPECT_EQ(form.prg2->maximum(), 2);
+        EXPECT_EQ(form.prg2->value(), 2);
+        EXPECT_EQ(form.prg1->value(), form.prg1->maximum());
+        EXPECT_EQ(form.prg1->maximum(), 9); // three passes over three elements
+    }
+    auto rd = make();
+    TformInitDb form;
+    ASSERT_TRUE(rd->InitReferenceDB(&form));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(InitReferenceDBWithProgress(*rd));
+    EXPECT_EQ(rd->developerCount(), 3);
+}
+
+TEST_F(RefDataFixture, NeverBuiltSizeIsNotTrustedForEmptyFile)
+{
+    ASSERT_TRUE(make()->InitReferenceDB());
+    write("data/erz.json", "");
+    mem.values["DBERZ_SIZE"] = "0"; // as after a fresh database
+    auto rd = make();
+    ASSERT_TRUE(rd->InitReferenceDB());
+    EXPECT_EQ(rd->developers().source, TTableSource::BadInput);
+    EXPECT_EQ(rd->developerCount(), 0);
 }
 
 TEST(RefDataStore, AppDataSizeStore)
