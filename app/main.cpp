@@ -1,29 +1,16 @@
 // Start-up: configuration, hand-off to a running instance, data module, main window,
-// message loop.
+// shared dialogs, message loop.
 
 #include "shell/APPConfig.h"
 #include "shell/APPDm.h"
+#include "shell/APPMain.h"
+#include "shell/SelectFromList.h"
 #include "shell/SingleInstance.h"
+#include "shell/WaitInfo.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QStatusBar>
-
-namespace {
-
-// Placeholder main window until the real one is wired in.
-void ShowWindowOnTop(QMainWindow &w)
-{
-    if (!w.isVisible())
-        w.show();
-    if (w.isMinimized())
-        w.showNormal();
-    w.raise();
-    w.activateWindow();
-}
-
-} // namespace
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -38,28 +25,34 @@ int main(int argc, char **argv)
     }
 
     // Second instances without a file, or with one nobody took, run on their own;
-    // the first one keeps the socket.
+    // the first one keeps the socket. Messages that arrive before the window is
+    // ready are kept by the server until SetReceiverReady.
     TInstanceServer instanceServer;
     instanceServer.Listen();
 
     int rc = 0;
     {
         Tdm dm;
+        TformMain formMain;
+        TformWaitInfo::instance(); // hidden until a frame needs it
+        TformDLGSelectFromList formDLGSelectFromList(&formMain);
 
-        QMainWindow w;
-        w.setObjectName(QStringLiteral("formMain"));
-        w.setWindowTitle(tv::AppTitle());
-        w.statusBar();
-        QObject::connect(&instanceServer, &TInstanceServer::activateRequested, &w, [&w] { ShowWindowOnTop(w); });
-        QObject::connect(&instanceServer, &TInstanceServer::openRequested, &w, [&w](const QString &path) {
-            w.statusBar()->showMessage(path);
+        QObject::connect(&instanceServer, &TInstanceServer::activateRequested, &formMain,
+                         &TformMain::ActivateFromHandOff);
+        QObject::connect(&instanceServer, &TInstanceServer::openRequested, &formMain,
+                         &TformMain::OpenFromHandOff);
+
+        formMain.showMaximized();
+        // Once the window is up: the command-line file, then whatever other
+        // instances handed over meanwhile.
+        QTimer::singleShot(0, &formMain, [&] {
+            if (!fileArg.isEmpty() && QFileInfo(fileArg).isFile())
+                formMain.OpenCalculationReported(fileArg);
+            instanceServer.SetReceiverReady();
         });
-        w.show();
-        if (!fileArg.isEmpty() && QFileInfo(fileArg).isFile())
-            w.statusBar()->showMessage(QFileInfo(fileArg).absoluteFilePath());
-        instanceServer.SetReceiverReady();
 
         rc = app.exec();
+        TformWaitInfo::release();
     }
     tv::DoneAppConfig();
     return rc;

@@ -1,0 +1,38 @@
+#include "shell/FrameRegistry.h"
+
+#include <map>
+
+namespace tv {
+
+namespace {
+
+// Function-local: frame libraries register from their static objects, which may run
+// before anything else in this file is initialised.
+std::map<int, TFrameClassInfo> &Registry()
+{
+    static std::map<int, TFrameClassInfo> registry;
+    return registry;
+}
+
+} // namespace
+
+bool RegisterFrameClass(int kind, const QString &className, TFrameFactory create, TFrameLoader load)
+{
+    if (kind < 1 || kind > 6 || !create)
+        return false;
+    Registry()[kind] = TFrameClassInfo{kind, className, std::move(create), std::move(load)};
+    return true;
+}
+
+void UnregisterFrameClass(int kind)
+{
+    Registry().erase(kind);
+}
+
+const TFrameClassInfo *FrameClassOf(int kind)
+{
+    const auto it = Registry().find(kind);
+    return it == Registry().end() ? nullptr : &it->second;
+}
+
+} // namespace tv
