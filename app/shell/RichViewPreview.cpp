@@ -221,7 +221,8 @@ TformRichViewPreview::TformRichViewPreview(QWidget *parent)
     tbPrint->setText(QStringLiteral("Печать"));
     tbPrint->setIcon(toolIcon("print-solid", QStyle::SP_FileDialogDetailedView, this));
     for (QToolButton *b : {ToolButton1, tbPrint}) {
-        b->setFixedSize(44, 44);
+        b->setFixedHeight(44);
+        b->setMinimumWidth(44); // wider when the caption needs it
         b->setIconSize(QSize(24, 24));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         ToolBar1->addWidget(b);
