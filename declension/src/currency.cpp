@@ -1,6 +1,17 @@
 #include "currency.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "textutils.h"
 
@@ -9,8 +20,6 @@ namespace deklin {
 namespace {
 
 constexpr std::u16string_view kDelimiter = u",";
-
-using Ends6 = std::array<std::u16string, 7>;  // [1..6]
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -37,24 +46,31 @@ bool ReadsAsInteger(std::u16string_view s, bool& negative) {
   return negative || v <= 2147483647LL;
 }
 
-// The part of an ending that stays before the case endings: all but a final
-// vowel, nothing when the ending ends in a consonant or a sign.
-std::u16string StemExtension(std::u16string ending) {
-  if (!ending.empty() && IsVowel(ending.back())) {
-    ending.pop_back();
-    return ending;
+// Appends the ending of one case of a counted noun (currency name or coin)
+// in number form `form`: e[1..3] are the noun's endings of the three forms,
+// `ending` (the ending of the form with its final vowel dropped) starts the
+// endings of cases 3 to 6. Names follow a soft stem (рубль, рупия); coins
+// always take the hard endings. A noun without endings is indeclinable (евро).
+void AppendNounEnding(std::u16string& out, const std::array<std::u16string, 4>& e,
+                      TRangeEnds form, char16_t gender, bool isName, TCaseNumber c) {
+  if (e[1].empty() && e[2].empty() && e[3].empty()) return;
+  if (c == kNominative || (c == kAccusative && form != 1)) {
+    out.append(e[form]);
+    return;
   }
-  return {};
-}
+  if (c == kGenitive) {
+    out.append(e[form == 3 ? 3 : form + 1]);
+    return;
+  }
+  // The stem extension: the form's ending ("ок" of the name and "ек" of the
+  // coin read as the first form's) without its final vowel.
+  std::u16string_view ext = e[form];
+  if (ext == (isName ? u"ок" : u"ек")) ext = e[1];
+  if (!ext.empty() && IsVowel(ext.back())) ext.remove_suffix(1);
+  else ext = {};
+  out.append(ext);
 
-// Six case endings of a counted noun (currency name or coin) in number form
-// `form`: e[1..3] are the noun's endings of the three forms. Names follow a
-// soft stem (рубль, рупия); coins always take the hard endings.
-Ends6 NounEndings(const std::array<std::u16string, 4>& e, TRangeEnds form, char16_t gender,
-                  const std::u16string& extension, bool isName) {
   const bool softStem = isName && (e[1] == u"ь" || e[1] == u"й");
-  Ends6 out;
-  if (e[1].empty() && e[2].empty() && e[3].empty()) return out;  // indeclinable (евро)
   std::array<std::u16string_view, 4> tail;  // cases 3..6
   if (form == 1) {
     if (gender == u'ж') {
@@ -72,11 +88,7 @@ Ends6 NounEndings(const std::array<std::u16string, 4>& e, TRangeEnds form, char1
   } else {
     tail = {u"ам", u"", u"ами", u"ах"};
   }
-  out[1] = e[form];
-  out[2] = e[form == 3 ? 3 : form + 1];
-  for (int c = 3; c <= 6; ++c) out[c] = extension + std::u16string(tail[c - 3]);
-  if (form != 1) out[4] = e[form];
-  return out;
+  out.append(tail[c - 3]);
 }
 
 // Country adjective (its root plus the ending of the form) declined by its
@@ -95,10 +107,14 @@ std::u16string DeclineAdjective(const std::u16string& adjective, TCaseNumber c) 
   return CutRight(adjective, 2) + std::u16string(e[c - 1]);
 }
 
-std::u16string Digits(uint64_t v) {
-  std::u16string s;
-  for (char ch : std::to_string(v)) s += static_cast<char16_t>(ch);
-  return s;
+void AppendDigits(std::u16string& out, uint64_t v) {
+  char16_t buf[20];
+  size_t n = 0;
+  do {
+    buf[n++] = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) out += buf[--n];
 }
 
 } // namespace
@@ -283,12 +299,132 @@ std::u16string FractionDigitsText(long double value) {
   return pos == std::u16string::npos ? text : text.substr(pos + 1);
 }
 
+// ---- The catalogue as amounts see it ----
+//
+// Searching the configuration and the data folder costs several system calls,
+// more than writing an amount itself, so amounts work on a snapshot of the
+// catalogue that is searched and checked again at most every
+// kRecheckInterval, and at once when the environment that locates the files
+// changes. A changed or replaced catalogue file is read again.
+namespace {
+
+constexpr auto kRecheckInterval = std::chrono::milliseconds(100);
+
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.dev = st.st_dev;
+  stamp.ino = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The environment variables that decide where the files are looked for,
+// read in one pass over the environment (a change of HOME or
+// XDG_CONFIG_HOME is seen at the next check).
+constexpr size_t kLocatingCount = 3;
+using LocatingValues = std::array<const char*, kLocatingCount>;
+
+LocatingValues LocatingEnvironment() {
+  static constexpr std::string_view names[kLocatingCount] = {"CONFIG=", "USER_CONFIG=",
+                                                             "DATA_DIR="};
+  LocatingValues values{};
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const char* var = *entry;
+    if (var[0] != 'D' || std::strncmp(var, "DEKLIN_", 7) != 0) continue;
+    for (size_t i = 0; i < kLocatingCount; ++i)
+      if (std::strncmp(var + 7, names[i].data(), names[i].size()) == 0)
+        values[i] = var + 7 + names[i].size();
+  }
+  return values;
+}
+
+class CatalogueCache {
+public:
+  std::shared_ptr<const TCurrency> Currency(std::u16string_view iso) {
+    std::lock_guard<std::mutex> lock(m_);
+    Refresh();
+    auto it = currencies_.find(std::u16string(iso));
+    if (it != currencies_.end()) return it->second;
+    if (currencies_.size() >= 256) currencies_.clear();
+    auto currency = std::make_shared<TCurrency>();
+    if (lines_) {
+      currency->FFileNdbk = path_;
+      TLoadCurrency::LoadCurrencyLine(*currency, *lines_, kDelimiter, iso);
+    } else {
+      currency->SetCurrencyDefault(iso);
+    }
+    currencies_.emplace(std::u16string(iso), currency);
+    return currency;
+  }
+
+private:
+  bool SameEnvironment(const LocatingValues& values) const {
+    for (size_t i = 0; i < kLocatingCount; ++i) {
+      if ((values[i] != nullptr) != env_[i].has_value()) return false;
+      if (values[i] && *env_[i] != values[i]) return false;
+    }
+    return true;
+  }
+
+  void Refresh() {
+    const auto now = std::chrono::steady_clock::now();
+    const LocatingValues values = LocatingEnvironment();
+    if (loaded_ && now - checked_ < kRecheckInterval && SameEnvironment(values)) return;
+    for (size_t i = 0; i < kLocatingCount; ++i)
+      env_[i] = values[i] ? std::optional<std::string>(values[i]) : std::nullopt;
+    const std::string path = TLoadCurrency::FindCurrencyDic();
+    const FileStamp stamp = StampOf(path);
+    if (!loaded_ || path != path_ || !(stamp == stamp_)) {
+      loaded_ = false;
+      currencies_.clear();
+      lines_.reset();
+      if (!path.empty())
+        lines_ = std::make_shared<const std::vector<std::u16string>>(
+            TLoadCurrency::LoadCurrencyFile(path));
+      path_ = path;
+      stamp_ = stamp;
+      loaded_ = true;
+    }
+    checked_ = now;
+  }
+
+  std::mutex m_;
+  bool loaded_ = false;
+  std::chrono::steady_clock::time_point checked_;
+  std::array<std::optional<std::string>, kLocatingCount> env_;
+  std::string path_;
+  FileStamp stamp_;
+  std::shared_ptr<const std::vector<std::u16string>> lines_;  // null: built-in currencies
+  std::unordered_map<std::u16string, std::shared_ptr<const TCurrency>> currencies_;
+};
+
+CatalogueCache& Catalogue() {
+  static CatalogueCache cache;
+  return cache;
+}
+
+} // namespace
+
 std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uint8_t numberMode,
                                int64_t value) {
   CheckCase(caseNum);
-  const TCurrency currency(TLoadCurrency::FindCurrencyDic(), iso);
-  std::u16string gender = currency.Sex().empty() ? std::u16string(u"м") : currency.Sex();
-  if (GenderIndex(gender) < 0) gender = u"м";
+  const std::shared_ptr<const TCurrency> found = Catalogue().Currency(iso);
+  const TCurrency& currency = *found;
+  std::u16string_view gender = currency.Sex();
+  if (GenderIndex(gender) < 0) gender = u"м";  // empty or unknown
   const char16_t genderChar = ToLowerChar(gender[0]);
   const bool coins = currency.CoinPresent();
   const bool money = currency.IsCurrency();
@@ -306,83 +442,103 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
     magnitude = q * unit;
   }
   const bool negative = negativeIn && magnitude != 0;
-  const uint64_t whole = magnitude / 10000;
   const uint64_t frac4 = magnitude % 10000;
   const long double amount =
       (negative ? -1.0L : 1.0L) * static_cast<long double>(magnitude) / 10000.0L;
-  const std::u16string general = FormatGeneral(amount);
-  const std::u16string digitsWhole = (negative ? u"-" : u"") + Digits(whole);
+  std::u16string digitsWhole;
+  if (negative) digitsWhole += u'-';
+  AppendDigits(digitsWhole, magnitude / 10000);
+  const std::u16string_view wholeDigits =
+      std::u16string_view(digitsWhole).substr(negative ? 1 : 0);
+  std::u16string general;  // the amount in the general format, when needed
+  auto generalText = [&]() -> const std::u16string& {
+    if (general.empty()) general = FormatGeneral(amount);
+    return general;
+  };
 
+  // The number in words, declined; Form of its last group.
+  const bool needWords = numberMode >= 1 && numberMode <= 3;
   TRangeEnds form = 3;
   std::u16string words;
-  if (money) {
-    std::u16string text = digitsWhole;
-    if (frac4 != 0) {
-      std::u16string f = Digits(10000 + frac4).substr(1);
-      while (f.back() == u'0') f.pop_back();
-      text += u',' + f;
-    }
-    words = NumberTextToWords(text, gender, coins ? 2 : 0, false, false, form);
-  } else {
-    words = NumberTextToWords(general, gender, 14, true, true, form);
-    if (frac4 != 0) form = 1;
-  }
-
   std::u16string coinDigits = u"00";
-  if (coins) {
-    const size_t pos = words.find(u" и ");
-    if (pos != std::u16string::npos) {
-      coinDigits = Trim(std::u16string_view(words).substr(pos + 3, 2));
-      bool number = !coinDigits.empty();
-      for (char16_t ch : coinDigits) number = number && IsDigit(ch);
-      if (!number) coinDigits = FractionDigitsText(amount);
-      coinDigits = PadText(coinDigits, 2, 1, u'0');
-      words.resize(pos + 1);
+  if (money) {
+    if (needWords) {
+      words.reserve(160);
+      if (negative) words.append(u"минус ");
+      AppendDeclinedWholeWords(words, wholeDigits, gender, caseNum, form);
+      while (!words.empty() && words.back() == u' ') words.pop_back();
+    } else {
+      const size_t n = wholeDigits.size();
+      form = NumeralForm(n > 1 ? wholeDigits[n - 2] - u'0' : 0, wholeDigits[n - 1] - u'0');
     }
+    if (coins) {
+      const uint64_t cents = frac4 / 100;
+      coinDigits[0] = static_cast<char16_t>(u'0' + cents / 10);
+      coinDigits[1] = static_cast<char16_t>(u'0' + cents % 10);
+    }
+  } else {
+    words = NumberTextToWords(generalText(), gender, 14, true, true, form);
+    if (frac4 != 0) form = 1;
+    if (coins) {
+      const size_t pos = words.find(u" и ");
+      if (pos != std::u16string::npos) {
+        coinDigits = Trim(std::u16string_view(words).substr(pos + 3, 2));
+        bool number = !coinDigits.empty();
+        for (char16_t ch : coinDigits) number = number && IsDigit(ch);
+        if (!number) coinDigits = FractionDigitsText(amount);
+        coinDigits = PadText(coinDigits, 2, 1, u'0');
+        words.resize(pos + 1);
+      }
+    }
+    words = DeclineNumeral(words, caseNum, gender, false, false);
   }
-  words = DeclineNumeral(words, caseNum, gender, false, false);
 
   // A fraction of a unit of measure takes the genitive: 2,5 метра.
   const TCaseNumber nounCase = !money && frac4 != 0 ? kGenitive : caseNum;
-  std::u16string country;
-  if (!currency.RootCountry().empty())
-    country = DeclineAdjective(currency.RootCountry() + currency.GetEndsCountry(form), nounCase) +
-              u" ";
+  std::u16string tail;  // adjective, name, suffix, coin
+  tail.reserve(64);
+  if (!currency.RootCountry().empty()) {
+    tail.append(
+        DeclineAdjective(currency.RootCountry() + currency.GetEndsCountry(form), nounCase));
+    tail += u' ';
+  }
 
-  std::array<std::u16string, 4> nameEnds = currency.FEndsName;
-  for (auto& e : nameEnds) e = Trim(e);
-  std::u16string ext = nameEnds[form];
-  if (ext == u"ок") ext = nameEnds[1];
-  const Ends6 nameCases = NounEndings(nameEnds, form, genderChar, StemExtension(ext), true);
-  std::u16string name = currency.RootName() + nameCases[nounCase] + u" ";
-  if (!currency.Suffix().empty()) name += currency.Suffix() + u" ";
+  // Catalogue fields are trimmed when read.
+  tail.append(currency.RootName());
+  AppendNounEnding(tail, currency.FEndsName, form, genderChar, true, nounCase);
+  tail += u' ';
+  if (!currency.Suffix().empty()) tail.append(currency.Suffix()).append(u" ");
 
-  std::u16string coin;
   if (coins) {
     const TRangeEnds coinForm = NumeralForm(coinDigits[0] - u'0', coinDigits[1] - u'0');
-    std::array<std::u16string, 4> coinEnds = currency.FEndsCoin;
-    for (auto& e : coinEnds) e = Trim(e);
+    const std::u16string& coin1 = currency.FEndsCoin[1];
     char16_t coinGender = u'м';
-    if (!coinEnds[1].empty() && IsVowel(coinEnds[1].back()))
-      coinGender = ToLowerChar(coinEnds[1].back()) == u'о' ? u'с' : u'ж';
-    std::u16string coinExt = coinEnds[coinForm];
-    if (coinExt == u"ек") coinExt = coinEnds[1];
-    const Ends6 coinCases =
-        NounEndings(coinEnds, coinForm, coinGender, StemExtension(coinExt), false);
-    coin = coinDigits + u" " + currency.RootCoin() + coinCases[caseNum];
+    if (!coin1.empty() && IsVowel(coin1.back()))
+      coinGender = ToLowerChar(coin1.back()) == u'о' ? u'с' : u'ж';
+    tail.append(coinDigits).append(u" ").append(currency.RootCoin());
+    AppendNounEnding(tail, currency.FEndsCoin, coinForm, coinGender, false, caseNum);
   }
 
-  std::u16string numberPart;
+  std::u16string result;
+  result.reserve(words.size() + digitsWhole.size() + tail.size() + 8);
   switch (numberMode) {
-    case 0: numberPart = coins ? digitsWhole : general; break;
+    case 0: result = coins ? digitsWhole : generalText(); break;
     case 1:
-      numberPart = (coins || money ? digitsWhole : general) + u" (" + words + u")";
+      result = coins || money ? digitsWhole : generalText();
+      result.append(u" (").append(words).append(u")");
       break;
-    case 2: numberPart = u"(" + words + u")"; break;
-    case 3: numberPart = words; break;
-    default: numberPart = digitsWhole; break;
+    case 2: result.append(u"(").append(words).append(u")"); break;
+    case 3: result = words; break;
+    default: result = digitsWhole; break;
   }
-  return Trim(numberPart + u" " + country + name + coin);
+  result += u' ';
+  result += tail;
+  size_t b = 0, e = result.size();
+  while (b < e && result[b] <= 0x20) ++b;
+  while (e > b && result[e - 1] <= 0x20) --e;
+  result.erase(e);
+  result.erase(0, b);
+  return result;
 }
 
 } // namespace deklin

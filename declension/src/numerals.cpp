@@ -1,5 +1,6 @@
 #include "numerals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -52,19 +53,27 @@ std::u16string_view FormEnding(TRangeEnds form, std::u16string_view e1, std::u16
   return form == 1 ? e1 : form == 2 ? e2 : e3;
 }
 
-// A number read from text: sign, digits of the whole part and of the fraction.
+// A number read from text: sign, digits of the whole part and of the fraction
+// (views into the text).
 struct NumberText {
   bool minus = false;
   bool exponent = false;
-  std::u16string whole;
-  std::u16string fraction;
+  std::u16string_view whole;
+  std::u16string_view fraction;
 };
+
+std::u16string_view TrimView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= 0x20) ++b;
+  while (e > b && s[e - 1] <= 0x20) --e;
+  return s.substr(b, e - b);
+}
 
 // [+|-]digits[,digits][(E|e)[+|-]digits] with at least one mantissa digit.
 // Blanks and control characters around the number are ignored; anything
 // else is not a number.
 bool ParseNumberText(std::u16string_view text, NumberText& out) {
-  const std::u16string t = Trim(text);
+  const std::u16string_view t = TrimView(text);
   size_t i = 0;
   if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) out.minus = t[i++] == u'-';
   size_t start = i;
@@ -87,84 +96,133 @@ bool ParseNumberText(std::u16string_view text, NumberText& out) {
   return i == t.size();
 }
 
-std::u16string StripLeadingZeros(std::u16string_view digits) {
+std::u16string_view StripLeadingZeros(std::u16string_view digits) {
   size_t i = 0;
   while (i < digits.size() && digits[i] == u'0') ++i;
-  return std::u16string(digits.substr(i));
+  return digits.substr(i);
 }
 
-// "восемь" loses more than its last letter before an ending (восьми, восьмью).
-std::u16string StemBeforeEnding(std::u16string_view stem, TCaseNumber c) {
-  if (c == kNominative || c == kAccusative) return std::u16string(stem);
-  if (ToLower(stem) == u"восемь") return CutRight(stem, 3) + u"ьм";
-  return CutRight(stem, 1);
+// Lower-cased copy of a word, on the stack for the usual short words.
+class LowerWord {
+public:
+  explicit LowerWord(std::u16string_view w) {
+    if (w.size() <= kMax) {
+      for (size_t i = 0; i < w.size(); ++i) buf_[i] = ToLowerChar(w[i]);
+      view_ = std::u16string_view(buf_, w.size());
+    } else {
+      heap_ = ToLower(w);
+      view_ = heap_;
+    }
+  }
+  LowerWord(const LowerWord&) = delete;
+  LowerWord& operator=(const LowerWord&) = delete;
+  std::u16string_view view() const { return view_; }
+
+private:
+  static constexpr size_t kMax = 48;
+  char16_t buf_[kMax];
+  std::u16string heap_;
+  std::u16string_view view_;
+};
+
+std::u16string_view DropRight(std::u16string_view s, size_t n) {
+  return s.substr(0, s.size() > n ? s.size() - n : 0);
 }
 
-std::u16string DeclineCardinalWord(const std::u16string& w, TCaseNumber c, int row, bool animate,
-                                   bool onlyWord) {
-  const std::u16string lw = ToLower(w);
+// Appends a stem that loses its last letter outside the nominative and
+// accusative; "восемь" becomes восьм- (восьмисот, восьмьюдесятью).
+void AppendShortenedStem(std::u16string& out, std::u16string_view stem,
+                         std::u16string_view lowerStem, TCaseNumber c) {
+  if (c == kNominative || c == kAccusative) out.append(stem);
+  else if (lowerStem == u"восемь") out.append(DropRight(stem, 3)).append(u"ьм");
+  else out.append(DropRight(stem, 1));
+}
+
+void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber c, int row,
+                        bool animate, bool onlyWord) {
+  const LowerWord lower(w);
+  const std::u16string_view lw = lower.view();
   const int k = c - 1;
+  const size_t n = w.size();
   auto ends = [&](std::u16string_view s) { return EndsWith(lw, s); };
+  // The word without its last `cut` letters, then the ending.
+  auto put = [&](size_t cut, std::u16string_view ending) {
+    out.append(DropRight(w, cut)).append(ending);
+  };
 
-  if (lw == u"минус" || lw == u"и") return w;
+  if (lw == u"минус" || lw == u"и") {
+    out.append(w);
+    return;
+  }
   if (ends(u"ая")) {
     static constexpr Ends6 e = {u"ая", u"ой", u"ой", u"ую", u"ой", u"ой"};
-    return CutRight(w, 2) + std::u16string(e[k]);
+    put(2, e[k]);
+    return;
   }
   if (ends(u"ые") || ends(u"ых")) {
-    const std::u16string own = w.substr(w.size() - 2);
     static constexpr Ends6 e = {u"", u"ых", u"ым", u"", u"ыми", u"ых"};
-    return CutRight(w, 2) + (k == 0 || k == 3 ? own : std::u16string(e[k]));
+    if (k == 0 || k == 3) out.append(w);
+    else put(2, e[k]);
+    return;
   }
   const int power = PowerWordIndex(lw);
   if (power >= 0) {
-    Ends6 e;
-    if (power == 0) {
-      if (ends(u"а")) e = {u"а", u"и", u"е", u"у", u"ей", u"е"};
-      else if (ends(u"и")) e = {u"и", u"", u"ам", u"и", u"ами", u"ах"};
-      else e = {u"", u"", u"ам", u"", u"ами", u"ах"};
-    } else {
-      if (ends(u"а")) e = {u"а", u"ов", u"ам", u"а", u"ами", u"ах"};
-      else if (ends(u"в")) e = {u"ов", u"ов", u"ам", u"ов", u"ами", u"ах"};
-      else e = {u"", u"а", u"у", u"", u"ом", u"е"};
-    }
-    return std::u16string(PowerWords[power]) + std::u16string(e[k]);
+    static constexpr Ends6 kThousandA = {u"а", u"и", u"е", u"у", u"ей", u"е"};
+    static constexpr Ends6 kThousandI = {u"и", u"", u"ам", u"и", u"ами", u"ах"};
+    static constexpr Ends6 kThousands = {u"", u"", u"ам", u"", u"ами", u"ах"};
+    static constexpr Ends6 kMillionA = {u"а", u"ов", u"ам", u"а", u"ами", u"ах"};
+    static constexpr Ends6 kMillionOv = {u"ов", u"ов", u"ам", u"ов", u"ами", u"ах"};
+    static constexpr Ends6 kMillion = {u"", u"а", u"у", u"", u"ом", u"е"};
+    const Ends6* e;
+    if (power == 0) e = ends(u"а") ? &kThousandA : ends(u"и") ? &kThousandI : &kThousands;
+    else e = ends(u"а") ? &kMillionA : ends(u"в") ? &kMillionOv : &kMillion;
+    out.append(PowerWords[power]).append((*e)[k]);
+    return;
   }
   static constexpr Ends6 kFiveEnds = {u"", u"и", u"и", u"", u"ью", u"и"};
   if (ends(u"сот")) {  // пятьсот .. девятьсот
     static constexpr Ends6 e = {u"сот", u"сот", u"стам", u"сот", u"стами", u"стах"};
-    return StemBeforeEnding(CutRight(w, 3), c) + std::u16string(kFiveEnds[k]) +
-           std::u16string(e[k]);
+    AppendShortenedStem(out, DropRight(w, 3), DropRight(lw, 3), c);
+    out.append(kFiveEnds[k]).append(e[k]);
+    return;
   }
   if (ends(u"ста")) {  // триста, четыреста
     static constexpr Ends6 stemEnds = {u"", u"ех", u"ем", u"", u"мя", u"ех"};
     static constexpr Ends6 e = {u"ста", u"сот", u"стам", u"ста", u"стами", u"стах"};
-    std::u16string stem = CutRight(w, 4);
+    out.append(DropRight(w, 4));
     if (lw == u"триста" || lw == u"четыреста") {
       const bool three = lw == u"триста";
-      if (c == kNominative || c == kAccusative) stem += three ? u"и" : u"е";
-      else if (c == kInstrumental) stem += three ? u"е" : u"ь";
+      if (c == kNominative || c == kAccusative) out.append(three ? u"и" : u"е");
+      else if (c == kInstrumental) out.append(three ? u"е" : u"ь");
     }
-    return stem + std::u16string(stemEnds[k]) + std::u16string(e[k]);
+    out.append(stemEnds[k]).append(e[k]);
+    return;
   }
   if (ends(u"сти")) {  // двести
     static constexpr Ends6 stemEnds = {u"е", u"ух", u"ум", u"е", u"умя", u"ух"};
     static constexpr Ends6 e = {u"сти", u"сот", u"стам", u"сти", u"стами", u"стах"};
-    return CutRight(w, 4) + std::u16string(stemEnds[k]) + std::u16string(e[k]);
+    out.append(DropRight(w, 4)).append(stemEnds[k]).append(e[k]);
+    return;
   }
   if (ends(u"сто")) {  // сто, девяносто
     static constexpr Ends6 e = {u"сто", u"ста", u"ста", u"сто", u"ста", u"ста"};
-    return CutRight(w, 3) + std::u16string(e[k]);
+    put(3, e[k]);
+    return;
   }
   if (ends(u"сорок")) {
     static constexpr Ends6 e = {u"", u"а", u"а", u"", u"а", u"а"};
-    return w + std::u16string(e[k]);
+    out.append(w).append(e[k]);
+    return;
   }
   if (ends(u"десят")) {  // пятьдесят .. восемьдесят
-    return StemBeforeEnding(CutRight(w, 5), c) + std::u16string(kFiveEnds[k]) +
-           w.substr(w.size() - 5) + std::u16string(kFiveEnds[k]);
+    AppendShortenedStem(out, DropRight(w, 5), DropRight(lw, 5), c);
+    out.append(kFiveEnds[k]).append(w.substr(n - 5)).append(kFiveEnds[k]);
+    return;
   }
-  if (IsDigits(w)) return w;
+  if (IsDigits(w)) {
+    out.append(w);
+    return;
+  }
 
   if (lw == u"один") {
     Ends6 e;
@@ -173,8 +231,9 @@ std::u16string DeclineCardinalWord(const std::u16string& w, TCaseNumber c, int r
     if (row == 1) e[0] = e[3] = u"";
     // Only the masculine singular has an animate accusative.
     if (animate && row == 1) e[3] = e[1];
-    if (row == 1 && (c == kNominative || (c == kAccusative && !animate))) return w;
-    return CutRight(w, 2) + u"н" + std::u16string(e[k]);  // одн-
+    if (row == 1 && (c == kNominative || (c == kAccusative && !animate))) out.append(w);
+    else out.append(DropRight(w, 2)).append(u"н").append(e[k]);  // одн-
+    return;
   }
 
   Ends6 e = {u"ь", u"и", u"и", u"ь", u"ью", u"и"};
@@ -200,8 +259,92 @@ std::u16string DeclineCardinalWord(const std::u16string& w, TCaseNumber c, int r
   // The ending replaces the last letter; восемь becomes восьм- outside the
   // nominative and accusative.
   if (lw == u"восемь" && c != kNominative && c != kAccusative)
-    return CutRight(w, 3) + u"ьм" + std::u16string(e[k]);
-  return CutRight(w, 1) + std::u16string(e[k]);
+    out.append(DropRight(w, 3)).append(u"ьм").append(e[k]);
+  else put(1, e[k]);
+}
+
+// Declines the blank-separated words of a cardinal, appending each with a blank.
+// Next blank-separated word at or after `from`; empty at the end.
+std::u16string_view NextWord(std::u16string_view text, size_t& from) {
+  while (from < text.size() && text[from] == u' ') ++from;
+  const size_t start = from;
+  while (from < text.size() && text[from] != u' ') ++from;
+  return text.substr(start, from - start);
+}
+
+// Declines the blank-separated words of a cardinal, appending each with a blank.
+// One and two before a power word agree with it (одной тысячи, двумя
+// миллионами) whatever the gender asked for.
+void AppendCardinalWords(std::u16string& out, std::u16string_view text, TCaseNumber c, int row,
+                         bool animate) {
+  size_t pos = 0;
+  std::u16string_view word = NextWord(text, pos);
+  size_t probe = pos;
+  const bool onlyWord = !word.empty() && NextWord(text, probe).empty();
+  while (!word.empty()) {
+    std::u16string_view next = NextWord(text, pos);
+    int wordRow = row;
+    if (!next.empty() && word.size() <= 4) {
+      const LowerWord lowerNext(next);
+      const int power = PowerWordIndex(lowerNext.view());
+      if (power >= 0) wordRow = power == 0 ? 2 : 1;
+    }
+    AppendCardinalWord(out, word, c, wordRow, animate, onlyWord);
+    out += u' ';
+    word = next;
+  }
+}
+
+// Declined words of the numbers' building blocks, each followed by a blank,
+// made once by the word rules above so that both ways of writing a declined
+// number agree.
+struct DeclinedWords {
+  std::array<std::array<std::u16string, 10>, 7> hundreds, tens, units;
+  std::array<std::array<std::u16string, 11>, 7> teens;
+  std::array<std::array<std::array<std::u16string, 3>, 4>, 7> lastOneTwo;  // [case][row][digit]
+  std::array<std::array<std::u16string, 3>, 7> thousandsOneTwo;  // одна, две
+  std::array<std::array<std::u16string, 3>, 7> higherOneTwo;     // один, два
+  std::array<std::array<std::array<std::u16string, 4>, 5>, 7> powers;  // [case][power][form]
+  std::array<std::u16string, 7> zero;
+
+  DeclinedWords() {
+    auto declined = [](std::u16string_view word, TCaseNumber c, int row) {
+      std::u16string out;
+      AppendCardinalWord(out, TrimView(word), c, row, false, false);
+      out += u' ';
+      return out;
+    };
+    for (TCaseNumber c = 1; c <= 6; ++c) {
+      for (int d = 1; d <= 9; ++d) {
+        hundreds[c][d] = declined(HundredsSpaced[d], c, 1);
+        tens[c][d] = declined(TensSpaced[d], c, 1);
+        if (d >= 3) units[c][d] = declined(UnitsSpaced[d], c, 1);
+      }
+      for (int d = 1; d <= 10; ++d) teens[c][d] = declined(TeensSpaced[d], c, 1);
+      for (int d = 1; d <= 2; ++d) {
+        for (int row = 1; row <= 3; ++row)
+          lastOneTwo[c][row][d] = declined(GenderWords[row][d], c, row);
+        thousandsOneTwo[c][d] = declined(GenderWords[2][d], c, 2);
+        higherOneTwo[c][d] = declined(GenderWords[1][d], c, 1);
+      }
+      for (int form = 1; form <= 3; ++form) {
+        std::u16string word(PowerWords[0]);
+        word += FormEnding(form, u"а", u"и", u"");
+        powers[c][1][form] = declined(word, c, 1);
+        for (int p = 2; p <= 4; ++p) {
+          word.assign(PowerWords[p - 1]);
+          word += FormEnding(form, u"", u"а", u"ов");
+          powers[c][p][form] = declined(word, c, 1);
+        }
+      }
+      zero[c] = declined(u"ноль", c, 1);
+    }
+  }
+};
+
+const DeclinedWords& Declined() {
+  static const DeclinedWords words;
+  return words;
 }
 
 // Adjective endings of an ordinal by its last two letters and gender row.
@@ -241,11 +384,13 @@ std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from, 
 } // namespace
 
 int GenderIndex(std::u16string_view gender) {
-  const std::u16string g = ToLower(gender);
-  if (g == u"м") return 1;
-  if (g == u"ж") return 2;
-  if (g == u"с") return 3;
-  return -1;
+  if (gender.size() != 1) return -1;
+  switch (ToLowerChar(gender[0])) {
+    case u'м': return 1;
+    case u'ж': return 2;
+    case u'с': return 3;
+    default: return -1;
+  }
 }
 
 int GenderRow(std::u16string_view gender) {
@@ -322,91 +467,145 @@ std::u16string FormatGeneral(long double value) {
 std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view gender,
                                  int fracDigits, bool stripZeros, bool fracInWords,
                                  TRangeEnds& form) {
-  std::u16string text(number);
-  const size_t dot = text.find(u'.');
-  if (dot != std::u16string::npos) text[dot] = u',';
   form = 3;
+  std::u16string replaced;
+  std::u16string_view text = number;
+  const size_t dot = number.find(u'.');
+  if (dot != std::u16string_view::npos) {
+    replaced.assign(number);
+    replaced[dot] = u',';
+    text = replaced;
+  }
   NumberText num;
-  if (!ParseNumberText(text, num)) return text;
-  if (num.exponent) return Trim(text);
+  if (!ParseNumberText(text, num)) return std::u16string(text);
+  if (num.exponent) return std::u16string(TrimView(text));
 
   bool nonZero = false;
-  for (char16_t ch : num.whole + num.fraction) nonZero = nonZero || ch != u'0';
-  const std::u16string_view sign = num.minus && nonZero ? u"минус " : u"";
+  for (char16_t ch : num.whole) nonZero = nonZero || ch != u'0';
+  for (char16_t ch : num.fraction) nonZero = nonZero || ch != u'0';
   const int row = GenderRow(gender);
   if (fracDigits > 14) fracDigits = 14;
   if (fracDigits < 0) fracDigits = 0;
 
-  std::u16string words;
-  std::u16string whole = StripLeadingZeros(num.whole);
+  std::u16string out;
+  out.reserve(160);
+  if (num.minus && nonZero) out.append(u"минус ");
+  const size_t wordsStart = out.size();
+  const std::u16string_view whole = StripLeadingZeros(num.whole);
   if (whole.size() > 15) {
     // No power word above the trillions: such a whole part stays in digits.
-    words = whole + u' ';
+    out.append(whole).append(u" ");
     form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
   } else {
-    whole.insert(0, (3 - whole.size() % 3) % 3, u'0');
-    const int groups = static_cast<int>(whole.size() / 3);
+    const size_t pad = (3 - whole.size() % 3) % 3;
+    const int groups = static_cast<int>((whole.size() + pad) / 3);
+    auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
     for (int i = 1; i <= groups; ++i) {
-      const int h = whole[(i - 1) * 3] - u'0';
-      const int t = whole[(i - 1) * 3 + 1] - u'0';
-      const int u = whole[(i - 1) * 3 + 2] - u'0';
-      words += HundredsSpaced[h];
+      const int h = digit((i - 1) * 3);
+      const int t = digit((i - 1) * 3 + 1);
+      const int u = digit((i - 1) * 3 + 2);
+      out.append(HundredsSpaced[h]);
       if (t == 1) {
-        words += TeensSpaced[u + 1];
+        out.append(TeensSpaced[u + 1]);
       } else {
-        words += TensSpaced[t];
+        out.append(TensSpaced[t]);
         if (u == 1 || u == 2) {
           const int r = i == groups - 1 ? 2 : i == groups ? row : 1;
-          words += GenderWords[r][u];
+          out.append(GenderWords[r][u]);
         } else if (u >= 3) {
-          words += UnitsSpaced[u];
+          out.append(UnitsSpaced[u]);
         }
       }
       form = NumeralForm(t, u);
-      const bool present = h != 0 || t != 0 || u != 0;
-      if (!present) continue;
+      if (h == 0 && t == 0 && u == 0) continue;
       const int power = groups - i;
       if (power == 1) {
-        words += PowerWords[0];
-        words += FormEnding(form, u"а ", u"и ", u" ");
+        out.append(PowerWords[0]).append(FormEnding(form, u"а ", u"и ", u" "));
       } else if (power >= 2 && power <= 4) {
-        words += PowerWords[power - 1];
-        words += FormEnding(form, u" ", u"а ", u"ов ");
+        out.append(PowerWords[power - 1]).append(FormEnding(form, u" ", u"а ", u"ов "));
       }
     }
   }
-  if (Trim(words).empty()) words = u"ноль ";
+  if (out.size() == wordsStart) out.append(u"ноль ");
 
-  std::u16string frac = num.fraction;
-  if (static_cast<int>(frac.size()) > fracDigits) frac.resize(fracDigits);
-  else frac.append(fracDigits - frac.size(), u'0');
+  // The fraction's digits are cut or padded, never rounded.
+  char16_t fracBuf[14];
+  const size_t given = std::min<size_t>(num.fraction.size(), static_cast<size_t>(fracDigits));
+  for (size_t i = 0; i < static_cast<size_t>(fracDigits); ++i)
+    fracBuf[i] = i < given ? num.fraction[i] : u'0';
+  std::u16string_view frac(fracBuf, static_cast<size_t>(fracDigits));
   int count = fracDigits;
   if (stripZeros) {
     while (!frac.empty() && frac.back() == u'0') {
-      frac.pop_back();
+      frac.remove_suffix(1);
       --count;
     }
     frac = StripLeadingZeros(frac);
   }
   if (count > 0) {
-    const std::u16string value = StripLeadingZeros(frac);
-    TRangeEnds fracForm = 3;
-    const std::u16string numerator =
-        NumberTextToWords(value.empty() ? u"0" : value, u"ж", 0, true, false, fracForm);
-    std::u16string stem;
-    if (count / 3 == 0) {
-      stem = count == 1 ? u"десят" : u"сот";
+    const std::u16string_view value = StripLeadingZeros(frac);
+    const TRangeEnds fracForm =
+        value.empty() ? 3
+                      : NumeralForm(value.size() > 1 ? value[value.size() - 2] - u'0' : 0,
+                                    value.back() - u'0');
+    out.append(u"и ");
+    if (fracInWords) {
+      TRangeEnds unused = 3;
+      out.append(NumberTextToWords(value.empty() ? u"0" : value, u"ж", 0, true, false, unused));
     } else {
-      stem = std::u16string(FractionPrefixes[count % 3]) +
-             std::u16string(PowerWords[count / 3 - 1]) + u"н";
+      out.append(frac);
     }
-    words += u"и ";
-    words += fracInWords ? numerator : frac;
-    words += u' ';
-    words += stem;
-    words += FormEnding(fracForm, u"ая", u"ые", u"ых");
+    out.append(u" ");
+    if (count / 3 == 0) {
+      out.append(count == 1 ? u"десят" : u"сот");
+    } else {
+      out.append(FractionPrefixes[count % 3]).append(PowerWords[count / 3 - 1]).append(u"н");
+    }
+    out.append(FormEnding(fracForm, u"ая", u"ые", u"ых"));
   }
-  return std::u16string(sign) + Trim(words);
+  while (!out.empty() && out.back() == u' ') out.pop_back();
+  return out;
+}
+
+void AppendDeclinedWholeWords(std::u16string& out, std::u16string_view digits,
+                              std::u16string_view gender, TCaseNumber caseNum, TRangeEnds& form) {
+  CheckCase(caseNum);
+  form = 3;
+  const DeclinedWords& dw = Declined();
+  const int row = GenderRow(gender);
+  const std::u16string_view whole = StripLeadingZeros(digits);
+  const size_t start = out.size();
+  if (whole.size() > 15) {
+    out.append(whole).append(u" ");
+    form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
+  } else {
+    const size_t pad = (3 - whole.size() % 3) % 3;
+    const int groups = static_cast<int>((whole.size() + pad) / 3);
+    auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
+    for (int i = 1; i <= groups; ++i) {
+      const int h = digit((i - 1) * 3);
+      const int t = digit((i - 1) * 3 + 1);
+      const int u = digit((i - 1) * 3 + 2);
+      if (h) out.append(dw.hundreds[caseNum][h]);
+      if (t == 1) {
+        out.append(dw.teens[caseNum][u + 1]);
+      } else {
+        if (t) out.append(dw.tens[caseNum][t]);
+        if (u == 1 || u == 2) {
+          out.append(i == groups - 1 ? dw.thousandsOneTwo[caseNum][u]
+                     : i == groups   ? dw.lastOneTwo[caseNum][row][u]
+                                     : dw.higherOneTwo[caseNum][u]);
+        } else if (u >= 3) {
+          out.append(dw.units[caseNum][u]);
+        }
+      }
+      form = NumeralForm(t, u);
+      if (h == 0 && t == 0 && u == 0) continue;
+      const int power = groups - i;
+      if (power >= 1 && power <= 4) out.append(dw.powers[caseNum][power][form]);
+    }
+  }
+  if (out.size() == start) out.append(dw.zero[caseNum]);
 }
 
 std::u16string NumberToWords(std::u16string_view gender, int fracDigits, bool stripZeros,
@@ -432,27 +631,20 @@ std::u16string FloatToWords(long double value) {
 std::u16string DeclineNumeral(std::u16string_view numeral, TCaseNumber caseNum,
                               std::u16string_view gender, bool ordinal, bool animate) {
   CheckCase(caseNum);
-  std::u16string text(numeral);
-  if (text.empty() || text.find_first_of(u"Ee") != std::u16string::npos) return text;
-  const std::u16string g = ToLower(gender);
-  const int row = g == u"ж" ? 2 : g == u"с" ? 3 : 1;
-  if (ordinal) return DeclineOrdinal(text, caseNum, row, animate);
+  if (numeral.empty() || numeral.find_first_of(u"Ee") != std::u16string_view::npos)
+    return std::u16string(numeral);
+  const int index = GenderIndex(gender);
+  const int row = index == 2 || index == 3 ? index : 1;
+  if (ordinal) return DeclineOrdinal(numeral, caseNum, row, animate);
 
-  std::u16string fraction;
-  const size_t pos = text.find(u" и ");
-  if (pos != std::u16string::npos) {
-    fraction = DeclineNumeral(std::u16string_view(text).substr(pos + 1), caseNum, gender, false,
-                              false);
-    text.resize(pos);
-  }
-  const std::vector<std::u16string> words = SplitBlanks(text);
   std::u16string out;
-  for (const auto& w : words) {
-    out += DeclineCardinalWord(w, caseNum, row, animate, words.size() == 1);
-    out += u' ';
-  }
-  out += fraction;
-  return Trim(out);
+  out.reserve(numeral.size() + 48);
+  const size_t pos = numeral.find(u" и ");
+  AppendCardinalWords(out, numeral.substr(0, pos), caseNum, row, animate);
+  if (pos != std::u16string_view::npos)  // the fraction, always inanimate
+    AppendCardinalWords(out, numeral.substr(pos + 1), caseNum, row, false);
+  while (!out.empty() && out.back() == u' ') out.pop_back();
+  return out;
 }
 
 std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum, int genderRow,

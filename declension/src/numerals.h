@@ -85,6 +85,12 @@ std::u16string FormatGeneral(long double value);
 std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view gender,
                                  int fracDigits, bool stripZeros, bool fracInWords,
                                  TRangeEnds& form);
+// Appends the words of a whole number given as digits, declined to the case,
+// each word followed by a blank: the same words as DeclineNumeral of
+// NumberTextToWords, made from precomputed declined words. `form` receives
+// the number form of the last group.
+void AppendDeclinedWholeWords(std::u16string& out, std::u16string_view digits,
+                              std::u16string_view gender, TCaseNumber caseNum, TRangeEnds& form);
 std::u16string NumberToWords(std::u16string_view gender, int fracDigits, bool stripZeros,
                              long double value, bool fracInWords, TRangeEnds& form);
 // A value with "целая" before its fraction: одна целая и пять десятых.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "currency.h"
@@ -262,7 +264,7 @@ TEST_F(CurrencyApi, SampleCatalogueNames) {
   UseSampleCatalogue();
   EXPECT_EQ(CurrencyFile(), (dataDir_ / "Currency.txt").string());
   EXPECT_EQ(Codes(),
-            "RUB\r\nEUR\r\nUSD\r\nGBP\r\nCHF\r\nCNY\r\nJPY\r\nBYN\r\nUAH\r\nKZT\r\nCZK\r\n"
+            "RUB\r\nEUR\r\nUSD\r\nGBP\r\nCHF\r\nCNY\r\nJPY\r\nBYN\r\nKGS\r\nKZT\r\nCZK\r\n"
             "SEK\r\nINR\r\nCAD\r\nAUD\r\n006\r\n055\r\n112\r\n166\r\n168\r\n796\r\n#HA\r\n");
   EXPECT_EQ(Name("USD"), "доллар США");
   EXPECT_EQ(Name(" USD "), "доллар США");
@@ -301,8 +303,13 @@ TEST_F(CurrencyApi, SampleCatalogueAmounts) {
       {2, "JPY", 2, 3, "двух японских иен"},
       {5, "JPY", 5, 3, "пятью японскими иенами"},
       {1, "BYN", 6, 3, "одном белорусском рубле 00 копейках"},
-      {1.01, "UAH", 1, 3, "одна украинская гривна 01 копейка"},
-      {2, "UAH", 5, 3, "двумя украинскими гривнами 00 копейками"},
+      {1.01, "KGS", 1, 3, "один киргизский сом 01 тыйын"},
+      {2, "KGS", 5, 3, "двумя киргизскими сомами 00 тыйынами"},
+      // One and two before a power word agree with it, not with the currency.
+      {1000000, "JPY", 1, 3, "один миллион японских иен"},
+      {2000001, "JPY", 5, 3, "двумя миллионами одной японской иеной"},
+      {2002000, "JPY", 1, 3, "два миллиона две тысячи японских иен"},
+      {1001001, "INR", 1, 1, "1001001 (один миллион одна тысяча одна) индийская рупия 00 пайс"},
       {3, "KZT", 2, 3, "трех казахстанских тенге 00 тиынов"},
       {1, "KZT", 5, 3, "одним казахстанским тенге 00 тиынами"},
       {2, "CZK", 1, 3, "две чешские кроны 00 геллеров"},
@@ -414,9 +421,13 @@ TEST_F(CurrencyApi, CodeMissingFromCatalogueGivesTheNumberAlone) {
 TEST_F(CurrencyApi, CatalogueEncodings) {
   const std::string text =
       "; Валюты\nPLN,м,польск,ий,их,их,злот,,а,ых,,грош,,а,ей\nRON,м,румынск,ий,их,их,ле,й,я,ев,,бан,,а,ов\n";
+  int n = 0;
   for (const std::string& bytes :
        {text, "\xEF\xBB\xBF" + text, Utf16LeWithBom(text),
         deklin::Utf16ToCp1251(Utf8ToUtf16(text))}) {
+    // A folder of its own for each encoding, so that nothing read before counts.
+    dataDir_ = dir_ / ("data" + std::to_string(++n));
+    setenv("DEKLIN_DATA_DIR", dataDir_.c_str(), 1);
     UseCatalogue(bytes);
     EXPECT_EQ(Codes(), "PLN\r\nRON\r\n");
     EXPECT_EQ(Name("RON"), "румынский лей");
@@ -435,6 +446,23 @@ TEST_F(CurrencyApi, SampleCatalogueIsValid) {
     EXPECT_GT(deklin::GenderIndex(deklin::Trim(deklin::ExtractField(2, line, u","))), 0)
         << Utf16ToUtf8(line);
   }
+}
+
+TEST_F(CurrencyApi, ChangedCatalogueIsReadAgain) {
+  UseCatalogue("AAA,м,,,,,франк,,а,ов,,,,,\n");
+  EXPECT_EQ(Amount(Money(2), "AAA"), "два франка");
+  // Amounts check the catalogue again within a tenth of a second.
+  UseCatalogue("AAA,ж,,,,,марк,а,и,,,,,,,\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(Amount(Money(2), "AAA"), "две марки");
+  fs::remove(dataDir_ / "Currency.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(Amount(Money(2), "AAA"), "два рубля 00 копеек");
+  // Another folder in the environment is seen at once.
+  const fs::path other = dir_ / "other";
+  WriteBytes(other / "Currency.txt", "AAA,м,,,,,фунт,,а,ов,,,,,\n");
+  setenv("DEKLIN_DATA_DIR", other.c_str(), 1);
+  EXPECT_EQ(Amount(Money(2), "AAA"), "два фунта");
 }
 
 // --------------------------------------------------------------- engine

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,11 @@ TEST_F(NumeralsApi, DeclNumeralTable) {
       // The accusative of the feminine stays inanimate: одну, две.
       {"один", 4, F, false, true, "одну"},
       {"два", 4, F, false, false, "две"},
+      // One and two before a power word agree with it.
+      {"один миллион", 1, F, false, false, "один миллион"},
+      {"два миллиона", 5, F, false, false, "двумя миллионами"},
+      {"одна тысяча одна", 3, F, false, false, "одной тысяче одной"},
+      {"один миллион один", 1, N, false, false, "один миллион одно"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Decl(c.numeral, c.caseNum, c.gender, c.ordinal, c.animate), c.expected)
@@ -432,6 +438,32 @@ TEST(NumeralsEngine, UnknownGenderWritesMasculine) {
   EXPECT_EQ(deklin::NumberTextToWords(u"1,5", u"м", 2, false, false, form),
             u"один и 50 сотых");
   EXPECT_EQ(form, 1);  // of the whole part
+}
+
+TEST(NumeralsEngine, DeclinedWholeWordsAgreeWithDecliningTheWords) {
+  std::mt19937_64 rng(7);
+  std::vector<std::u16string> numbers = {u"0", u"1", u"2", u"11", u"21", u"100", u"1000",
+                                         u"2000", u"1001002", u"21000000001",
+                                         u"999999999999999", u"000"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string digits = std::to_string(rng() % (i % 2 ? 1000000ULL : 1000000000000000ULL));
+    numbers.emplace_back(digits.begin(), digits.end());
+  }
+  for (const auto& n : numbers) {
+    for (const char16_t* gender : {u"м", u"ж", u"с"}) {
+      int form = 0;
+      const std::u16string words = deklin::NumberTextToWords(n, gender, 0, false, false, form);
+      for (int c = 1; c <= 6; ++c) {
+        std::u16string fast;
+        int fastForm = 0;
+        deklin::AppendDeclinedWholeWords(fast, n, gender, c, fastForm);
+        EXPECT_EQ(Utf16ToUtf8(deklin::Trim(fast)),
+                  Utf16ToUtf8(deklin::DeclineNumeral(words, c, gender, false, false)))
+            << Utf16ToUtf8(n) << " case " << c;
+        EXPECT_EQ(fastForm, form);
+      }
+    }
+  }
 }
 
 } // namespace

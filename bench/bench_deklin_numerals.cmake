@@ -1,0 +1,3 @@
+# Sums and currency amounts in words through the library's C interface (no Qt).
+add_executable(bench_deklin_numerals ${CMAKE_CURRENT_LIST_DIR}/bench_deklin_numerals.cpp)
+target_link_libraries(bench_deklin_numerals PRIVATE DeklinUC benchmark::benchmark)
