@@ -403,12 +403,16 @@ TEST_F(RefDataFixture, MissingShippedFileReturnsFalseAndKeepsTables)
 
 TEST_F(RefDataFixture, UnusableDeveloperFileLeavesEmptyQueryableTable)
 {
-    const QByteArray bad[] = {"garbage", "{\"devId\": 1}", "[1,2]", "[{\"devId\": 1}, \"x\"]", "", "[]"};
+    QByteArray tooWide = "[{";
+    for (int i = 0; i < 40000; ++i)
+        tooWide += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\": 1";
+    tooWide += "}]";
+    const QByteArray bad[] = {"garbage", "{\"devId\": 1}", "[1,2]", "[{\"devId\": 1}, \"x\"]", "", "[]", tooWide};
     for (const QByteArray &b : bad) {
         write("data/erz.json", b);
         auto rd = make();
-        ASSERT_TRUE(rd->InitReferenceDB()) << b.constData();
-        EXPECT_EQ(rd->developers().source, TTableSource::BadInput) << b.constData();
+        ASSERT_TRUE(rd->InitReferenceDB()) << b.left(40).constData();
+        EXPECT_EQ(rd->developers().source, TTableSource::BadInput) << b.left(40).constData();
         EXPECT_TRUE(rd->isNotLoaded());
         EXPECT_EQ(rd->statusText(), "База данных застройщиков не загружена");
         EXPECT_EQ(rd->developerCount(), 0);
@@ -430,6 +434,27 @@ TEST_F(RefDataFixture, UnusableDeveloperFileLeavesEmptyQueryableTable)
     EXPECT_FALSE(rd->LoadJsonArrayToMemTable(nullptr, rd->erzJsonPath(), "fdt_dev", loaded, 2));
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(scalar(*rd, "select count(*) from calcs.fdt_dev"), "0");
+}
+
+TEST_F(RefDataFixture, OddKeysStillGiveAUsableTable)
+{
+    write("data/erz.json", R"([{"devId": 1, "": "x", "a\"b": 2, "DEVID": 3, "devid": 4, "Robert'); drop table x;--": 5},
+                               {"devId": 2}])");
+    auto rd = make();
+    ASSERT_TRUE(rd->InitReferenceDB());
+    EXPECT_EQ(rd->developers().source, TTableSource::Json);
+    EXPECT_EQ(rd->developerCount(), 2);
+    std::vector<QString> names;
+    for (const auto &f : rd->developers().fields)
+        names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<QString>{"devId", "", "a\"b", "DEVID_2", "devid_3", "Robert'); drop table x;--"}));
+    EXPECT_EQ(scalar(*rd, "select \"a\"\"b\" from calcs.fdt_dev where devId = 1"), "2");
+    EXPECT_EQ(scalar(*rd, "select devid_3 from calcs.fdt_dev where devId = 1"), "4");
+    // The same columns come back from the cache.
+    auto again = make();
+    ASSERT_TRUE(again->InitReferenceDB());
+    EXPECT_EQ(again->developers().source, TTableSource::Cache);
+    EXPECT_EQ(again->developers().fields, rd->developers().fields);
 }
 
 TEST_F(RefDataFixture, FailingSizeStoreStillLoads)
