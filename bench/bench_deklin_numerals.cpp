@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ void BM_SumInWords(benchmark::State& state) {
 BENCHMARK(BM_SumInWords);
 
 void BM_DeclCurrency(benchmark::State& state) {
+  unsetenv("DEKLIN_DATA_DIR");  // built-in currencies (unless configured on this machine)
   const auto amounts = RandomAmounts();
   const int32_t caseNum = static_cast<int32_t>(state.range(0));
   char16_t buf[512];
@@ -57,6 +59,22 @@ void BM_DeclCurrency(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeclCurrency)->Arg(1)->Arg(5);
+
+// The same with the shipped sample catalogue and a currency with a country adjective.
+void BM_DeclCurrencySampleCatalogue(benchmark::State& state) {
+  setenv("DEKLIN_DATA_DIR", DEKLIN_DATA_DIR_SRC, 1);
+  const auto amounts = RandomAmounts();
+  char16_t buf[512];
+  size_t i = 0;
+  for (auto _ : state) {
+    int32_t len = 512;
+    const int32_t rc = DeclCurrency(amounts[i++ % kSamples], u"CHF", 5, 1, buf, &len);
+    benchmark::DoNotOptimize(rc);
+    benchmark::DoNotOptimize(buf);
+  }
+  unsetenv("DEKLIN_DATA_DIR");
+}
+BENCHMARK(BM_DeclCurrencySampleCatalogue);
 
 } // namespace
 
