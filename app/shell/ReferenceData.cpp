@@ -415,13 +415,6 @@ void TReferenceData::DeleteCaches()
     QFile::remove(erzCachePath());
 }
 
-int TReferenceData::countRows(const QString &table)
-{
-    SQLite::Statement q(*m_db, ("select count(*) from calcs." + quoteIdent(table)).toStdString());
-    q.executeStep();
-    return q.getColumn(0).getInt();
-}
-
 void TReferenceData::createEmptyTable(const QString &table)
 {
     const QString qualified = "calcs." + quoteIdent(table);

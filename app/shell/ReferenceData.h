@@ -165,7 +165,6 @@ private:
                    const QString &sizeKey, const QString &initLabel, const QString &reinitLabel,
                    IReferenceProgress *progress, int &loaded);
     void createEmptyTable(const QString &table);
-    int countRows(const QString &table);
     TTableInfo *infoFor(const QString &table);
 
     QString m_programDir;
