@@ -47,10 +47,9 @@ bool ReadsAsInteger(std::u16string_view s, bool& negative) {
 }
 
 // Appends the ending of one case of a counted noun (currency name or coin)
-// in number form `form`: e[1..3] are the noun's endings of the three forms,
-// `ending` (the ending of the form with its final vowel dropped) starts the
-// endings of cases 3 to 6. Names follow a soft stem (рубль, рупия); coins
-// always take the hard endings. A noun without endings is indeclinable (евро).
+// in number form `form`; e[1..3] are the noun's endings of the three forms.
+// Names follow a soft stem (рубль, рупия); coins always take the hard
+// endings. A noun without endings is indeclinable (евро).
 void AppendNounEnding(std::u16string& out, const std::array<std::u16string, 4>& e,
                       TRangeEnds form, char16_t gender, bool isName, TCaseNumber c) {
   if (e[1].empty() && e[2].empty() && e[3].empty()) return;
@@ -427,7 +426,9 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   if (GenderIndex(gender) < 0) gender = u"м";  // empty or unknown
   const char16_t genderChar = ToLowerChar(gender[0]);
   const bool coins = currency.CoinPresent();
-  const bool money = currency.IsCurrency();
+  // A code the catalogue lacks leaves the currency empty: the amount is then
+  // written exactly, as a number without a name.
+  const bool money = !currency.ISO().empty() && currency.IsCurrency();
 
   // Round in fixed point, halves to the even neighbour: to kopecks with
   // coins, to whole units for money without coins.

@@ -413,7 +413,11 @@ TEST_F(CurrencyApi, FileFormatCommentsBlankLinesAndLineBreaks) {
 
 TEST_F(CurrencyApi, CodeMissingFromCatalogueGivesTheNumberAlone) {
   UseSampleCatalogue();
-  EXPECT_EQ(Amount(Money(1234.5), "XYZ", 1, 3), "одна тысяча двести тридцать четыре");
+  EXPECT_EQ(Amount(Money(1234.5), "XYZ", 1, 3),
+            "одна тысяча двести тридцать четыре и пять десятых");
+  EXPECT_EQ(Amount(Money(1234.5), "XYZ", 2, 1),
+            "1234,5 (одной тысячи двухсот тридцати четырех и пяти десятых)");
+  EXPECT_EQ(Amount(Money(1234.5), "XYZ", 1, 0), "1234,5");
   EXPECT_EQ(Amount(Money(21), "XYZ", 5, 1), "21 (двадцатью одним)");
   EXPECT_EQ(Amount(Money(7), "", 1, 3), "семь");
 }
