@@ -19,25 +19,49 @@ namespace fiodetail {
 
 bool LetterIn(char16_t c, std::u16string_view set)
 {
-    return c != 0 && IsCharIn(c, set);
-}
-
-bool EndsWithAny(std::u16string_view w, std::initializer_list<std::u16string_view> tails)
-{
-    for (std::u16string_view t : tails)
-        if (EndsWith(w, t))
-            return true;
-    return false;
+    return c != 0 && set.find(FoldLower(c)) != std::u16string_view::npos;
 }
 
 std::u16string Lower(std::u16string_view s)
 {
-    return ToLower(s);
+    std::u16string r(s);
+    for (char16_t& c : r)
+        c = FoldLower(c);
+    return r;
 }
 
 std::u16string Trimmed(std::u16string_view s)
 {
     return Trim(s);
+}
+
+std::u16string_view Stripped(std::u16string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] <= 0x20)
+        ++b;
+    while (e > b && s[e - 1] <= 0x20)
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::u16string Capitalized(std::u16string_view s)
+{
+    const std::u16string_view t = Stripped(s);
+    // Short words may be "фон" or "де", which keep their lower case.
+    if (t.size() <= 3)
+        return CapitalizeName(t);
+    bool pieceStart = true;
+    for (char16_t c : t) {
+        if (c == u' ' || c == u'\t' || c == u'-' || c == u'.') {
+            pieceStart = true;
+            continue;
+        }
+        if (c != (pieceStart ? FoldUpper(c) : FoldLower(c)))
+            return CapitalizeName(t);
+        pieceStart = false;
+    }
+    return std::u16string(t);
 }
 
 bool Listed(std::u16string_view word, std::u16string_view section)
@@ -68,8 +92,13 @@ bool IsParticle(std::u16string_view word)
 {
     if (word.size() != 4)
         return false;
-    std::u16string lw = Lower(word);
-    return lw == u"оглы" || lw == u"кызы";
+    auto is = [word](std::u16string_view p) {
+        for (size_t i = 0; i < 4; ++i)
+            if (FoldLower(word[i]) != p[i])
+                return false;
+        return true;
+    };
+    return is(u"оглы") || is(u"кызы");
 }
 
 std::u16string LowerParticles(std::u16string text)
@@ -84,10 +113,8 @@ std::u16string LowerParticles(std::u16string text)
         size_t j = i;
         while (j < text.size() && !isSep(text[j]))
             ++j;
-        if (j - i == 4 && IsParticle(std::u16string_view(text).substr(i, 4))) {
-            std::u16string lw = Lower(std::u16string_view(text).substr(i, 4));
-            text.replace(i, 4, lw);
-        }
+        if (j - i == 4 && IsParticle(std::u16string_view(text).substr(i, 4)))
+            text.replace(i, 4, FoldLower(text[i]) == u'о' ? u"оглы" : u"кызы");
         i = j;
     }
     return text;
@@ -115,8 +142,11 @@ std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, in
 {
     if (cut > name.size())
         cut = name.size();
-    std::u16string r(name.substr(0, name.size() - cut));
-    r += e.GetEnd(caseNo);
+    const std::u16string& ending = e.GetEnd(caseNo);
+    std::u16string r;
+    r.reserve(name.size() - cut + ending.size());
+    r.append(name.substr(0, name.size() - cut));
+    r += ending;
     return r;
 }
 
@@ -135,9 +165,10 @@ std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo, Decli
     size_t hy = name.find(u'-');
     std::u16string left = Trimmed(name.substr(0, hy));
     std::u16string right = Trimmed(name.substr(hy + 1));
-    std::u16string lw = Lower(name);
-    if (WordCount(name, u"-") == 2
-        && (lw.find(u"оглы") != std::u16string::npos || lw.find(u"кызы") != std::u16string::npos))
+    const LowerWord lw(name);
+    if ((lw.view().find(u"оглы") != std::u16string_view::npos
+         || lw.view().find(u"кызы") != std::u16string_view::npos)
+        && WordCount(name, u"-") == 2)
         return ProperCaseWords(left, u" ", false) + u"-" + LowerParticles(right);
     return LowerParticles(decline(left, caseNo, true) + u"-" + decline(right, caseNo, false));
 }
@@ -193,9 +224,14 @@ std::u16string JoinUndeclined(std::u16string_view lastName, std::u16string_view 
 
 bool IsIndeclinable(std::u16string_view word, bool isMale, bool isLastName, bool isFirstPart)
 {
+    return IsIndeclinableLower(word, LowerWord(word), isMale, isLastName, isFirstPart);
+}
+
+bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_view lw, bool isMale,
+                                    bool isLastName, bool isFirstPart)
+{
     if (word.empty())
         return true;
-    std::u16string lw = Lower(word);
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
     if (LetterIn(x1, u"оуэеёю"))
@@ -243,24 +279,25 @@ bool IsIndeclinable(std::u16string_view word, bool isMale, bool isLastName, bool
 
 std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
-    std::u16string src = Trimmed(lastName);
+    const std::u16string_view src = Stripped(lastName);
     if (src.empty())
         return {};
-    if (src.find(u'-') != std::u16string::npos)
+    if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleLastName(src, caseNo, DeclineLastNameM);
 
-    std::u16string name = CapitalizeName(src);
-    if (caseNo == 1 || IsIndeclinable(name, true, true, isFirstPart))
+    std::u16string name = Capitalized(src);
+    if (caseNo == 1)
         return name;
-
-    std::u16string lw = Lower(name);
+    LowerWord lw(name);
+    if (IsIndeclinableLower(name, lw, true, true, isFirstPart))
+        return name;
     if (EndsWith(lw, u"ски")) {
         name += u'й';
-        lw += u'й';
+        lw.push_back(u'й');
     }
     if (EndsWith(lw, u"ны")) {
         name += u'й';
-        lw += u'й';
+        lw.push_back(u'й');
     }
 
     const char16_t x1 = FromEnd(lw, 1);
@@ -273,7 +310,7 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
     if (EndsWith(lw, u"ый")) {
         e.SetEndings(u"ый", u"ого", u"ому", u"ого", u"ым", u"ом");
         cut = 2;
-    } else if (EndsWith(lw, u"ой") && (CountVowels(lw) == 1 || x3 == u'р')) {
+    } else if (EndsWith(lw, u"ой") && (x3 == u'р' || VowelsOfLower(lw) == 1)) {
         e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
         cut = 1;
     } else if (EndsWith(lw, u"ой")) {
@@ -296,26 +333,29 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
         cut = 1;
     } else if (EndsWithAny(lw, {u"ын", u"ин", u"ев", u"ёв", u"ов"})) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ым", u"е");
-        if (lw == u"лев")
+        if (lw.view() == u"лев")
             stem = u"Льв";
-        if (CountVowels(lw) == 1)
-            e.SetEnd(5, u"ом");
-        if (lw == u"львов")
-            e.SetEnd(5, u"ым");
-        if (Listed(name, sect::BaseNonRussian))
-            e.SetEnd(5, u"ом");
+        // The rest only changes the instrumental.
+        if (caseNo == 5) {
+            if (VowelsOfLower(lw) == 1)
+                e.SetEnd(5, u"ом");
+            if (lw.view() == u"львов")
+                e.SetEnd(5, u"ым");
+            if (Listed(name, sect::BaseNonRussian))
+                e.SetEnd(5, u"ом");
+        }
     } else if (EndsWithAny(lw, {u"ич", u"ач"})) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
     } else if (EndsWith(lw, u"ок")) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
         // Fleeting о: Гудок -> Гудка.
-        if (CountVowels(lw) >= 2 && !Listed(name, sect::NonLeaveVocalic) && x3 != u'к'
-            && !LetterIn(FromEnd(lw, 4), kConsonants))
+        if (VowelsOfLower(lw) >= 2 && x3 != u'к' && !LetterIn(FromEnd(lw, 4), kConsonants)
+            && !Listed(name, sect::NonLeaveVocalic))
             stem = name.substr(0, name.size() - 2) + u"к";
     } else if (EndsWith(lw, u"ец")) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
         const char16_t x4 = FromEnd(lw, 4);
-        const bool fleeting = lw.size() >= 4 && !Listed(name, sect::NonLeaveVocalic)
+        const bool fleeting = lw.view().size() >= 4 && !Listed(name, sect::NonLeaveVocalic)
             && (LetterIn(x3, kVowels)
                 || (LetterIn(x3, kConsonants) && (LetterIn(x4, kVowels) || x4 == u'й')));
         if (fleeting) {
@@ -331,14 +371,14 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
             } else {
                 stem = base + u"ц"; // Песец -> Песца
             }
-            if (Stress(name) == 2)
+            if (caseNo == 5 && Stress(name) == 2)
                 e.SetEnd(5, u"ем");
         }
     } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         if (LetterIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (LetterIn(x2, kHushersTs) && Stress(name) != 1)
+        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name) != 1)
             e.SetEnd(5, u"ей");
         cut = 1;
     } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
@@ -362,17 +402,18 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
 
 std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
-    std::u16string src = Trimmed(lastName);
+    const std::u16string_view src = Stripped(lastName);
     if (src.empty())
         return {};
-    if (src.find(u'-') != std::u16string::npos)
+    if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleLastName(src, caseNo, DeclineLastNameW);
 
-    std::u16string name = CapitalizeName(src);
-    if (caseNo == 1 || IsIndeclinable(name, false, true, isFirstPart))
+    std::u16string name = Capitalized(src);
+    if (caseNo == 1)
         return name;
-
-    std::u16string lw = Lower(name);
+    LowerWord lw(name);
+    if (IsIndeclinableLower(name, lw, false, true, isFirstPart))
+        return name;
     TEndings e;
     size_t cut = 0;
 
@@ -383,13 +424,15 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
     // Polish-style names decline as adjectives: Ковальска -> Ковальской.
     if ((EndsWith(lw, u"ска") && LetterIn(FromEnd(lw, 4), u"ьв")) || EndsWith(lw, u"цка")) {
         name += u'я';
-        lw += u'я';
+        lw.push_back(u'я');
     }
 
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
     const char16_t x3 = FromEnd(lw, 3);
-    if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"}) && Listed(name, sect::DependedLastNameW)) {
+    // Both paradigms agree in the accusative and the instrumental.
+    if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"}) && caseNo != 4 && caseNo != 5
+        && Listed(name, sect::DependedLastNameW)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         cut = 1;
     } else if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"})) {
@@ -408,7 +451,7 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         if (LetterIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (LetterIn(x2, kHushersTs) && Stress(name) != 1)
+        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name) != 1)
             e.SetEnd(5, u"ей");
         cut = 1;
     } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
@@ -426,14 +469,14 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
 std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firstName,
                           std::u16string_view middleName, int caseNo, std::u16string_view sex)
 {
-    std::u16string last = Trimmed(lastName);
-    std::u16string first = Trimmed(firstName);
-    std::u16string middle = Trimmed(middleName);
+    const std::u16string_view last = Stripped(lastName);
+    const std::u16string_view first = Stripped(firstName);
+    std::u16string_view middle = Stripped(middleName);
     std::u16string sx = (sex.size() == 1 && sex[0] == 0) ? std::u16string() : std::u16string(sex);
     CheckCase(caseNo);
 
     if (!middle.empty() && middle.back() == u'.') {
-        std::u16string bare = middle.substr(0, middle.size() - 1);
+        const std::u16string_view bare = middle.substr(0, middle.size() - 1);
         if (SexByPatronymic(bare) != 0 || IsForeignName(last, first, bare))
             middle = bare;
     }
@@ -446,24 +489,29 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
     }
     sx = Lower(sx);
 
-    std::u16string result;
     const bool male = sx == u"м";
-    if (male || sx == u"ж") {
-        result = male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
-        result += u' ';
-        result += male ? DeclineFirstNameM(first, caseNo) : DeclineFirstNameW(first, caseNo);
-        result = Trimmed(result);
-        if (!middle.empty()) {
-            if (!(!first.empty() && first.back() == u'.' && IsInitial(middle)))
-                result += u' ';
-            result += male ? DeclineMiddleNameM(middle, caseNo) : DeclineMiddleNameW(middle, caseNo);
-        }
-    } else if (sx == u"unknown") {
-        return JoinUndeclined(last, first, middle);
-    } else {
+    if (!male && sx != u"ж") {
+        if (sx == u"unknown")
+            return JoinUndeclined(last, first, middle);
         throw CreateDeclenError(-2, u"'" + std::u16string(sex) + u"'");
     }
-    return LowerParticles(Trimmed(result));
+
+    std::u16string result;
+    result.reserve(last.size() + first.size() + middle.size() + 16);
+    result = male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
+    result += u' ';
+    result += male ? DeclineFirstNameM(first, caseNo) : DeclineFirstNameW(first, caseNo);
+    while (!result.empty() && result.back() <= 0x20)
+        result.pop_back();
+    if (!middle.empty()) {
+        if (!(!first.empty() && first.back() == u'.' && IsInitial(middle)))
+            result += u' ';
+        result += male ? DeclineMiddleNameM(middle, caseNo) : DeclineMiddleNameW(middle, caseNo);
+    }
+    const std::u16string_view trimmed = Stripped(result);
+    if (trimmed.size() != result.size())
+        result = std::u16string(trimmed);
+    return LowerParticles(std::move(result));
 }
 
 std::u16string DeclineFIOString(std::u16string_view fullName, std::u16string_view sex, int caseNo)
@@ -497,7 +545,7 @@ std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view las
         for (int i = 1; i <= n; ++i) {
             std::u16string word = WordByIndex(i, first, u" \t");
             if (IsInitial(word)) {
-                names += CapitalizeName(word);
+                names += Capitalized(word);
             } else {
                 names += male ? DeclineFirstNameM(word, caseNo) : DeclineFirstNameW(word, caseNo);
                 names += u' ';

@@ -19,8 +19,11 @@ std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, in
 {
     if (cut > name.size())
         cut = name.size();
-    std::u16string r(name.substr(0, name.size() - cut));
-    r += e.GetEnd(caseNo);
+    const std::u16string& ending = e.GetEnd(caseNo);
+    std::u16string r;
+    r.reserve(name.size() - cut + ending.size());
+    r.append(name.substr(0, name.size() - cut));
+    r += ending;
     return r;
 }
 
@@ -32,69 +35,68 @@ std::u16string DeclineDoubleFirstName(std::u16string_view name, int caseNo, Decl
     size_t hy = name.find(u'-');
     std::u16string left = Trimmed(name.substr(0, hy));
     std::u16string right = Trimmed(name.substr(hy + 1));
-    std::u16string l = Listed(left, sect::NoDeclFirstName) ? CapitalizeName(left) : decline(left, caseNo);
+    std::u16string l = Listed(left, sect::NoDeclFirstName) ? Capitalized(left) : decline(left, caseNo);
     std::u16string r = IsParticle(right) ? Lower(right) : decline(right, caseNo);
     return l + u"-" + r;
 }
 
 // A Turkic patronymic "Мамед оглы" / "Мамед-оглы": the particle with its
 // separator is set aside and added back untouched.
-void SplitParticle(std::u16string_view middle, std::u16string_view particle, std::u16string& head,
-                   std::u16string& tail)
+void SplitParticle(std::u16string_view middle, std::u16string_view particle,
+                   std::u16string_view& head, std::u16string& tail)
 {
-    head.assign(middle);
+    head = middle;
     tail.clear();
-    if (WordCount(middle, u" -") < 2)
+    if (middle.find_first_of(u" -") == std::u16string_view::npos || WordCount(middle, u" -") < 2)
         return;
     std::u16string lw = Lower(middle);
     size_t pos = lw.rfind(particle);
     if (pos == std::u16string::npos || pos == 0)
         return;
-    tail.assign(middle.substr(pos - 1));
-    head.assign(middle.substr(0, pos - 1));
-    tail = LowerParticles(tail);
+    tail = LowerParticles(std::u16string(middle.substr(pos - 1)));
+    head = middle.substr(0, pos - 1);
 }
 
 } // namespace
 
 std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
 {
-    std::u16string src = Trimmed(firstName);
+    const std::u16string_view src = Stripped(firstName);
     if (IsInitial(src))
-        return src;
-    if (src.find(u'-') != std::u16string::npos)
+        return std::u16string(src);
+    if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleFirstName(src, caseNo, DeclineFirstNameM);
 
-    std::u16string name = CapitalizeName(src);
+    std::u16string name = Capitalized(src);
     if (caseNo >= 2 && name == u"Пётр")
         name = u"Петр";
     if (caseNo == 1)
         return name;
     const std::u16string asGiven = name;
 
-    if (EndsWith(Lower(name), u"о")) {
+    if (FoldLower(name.back()) == u'о') {
         std::u16string parallel = ParallelForm(name);
         if (!parallel.empty())
             name = CapitalizeName(parallel);
     }
-    if (IsIndeclinable(name, true, false, false))
+    const LowerWord lw(name);
+    if (IsIndeclinableLower(name, lw, true, false, false))
         return asGiven;
 
-    const std::u16string lw = Lower(name);
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
     TEndings e;
     size_t cut = 0;
-    if (lw == u"лев") {
+    if (lw.view() == u"лев") {
         e.SetEndings(u"ев", u"а", u"у", u"а", u"ом", u"е");
         return u"Льв" + e.GetEnd(caseNo);
     }
-    if (lw == u"павел") {
+    if (lw.view() == u"павел") {
         e.SetEndings(u"ел", u"а", u"у", u"а", u"ом", u"е");
         return u"Павл" + e.GetEnd(caseNo);
     }
     if (x1 == u'й' || x1 == u'ь') {
-        e.SetEndings(std::u16string_view(&lw.back(), 1), u"я", u"ю", u"я", u"ем", u"е");
+        e.SetEndings(lw.view().substr(lw.view().size() - 1), u"я", u"ю", u"я", u"ем", u"е");
         if (x2 == u'и')
             e.SetEnd(6, u"и");
         cut = 1;
@@ -104,10 +106,10 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
             e.SetEnd(2, u"и");
         if (LetterIn(x2, kHushersTs))
             e.SetEnd(5, u"ей");
-        cut = lw.size() > 2 ? 1 : 0;
+        cut = lw.view().size() > 2 ? 1 : 0;
     } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
-        cut = lw.size() > 2 ? 1 : 0;
+        cut = lw.view().size() > 2 ? 1 : 0;
     } else if (LetterIn(x1, kConsonants)) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
         if (LetterIn(x1, kHushersTs))
@@ -120,17 +122,19 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
 
 std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
 {
-    std::u16string src = Trimmed(firstName);
+    const std::u16string_view src = Stripped(firstName);
     if (IsInitial(src))
-        return src;
-    if (src.find(u'-') != std::u16string::npos)
+        return std::u16string(src);
+    if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleFirstName(src, caseNo, DeclineFirstNameW);
 
-    std::u16string name = CapitalizeName(src);
-    if (caseNo == 1 || IsIndeclinable(name, false, false, false))
+    std::u16string name = Capitalized(src);
+    if (caseNo == 1)
+        return name;
+    const LowerWord lw(name);
+    if (IsIndeclinableLower(name, lw, false, false, false))
         return name;
 
-    const std::u16string lw = Lower(name);
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
     TEndings e;
@@ -142,7 +146,7 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
             e.SetEnd(5, u"ей");
     } else if (x1 == u'я') {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
-        if (x2 == u'и' && Stress(name) != 1) {
+        if ((caseNo == 3 || caseNo == 6) && x2 == u'и' && Stress(name) != 1) {
             e.SetEnd(3, u"и");
             e.SetEnd(6, u"и");
         }
@@ -156,18 +160,20 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
 
 std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
 {
-    std::u16string src = Trimmed(middleName);
+    const std::u16string_view src = Stripped(middleName);
     if (IsInitial(src))
-        return src;
-    std::u16string head, tail;
+        return std::u16string(src);
+    std::u16string_view head;
+    std::u16string tail;
     SplitParticle(src, u"оглы", head, tail);
-    std::u16string name = CapitalizeName(head) + tail;
+    std::u16string name = Capitalized(head);
+    name += tail;
     if (caseNo == 1 || name.back() == u'.')
         return name;
 
     if (SexByPatronymic(src) == kSexMaleChar) {
         TEndings e;
-        if (FromEnd(Lower(name), 1) == u'ч')
+        if (FoldLower(name.back()) == u'ч')
             e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
         else
             e.ClearEndings();
@@ -178,17 +184,19 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
 
 std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
 {
-    std::u16string src = Trimmed(middleName);
+    const std::u16string_view src = Stripped(middleName);
     if (IsInitial(src))
-        return src;
-    std::u16string head, tail;
+        return std::u16string(src);
+    std::u16string_view head;
+    std::u16string tail;
     SplitParticle(src, u"кызы", head, tail);
-    std::u16string name = CapitalizeName(head) + tail;
+    std::u16string name = Capitalized(head);
+    name += tail;
     if (caseNo == 1)
         return name;
 
     if (SexByPatronymic(src) == kSexFemaleChar) {
-        if (FromEnd(Lower(name), 1) != u'а')
+        if (FoldLower(name.back()) != u'а')
             return name;
         TEndings e;
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
