@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -467,6 +468,32 @@ TEST_F(CurrencyApi, ChangedCatalogueIsReadAgain) {
   WriteBytes(other / "Currency.txt", "AAA,м,,,,,фунт,,а,ов,,,,,\n");
   setenv("DEKLIN_DATA_DIR", other.c_str(), 1);
   EXPECT_EQ(Amount(Money(2), "AAA"), "два фунта");
+}
+
+TEST_F(CurrencyApi, AmountsFromSeveralThreads) {
+  UseSampleCatalogue();
+  const std::string expected[] = {Amount(Money(1234.5), "CHF", 5, 1),
+                                  Amount(Money(21.01), "RUB", 2, 3),
+                                  Amount(Money(2), "JPY", 3, 3)};
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        const int k = (i + t) % 3;
+        const char16_t* codes[] = {u"CHF", u"RUB", u"JPY"};
+        const int64_t values[] = {Money(1234.5), Money(21.01), Money(2)};
+        const int32_t cases[] = {5, 2, 3};
+        const uint8_t modes[] = {1, 3, 3};
+        const Result r = Call(Lib().declCurrency, values[k], codes[k], cases[k], modes[k]);
+        if (r.code != 0 || r.text != expected[k]) ++mismatches;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(expected[0], "1234 (одной тысячей двумястами тридцатью четырьмя) швейцарскими "
+                         "франками 50 сантимами");
 }
 
 // --------------------------------------------------------------- engine
