@@ -1,0 +1,69 @@
+#pragma once
+
+// What the state-duty pages compute from their texts, without widgets: the
+// duty column of the mass calculation, the paste filter of the claims memo,
+// the summary of page 2, the surcharge or refund of page 3, the distribution
+// of page 4, the result text of the document and the key filter of the edits.
+
+#include "frames/gsp/GspCalc.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tv::gsp {
+
+// Claims above this amount may be computed as an ordinary claim although a
+// court order is asked for (the option's caption speaks of 500 thousand).
+tv::Money CourtOrderThreshold();
+
+// True for text that counts as "nothing typed": empty or exactly "0".
+bool IsEmptyOrZero(const QString &text);
+
+// The duty of `data` as it appears in the duty edits; a zero claim is
+// computed like any other.
+QString DutyText(TGSPInputData data, const QString &claimText);
+
+// One duty per claim line, in order. `data` carries the court, instance,
+// payer and reductions; `courtOrder` is the state of "Судебный приказ" and
+// `correctFor500` whether the option is both enabled and checked. A line that
+// cannot be computed keeps its text from `previous` (empty when there is none).
+QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
+                          const QStringList &previous = {});
+
+// The claims memo's paste filter: every number in `clipboard` (digits with an
+// optional point or comma part) on its own line, points turned into commas.
+// nullopt when the text holds no number (it is then pasted unchanged).
+std::optional<QString> FilterPastedNumbers(const QString &clipboard, const QString &lineBreak = QStringLiteral("\n"));
+
+// Page 2: the sum of the duties and additions.
+tv::Money SummaryTotal(const QStringList &texts);
+
+// Page 3: the difference between the duty of the initial claim and that of the
+// changed claim.
+struct TSurchargeRefund {
+    QString label;   // "К доплате", "К возврату" or "К доплате / возврату"
+    tv::Money amount;
+};
+TSurchargeRefund SurchargeOrRefund(tv::Money initialDuty, tv::Money changedDuty);
+
+// Page 4: the duty divided between the parties by the satisfied share of the
+// claim. Empty fields stay as they are shown.
+struct TDistribution {
+    std::optional<QString> denied;
+    std::optional<QString> toPlaintiff;
+    std::optional<QString> toDefendant;
+};
+TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedText, const QString &dutyText);
+
+// The lines of the result document: court, instance, payer, court order,
+// consumer protection, the amount of the record and the duty shown.
+QString ResultText(const TGSPInputData &data, const QString &dutyText, const QString &lineBreak = QStringLiteral("\n"));
+
+// Characters the amount edits and the claims memo accept: digits, the comma
+// and control characters (Backspace, Enter and the like).
+bool IsAcceptedAmountChar(QChar c);
+
+} // namespace tv::gsp
