@@ -25,10 +25,6 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsVowel(char16_t c) { return kVowels.find(ToLowerChar(c)) != std::u16string_view::npos; }
 
-std::u16string CutRight(std::u16string_view s, size_t n) {
-  return std::u16string(s.substr(0, s.size() > n ? s.size() - n : 0));
-}
-
 // Integer text as the platform reads it: optional blanks and sign, digits,
 // within 32 bits.
 bool ReadsAsInteger(std::u16string_view s, bool& negative) {
@@ -90,30 +86,23 @@ void AppendNounEnding(std::u16string& out, const std::array<std::u16string, 4>& 
   out.append(tail[c - 3]);
 }
 
-// Country adjective (its root plus the ending of the form) declined by its
-// last two letters.
-std::u16string DeclineAdjective(const std::u16string& adjective, TCaseNumber c) {
-  if (adjective.size() < 2) return adjective;
-  const std::u16string own = adjective.substr(adjective.size() - 2);
-  const std::u16string last2 = ToLower(own);
+// The country adjective (its root plus the ending of the form) that ends
+// `text` from position `at`, declined by its last two letters.
+void DeclineAdjectiveInPlace(std::u16string& text, size_t at, TCaseNumber c) {
+  if (text.size() < at + 2) return;
+  const char16_t own[2] = {text[text.size() - 2], text[text.size() - 1]};
+  const char16_t lower[2] = {ToLowerChar(own[0]), ToLowerChar(own[1])};
+  const std::u16string_view last2(lower, 2);
+  const std::u16string_view ownText(own, 2);
   std::array<std::u16string_view, 6> e;
   if (last2 == u"ий") e = {u"ий", u"ого", u"ому", u"ий", u"им", u"ом"};
   else if (last2 == u"ый") e = {u"ый", u"ого", u"ому", u"ый", u"ым", u"ом"};
   else if (last2 == u"ая") e = {u"ая", u"ой", u"ой", u"ую", u"ой", u"ой"};
   else if (last2 == u"ых") e = {u"ых", u"ых", u"ым", u"ых", u"ыми", u"ых"};
-  else if (last2 == u"их" || last2 == u"ие") e = {own, u"их", u"им", own, u"ими", u"их"};
+  else if (last2 == u"их" || last2 == u"ие") e = {ownText, u"их", u"им", ownText, u"ими", u"их"};
   else e = {u"", u"", u"", u"", u"", u""};
-  return CutRight(adjective, 2) + std::u16string(e[c - 1]);
-}
-
-void AppendDigits(std::u16string& out, uint64_t v) {
-  char16_t buf[20];
-  size_t n = 0;
-  do {
-    buf[n++] = static_cast<char16_t>(u'0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) out += buf[--n];
+  text.resize(text.size() - 2);
+  text.append(e[c - 1]);  // (views the local copies, not the text)
 }
 
 } // namespace
@@ -446,69 +435,105 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   const uint64_t frac4 = magnitude % 10000;
   const long double amount =
       (negative ? -1.0L : 1.0L) * static_cast<long double>(magnitude) / 10000.0L;
-  std::u16string digitsWhole;
-  if (negative) digitsWhole += u'-';
-  AppendDigits(digitsWhole, magnitude / 10000);
-  const std::u16string_view wholeDigits =
-      std::u16string_view(digitsWhole).substr(negative ? 1 : 0);
+
+  // D: the digits of the whole part, with the sign.
+  char16_t digitsBuf[24];
+  size_t digitsLen = 0;
+  {
+    char16_t rev[20];
+    size_t n = 0;
+    uint64_t whole = magnitude / 10000;
+    do {
+      rev[n++] = static_cast<char16_t>(u'0' + whole % 10);
+      whole /= 10;
+    } while (whole);
+    if (negative) digitsBuf[digitsLen++] = u'-';
+    while (n) digitsBuf[digitsLen++] = rev[--n];
+  }
+  const std::u16string_view digitsWhole(digitsBuf, digitsLen);
+  const std::u16string_view wholeDigits = digitsWhole.substr(negative ? 1 : 0);
   std::u16string general;  // the amount in the general format, when needed
   auto generalText = [&]() -> const std::u16string& {
     if (general.empty()) general = FormatGeneral(amount);
     return general;
   };
 
-  // The number in words, declined; Form of its last group.
-  const bool needWords = numberMode >= 1 && numberMode <= 3;
+  // Form of the last group, coin digits and, for units, the declined words.
   TRangeEnds form = 3;
-  std::u16string words;
-  std::u16string coinDigits = u"00";
+  std::u16string unitWords;
+  char16_t coinDigits[2] = {u'0', u'0'};
   if (money) {
-    if (needWords) {
-      words.reserve(160);
-      if (negative) words.append(u"минус ");
-      AppendDeclinedWholeWords(words, wholeDigits, gender, caseNum, form);
-      while (!words.empty() && words.back() == u' ') words.pop_back();
-    } else {
-      const size_t n = wholeDigits.size();
-      form = NumeralForm(n > 1 ? wholeDigits[n - 2] - u'0' : 0, wholeDigits[n - 1] - u'0');
-    }
-    if (coins) {
-      const uint64_t cents = frac4 / 100;
-      coinDigits[0] = static_cast<char16_t>(u'0' + cents / 10);
-      coinDigits[1] = static_cast<char16_t>(u'0' + cents % 10);
-    }
+    const size_t n = wholeDigits.size();
+    form = NumeralForm(n > 1 ? wholeDigits[n - 2] - u'0' : 0, wholeDigits[n - 1] - u'0');
+    const uint64_t cents = frac4 / 100;
+    coinDigits[0] = static_cast<char16_t>(u'0' + cents / 10);
+    coinDigits[1] = static_cast<char16_t>(u'0' + cents % 10);
   } else {
-    words = NumberTextToWords(generalText(), gender, 14, true, true, form);
+    unitWords = NumberTextToWords(generalText(), gender, 14, true, true, form);
     if (frac4 != 0) form = 1;
     if (coins) {
-      const size_t pos = words.find(u" и ");
+      const size_t pos = unitWords.find(u" и ");
       if (pos != std::u16string::npos) {
-        coinDigits = Trim(std::u16string_view(words).substr(pos + 3, 2));
-        bool number = !coinDigits.empty();
-        for (char16_t ch : coinDigits) number = number && IsDigit(ch);
-        if (!number) coinDigits = FractionDigitsText(amount);
-        coinDigits = PadText(coinDigits, 2, 1, u'0');
-        words.resize(pos + 1);
+        std::u16string digits = Trim(std::u16string_view(unitWords).substr(pos + 3, 2));
+        bool number = !digits.empty();
+        for (char16_t ch : digits) number = number && IsDigit(ch);
+        if (!number) digits = FractionDigitsText(amount);
+        digits = PadText(digits, 2, 1, u'0');
+        coinDigits[0] = digits[0];
+        coinDigits[1] = digits[1];
+        unitWords.resize(pos + 1);
       }
     }
-    words = DeclineNumeral(words, caseNum, gender, false, false);
+    unitWords = DeclineNumeral(unitWords, caseNum, gender, false, false);
   }
+
+  std::u16string result;
+  result.reserve(224);
+  auto appendWords = [&] {
+    if (!money) {
+      result.append(unitWords);
+      return;
+    }
+    if (negative) result.append(u"минус ");
+    TRangeEnds unused = 3;
+    AppendDeclinedWholeWords(result, wholeDigits, gender, caseNum, unused);
+    while (!result.empty() && result.back() == u' ') result.pop_back();
+  };
+  switch (numberMode) {
+    case 0:
+      if (coins) result.append(digitsWhole);
+      else result.append(generalText());
+      break;
+    case 1:
+      if (coins || money) result.append(digitsWhole);
+      else result.append(generalText());
+      result.append(u" (");
+      appendWords();
+      result.append(u")");
+      break;
+    case 2:
+      result.append(u"(");
+      appendWords();
+      result.append(u")");
+      break;
+    case 3: appendWords(); break;
+    default: result.append(digitsWhole); break;
+  }
+  result += u' ';
 
   // A fraction of a unit of measure takes the genitive: 2,5 метра.
   const TCaseNumber nounCase = !money && frac4 != 0 ? kGenitive : caseNum;
-  std::u16string tail;  // adjective, name, suffix, coin
-  tail.reserve(64);
   if (!currency.RootCountry().empty()) {
-    tail.append(
-        DeclineAdjective(currency.RootCountry() + currency.GetEndsCountry(form), nounCase));
-    tail += u' ';
+    const size_t at = result.size();
+    result.append(currency.RootCountry()).append(currency.FEndsCountry[form]);
+    DeclineAdjectiveInPlace(result, at, nounCase);
+    result += u' ';
   }
-
   // Catalogue fields are trimmed when read.
-  tail.append(currency.RootName());
-  AppendNounEnding(tail, currency.FEndsName, form, genderChar, true, nounCase);
-  tail += u' ';
-  if (!currency.Suffix().empty()) tail.append(currency.Suffix()).append(u" ");
+  result.append(currency.RootName());
+  AppendNounEnding(result, currency.FEndsName, form, genderChar, true, nounCase);
+  result += u' ';
+  if (!currency.Suffix().empty()) result.append(currency.Suffix()).append(u" ");
 
   if (coins) {
     const TRangeEnds coinForm = NumeralForm(coinDigits[0] - u'0', coinDigits[1] - u'0');
@@ -516,24 +541,10 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
     char16_t coinGender = u'м';
     if (!coin1.empty() && IsVowel(coin1.back()))
       coinGender = ToLowerChar(coin1.back()) == u'о' ? u'с' : u'ж';
-    tail.append(coinDigits).append(u" ").append(currency.RootCoin());
-    AppendNounEnding(tail, currency.FEndsCoin, coinForm, coinGender, false, caseNum);
+    result.append(coinDigits, 2).append(u" ").append(currency.RootCoin());
+    AppendNounEnding(result, currency.FEndsCoin, coinForm, coinGender, false, caseNum);
   }
 
-  std::u16string result;
-  result.reserve(words.size() + digitsWhole.size() + tail.size() + 8);
-  switch (numberMode) {
-    case 0: result = coins ? digitsWhole : generalText(); break;
-    case 1:
-      result = coins || money ? digitsWhole : generalText();
-      result.append(u" (").append(words).append(u")");
-      break;
-    case 2: result.append(u"(").append(words).append(u")"); break;
-    case 3: result = words; break;
-    default: result = digitsWhole; break;
-  }
-  result += u' ';
-  result += tail;
   size_t b = 0, e = result.size();
   while (b < e && result[b] <= 0x20) ++b;
   while (e > b && result[e - 1] <= 0x20) --e;
