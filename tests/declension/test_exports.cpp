@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common.h"
 #include "deklin.h"
 
 namespace {
@@ -552,4 +554,40 @@ TEST(Exports, GetExceptionsFileNameWithoutDictionary) {
   EXPECT_EQ(lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(buf.dest(), &buf.len), 0);
   EXPECT_EQ(buf.len, 0);
   EXPECT_TRUE(buf.GuardsIntact());
+}
+
+// The frame shared by the exports, driven with failures no export produces yet.
+TEST(ExportFrame, DeclenErrorCodeZeroesTheBufferOtherFailuresWriteNothing) {
+  {
+    Guarded buf(6);
+    const int32_t r = deklin::RunExport(buf.dest(), &buf.len, []() -> std::u16string {
+      throw deklin::CreateDeclenError(deklin::kResBadSex, u"'x'");
+    });
+    EXPECT_EQ(r, -2);
+    EXPECT_EQ(buf.len, 0);
+    EXPECT_TRUE(buf.ZeroFrom(0));
+    EXPECT_TRUE(buf.GuardsIntact());
+  }
+  {
+    Guarded buf(6);
+    const int32_t r = deklin::RunExport(buf.dest(), &buf.len, []() -> std::u16string {
+      throw std::bad_alloc();
+    });
+    EXPECT_EQ(r, -6);
+    EXPECT_EQ(buf.len, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(buf.At(i), u'x');
+    EXPECT_TRUE(buf.GuardsIntact());
+  }
+  {
+    Guarded buf(3);
+    buf.len = -2;
+    bool ran = false;
+    EXPECT_EQ(deklin::RunExport(buf.dest(), &buf.len, [&] {
+                ran = true;
+                return std::u16string(u"abc");
+              }),
+              -3);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(buf.len, -2);
+  }
 }

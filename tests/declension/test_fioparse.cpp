@@ -160,3 +160,20 @@ TEST(IsShortForeignName, LongAndOddInputStayBounded) {
   EXPECT_FALSE(IsShortForeignName(longWord, u"Ли", u""));
   EXPECT_FALSE(IsShortForeignName(u"Smith", u"John", u""));
 }
+
+TEST(TEndings, SixEndingsByCase) {
+  TEndings e;
+  e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+  EXPECT_EQ(e.GetEnd(1), u"а");
+  EXPECT_EQ(e.GetEnd(5), u"ой");
+  e.SetEnd(5, u"ей");
+  EXPECT_EQ(e.GetEnd(5), u"ей");
+  // Indices outside 1..6 read as empty and are not written.
+  e.SetEnd(0, u"x");
+  e.SetEnd(7, u"x");
+  EXPECT_EQ(e.GetEnd(0), u"");
+  EXPECT_EQ(e.GetEnd(7), u"");
+  EXPECT_EQ(e.GetEnd(-100), u"");
+  e.ClearEndings();
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(e.GetEnd(c), u"");
+}
