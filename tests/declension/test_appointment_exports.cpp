@@ -28,6 +28,25 @@ std::u16string U16(const char* s) { return deklin::Utf8ToUtf16(s); }
 
 const fs::path kShippedDic = fs::path(DEKLIN_DATA_DIR_SRC) / "except.dic";
 
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (hadOld_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
 class DeklinCopy {
 public:
   explicit DeklinCopy(bool withShippedDic) {
@@ -40,9 +59,11 @@ public:
     if (withShippedDic) {
       std::ofstream(conf) << "ExceptionDicDir=" << DEKLIN_DATA_DIR_SRC << "\n";
     }
-    setenv("DEKLIN_CONFIG", conf.c_str(), 1);
-    setenv("DEKLIN_USER_CONFIG", (dir_ / "user.conf").c_str(), 1);
-    setenv("DEKLIN_DATA_DIR", (dir_ / "shared").c_str(), 1);
+    // The library reads its configuration when it is loaded; the variables
+    // are restored afterwards so that other tests of the process see theirs.
+    const ScopedEnv config("DEKLIN_CONFIG", conf.string());
+    const ScopedEnv user("DEKLIN_USER_CONFIG", (dir_ / "user.conf").string());
+    const ScopedEnv shared("DEKLIN_DATA_DIR", (dir_ / "shared").string());
     handle_ = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) return;
     appointment = reinterpret_cast<AppointmentFn>(dlsym(handle_, "GetAppointmentDeklin"));
