@@ -120,59 +120,61 @@ protected:
     {
         if (t.kind != RtfToken::Word)
             return;
-        const std::string_view w = t.name;
+        const Kw w = t.id;
+        if (w == Kw::Unknown)
+            return;
         const int v = t.param;
         const bool on = !t.hasParam || v != 0;
         // Character formatting.
-        if (w == "plain") { m_c = CharProps(); return; }
-        if (w == "b") { m_c.bold = on; return; }
-        if (w == "i") { m_c.italic = on; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash"
-            || w == "uldashd" || w == "uldashdd" || w == "ulwave" || w == "ulhwave" || w == "ululdbwave"
-            || w == "ulldash" || w == "ulthd" || w == "ulthdash" || w == "ulthdashd" || w == "ulthdashdd"
-            || w == "ulthldash") {
+        if (w == Kw::plain) { m_c = CharProps(); return; }
+        if (w == Kw::b) { m_c.bold = on; return; }
+        if (w == Kw::i) { m_c.italic = on; return; }
+        if (w == Kw::ul || w == Kw::uld || w == Kw::uldb || w == Kw::ulw || w == Kw::ulth || w == Kw::uldash
+            || w == Kw::uldashd || w == Kw::uldashdd || w == Kw::ulwave || w == Kw::ulhwave || w == Kw::ululdbwave
+            || w == Kw::ulldash || w == Kw::ulthd || w == Kw::ulthdash || w == Kw::ulthdashd || w == Kw::ulthdashdd
+            || w == Kw::ulthldash) {
             m_c.underline = on;
             return;
         }
-        if (w == "ulnone") { m_c.underline = false; return; }
-        if (w == "strike" || w == "striked") { m_c.strike = on; return; }
-        if (w == "v") { m_c.hidden = on; return; }
-        if (w == "f") { m_c.font = t.hasParam ? v : -1; return; }
-        if (w == "fs") { m_c.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24; return; }
-        if (w == "cf") { m_c.fg = std::max(v, 0); return; }
-        if (w == "cb" || w == "highlight" || w == "chcbpat") { m_c.bg = std::max(v, 0); return; }
-        if (w == "super" || w == "up") { m_c.vpos = on ? 1 : 0; return; }
-        if (w == "sub" || w == "dn") { m_c.vpos = on ? 2 : 0; return; }
-        if (w == "nosupersub") { m_c.vpos = 0; return; }
+        if (w == Kw::ulnone) { m_c.underline = false; return; }
+        if (w == Kw::strike || w == Kw::striked) { m_c.strike = on; return; }
+        if (w == Kw::v) { m_c.hidden = on; return; }
+        if (w == Kw::f) { m_c.font = t.hasParam ? v : -1; return; }
+        if (w == Kw::fs) { m_c.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24; return; }
+        if (w == Kw::cf) { m_c.fg = std::max(v, 0); return; }
+        if (w == Kw::cb || w == Kw::highlight || w == Kw::chcbpat) { m_c.bg = std::max(v, 0); return; }
+        if (w == Kw::super || w == Kw::up) { m_c.vpos = on ? 1 : 0; return; }
+        if (w == Kw::sub || w == Kw::dn) { m_c.vpos = on ? 2 : 0; return; }
+        if (w == Kw::nosupersub) { m_c.vpos = 0; return; }
         // Paragraph formatting.
-        if (w == "pard") { m_p = ParaProps(); return; }
-        if (w == "ql") { m_p.align = 0; return; }
-        if (w == "qc") { m_p.align = 1; return; }
-        if (w == "qr") { m_p.align = 2; return; }
-        if (w == "qj" || w == "qd") { m_p.align = 3; return; }
-        if (w == "li" || w == "lin") { m_p.li = std::clamp(v, -31680, 31680); return; }
-        if (w == "ri" || w == "rin") { m_p.ri = std::clamp(v, -31680, 31680); return; }
-        if (w == "fi") { m_p.fi = std::clamp(v, -31680, 31680); return; }
-        if (w == "sb") { m_p.sb = std::clamp(v, 0, 31680); return; }
-        if (w == "sa") { m_p.sa = std::clamp(v, 0, 31680); return; }
-        if (w == "sl") { m_p.sl = std::clamp(v, -31680, 31680); return; }
-        if (w == "slmult") { m_p.slmult = on; return; }
-        if (w == "intbl") { m_p.intbl = true; return; }
-        if (w == "itap") { m_p.intbl = v > 0; return; }
-        if (w == "pagebb") { m_p.pagebb = on; return; }
+        if (w == Kw::pard) { m_p = ParaProps(); return; }
+        if (w == Kw::ql) { m_p.align = 0; return; }
+        if (w == Kw::qc) { m_p.align = 1; return; }
+        if (w == Kw::qr) { m_p.align = 2; return; }
+        if (w == Kw::qj || w == Kw::qd) { m_p.align = 3; return; }
+        if (w == Kw::li || w == Kw::lin) { m_p.li = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::ri || w == Kw::rin) { m_p.ri = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::fi) { m_p.fi = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::sb) { m_p.sb = std::clamp(v, 0, 31680); return; }
+        if (w == Kw::sa) { m_p.sa = std::clamp(v, 0, 31680); return; }
+        if (w == Kw::sl) { m_p.sl = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::slmult) { m_p.slmult = on; return; }
+        if (w == Kw::intbl) { m_p.intbl = true; return; }
+        if (w == Kw::itap) { m_p.intbl = v > 0; return; }
+        if (w == Kw::pagebb) { m_p.pagebb = on; return; }
         // Structure.
-        if (w == "par") { if (m_p.intbl) endCellParagraph(); else endParagraph(); return; }
-        if (w == "nestcell") { endCellParagraph(); return; }
-        if (w == "cell") { endCell(); return; }
-        if (w == "row") { endRow(); return; }
-        if (w == "page") {
+        if (w == Kw::par) { if (m_p.intbl) endCellParagraph(); else endParagraph(); return; }
+        if (w == Kw::nestcell) { endCellParagraph(); return; }
+        if (w == Kw::cell) { endCell(); return; }
+        if (w == Kw::row) { endRow(); return; }
+        if (w == Kw::page) {
             if (!m_para.runs.isEmpty()) {
                 if (m_p.intbl) endCellParagraph(); else endParagraph();
             }
             m_pageBreak = true;
             return;
         }
-        if (w == "sect") {
+        if (w == Kw::sect) {
             if (!m_para.runs.isEmpty()) {
                 if (m_p.intbl) endCellParagraph(); else endParagraph();
             }
@@ -180,29 +182,29 @@ protected:
                 m_pageBreak = true;
             return;
         }
-        if (w == "sectd") { m_sectionBreakPage = true; return; }
-        if (w == "sbknone" || w == "sbkcol") { m_sectionBreakPage = false; return; }
-        if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") { m_sectionBreakPage = true; return; }
+        if (w == Kw::sectd) { m_sectionBreakPage = true; return; }
+        if (w == Kw::sbknone || w == Kw::sbkcol) { m_sectionBreakPage = false; return; }
+        if (w == Kw::sbkpage || w == Kw::sbkodd || w == Kw::sbkeven) { m_sectionBreakPage = true; return; }
         // Table rows.
-        if (w == "trowd") { m_rowDefs.clear(); m_cellDef = CellDef(); m_rowLeft = 0; m_rowGap = 108; m_borderTarget = nullptr; return; }
-        if (w == "trleft") { m_rowLeft = std::clamp(v, -31680, 31680); return; }
-        if (w == "trgaph") { m_rowGap = std::clamp(v, 0, 1440); return; }
-        if (w == "clmgf") { m_cellDef.hFirst = true; return; }
-        if (w == "clmrg") { m_cellDef.hMerge = true; return; }
-        if (w == "clvmgf") { m_cellDef.vFirst = true; return; }
-        if (w == "clvmrg") { m_cellDef.vMerge = true; return; }
-        if (w == "clcbpat") { m_cellDef.bg = std::max(v, 0); return; }
-        if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") {
+        if (w == Kw::trowd) { m_rowDefs.clear(); m_cellDef = CellDef(); m_rowLeft = 0; m_rowGap = 108; m_borderTarget = nullptr; return; }
+        if (w == Kw::trleft) { m_rowLeft = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::trgaph) { m_rowGap = std::clamp(v, 0, 1440); return; }
+        if (w == Kw::clmgf) { m_cellDef.hFirst = true; return; }
+        if (w == Kw::clmrg) { m_cellDef.hMerge = true; return; }
+        if (w == Kw::clvmgf) { m_cellDef.vFirst = true; return; }
+        if (w == Kw::clvmrg) { m_cellDef.vMerge = true; return; }
+        if (w == Kw::clcbpat) { m_cellDef.bg = std::max(v, 0); return; }
+        if (w == Kw::clbrdrt || w == Kw::clbrdrb || w == Kw::clbrdrl || w == Kw::clbrdrr) {
             m_cellDef.border = true;
             m_borderTarget = &m_cellDef;
             return;
         }
-        if (w == "brdrnone" || w == "brdrnil") {
+        if (w == Kw::brdrnone || w == Kw::brdrnil) {
             if (m_borderTarget)
                 m_borderTarget->border = false;
             return;
         }
-        if (w == "cellx") {
+        if (w == Kw::cellx) {
             if (m_rowDefs.size() < kMaxCellsPerRow) {
                 m_cellDef.right = std::clamp(v, -31680, 63360);
                 m_rowDefs.push_back(m_cellDef);
@@ -366,7 +368,7 @@ private:
         case 1: f.setAlignment(Qt::AlignHCenter); break;
         case 2: f.setAlignment(Qt::AlignRight); break;
         case 3: f.setAlignment(Qt::AlignJustify); break;
-        default: f.setAlignment(Qt::AlignLeft); break;
+        default: break; // left is what a block without alignment shows
         }
         if (p.li) f.setLeftMargin(twipsToPx(p.li));
         if (p.ri) f.setRightMargin(twipsToPx(p.ri));
@@ -395,8 +397,13 @@ private:
         QTextCharFormat mark = charFormat(para.mark);
         mark.clearBackground(); // in a cell this format also holds the cell's background
         if (reuse) {
-            cur.setBlockFormat(bf);
-            cur.mergeBlockCharFormat(mark);
+            // Format calls are the costly part of filling a document: skip
+            // those that would change nothing. The mark's format only shows
+            // in an empty paragraph.
+            if (!bf.properties().isEmpty())
+                cur.setBlockFormat(bf);
+            if (para.runs.isEmpty())
+                cur.mergeBlockCharFormat(mark);
             reuse = false;
         } else {
             cur.insertBlock(bf, mark);

@@ -44,16 +44,16 @@ protected:
     {
         Item::Kind kind = Item::Control;
         if (t.kind == RtfToken::Word) {
-            const std::string_view w = t.name;
-            if (w == "pard") m_intbl = false;
-            else if (w == "intbl") m_intbl = true;
-            else if (w == "itap") m_intbl = t.param > 0;
-            else if (w == "par") kind = Item::Par;
-            else if (w == "cell") kind = Item::Cell;
-            else if (w == "row") kind = Item::Row;
+            const Kw w = t.id;
+            if (w == Kw::pard) m_intbl = false;
+            else if (w == Kw::intbl) m_intbl = true;
+            else if (w == Kw::itap) m_intbl = t.param > 0;
+            else if (w == Kw::par) kind = Item::Par;
+            else if (w == Kw::cell) kind = Item::Cell;
+            else if (w == Kw::row) kind = Item::Row;
         }
         Item &it = push(kind, t);
-        it.trowd = t.kind == RtfToken::Word && t.name == "trowd";
+        it.trowd = t.kind == RtfToken::Word && t.id == Kw::trowd;
         it.undelimited = t.kind == RtfToken::Word && t.end > t.begin && m_source[qsizetype(t.end) - 1] != ' '
             && m_source[qsizetype(t.end) - 1] != '\n' && m_source[qsizetype(t.end) - 1] != '\r';
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tv::richtext {
 
@@ -24,7 +26,7 @@ constexpr std::string_view kPar = "par";
 // Destinations whose content is never shown.
 bool isSkippedDestination(std::string_view w)
 {
-    static constexpr std::array<std::string_view, 64> names = {
+    static const std::unordered_set<std::string_view> names = {
         "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
         "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
         "atndate", "atnref", "fldinst", "listtable", "listoverridetable", "revtbl", "rsidtbl",
@@ -34,42 +36,93 @@ bool isSkippedDestination(std::string_view w)
         "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "bkmkstart", "bkmkend", "xe", "tc",
         "txe", "rxe", "pn", "mmathPr", "wgrffmtfilter", "fchars", "lchars", "background",
         "protusertbl", "pgptbl", "listpicture", "tcn"};
-    return std::find(names.begin(), names.end(), w) != names.end();
+    return names.count(w) > 0;
 }
 
 // Control words that stand for one character.
-char16_t charForWord(std::string_view w)
+char16_t charForWord(Kw w)
 {
-    if (w == "tab") return u'\t';
-    if (w == "line") return 0x2028;
-    if (w == "emdash") return 0x2014;
-    if (w == "endash") return 0x2013;
-    if (w == "emspace") return 0x2003;
-    if (w == "enspace") return 0x2002;
-    if (w == "qmspace") return 0x2005;
-    if (w == "bullet") return 0x2022;
-    if (w == "lquote") return 0x2018;
-    if (w == "rquote") return 0x2019;
-    if (w == "ldblquote") return 0x201C;
-    if (w == "rdblquote") return 0x201D;
-    if (w == "zwj") return 0x200D;
-    if (w == "zwnj") return 0x200C;
-    if (w == "ltrmark") return 0x200E;
-    if (w == "rtlmark") return 0x200F;
+    if (w == Kw::tab) return u'\t';
+    if (w == Kw::line) return 0x2028;
+    if (w == Kw::emdash) return 0x2014;
+    if (w == Kw::endash) return 0x2013;
+    if (w == Kw::emspace) return 0x2003;
+    if (w == Kw::enspace) return 0x2002;
+    if (w == Kw::qmspace) return 0x2005;
+    if (w == Kw::bullet) return 0x2022;
+    if (w == Kw::lquote) return 0x2018;
+    if (w == Kw::rquote) return 0x2019;
+    if (w == Kw::ldblquote) return 0x201C;
+    if (w == Kw::rdblquote) return 0x201D;
+    if (w == Kw::zwj) return 0x200D;
+    if (w == Kw::zwnj) return 0x200C;
+    if (w == Kw::ltrmark) return 0x200E;
+    if (w == Kw::rtlmark) return 0x200F;
     return 0;
 }
 
 // Words that end the fallback of \uN even when its skip count is not used up:
 // some writers omit the fallback, and losing a paragraph mark is worse than
 // showing one character too many.
-bool isStructuralWord(std::string_view w)
+bool isStructuralWord(Kw w)
 {
-    return w == "par" || w == "cell" || w == "row" || w == "line" || w == "tab" || w == "page"
-        || w == "sect" || w == "nestcell" || w == "nestrow" || w == "pard" || w == "trowd"
-        || w == "u";
+    return w == Kw::par || w == Kw::cell || w == Kw::row || w == Kw::line || w == Kw::tab || w == Kw::page
+        || w == Kw::sect || w == Kw::nestcell || w == Kw::nestrow || w == Kw::pard || w == Kw::trowd
+        || w == Kw::u;
 }
 
 } // namespace
+
+namespace {
+
+// Open-addressing table of the known control words, built once.
+struct WordTable {
+    static constexpr std::size_t kSize = 1024; // power of two, well above the word count
+    struct Slot {
+        std::string_view name;
+        Kw id = Kw::Unknown;
+    };
+    Slot m_slots[kSize];
+
+    static std::size_t hash(std::string_view s)
+    {
+        std::uint32_t h = 2166136261u;
+        for (char c : s)
+            h = (h ^ std::uint8_t(c)) * 16777619u;
+        return h;
+    }
+    WordTable()
+    {
+#define TV_RTF_WORD_ENTRY(n) add(#n, Kw::n);
+        TV_RTF_WORDS(TV_RTF_WORD_ENTRY)
+#undef TV_RTF_WORD_ENTRY
+    }
+    void add(std::string_view name, Kw id)
+    {
+        std::size_t i = hash(name) & (kSize - 1);
+        while (m_slots[i].id != Kw::Unknown)
+            i = (i + 1) & (kSize - 1);
+        m_slots[i] = {name, id};
+    }
+    Kw find(std::string_view name) const
+    {
+        std::size_t i = hash(name) & (kSize - 1);
+        while (m_slots[i].id != Kw::Unknown) {
+            if (m_slots[i].name == name)
+                return m_slots[i].id;
+            i = (i + 1) & (kSize - 1);
+        }
+        return Kw::Unknown;
+    }
+};
+
+} // namespace
+
+Kw rtfWordId(std::string_view name)
+{
+    static const WordTable table;
+    return name.size() > 16 ? Kw::Unknown : table.find(name);
+}
 
 RtfToken RtfLexer::next()
 {
@@ -119,7 +172,19 @@ RtfToken RtfLexer::next()
             }
             if (m_pos < m_size && m_data[m_pos] == ' ')
                 ++m_pos;
-            if (t.name == "bin" && t.hasParam && t.param > 0) {
+            if (t.name.size() == 1) {
+                switch (t.name[0]) {
+                case 'u': t.id = Kw::u; break;
+                case 'b': t.id = Kw::b; break;
+                case 'i': t.id = Kw::i; break;
+                case 'f': t.id = Kw::f; break;
+                case 'v': t.id = Kw::v; break;
+                default: break;
+                }
+            } else {
+                t.id = rtfWordId(t.name);
+            }
+            if (t.id == Kw::bin && t.hasParam && t.param > 0) {
                 const std::size_t n = std::min<std::size_t>(std::size_t(t.param), m_size - m_pos);
                 m_pos += n;
                 t.kind = RtfToken::Bin;
@@ -141,6 +206,7 @@ RtfToken RtfLexer::next()
             ++m_pos;
             t.kind = RtfToken::Word;
             t.name = kPar;
+            t.id = Kw::par;
         } else {
             ++m_pos;
             t.kind = RtfToken::Symbol;
@@ -208,6 +274,7 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
     // Entries are either groups {\f0\froman\fcharset204 Name;} or a flat list.
     int level = 1;
     int number = -1, codePage = 0;
+    int skip = 0; // fallback bytes still to drop after \uN
     QByteArray nameBytes;
     QString name;
     auto flushBytes = [&] {
@@ -220,7 +287,10 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
         flushBytes();
         if (number >= 0 && m_fonts.size() < 4096) {
             RtfFont f;
-            f.name = name.trimmed();
+            for (QChar ch : std::as_const(name))
+                if (ch.unicode() >= 0x20)
+                    f.name.append(ch);
+            f.name = f.name.trimmed();
             f.codePage = codePage;
             m_fonts.push_back(f);
             m_fontNumbers.push_back(number);
@@ -231,19 +301,21 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
     };
     for (;;) {
         RtfToken t = lex.next();
+        if (t.kind != RtfToken::Text && t.kind != RtfToken::Hex)
+            skip = 0;
         switch (t.kind) {
         case RtfToken::End:
             finish();
             return;
         case RtfToken::GroupOpen: {
             const RtfToken n = lex.next();
-            if ((n.kind == RtfToken::Symbol && n.name == "*") || (n.kind == RtfToken::Word && (n.name == "panose" || n.name == "falt"))) {
+            if ((n.kind == RtfToken::Symbol && n.name == "*") || (n.kind == RtfToken::Word && (n.id == Kw::panose || n.id == Kw::falt))) {
                 skipGroup(lex);
                 break;
             }
             if (++level + depth() > kMaxGroupDepth)
                 throw RtfError(QStringLiteral("Документ RTF содержит слишком глубоко вложенные группы."));
-            if (n.kind == RtfToken::Word && n.name == "f" && n.hasParam) {
+            if (n.kind == RtfToken::Word && n.id == Kw::f && n.hasParam) {
                 if (number >= 0)
                     finish();
                 number = n.param;
@@ -261,26 +333,35 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
                 return;
             break;
         case RtfToken::Word:
-            if (t.name == "f" && t.hasParam) {
+            if (t.id == Kw::f && t.hasParam) {
                 if (number >= 0)
                     finish();
                 number = t.param;
-            } else if (t.name == "fcharset" && t.hasParam) {
+            } else if (t.id == Kw::fcharset && t.hasParam) {
                 if (int cp = codePageForCharset(t.param); cp > 0 && codePage == 0)
                     codePage = cp;
-            } else if (t.name == "cpg" && t.hasParam) {
+            } else if (t.id == Kw::cpg && t.hasParam) {
                 if (singleByteTable(t.param))
                     codePage = t.param;
-            } else if (t.name == "u" && t.hasParam) {
+            } else if (t.id == Kw::u && t.hasParam) {
                 flushBytes();
                 name.append(QChar(char16_t(t.param)));
+                skip = m_state.uc;
+                continue;
             }
             break;
         case RtfToken::Hex:
-            nameBytes.append(char(t.param));
-            break;
+            if (skip > 0)
+                --skip;
+            else
+                nameBytes.append(char(t.param));
+            continue;
         case RtfToken::Text:
             for (char ch : t.name) {
+                if (skip > 0) {
+                    --skip;
+                    continue;
+                }
                 if (ch == ';') {
                     finish();
                 } else {
@@ -311,9 +392,9 @@ void RtfScanner::parseColorTable(RtfLexer &lex)
                 return;
             break;
         case RtfToken::Word:
-            if (t.name == "red") r = std::clamp(t.param, 0, 255);
-            else if (t.name == "green") g = std::clamp(t.param, 0, 255);
-            else if (t.name == "blue") b = std::clamp(t.param, 0, 255);
+            if (t.id == Kw::red) r = std::clamp(t.param, 0, 255);
+            else if (t.id == Kw::green) g = std::clamp(t.param, 0, 255);
+            else if (t.id == Kw::blue) b = std::clamp(t.param, 0, 255);
             break;
         case RtfToken::Text:
             for (char ch : t.name) {
@@ -352,7 +433,7 @@ void RtfScanner::scan(const QByteArray &rtf)
         if (ucPending) {
             ucPending = false;
             m_ucSkip = 0;
-            emitText(QString(QChar(ucChar)), ucBegin, ucEnd);
+            emitChar(ucChar, ucBegin, ucEnd);
         }
     };
 
@@ -362,6 +443,7 @@ void RtfScanner::scan(const QByteArray &rtf)
         if (t.kind == RtfToken::End) {
             flushUc();
             flushHex();
+            flushText();
             return;
         }
         // Fallback characters after \uN.
@@ -380,7 +462,7 @@ void RtfScanner::scan(const QByteArray &rtf)
                     consumed = false;
                 }
             } else if (t.kind == RtfToken::Hex || t.kind == RtfToken::Bin || t.kind == RtfToken::Symbol
-                       || (t.kind == RtfToken::Word && !isStructuralWord(t.name))) {
+                       || (t.kind == RtfToken::Word && !isStructuralWord(t.id))) {
                 --m_ucSkip;
                 ucEnd = t.end;
             } else {
@@ -407,12 +489,12 @@ void RtfScanner::scan(const QByteArray &rtf)
                     continue;
                 }
                 if (n.kind == RtfToken::Word) {
-                    if (n.name == "fonttbl") {
+                    if (n.id == Kw::fonttbl) {
                         parseFontTable(lex);
                         t = lex.next();
                         continue;
                     }
-                    if (n.name == "colortbl") {
+                    if (n.id == Kw::colortbl) {
                         parseColorTable(lex);
                         t = lex.next();
                         continue;
@@ -428,6 +510,7 @@ void RtfScanner::scan(const QByteArray &rtf)
             if (depth() >= kMaxGroupDepth)
                 throw RtfError(QStringLiteral("Документ RTF содержит слишком глубоко вложенные группы."));
             m_stack.push_back(m_state);
+            flushText();
             onGroupOpen(t);
             t = n;
             continue;
@@ -438,13 +521,14 @@ void RtfScanner::scan(const QByteArray &rtf)
                 continue;
             }
             m_state = m_stack.takeLast();
+            flushText();
             onGroupClose(t);
             if (m_stack.isEmpty())
                 return; // the document's own group is closed; whatever follows is not part of it
             break;
         case RtfToken::Word: {
-            const std::string_view w = t.name;
-            if (w == "u") {
+            const Kw w = t.id;
+            if (w == Kw::u) {
                 if (!t.hasParam)
                     break;
                 std::int32_t v = t.param;
@@ -459,34 +543,34 @@ void RtfScanner::scan(const QByteArray &rtf)
                     flushUc();
                 break;
             }
-            if (w == "uc") {
+            if (w == Kw::uc) {
                 m_state.uc = std::clamp(t.hasParam ? t.param : 1, 0, 16);
-                onControl(t);
+                control(t);
                 break;
             }
             if (const char16_t ch = charForWord(w)) {
-                emitText(QString(QChar(ch)), t.begin, t.end);
+                emitChar(ch, t.begin, t.end);
                 break;
             }
-            if (w == "f") {
+            if (w == Kw::f) {
                 m_state.font = t.hasParam ? t.param : -1;
-            } else if (w == "plain") {
+            } else if (w == Kw::plain) {
                 m_state.font = -1;
-            } else if (w == "ansicpg" && t.hasParam) {
+            } else if (w == Kw::ansicpg && t.hasParam) {
                 if (singleByteTable(t.param) || t.param == 932 || t.param == 936 || t.param == 949 || t.param == 950)
                     m_ansiCodePage = t.param;
-            } else if (w == "ansi") {
+            } else if (w == Kw::ansi) {
                 m_ansiCodePage = 1252;
-            } else if (w == "mac") {
+            } else if (w == Kw::mac) {
                 m_ansiCodePage = 10000;
-            } else if (w == "pc") {
+            } else if (w == Kw::pc) {
                 m_ansiCodePage = 437;
-            } else if (w == "pca") {
+            } else if (w == Kw::pca) {
                 m_ansiCodePage = 850;
-            } else if (w == "deff" && t.hasParam) {
+            } else if (w == Kw::deff && t.hasParam) {
                 m_defaultFont = t.param;
             }
-            onControl(t);
+            control(t);
             break;
         }
         case RtfToken::Symbol: {
@@ -502,18 +586,16 @@ void RtfScanner::scan(const QByteArray &rtf)
             default: break;
             }
             if (ch)
-                emitText(QString(QChar(ch)), t.begin, t.end);
+                emitChar(ch, t.begin, t.end);
             else
-                onControl(t);
+                control(t);
             break;
         }
         case RtfToken::Hex: {
             const int cp = codePageNow();
-            if (singleByteTable(cp) || cp == 1252) {
-                QString s;
-                const char b = char(t.param);
-                appendDecoded(s, &b, 1, cp);
-                emitText(s, t.begin, t.end);
+            if (const char16_t *table = singleByteTable(cp)) {
+                const int b = t.param & 0xFF;
+                emitChar(b < 0x80 ? char16_t(b) : table[b - 0x80], t.begin, t.end);
             } else {
                 if (m_hex.isEmpty())
                     m_hexBegin = t.begin;
@@ -523,12 +605,12 @@ void RtfScanner::scan(const QByteArray &rtf)
             }
             break;
         }
-        case RtfToken::Text: {
-            QString s;
-            appendDecoded(s, t.name.data(), qsizetype(t.name.size()), codePageNow());
-            emitText(s, t.begin, t.end);
+        case RtfToken::Text:
+            if (m_text.isEmpty())
+                m_textBegin = t.begin;
+            appendDecoded(m_text, t.name.data(), qsizetype(t.name.size()), codePageNow());
+            m_textEnd = t.end;
             break;
-        }
         case RtfToken::Bin:
         case RtfToken::End:
             break;

@@ -25,6 +25,30 @@ private:
 inline constexpr qsizetype kMaxRtfSize = 128 * 1024 * 1024;
 inline constexpr int kMaxGroupDepth = 512;
 
+// Control words that the readers act on.
+#define TV_RTF_WORDS(X) \
+    X(u) X(uc) X(tab) X(line) X(emdash) X(endash) X(emspace) X(enspace) X(qmspace) X(bullet) \
+    X(lquote) X(rquote) X(ldblquote) X(rdblquote) X(zwj) X(zwnj) X(ltrmark) X(rtlmark) X(f) X(plain) \
+    X(ansicpg) X(ansi) X(mac) X(pc) X(pca) X(deff) X(bin) X(fonttbl) X(colortbl) X(fcharset) \
+    X(cpg) X(panose) X(falt) X(red) X(green) X(blue) X(par) X(cell) X(row) X(page) \
+    X(sect) X(nestcell) X(nestrow) X(pard) X(trowd) X(b) X(i) X(ul) X(uld) X(uldb) \
+    X(ulw) X(ulth) X(uldash) X(uldashd) X(uldashdd) X(ulwave) X(ulhwave) X(ululdbwave) X(ulldash) X(ulthd) \
+    X(ulthdash) X(ulthdashd) X(ulthdashdd) X(ulthldash) X(ulnone) X(strike) X(striked) X(v) X(fs) X(cf) \
+    X(cb) X(highlight) X(chcbpat) X(super) X(up) X(sub) X(dn) X(nosupersub) X(ql) X(qc) \
+    X(qr) X(qj) X(qd) X(li) X(lin) X(ri) X(rin) X(fi) X(sb) X(sa) \
+    X(sl) X(slmult) X(intbl) X(itap) X(pagebb) X(sectd) X(sbknone) X(sbkcol) X(sbkpage) X(sbkodd) \
+    X(sbkeven) X(trleft) X(trgaph) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(clcbpat) X(clbrdrt) X(clbrdrb) \
+    X(clbrdrl) X(clbrdrr) X(brdrnone) X(brdrnil) X(cellx) \
+
+enum class Kw : std::uint16_t {
+    Unknown,
+#define TV_RTF_WORD_ENUM(n) n,
+    TV_RTF_WORDS(TV_RTF_WORD_ENUM)
+#undef TV_RTF_WORD_ENUM
+};
+
+Kw rtfWordId(std::string_view name);
+
 struct RtfToken {
     enum Kind : std::uint8_t { End, GroupOpen, GroupClose, Word, Symbol, Hex, Text, Bin };
     Kind kind = End;
@@ -33,6 +57,7 @@ struct RtfToken {
     std::uint32_t begin = 0; // source byte range, delimiter space included
     std::uint32_t end = 0;
     std::string_view name;   // control word name, symbol character, or text bytes
+    Kw id = Kw::Unknown;     // control words we know
 };
 
 class RtfLexer {
@@ -91,7 +116,39 @@ private:
     void handleWord(const RtfToken &t, RtfLexer &lex);
     int codePageNow() const;
     void flushHex();
-    void emitText(const QString &s, std::uint32_t b, std::uint32_t e) { onText(s, b, e); }
+    // Visible text is gathered and handed on in runs; a backslash always
+    // travels alone (the template engine looks for it).
+    void emitText(const QString &s, std::uint32_t b, std::uint32_t e)
+    {
+        if (s.size() == 1 && s[0] == u'\\') {
+            flushText();
+            onText(s, b, e);
+            return;
+        }
+        if (m_text.isEmpty())
+            m_textBegin = b;
+        m_text += s;
+        m_textEnd = e;
+    }
+    void emitChar(char16_t ch, std::uint32_t b, std::uint32_t e)
+    {
+        if (ch == u'\\') {
+            emitText(QString(QChar(ch)), b, e);
+            return;
+        }
+        if (m_text.isEmpty())
+            m_textBegin = b;
+        m_text += QChar(ch);
+        m_textEnd = e;
+    }
+    void flushText()
+    {
+        if (!m_text.isEmpty()) {
+            onText(m_text, m_textBegin, m_textEnd);
+            m_text.clear();
+        }
+    }
+    void control(const RtfToken &t) { flushText(); onControl(t); }
     void parseFontTable(RtfLexer &lex);
     void parseColorTable(RtfLexer &lex);
     void skipGroup(RtfLexer &lex);
@@ -106,6 +163,8 @@ private:
     int m_ucSkip = 0;           // fallback characters still to skip after \uN
     std::uint32_t m_ucBegin = 0;
     QString m_ucText;
+    QString m_text;             // visible text not yet handed on
+    std::uint32_t m_textBegin = 0, m_textEnd = 0;
     QByteArray m_hex;           // pending \'hh bytes of a double-byte code page
     std::uint32_t m_hexBegin = 0, m_hexEnd = 0;
     bool m_groupStart = false;  // the previous token opened a group

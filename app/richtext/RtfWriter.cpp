@@ -51,8 +51,16 @@ public:
     }
 
 private:
-    int font(const QString &name)
+    int font(const QString &family)
     {
+        // The font table cannot carry control characters or semicolons.
+        QString name;
+        for (QChar ch : family)
+            if (ch.unicode() >= 0x20 && ch != u';')
+                name.append(ch);
+        name = name.trimmed();
+        if (name.isEmpty())
+            name = QString::fromLatin1(kDocumentFont);
         const int i = int(m_fonts.indexOf(name));
         if (i >= 0)
             return i;
@@ -94,17 +102,19 @@ private:
                 out += char(c);
                 continue;
             }
-            out += "\\u";
-            out += QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c));
+            // Every font of ours is declared with the Cyrillic charset, so
+            // code page 1251 bytes need no Unicode escape.
+            static const char hex[] = "0123456789abcdef";
             const int b = encodeSingleByte(c, 1251);
             if (b >= 0) {
-                static const char hex[] = "0123456789abcdef";
                 out += "\\'";
                 out += hex[b >> 4];
                 out += hex[b & 15];
-            } else {
-                out += '?';
+                continue;
             }
+            out += "\\u";
+            out += QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c));
+            out += '?';
         }
     }
 

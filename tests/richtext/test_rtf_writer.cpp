@@ -109,7 +109,7 @@ TEST(RtfWriter, WritesCyrillicForOldReaders)
     doc.setPlainText(QStringLiteral("Жж"));
     const QByteArray rtf = writeRtf(&doc);
     EXPECT_TRUE(rtf.contains("\\ansicpg1251"));
-    EXPECT_TRUE(rtf.contains("\\u1046\\'c6\\u1078\\'e6")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\'c6\\'e6")) << rtf.toStdString();
     for (char ch : rtf)
         EXPECT_LT(static_cast<unsigned char>(ch), 0x80);
 }
