@@ -130,6 +130,26 @@ std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::snapshot() const
   return snap_;
 }
 
+std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::listedSnapshot() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return fileName_.empty() ? nullptr : snap_;
+}
+
+namespace {
+
+bool PresentIn(const TSections& s, std::u16string_view anyWord, bool exactMatch) {
+  if (exactMatch) {
+    if (std::binary_search(s.Exact.begin(), s.Exact.end(), std::u16string(anyWord))) return true;
+  } else if (std::binary_search(s.Lowered.begin(), s.Lowered.end(), ToLower(anyWord))) {
+    return true;
+  }
+  for (const auto& mask : s.Masks)
+    if (MatchesMask(anyWord, mask)) return true;
+  return false;
+}
+
+} // namespace
+
 void TExceptionDict::setSnapshot(std::shared_ptr<const Snapshot> s) {
   std::shared_ptr<const Snapshot> old;
   {
@@ -268,18 +288,9 @@ std::vector<std::u16string> TExceptionDict::GetNameSections() const {
 
 bool TExceptionDict::Present(std::u16string_view anyWord, std::u16string_view nameSection,
                              bool exactMatch) const {
-  if (FileName().empty()) return false;
-  const auto snap = snapshot();
+  const auto snap = listedSnapshot();
   const TSections* s = snap ? snap->Find(nameSection) : nullptr;
-  if (!s) return false;
-  if (exactMatch) {
-    if (std::binary_search(s->Exact.begin(), s->Exact.end(), std::u16string(anyWord))) return true;
-  } else if (std::binary_search(s->Lowered.begin(), s->Lowered.end(), ToLower(anyWord))) {
-    return true;
-  }
-  for (const auto& mask : s->Masks)
-    if (MatchesMask(anyWord, mask)) return true;
-  return false;
+  return s && PresentIn(*s, anyWord, exactMatch);
 }
 
 std::u16string TExceptionDict::GetRightPart(std::u16string_view leftPart,
@@ -300,6 +311,9 @@ std::u16string TExceptionDict::GetRightPart(std::u16string_view leftPart,
 }
 
 int TExceptionDict::AccentInfo(std::u16string_view anyWord) const {
+  const auto snap = listedSnapshot();
+  const TSections* s = snap ? snap->Find(sect::Accent) : nullptr;
+  if (!s) return 0;
   const std::u16string w = ToLower(anyWord);
   const char16_t mark = AccentSymbol();
   const bool after = AccentPosition();
@@ -308,7 +322,7 @@ int TExceptionDict::AccentInfo(std::u16string_view anyWord) const {
     if (kVowels.find(w[i]) == std::u16string_view::npos) continue;
     std::u16string copy = w;
     copy.insert(after ? i + 1 : i, 1, mark);
-    if (Present(copy, sect::Accent, false)) return first ? 1 : 2;
+    if (PresentIn(*s, copy, false)) return first ? 1 : 2;
     first = false;
   }
   return 0;

@@ -111,6 +111,9 @@ public:
 
 private:
   std::shared_ptr<const Snapshot> snapshot() const;
+  // The sections, or null when the dictionary has no file name (nothing is
+  // listed then), taken under one lock.
+  std::shared_ptr<const Snapshot> listedSnapshot() const;
   void setSnapshot(std::shared_ptr<const Snapshot> s);
 
   mutable std::mutex m_;      // guards fileName_ and snap_
