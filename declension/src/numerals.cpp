@@ -464,6 +464,52 @@ std::u16string FormatGeneral(long double value) {
   return out;
 }
 
+namespace {
+
+// Appends the words of a whole number (digits without leading zeros), each
+// followed by a blank; nothing for zero. `row` is the gender row of the last
+// group. More than fifteen digits have no words above the trillions and stay
+// in digits.
+void AppendWholeWords(std::u16string& out, std::u16string_view whole, int row,
+                      TRangeEnds& form) {
+  form = 3;
+  if (whole.size() > 15) {
+    out.append(whole).append(u" ");
+    form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
+    return;
+  }
+  const size_t pad = (3 - whole.size() % 3) % 3;
+  const int groups = static_cast<int>((whole.size() + pad) / 3);
+  auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
+  for (int i = 1; i <= groups; ++i) {
+    const int h = digit((i - 1) * 3);
+    const int t = digit((i - 1) * 3 + 1);
+    const int u = digit((i - 1) * 3 + 2);
+    out.append(HundredsSpaced[h]);
+    if (t == 1) {
+      out.append(TeensSpaced[u + 1]);
+    } else {
+      out.append(TensSpaced[t]);
+      if (u == 1 || u == 2) {
+        const int r = i == groups - 1 ? 2 : i == groups ? row : 1;
+        out.append(GenderWords[r][u]);
+      } else if (u >= 3) {
+        out.append(UnitsSpaced[u]);
+      }
+    }
+    form = NumeralForm(t, u);
+    if (h == 0 && t == 0 && u == 0) continue;
+    const int power = groups - i;
+    if (power == 1) {
+      out.append(PowerWords[0]).append(FormEnding(form, u"а ", u"и ", u" "));
+    } else if (power >= 2 && power <= 4) {
+      out.append(PowerWords[power - 1]).append(FormEnding(form, u" ", u"а ", u"ов "));
+    }
+  }
+}
+
+} // namespace
+
 std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view gender,
                                  int fracDigits, bool stripZeros, bool fracInWords,
                                  TRangeEnds& form) {
@@ -491,41 +537,7 @@ std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view
   out.reserve(160);
   if (num.minus && nonZero) out.append(u"минус ");
   const size_t wordsStart = out.size();
-  const std::u16string_view whole = StripLeadingZeros(num.whole);
-  if (whole.size() > 15) {
-    // No power word above the trillions: such a whole part stays in digits.
-    out.append(whole).append(u" ");
-    form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
-  } else {
-    const size_t pad = (3 - whole.size() % 3) % 3;
-    const int groups = static_cast<int>((whole.size() + pad) / 3);
-    auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
-    for (int i = 1; i <= groups; ++i) {
-      const int h = digit((i - 1) * 3);
-      const int t = digit((i - 1) * 3 + 1);
-      const int u = digit((i - 1) * 3 + 2);
-      out.append(HundredsSpaced[h]);
-      if (t == 1) {
-        out.append(TeensSpaced[u + 1]);
-      } else {
-        out.append(TensSpaced[t]);
-        if (u == 1 || u == 2) {
-          const int r = i == groups - 1 ? 2 : i == groups ? row : 1;
-          out.append(GenderWords[r][u]);
-        } else if (u >= 3) {
-          out.append(UnitsSpaced[u]);
-        }
-      }
-      form = NumeralForm(t, u);
-      if (h == 0 && t == 0 && u == 0) continue;
-      const int power = groups - i;
-      if (power == 1) {
-        out.append(PowerWords[0]).append(FormEnding(form, u"а ", u"и ", u" "));
-      } else if (power >= 2 && power <= 4) {
-        out.append(PowerWords[power - 1]).append(FormEnding(form, u" ", u"а ", u"ов "));
-      }
-    }
-  }
+  AppendWholeWords(out, StripLeadingZeros(num.whole), row, form);
   if (out.size() == wordsStart) out.append(u"ноль ");
 
   // The fraction's digits are cut or padded, never rounded.
@@ -549,13 +561,14 @@ std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view
                       : NumeralForm(value.size() > 1 ? value[value.size() - 2] - u'0' : 0,
                                     value.back() - u'0');
     out.append(u"и ");
-    if (fracInWords) {
+    if (fracInWords) {  // the numerator in feminine words (одна, две)
+      const size_t at = out.size();
       TRangeEnds unused = 3;
-      out.append(NumberTextToWords(value.empty() ? u"0" : value, u"ж", 0, true, false, unused));
+      AppendWholeWords(out, value, 2, unused);
+      if (out.size() == at) out.append(u"ноль ");
     } else {
-      out.append(frac);
+      out.append(frac).append(u" ");
     }
-    out.append(u" ");
     if (count / 3 == 0) {
       out.append(count == 1 ? u"десят" : u"сот");
     } else {
