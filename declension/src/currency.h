@@ -4,8 +4,9 @@
 // adjective root with its endings for the three number forms, name root with
 // its endings, suffix, coin root with its endings. The catalogue is found
 // through the configuration (value CurrencyDic) or in the shared data folder
-// and is read anew on every use; without one, roubles, euros and dollars are
-// built in.
+// and is read anew on every use, except that amounts in words work on a
+// snapshot checked again every tenth of a second; without a catalogue,
+// roubles, euros and dollars are built in.
 #pragma once
 
 #include <array>
