@@ -41,17 +41,18 @@ std::u16string DeclineDoubleFirstName(std::u16string_view name, int caseNo, Decl
 }
 
 // A Turkic patronymic "Мамед оглы" / "Мамед-оглы": the particle with its
-// separator is set aside and added back untouched.
-void SplitParticle(std::u16string_view middle, std::u16string_view particle,
-                   std::u16string_view& head, std::u16string& tail)
+// separator is set aside and added back in lower case.
+void SplitParticle(std::u16string_view middle, std::u16string_view& head, std::u16string& tail)
 {
     head = middle;
     tail.clear();
     if (middle.find_first_of(u" -") == std::u16string_view::npos || WordCount(middle, u" -") < 2)
         return;
-    std::u16string lw = Lower(middle);
-    size_t pos = lw.rfind(particle);
-    if (pos == std::u16string::npos || pos == 0)
+    const LowerWord lw(middle);
+    size_t pos = lw.view().rfind(u"оглы");
+    if (pos == std::u16string_view::npos)
+        pos = lw.view().rfind(u"кызы");
+    if (pos == std::u16string_view::npos || pos == 0)
         return;
     tail = LowerParticles(std::u16string(middle.substr(pos - 1)));
     head = middle.substr(0, pos - 1);
@@ -165,7 +166,7 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
         return std::u16string(src);
     std::u16string_view head;
     std::u16string tail;
-    SplitParticle(src, u"оглы", head, tail);
+    SplitParticle(src, head, tail);
     std::u16string name = Capitalized(head);
     name += tail;
     if (caseNo == 1 || name.back() == u'.')
@@ -179,7 +180,7 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
             e.ClearEndings();
         return Apply(name, 0, e, caseNo);
     }
-    return DeclineFirstNameM(src, caseNo);
+    return LowerParticles(DeclineFirstNameM(src, caseNo));
 }
 
 std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
@@ -189,7 +190,7 @@ std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
         return std::u16string(src);
     std::u16string_view head;
     std::u16string tail;
-    SplitParticle(src, u"кызы", head, tail);
+    SplitParticle(src, head, tail);
     std::u16string name = Capitalized(head);
     name += tail;
     if (caseNo == 1)
@@ -202,7 +203,7 @@ std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         return Apply(name, 1, e, caseNo);
     }
-    return DeclineFirstNameW(src, caseNo);
+    return LowerParticles(DeclineFirstNameW(src, caseNo));
 }
 
 } // namespace deklin

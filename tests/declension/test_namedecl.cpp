@@ -132,3 +132,11 @@ TEST_F(FioNoDict, PatronymicDeclinersDirectly)
     EXPECT_EQ(DeclineMiddleNameM(u"Мамед ОГЛЫ", 3), u"Мамед оглы");
     EXPECT_EQ(DeclineMiddleNameW(u"лейла КЫЗЫ", 1), u"Лейла кызы");
 }
+
+TEST_F(FioNoDict, ParticleOfTheOtherSexStaysInLowerCase)
+{
+    using namespace deklin;
+    EXPECT_EQ(DeclineMiddleNameW(u"Мамед оглы", 1), u"Мамед оглы");
+    EXPECT_EQ(DeclineMiddleNameW(u"Мамед оглы", 3), u"Мамед оглы");
+    EXPECT_EQ(DeclineMiddleNameM(u"Гейдар КЫЗЫ", 2), u"Гейдар кызы");
+}
