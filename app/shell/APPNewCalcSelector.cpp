@@ -33,10 +33,8 @@ class TCalcTypeDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return QSize(option.rect.width() > 0 ? option.rect.width() : 400, ItemHeight);
-    }
+    // As wide as the view: descriptions wrap instead of scrolling sideways.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(0, ItemHeight); }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -102,6 +100,33 @@ private:
     }
 };
 
+// Group nodes: a title too long for the fixed-width tree wraps onto a second line.
+class TGroupDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TGroupDelegate(QTreeWidget *tree)
+        : QStyledItemDelegate(tree), FTree(tree)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        int depth = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        const int avail = FTree->width() - FTree->indentation() * (depth + 1) - FTree->iconSize().width() - 14;
+        const QFontMetrics fm(option.font);
+        const QRect text = fm.boundingRect(QRect(0, 0, qMax(avail, 40), 1000), Qt::TextWordWrap,
+                                           index.data(Qt::DisplayRole).toString());
+        s.setHeight(qMax(s.height(), text.height() + 8));
+        return s;
+    }
+
+private:
+    QTreeWidget *FTree;
+};
+
 } // namespace
 
 QList<TCalcTypeRow> FilterCalcTypes(const QList<TCalcTypeRow> &types, const QSet<int> &groupIds)
@@ -135,6 +160,12 @@ TfmAPPNewCalcSelector::TfmAPPNewCalcSelector(QWidget *parent)
     treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeView->setMouseTracking(true); // hot tracking
     treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long group titles wrap within the fixed width rather than lose their end.
+    treeView->setWordWrap(true);
+    treeView->setUniformRowHeights(false);
+    treeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    treeView->header()->setStretchLastSection(true);
+    treeView->setItemDelegate(new TGroupDelegate(treeView));
     {
         // The selection stays visible without focus.
         QPalette tp = treeView->palette();
@@ -157,6 +188,8 @@ TfmAPPNewCalcSelector::TfmAPPNewCalcSelector(QWidget *parent)
     calcTypeList->setUniformItemSizes(true);
     calcTypeList->setIconSize(QSize(PictureSize, PictureSize));
     calcTypeList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    calcTypeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    calcTypeList->setResizeMode(QListView::Adjust);
     {
         QPalette lp = calcTypeList->palette();
         lp.setColor(QPalette::Inactive, QPalette::Highlight, lp.color(QPalette::Active, QPalette::Highlight));

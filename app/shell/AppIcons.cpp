@@ -19,6 +19,8 @@ QIcon AppIcon(const QString &name)
         if (QFileInfo::exists(file))
             icon.addFile(file, QSize(size, size));
     }
+    if (icon.isNull() && QFileInfo::exists(QStringLiteral(":/icons/%1.png").arg(key)))
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(key));
     cache.insert(key, icon);
     return icon;
 }

@@ -1,0 +1,662 @@
+// The main window: commands kept in step with the active frame, the tab factory,
+// opening calculation files, the hand-off of a second instance, the status bar.
+
+#include "shell/APPConfig.h"
+#include "shell/APPDm.h"
+#include "shell/APPHelpers.h"
+#include "shell/APPMain.h"
+#include "shell/FrameRegistry.h"
+#include "shell/ReferenceData.h"
+#include "shell/SingleInstance.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace {
+
+// What each kind's frame declares: its handlers and the states it holds at start.
+struct TKindContract
+{
+    std::set<int> handlers;
+    std::map<int, bool> states;
+    std::set<int> expectedEnabled; // commands the main window must enable
+};
+
+std::map<int, bool> States(std::initializer_list<int> held, std::initializer_list<int> on)
+{
+    std::map<int, bool> m;
+    for (int op : held)
+        m[op] = false;
+    for (int op : on)
+        m[op] = true;
+    return m;
+}
+
+const std::map<int, TKindContract> &KindContracts()
+{
+    static const std::map<int, TKindContract> table = {
+        {1, {{1, 2, 3, 4, 5, 6, 7, 8}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8}}},
+        // Open held true without a handler: still disabled.
+        {2, {{7, 8}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {7, 8, 9}), {7, 8}}},
+        // Only 1 to 6 held: 7 to 9 must never be asked.
+        {3, {{}, States({1, 2, 3, 4, 5, 6}, {}), {}}},
+        {4, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}), {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+        {5, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}), {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+        {6, {{1}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 7, 8, 9}), {1}}},
+    };
+    return table;
+}
+
+const QString kTitles[7] = {QString(), "Неустойка", "Госпошлина", "Загрузка", "Пени ЖКХ", "Индексация", "Расходы"};
+
+} // namespace
+
+// A frame that behaves as the contract asks, with the handlers and states of its kind.
+class TDummyFrame : public QWidget, public IIFrame
+{
+    Q_OBJECT
+    Q_INTERFACES(IIFrame)
+public:
+    TDummyFrame(QWidget *parent, int kind)
+        : QWidget(parent), Kind(kind)
+    {
+        const TKindContract &c = KindContracts().at(kind);
+        for (int op : c.handlers)
+            FActions.Assign(TCalcProcType(op), [this, op] { ++Runs[op]; });
+        for (auto [op, on] : c.states)
+            FStates[TCalcProcType(op)] = on;
+    }
+
+    TCalcActions *GetCalcActions() override { return &FActions; }
+    QString GetCalcTitle() override { return kTitles[Kind]; }
+    void SetCalcActionEnabledPropNotify(TCalcActionEnabledPropNotify n) override { FNotify = std::move(n); }
+    // Like the frames' maps: asking for a state it does not hold is an error.
+    bool GetCalcActionEnabled(TCalcProcType op) override { return FStates.at(op); }
+
+    void SetCalcActionEnabled(TCalcProcType op, bool on)
+    {
+        if (!FNotify)
+            return;
+        FStates[op] = on;
+        FNotify(op, on);
+    }
+
+    void LoadFromFile(const QString &file) { Loaded << file; }
+
+    int Kind;
+    std::map<int, int> Runs;
+    QStringList Loaded;
+
+private:
+    TCalcActions FActions;
+    TCalcActionsStates FStates;
+    TCalcActionEnabledPropNotify FNotify;
+};
+
+// A frame class without LoadFromFile.
+class TPlainFrame : public TDummyFrame
+{
+    Q_OBJECT
+public:
+    explicit TPlainFrame(QWidget *parent) : TDummyFrame(parent, 6) {}
+};
+
+// Not a frame: no IIFrame.
+class TNotAFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+namespace {
+
+std::string Std(const QString &s) { return QFile::encodeName(s).toStdString(); }
+
+struct TShownMessage
+{
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        tv::InitAppConfig();
+        // Offline at once: no probe leaves the machine.
+        tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
+        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                  QMessageBox::StandardButtons) {
+            messages.push_back({icon, caption, text});
+            return answer;
+        });
+        for (int kind = 1; kind <= 6; ++kind)
+            tv::RegisterFrameClass(
+                kind, QStringLiteral("TDummyFrame"), [kind](QWidget *p) { return new TDummyFrame(p, kind); },
+                [](QWidget *w, const QString &f) { static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
+        QDir(dir.path()).mkpath(QStringLiteral("prog/data"));
+        WriteFile(QStringLiteral("prog/data/erz.json"),
+                  R"([{"devId": 1, "shortForm": "ООО \"Дом\""}, {"devId": 2, "shortForm": "АО \"Кров\""},
+                      {"devId": 3, "shortForm": null}])");
+        WriteFile(QStringLiteral("prog/data/kn.json"), R"([{"objId": 10, "devId": 1}])");
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        TformMain::SetNewCalcSelectorRunner({});
+        for (int kind = 1; kind <= 6; ++kind)
+            tv::UnregisterFrameClass(kind);
+        tv::SetMessageSink({});
+        tv::DoneAppConfig();
+    }
+
+    void WriteFile(const QString &rel, const QByteArray &bytes)
+    {
+        QFile f(QDir(dir.path()).filePath(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    TformMain &Window()
+    {
+        if (!window)
+            window = std::make_unique<TformMain>(nullptr, dir.path() + QStringLiteral("/prog/"));
+        return *window;
+    }
+
+    // A calculation file: CALC_PARAMS with the given CALC_GUID row (none: no row).
+    QString CalcFile(const QString &name, std::optional<QString> guid, bool withTable = true)
+    {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        SQLite::Database db(Std(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        if (withTable) {
+            db.exec("CREATE TABLE CALC_PARAMS (PARAM_NAME TEXT PRIMARY KEY, PARAM_VALUE TEXT)");
+            db.exec("INSERT INTO CALC_PARAMS VALUES ('OTHER', 'x')");
+            if (guid) {
+                SQLite::Statement ins(db, "INSERT INTO CALC_PARAMS VALUES ('CALC_GUID', ?)");
+                ins.bind(1, guid->toStdString());
+                ins.exec();
+            }
+        } else {
+            db.exec("CREATE TABLE SOMETHING (A TEXT)");
+        }
+        return path;
+    }
+
+    std::set<int> EnabledOperationCommands()
+    {
+        std::set<int> on;
+        for (int op = 1; op <= 9; ++op) {
+            QAction *small = Window().SmallAction(op);
+            QAction *big = Window().BigAction(op);
+            if (big)
+                EXPECT_EQ(big->isEnabled(), small->isEnabled()) << "operation " << op;
+            if (small->isEnabled())
+                on.insert(op);
+        }
+        return on;
+    }
+
+    TDummyFrame *ActiveFrame()
+    {
+        return qobject_cast<TDummyFrame *>(TformMain::FrameOfTab(Window().pgcCalcs->currentWidget()));
+    }
+
+    int CalcTabCount() { return Window().pgcCalcs->count() - 1; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TformMain> window;
+    std::vector<TShownMessage> messages;
+    int answer = QMessageBox::Ok;
+};
+
+} // namespace
+
+TEST(CommandStateRule, EachKindsHandlersAndStatesGiveItsCommands)
+{
+    for (const auto &[kind, c] : KindContracts()) {
+        TCalcActions actions;
+        for (int op : c.handlers)
+            actions.Assign(TCalcProcType(op), [] {});
+        std::set<int> asked;
+        const tv::TCommandStates s = tv::ComputeCommandStates(&actions, [&](TCalcProcType op) {
+            asked.insert(op);
+            return c.states.at(op);
+        });
+        std::set<int> enabled;
+        for (int op = 1; op <= 9; ++op) {
+            if (s.small[op])
+                enabled.insert(op);
+            if (tv::HasBigAction(op))
+                EXPECT_EQ(s.big[op], s.small[op]) << "kind " << kind << " op " << op;
+            else
+                EXPECT_FALSE(s.big[op]) << "kind " << kind << " op " << op;
+        }
+        EXPECT_EQ(enabled, c.expectedEnabled) << "kind " << kind;
+        // Only operations with a handler are asked about.
+        EXPECT_EQ(asked, c.handlers) << "kind " << kind;
+    }
+}
+
+TEST(CommandStateRule, NoFrameDisablesEverything)
+{
+    EXPECT_EQ(tv::ComputeCommandStates(nullptr, [](TCalcProcType) { return true; }), tv::TCommandStates{});
+}
+
+TEST(CommandStateRule, AHandlerReportedDisabledStaysOff)
+{
+    TCalcActions actions;
+    actions.AssignRunAction([] {});
+    actions.AssignSaveAction([] {});
+    const auto s = tv::ComputeCommandStates(&actions, [](TCalcProcType op) { return op == cptSave; });
+    EXPECT_FALSE(s.big[cptRun]);
+    EXPECT_FALSE(s.small[cptRun]);
+    EXPECT_TRUE(s.small[cptSave]);
+}
+
+TEST(FrameRegistry, RegistrarSeesWhetherTheClassLoadsFiles)
+{
+    tv::TFrameRegistrar<TPlainFrame> bad(0, "TPlainFrame"); // kind 0: refused
+    EXPECT_EQ(tv::FrameClassOf(0), nullptr);
+    {
+        static_assert(tv::FrameLoadsFiles<TDummyFrame>);
+        tv::TFrameRegistrar<TPlainFrame> reg(6, "TPlainFrame");
+        const tv::TFrameClassInfo *info = tv::FrameClassOf(6);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->className, QStringLiteral("TPlainFrame"));
+        EXPECT_TRUE(info->load); // inherits LoadFromFile
+        QWidget parent;
+        QWidget *w = info->create(&parent);
+        EXPECT_NE(qobject_cast<TPlainFrame *>(w), nullptr);
+        EXPECT_EQ(w->parentWidget(), &parent);
+    }
+    struct TNoLoad : QWidget { explicit TNoLoad(QWidget *p) : QWidget(p) {} };
+    static_assert(!tv::FrameLoadsFiles<TNoLoad>);
+    tv::TFrameRegistrar<TNoLoad> reg(3, "TNoLoad");
+    ASSERT_NE(tv::FrameClassOf(3), nullptr);
+    EXPECT_FALSE(tv::FrameClassOf(3)->load);
+    tv::UnregisterFrameClass(3);
+    tv::UnregisterFrameClass(6);
+    EXPECT_EQ(tv::FrameClassOf(3), nullptr);
+    EXPECT_EQ(tv::KindSavesFiles(1) && tv::KindSavesFiles(2) && tv::KindSavesFiles(4) && tv::KindSavesFiles(5), true);
+    EXPECT_FALSE(tv::KindSavesFiles(3) || tv::KindSavesFiles(6) || tv::KindSavesFiles(0));
+}
+
+TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
+{
+    TformMain &w = Window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Тарвенто Zozaro"));
+    EXPECT_STREQ(w.metaObject()->className(), "TformMain");
+    EXPECT_EQ(w.pgcCalcs->currentWidget(), w.tsBegin);
+    EXPECT_FALSE(w.pgcCalcs->tabBar()->isTabVisible(0));
+    EXPECT_EQ(w.ActivePageCalcInterface(), nullptr);
+    EXPECT_TRUE(EnabledOperationCommands().empty());
+    EXPECT_FALSE(w.actBig_Print->isEnabled());
+    for (QAction *a : {w.actBig_ShowNewCalcSelector, w.actSmall_ShowNewCalcSelector, w.actSmall_OpenAny,
+                       w.actOpenTemplateFolder, w.actAbout, w.actBig_RebuildERZBase})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("Open Sans"));
+    EXPECT_EQ(QApplication::font().pixelSize(), 13);
+}
+
+TEST_F(MainWindowTest, StatusBarShowsDevelopersAndTheConnection)
+{
+    TformMain &w = Window();
+    EXPECT_FALSE(tv::ReferenceDbNotLoaded);
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
+    EXPECT_TRUE(tv::NoInternet);
+    EXPECT_EQ(w.StatusText(1), QStringLiteral("Без доступа к Интернету"));
+    ASSERT_NE(tv::ReferenceDb(), nullptr);
+    EXPECT_EQ(tv::ReferenceDb()->developerCount(), 3);
+    window.reset();
+    EXPECT_EQ(tv::ReferenceDb(), nullptr);
+}
+
+TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)
+{
+    QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json"));
+    TformMain &w = Window();
+    EXPECT_TRUE(tv::ReferenceDbNotLoaded);
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("База данных застройщиков не загружена"));
+}
+
+TEST_F(MainWindowTest, EveryKindGetsATabWithTheCommandsItsFrameOffers)
+{
+    for (const auto &[kind, c] : KindContracts()) {
+        QWidget *tab = Window().AddCalcTab(kind);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(Window().pgcCalcs->currentWidget(), tab);
+        EXPECT_EQ(Window().pgcCalcs->tabText(Window().pgcCalcs->currentIndex()), kTitles[kind]);
+        ASSERT_NE(ActiveFrame(), nullptr);
+        EXPECT_EQ(ActiveFrame()->Kind, kind);
+        EXPECT_EQ(ActiveFrame()->parentWidget(), tab);
+        EXPECT_EQ(EnabledOperationCommands(), c.expectedEnabled) << "kind " << kind;
+    }
+    EXPECT_EQ(CalcTabCount(), 6);
+    EXPECT_TRUE(Window().pgcCalcs->tabBar()->isVisible() || !Window().isVisible());
+}
+
+TEST_F(MainWindowTest, AKindWithoutFrameOpensNothingAndChangesNothing)
+{
+    Window().AddCalcTab(1);
+    const std::set<int> before = EnabledOperationCommands();
+    EXPECT_EQ(Window().AddCalcTab(-1), nullptr);
+    EXPECT_EQ(Window().AddCalcTab(0), nullptr);
+    EXPECT_EQ(Window().AddCalcTab(7), nullptr);
+    tv::UnregisterFrameClass(2);
+    EXPECT_EQ(Window().AddCalcTab(2), nullptr);
+    EXPECT_EQ(CalcTabCount(), 1);
+    EXPECT_EQ(EnabledOperationCommands(), before);
+}
+
+TEST_F(MainWindowTest, AClassWithoutTheFrameInterfaceIsRefused)
+{
+    tv::RegisterFrameClass(3, QStringLiteral("TNotAFrame"), [](QWidget *p) { return new TNotAFrame(p); });
+    EXPECT_THROW(Window().AddCalcTab(3), EAppError);
+    EXPECT_EQ(CalcTabCount(), 0);
+}
+
+TEST_F(MainWindowTest, AReportMovesItsCommandWhicheverTabIsActive)
+{
+    Window().AddCalcTab(6);
+    auto *kind6 = ActiveFrame();
+    Window().AddCalcTab(2);
+    EXPECT_EQ(EnabledOperationCommands(), (std::set<int>{7, 8}));
+    // The inactive kind-6 frame reports Save enabled and Run disabled.
+    kind6->SetCalcActionEnabled(cptRun, true);
+    EXPECT_TRUE(Window().actBig_Calc->isEnabled());
+    kind6->SetCalcActionEnabled(cptSave, false);
+    EXPECT_FALSE(Window().actSmall_Save->isEnabled());
+    // Reports about 3 to 6 move both twins; 7 to 9 only the small action.
+    kind6->SetCalcActionEnabled(cptCopyAsRtf, true);
+    EXPECT_TRUE(Window().actBig_CopyWithFormat->isEnabled());
+    EXPECT_TRUE(Window().actSmall_CopyWithFormat->isEnabled());
+    // The next tab switch recomputes from the active frame.
+    Window().pgcCalcs->setCurrentIndex(1);
+    EXPECT_EQ(EnabledOperationCommands(), (std::set<int>{1}));
+    Window().pgcCalcs->setCurrentIndex(2);
+    EXPECT_EQ(EnabledOperationCommands(), (std::set<int>{7, 8}));
+}
+
+TEST_F(MainWindowTest, OutOfRangeReportsChangeNothing)
+{
+    Window().SetFrameActionEnabled(TCalcProcType(0), true);
+    Window().SetFrameActionEnabled(TCalcProcType(10), true);
+    EXPECT_TRUE(EnabledOperationCommands().empty());
+}
+
+TEST_F(MainWindowTest, CommandsRunTheActiveFramesHandlers)
+{
+    // With only the start page, nothing happens (no warning either).
+    Window().RunActiveCalc();
+    Window().SaveActiveCalc();
+    EXPECT_TRUE(messages.empty());
+
+    Window().AddCalcTab(4);
+    TDummyFrame *f4 = ActiveFrame();
+    Window().AddCalcTab(1);
+    TDummyFrame *f1 = ActiveFrame();
+    Window().actSmall_Calc->trigger();
+    Window().actSmall_Print->trigger();
+    Window().actBig_ExpWord->trigger();
+    Window().actSmall_Preview->trigger();
+    Window().actBig_CopyNoFormat->trigger();
+    Window().actSmall_CopyWithFormat->trigger();
+    Window().actSmall_Save->trigger();
+    Window().actSmall_SaveAs->trigger();
+    EXPECT_EQ(f1->Runs, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}));
+    EXPECT_TRUE(f4->Runs.empty());
+    // Kind 1 has no Open handler: the runner names the missing function.
+    Window().OpenActiveCalc();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Уведомление"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Функция \"Открыть\" не найдена."));
+}
+
+TEST_F(MainWindowTest, ClosingTheLastTabReturnsToTheStartPage)
+{
+    QWidget *tab = Window().AddCalcTab(5);
+    EXPECT_FALSE(EnabledOperationCommands().empty());
+    delete tab;
+    EXPECT_EQ(CalcTabCount(), 0);
+    EXPECT_EQ(Window().pgcCalcs->currentWidget(), Window().tsBegin);
+    EXPECT_EQ(Window().ActivePageCalcInterface(), nullptr);
+    EXPECT_TRUE(EnabledOperationCommands().empty());
+}
+
+TEST_F(MainWindowTest, NewCalculationOpensTheChosenKindOrNothing)
+{
+    int calls = 0;
+    int choice = -1;
+    TformMain::SetNewCalcSelectorRunner([&](QWidget *) { ++calls; return choice; });
+    Window().actBig_ShowNewCalcSelector->trigger();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(CalcTabCount(), 0);
+    EXPECT_TRUE(EnabledOperationCommands().empty());
+    choice = 5;
+    Window().actSmall_ShowNewCalcSelector->trigger();
+    EXPECT_EQ(CalcTabCount(), 1);
+    ASSERT_NE(ActiveFrame(), nullptr);
+    EXPECT_EQ(ActiveFrame()->Kind, 5);
+}
+
+TEST_F(MainWindowTest, KeysReachTheirCommands)
+{
+    int calls = 0;
+    TformMain::SetNewCalcSelectorRunner([&](QWidget *) { ++calls; return 6; });
+    TformMain &w = Window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(calls, 1);
+    ASSERT_NE(ActiveFrame(), nullptr);
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(ActiveFrame()->Runs[cptRun], 1);
+    // One key per command: no twin steals it.
+    EXPECT_EQ(w.actBig_ShowNewCalcSelector->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_TRUE(w.actSmall_ShowNewCalcSelector->shortcut().isEmpty());
+    EXPECT_TRUE(w.actSmall_Calc->shortcut().isEmpty());
+    EXPECT_EQ(w.actSmall_Print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+TEST_F(MainWindowTest, OpeningAFileOfKindFiveLoadsItIntoANewTab)
+{
+    const QString file = CalcFile(QStringLiteral("индексация.tvx"), QString::fromLatin1(tv::CalcTypeGUIDs[5]));
+    QWidget *tab = Window().OpenCalculation(file);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(ActiveFrame(), nullptr);
+    EXPECT_EQ(ActiveFrame()->Kind, 5);
+    EXPECT_EQ(ActiveFrame()->Loaded, QStringList{QFileInfo(file).absoluteFilePath()});
+    // The same file again: a second tab.
+    ASSERT_NE(Window().OpenCalculation(file), nullptr);
+    EXPECT_EQ(CalcTabCount(), 2);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, KindsThatSaveNoFilesGetAFreshTab)
+{
+    for (int kind : {3, 6}) {
+        const QString file = CalcFile(QStringLiteral("k%1.tvx").arg(kind), QString::fromLatin1(tv::CalcTypeGUIDs[kind]));
+        ASSERT_NE(Window().OpenCalculation(file), nullptr);
+        EXPECT_EQ(ActiveFrame()->Kind, kind);
+        EXPECT_TRUE(ActiveFrame()->Loaded.isEmpty());
+    }
+}
+
+TEST_F(MainWindowTest, AFileWithoutItsKindIsRefusedWithAMessage)
+{
+    const QString file = CalcFile(QStringLiteral("без вида.tvx"), std::nullopt);
+    EXPECT_EQ(Window().OpenCalculation(file), nullptr);
+    EXPECT_EQ(CalcTabCount(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."));
+}
+
+TEST_F(MainWindowTest, AnUnknownKindOpensNothingSilently)
+{
+    for (const QString &guid : {QStringLiteral("{00000000-0000-0000-0000-000000000000}"),
+                                QString::fromLatin1(tv::CalcTypeGUIDs[5]).toLower(), QString()}) {
+        const QString file = CalcFile(QStringLiteral("unknown.tvx"), guid);
+        EXPECT_EQ(Window().OpenCalculation(file), nullptr);
+        QFile::remove(file);
+    }
+    EXPECT_EQ(CalcTabCount(), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, AMissingOrEmptyPathOpensNothingAndCreatesNoFile)
+{
+    const QString missing = dir.path() + QStringLiteral("/нет такого.tvx");
+    EXPECT_THROW(Window().OpenCalculation(missing), EAppError);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(Window().OpenCalculation(QString()), nullptr);
+    EXPECT_THROW(Window().OpenCalculation(dir.path()), EAppError); // a folder is no file
+    EXPECT_EQ(CalcTabCount(), 0);
+
+    // Reported: the standard error box names the file.
+    messages.clear();
+    EXPECT_EQ(Window().OpenCalculationReported(missing), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Тарвенто Zozaro"));
+    EXPECT_TRUE(messages[0].text.contains(missing));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(MainWindowTest, NonCalculationFilesAreReportedAsErrors)
+{
+    const QString noTable = CalcFile(QStringLiteral("other.db"), std::nullopt, false);
+    EXPECT_THROW(Window().OpenCalculation(noTable), EAppError);
+    WriteFile(QStringLiteral("text.tvx"), "This is not a database, just text long enough to be read.");
+    EXPECT_THROW(Window().OpenCalculation(dir.path() + QStringLiteral("/text.tvx")), EAppError);
+    WriteFile(QStringLiteral("empty.tvx"), "");
+    EXPECT_EQ(Window().OpenCalculationReported(dir.path() + QStringLiteral("/empty.tvx")), nullptr);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(CalcTabCount(), 0);
+    // Opened read-only: nothing was written next to the file.
+    EXPECT_EQ(QFileInfo(dir.path() + QStringLiteral("/empty.tvx")).size(), 0);
+}
+
+TEST_F(MainWindowTest, HandOffOpensItsFileOnceTheWindowIsReady)
+{
+    const QString file = CalcFile(QStringLiteral("передано.tvx"), QString::fromLatin1(tv::CalcTypeGUIDs[1]));
+    TformMain &w = Window();
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen(dir.path() + QStringLiteral("/hand.sock")));
+    QObject::connect(&server, &TInstanceServer::activateRequested, &w, &TformMain::ActivateFromHandOff);
+    QObject::connect(&server, &TInstanceServer::openRequested, &w, &TformMain::OpenFromHandOff);
+
+    auto send = [&](qint32 number, const QByteArray &text) {
+        std::atomic<int> answer{0};
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            answer = tv::SendHandOff(server.SocketPath(), number, text, 5000);
+            done = true;
+        });
+        while (!done)
+            QTest::qWait(10);
+        t.join();
+        return answer.load();
+    };
+
+    // Not ready yet (still starting up): answered, kept, nothing opened.
+    EXPECT_EQ(send(33, tv::HandOffOpenText(file)), 33);
+    QTest::qWait(50);
+    EXPECT_EQ(CalcTabCount(), 0);
+    server.SetReceiverReady();
+    QTest::qWait(50);
+    EXPECT_EQ(CalcTabCount(), 1);
+    ASSERT_NE(ActiveFrame(), nullptr);
+    EXPECT_EQ(ActiveFrame()->Loaded, QStringList{file});
+    EXPECT_TRUE(w.isVisible());
+
+    // Another data number: -1 and nothing changes.
+    w.hide();
+    EXPECT_EQ(send(34, tv::HandOffOpenText(file)), -1);
+    QTest::qWait(50);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(CalcTabCount(), 1);
+
+    // No "|": nothing to open, but answered 33 and the hidden window shows.
+    EXPECT_EQ(send(33, QByteArray("/o", 3)), 33);
+    QTest::qWait(50);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(CalcTabCount(), 1);
+
+    // A path that names no file: no tab, no file created.
+    const QString missing = dir.path() + QStringLiteral("/пропал.tvx");
+    EXPECT_EQ(send(33, tv::HandOffOpenText(missing)), 33);
+    QTest::qWait(50);
+    EXPECT_EQ(CalcTabCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)
+{
+    TformMain &w = Window();
+    tv::TReferenceData *ref = tv::ReferenceDb();
+    ASSERT_NE(ref, nullptr);
+    ASSERT_TRUE(QFileInfo::exists(ref->erzCachePath()));
+    const QDateTime built = QFileInfo(ref->erzCachePath()).lastModified();
+
+    answer = QMessageBox::No;
+    w.actBig_RebuildERZBase->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Question);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Подтверждение"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Пересоздать базу данных по застройщикам?"));
+    EXPECT_EQ(ref->developers().source, tv::TTableSource::Json);
+
+    // A changed register, then Yes.
+    WriteFile(QStringLiteral("prog/data/erz.json"), R"([{"devId": 1}, {"devId": 2}, {"devId": 3}, {"devId": 4}])");
+    answer = QMessageBox::Yes;
+    w.actBig_RebuildERZBase->trigger();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(ref->developers().source, tv::TTableSource::Json);
+    EXPECT_EQ(ref->objects().source, tv::TTableSource::Json);
+    EXPECT_TRUE(QFileInfo::exists(ref->erzCachePath()));
+    EXPECT_GE(QFileInfo(ref->erzCachePath()).lastModified(), built);
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
+}
+
+TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
+{
+    Tdm dm(nullptr, dir.path() + QStringLiteral("/app.db"));
+    ASSERT_NE(dm.MainDB(), nullptr);
+    Window();
+    EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBERZ_SIZE"), QString()),
+              QString::number(QFileInfo(dir.path() + QStringLiteral("/prog/data/erz.json")).size()));
+    window.reset();
+    // The second start reads the caches.
+    Window();
+    EXPECT_EQ(tv::ReferenceDb()->developers().source, tv::TTableSource::Cache);
+    EXPECT_EQ(Window().StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
+    window.reset();
+}
+
+#include "test_main_window.moc"
