@@ -15,6 +15,7 @@ namespace {
 constexpr int kMaxCellsPerRow = 256;
 constexpr int kMaxGridColumns = 256;
 constexpr int kMaxRowsPerTable = 20000;
+constexpr int kEdgeTolerance = 30; // twips
 
 struct CharProps {
     int font = -1;
@@ -443,6 +444,14 @@ private:
         }
         std::sort(all.begin(), all.end());
         all.erase(std::unique(all.begin(), all.end()), all.end());
+        // Edges a hair apart (rounding in other programs) are one edge.
+        {
+            std::vector<int> snapped;
+            for (int e : all)
+                if (snapped.empty() || e - snapped.back() > kEdgeTolerance)
+                    snapped.push_back(e);
+            all.swap(snapped);
+        }
         bool grid = int(all.size()) - 1 <= kMaxGridColumns;
         int columns = 0;
         if (grid) {
@@ -452,7 +461,11 @@ private:
                 columns = std::max<int>(columns, std::max<int>(row.cells.size(), 1));
         }
         columns = std::max(columns, 1);
-        auto colOf = [&](int edge) { return int(std::lower_bound(all.begin(), all.end(), edge) - all.begin()); };
+        auto colOf = [&](int edge) {
+            // The last snapped edge at or below this one (within the tolerance).
+            auto it = std::upper_bound(all.begin(), all.end(), edge);
+            return it == all.begin() ? 0 : int(it - all.begin()) - 1;
+        };
 
         // Place the cells, following horizontal and vertical merges.
         QVector<Placed> placed;

@@ -362,6 +362,21 @@ private:
         return d == 0;
     }
 
+    // A row that holds only SCAN or ENDSCAN goes as a whole, definitions
+    // included: word processors take a row definition without its \row as
+    // the start of a row that swallows what follows.
+    void dropRow(int rs, int re)
+    {
+        const int from = boundary(rs);
+        const int to = after(re);
+        if (re < m_items.size() && balanced(from, to)) {
+            for (int k = from; k < to; ++k)
+                m_removed[k] = true;
+        } else {
+            drop(rs, re);
+        }
+    }
+
     void drop(int from, int toInclusive)
     {
         for (int k = from; k <= toInclusive && k < m_items.size(); ++k)
@@ -371,6 +386,7 @@ private:
     void buildBlocks()
     {
         m_dropped = QVector<bool>(m_items.size(), false);
+        m_removed = QVector<bool>(m_items.size(), false);
         const Keyword *open = nullptr;
         for (const Keyword &kw : m_keywords) {
             if (kw.kind == Keyword::ScanStart) {
@@ -407,7 +423,7 @@ private:
             if (sTable) {
                 const int rs = rowStart(s.open), re = sRowEnd;
                 if (re < m_items.size() && onlyKeyword(rs, re, s)) {
-                    drop(rs, re);
+                    dropRow(rs, re);
                     b.start = after(re);
                 } else {
                     b.start = s.close + 1;
@@ -424,7 +440,7 @@ private:
             if (eTable) {
                 const int rs = rowStart(e.open), re = rowEnd(e.close);
                 if (re < m_items.size() && onlyKeyword(rs, re, e)) {
-                    drop(rs, re);
+                    dropRow(rs, re);
                     b.end = boundary(rs);
                 } else {
                     b.end = e.open;
@@ -497,6 +513,10 @@ private:
                 continue;
             }
             const Item &it = m_items[k];
+            if (m_removed[k]) {
+                ++k;
+                continue;
+            }
             if (m_kwAt[k] >= 0) {
                 const Keyword &kw = m_keywords[m_kwAt[k]];
                 emitGap(k);
@@ -526,6 +546,7 @@ private:
     QVector<Keyword> m_keywords;
     QVector<ScanBlock> m_blocks;
     QVector<bool> m_dropped;
+    QVector<bool> m_removed;
     QVector<int> m_kwAt;
     QVector<int> m_blockAt;
     QByteArray m_out;

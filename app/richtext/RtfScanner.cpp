@@ -35,7 +35,7 @@ bool isSkippedDestination(std::string_view w)
         "objclass", "objname", "template", "docvar", "userprops", "private", "ftnsep",
         "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "bkmkstart", "bkmkend", "xe", "tc",
         "txe", "rxe", "pn", "mmathPr", "wgrffmtfilter", "fchars", "lchars", "background",
-        "protusertbl", "pgptbl", "listpicture", "tcn"};
+        "protusertbl", "pgptbl", "listpicture", "tcn", "nonesttables"};
     return names.count(w) > 0;
 }
 
@@ -301,7 +301,7 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
     };
     for (;;) {
         RtfToken t = lex.next();
-        if (t.kind != RtfToken::Text && t.kind != RtfToken::Hex)
+        if (t.kind != RtfToken::Text && t.kind != RtfToken::Hex && t.kind != RtfToken::Symbol)
             skip = 0;
         switch (t.kind) {
         case RtfToken::End:
@@ -355,6 +355,21 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
                 --skip;
             else
                 nameBytes.append(char(t.param));
+            continue;
+        case RtfToken::Symbol:
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (!t.name.empty()) {
+                const char c = t.name[0];
+                if (c == '\\' || c == '{' || c == '}') {
+                    nameBytes.append(c);
+                } else if (c == '~') {
+                    flushBytes();
+                    name.append(QChar(0x00A0));
+                }
+            }
             continue;
         case RtfToken::Text:
             for (char ch : t.name) {
