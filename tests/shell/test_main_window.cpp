@@ -317,6 +317,9 @@ TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
     for (QAction *a : {w.actBig_ShowNewCalcSelector, w.actSmall_ShowNewCalcSelector, w.actSmall_OpenAny,
                        w.actOpenTemplateFolder, w.actAbout, w.actBig_RebuildERZBase})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    // The faces come from the program itself, not from the system.
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/fonts/OpenSans-Regular.ttf")));
+    EXPECT_TRUE(tv::RegisterEmbeddedFonts());
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Open Sans"));
     EXPECT_EQ(QApplication::font().pixelSize(), 13);
 }
