@@ -1,0 +1,490 @@
+#include "APPCalcFile.h"
+
+#include "APPCommon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QLocale>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace tv {
+
+namespace {
+
+std::string Std(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+QString DbError(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// Significant digits of a plain decimal text ("-0.0120" has 3).
+int SignificantDigits(const QString &text)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (text.contains(QLatin1Char('.')))
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+    return int(digits.size());
+}
+
+} // namespace
+
+// ---- Value encodings -------------------------------------------------------------
+
+QString EncodeCalcNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (value == 0)
+        return QStringLiteral("0"); // no "-0"
+    return QString::number(value, 'g', 15);
+}
+
+QString EncodeCalcMoney(Money value)
+{
+    QString text = QString::fromStdString(value.toPlainString());
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (SignificantDigits(text) > 15)
+        return EncodeCalcNumber(double(value.raw()) / double(Money::kScale));
+    return text;
+}
+
+QString EncodeCalcInt(qint64 value) { return QString::number(value); }
+
+QString EncodeCalcDate(const QDate &value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString EncodeCalcFlag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+std::optional<double> DecodeCalcNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<Money> DecodeCalcMoney(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (auto m = Money::parse(t.toStdString()))
+        return m;
+    // Exponent forms of very large sums.
+    if (auto d = DecodeCalcNumber(t)) {
+        if (std::fabs(*d) < 9.2e14)
+            return Money::fromDouble(*d);
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> DecodeCalcInt(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QDate> DecodeCalcDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *fmt : {"dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(fmt));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> DecodeCalcFlag(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("1"))
+        return true;
+    if (t == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+// ---- Excluded periods ------------------------------------------------------------
+
+namespace {
+
+constexpr int kStorageVersion = 15;
+
+std::string PeriodDate(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toStdString() : std::string(); }
+
+std::optional<QDate> PeriodDateFrom(const nlohmann::json &v)
+{
+    QString s;
+    if (v.is_string())
+        s = QString::fromStdString(v.get<std::string>());
+    else if (v.is_number_integer())
+        s = QString::number(v.get<long long>());
+    else
+        return std::nullopt;
+    if (s.size() != 8)
+        return std::nullopt;
+    const QDate d = QDate::fromString(s, QStringLiteral("yyyyMMdd"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+nlohmann::ordered_json Column(const char *name, const char *type)
+{
+    nlohmann::ordered_json c;
+    c["class"] = "Column";
+    c["Name"] = name;
+    c["SourceName"] = name;
+    c["SourceID"] = 1;
+    c["DataType"] = type;
+    c["Searchable"] = true;
+    c["AllowNull"] = true;
+    c["Base"] = true;
+    return c;
+}
+
+} // namespace
+
+QString EncodeExcludedPeriods(const QList<TExcludedPeriod> &periods)
+{
+    using nlohmann::ordered_json;
+    ordered_json columns = ordered_json::array();
+    columns.push_back(Column("fUsed", "Int32"));
+    columns.push_back(Column("fStart", "Date"));
+    columns.push_back(Column("fFinish", "Date"));
+
+    ordered_json rows = ordered_json::array();
+    int id = 0;
+    for (const TExcludedPeriod &p : periods) {
+        ordered_json original;
+        original["fUsed"] = p.used ? 1 : 0;
+        original["fStart"] = PeriodDate(p.start);
+        original["fFinish"] = PeriodDate(p.finish);
+        ordered_json row;
+        row["RowID"] = id++;
+        row["Original"] = std::move(original);
+        rows.push_back(std::move(row));
+    }
+
+    ordered_json table;
+    table["class"] = "Table";
+    table["Name"] = "mtPeriods";
+    table["SourceName"] = "mtPeriods";
+    table["SourceID"] = 1;
+    table["ColumnList"] = std::move(columns);
+    table["ConstraintList"] = ordered_json::array();
+    table["ViewList"] = ordered_json::array();
+    table["RowList"] = std::move(rows);
+
+    ordered_json manager;
+    manager["UpdatesRegistry"] = true;
+    manager["TableList"] = ordered_json::array({std::move(table)});
+
+    ordered_json fdbs;
+    fdbs["Version"] = kStorageVersion;
+    fdbs["Manager"] = std::move(manager);
+
+    ordered_json root;
+    root["FDBS"] = std::move(fdbs);
+    // ensure_ascii: the text holds ASCII only, whatever a future field may carry.
+    return QString::fromStdString(root.dump(-1, ' ', true));
+}
+
+std::optional<QList<TExcludedPeriod>> DecodeExcludedPeriods(const QString &json)
+{
+    nlohmann::json root = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        return std::nullopt;
+    const auto fdbs = root.find("FDBS");
+    if (fdbs == root.end() || !fdbs->is_object())
+        return std::nullopt;
+    const auto manager = fdbs->find("Manager");
+    if (manager == fdbs->end() || !manager->is_object())
+        return std::nullopt;
+    const auto tables = manager->find("TableList");
+    if (tables == manager->end() || !tables->is_array())
+        return std::nullopt;
+
+    QList<TExcludedPeriod> result;
+    if (tables->empty())
+        return result;
+    const nlohmann::json &table = tables->front();
+    if (!table.is_object())
+        return std::nullopt;
+    const auto rows = table.find("RowList");
+    if (rows == table.end())
+        return result;
+    if (!rows->is_array())
+        return std::nullopt;
+    for (const nlohmann::json &row : *rows) {
+        if (!row.is_object())
+            return std::nullopt;
+        // An edited row keeps its new values under "Current"; a deleted one is skipped.
+        if (auto st = row.find("RowState"); st != row.end() && st->is_string() && st->get<std::string>() == "Deleted")
+            continue;
+        const nlohmann::json *values = &row;
+        if (auto cur = row.find("Current"); cur != row.end() && cur->is_object())
+            values = &*cur;
+        else if (auto orig = row.find("Original"); orig != row.end() && orig->is_object())
+            values = &*orig;
+
+        TExcludedPeriod p;
+        const auto used = values->find("fUsed");
+        if (used == values->end())
+            p.used = false;
+        else if (used->is_number())
+            p.used = used->get<double>() == 1;
+        else if (used->is_string())
+            p.used = used->get<std::string>() == "1";
+        else if (used->is_boolean())
+            p.used = used->get<bool>();
+        else
+            p.used = false;
+        const auto start = values->find("fStart");
+        const auto finish = values->find("fFinish");
+        if (start == values->end() || finish == values->end())
+            return std::nullopt;
+        const auto s = PeriodDateFrom(*start);
+        const auto f = PeriodDateFrom(*finish);
+        if (!s || !f)
+            return std::nullopt;
+        p.start = *s;
+        p.finish = *f;
+        result.push_back(p);
+    }
+    return result;
+}
+
+// ---- Reading values --------------------------------------------------------------
+
+QString TCalcFileContent::ReadFileParam(const QString &key, const QString &def) const
+{
+    const auto it = Params.constFind(key);
+    if (it == Params.constEnd() || it->isEmpty())
+        return def;
+    return *it;
+}
+
+bool TCalcFileContent::HasValue(const QString &key) const
+{
+    const auto it = Params.constFind(key);
+    return it != Params.constEnd() && !it->isEmpty();
+}
+
+double TCalcFileContent::ReadNumber(const QString &key, double def) const
+{
+    return HasValue(key) ? DecodeCalcNumber(Params.value(key)).value_or(def) : def;
+}
+
+Money TCalcFileContent::ReadMoney(const QString &key, Money def) const
+{
+    return HasValue(key) ? DecodeCalcMoney(Params.value(key)).value_or(def) : def;
+}
+
+qint64 TCalcFileContent::ReadInt(const QString &key, qint64 def) const
+{
+    return HasValue(key) ? DecodeCalcInt(Params.value(key)).value_or(def) : def;
+}
+
+QDate TCalcFileContent::ReadDate(const QString &key, const QDate &def) const
+{
+    return HasValue(key) ? DecodeCalcDate(Params.value(key)).value_or(def) : def;
+}
+
+bool TCalcFileContent::ReadFlag(const QString &key, bool def) const
+{
+    return HasValue(key) ? DecodeCalcFlag(Params.value(key)).value_or(def) : def;
+}
+
+std::optional<QList<TExcludedPeriod>> TCalcFileContent::ReadPeriods(const QString &key) const
+{
+    if (!HasValue(key))
+        return std::nullopt;
+    return DecodeExcludedPeriods(Params.value(key));
+}
+
+// ---- The file --------------------------------------------------------------------
+
+QByteArray TCalcFile::SchemaScript()
+{
+    QFile script(QStringLiteral(":/db/calc_file.sql"));
+    if (!script.open(QIODevice::ReadOnly))
+        throw EAppError(QStringLiteral("Не найден встроенный шаблон файла расчета"));
+    return script.readAll();
+}
+
+namespace {
+
+void RemoveDbFiles(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParams &params,
+                      const std::optional<QByteArray> &document, const TCalcFileExtraWriter &extra)
+{
+    if (path.trimmed().isEmpty())
+        throw EAppError(QStringLiteral("Не указан файл расчета"));
+    const QByteArray schema = SchemaScript();
+
+    QFileInfo target(path);
+    // Saving over a link replaces the file it points to, not the link.
+    if (target.isSymLink() && !target.symLinkTarget().isEmpty())
+        target = QFileInfo(target.symLinkTarget());
+    if (target.isDir())
+        throw EAppError(QStringLiteral("%1 является папкой").arg(QDir::toNativeSeparators(path)));
+    const QString finalPath = target.absoluteFilePath();
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw EAppError(QStringLiteral("Папка %1 не найдена").arg(QDir::toNativeSeparators(folder)));
+
+    QString tmp;
+    do {
+        tmp = folder + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+              + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+    } while (QFileInfo::exists(tmp));
+
+    try {
+        {
+            SQLite::Database db(Std(tmp), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(schema.constData());
+            SQLite::Transaction transaction(db);
+
+            SQLite::Statement upsert(db,
+                                     "INSERT INTO CALC_PARAMS (PARAM_NAME, PARAM_VALUE) "
+                                     "VALUES (:PARAM_NAME, :PARAM_VALUE) "
+                                     "ON CONFLICT (PARAM_NAME) DO UPDATE SET PARAM_VALUE = excluded.PARAM_VALUE");
+            auto put = [&upsert](const QString &name, const QString &value) {
+                upsert.reset();
+                upsert.clearBindings();
+                upsert.bind(1, name.toStdString());
+                if (value.isEmpty())
+                    upsert.bind(2); // NULL
+                else
+                    upsert.bind(2, value.toStdString());
+                upsert.exec();
+            };
+            put(QStringLiteral("CALC_GUID"), guid);
+            for (const TCalcParam &p : params.Items()) {
+                if (p.name == QLatin1String("CALC_GUID"))
+                    continue; // the kind is the frame's, never an input
+                put(p.name, p.value);
+            }
+
+            if (extra)
+                extra(db);
+
+            if (document) {
+                SQLite::Statement ins(db, "INSERT INTO CALC_PREVIEW_DATA (PREVIEW_CONTENT) VALUES(:PREVIEW_CONTENT)");
+                ins.bind(1, static_cast<const void *>(document->constData()), int(document->size()));
+                ins.exec();
+            }
+            transaction.commit();
+        }
+
+        // The new file takes the place (and the access rights) of the old one.
+        if (QFileInfo::exists(finalPath))
+            QFile::setPermissions(tmp, QFile::permissions(finalPath));
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(finalPath).constData()) != 0)
+            throw EAppError(QStringLiteral("Не удалось заменить файл %1: %2")
+                                .arg(QDir::toNativeSeparators(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (const EAppError &) {
+        RemoveDbFiles(tmp);
+        throw;
+    } catch (const std::exception &e) {
+        RemoveDbFiles(tmp);
+        throw EAppError(DbError(e));
+    }
+}
+
+TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader &extra)
+{
+    const QFileInfo fi(path);
+    if (path.trimmed().isEmpty() || !fi.isFile())
+        throw EAppError(QStringLiteral("Файл расчета не найден: %1").arg(QDir::toNativeSeparators(path)));
+
+    TCalcFileContent content;
+    try {
+        SQLite::Database db(Std(fi.absoluteFilePath()), SQLite::OPEN_READONLY);
+        {
+            SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
+            // A NULL or empty value names no kind either.
+            if (q.executeStep() && !q.getColumn(0).isNull() && *q.getColumn(0).getText() != '\0')
+                content.Guid = QString::fromUtf8(q.getColumn(0).getText());
+        }
+        if (!content.Guid)
+            return content;
+        {
+            SQLite::Statement q(db, "SELECT PARAM_NAME, PARAM_VALUE FROM CALC_PARAMS");
+            while (q.executeStep()) {
+                const SQLite::Column value = q.getColumn(1);
+                content.Params.insert(QString::fromUtf8(q.getColumn(0).getText()),
+                                      value.isNull() ? QString() : QString::fromUtf8(value.getText()));
+            }
+        }
+        {
+            SQLite::Statement q(db, "SELECT PREVIEW_CONTENT FROM CALC_PREVIEW_DATA");
+            if (q.executeStep()) {
+                const SQLite::Column blob = q.getColumn(0);
+                content.PreviewContent = blob.isNull()
+                                             ? QByteArray()
+                                             : QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes());
+            }
+        }
+        if (extra)
+            extra(db);
+    } catch (const EAppError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EAppError(DbError(e));
+    }
+    return content;
+}
+
+std::optional<QString> TCalcFile::ReadGuid(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (path.trimmed().isEmpty() || !fi.isFile())
+        throw EAppError(QStringLiteral("Файл расчета не найден: %1").arg(QDir::toNativeSeparators(path)));
+    try {
+        SQLite::Database db(Std(fi.absoluteFilePath()), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
+        if (q.executeStep() && !q.getColumn(0).isNull() && *q.getColumn(0).getText() != '\0')
+            return QString::fromUtf8(q.getColumn(0).getText());
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        throw EAppError(DbError(e));
+    }
+}
+
+} // namespace tv

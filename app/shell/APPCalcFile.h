@@ -1,0 +1,145 @@
+#pragma once
+// Calculation files (.tvx): SQLite databases holding the inputs of one calculation
+// (CALC_PARAMS, key CALC_GUID first), its document (CALC_PREVIEW_DATA) and, for housing
+// penalties, premises and operations (CALC_OBJECT, CALC_OPERATIONS).
+//
+// No widgets here: frames turn their inputs into TCalcParams and read a TCalcFileContent.
+// Values are stored as text in fixed, locale-independent forms (see the Encode* helpers).
+
+#include "core/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace SQLite { class Database; }
+
+namespace tv {
+
+// ---- Value encodings -------------------------------------------------------------
+
+// Number: general decimal form, at most 15 significant digits, "." as separator, no
+// grouping ("1500000", "7.5"; exponent only for very large or small values).
+// Not finite: a null string (stored as NULL).
+QString EncodeCalcNumber(double value);
+// Money in the same form, exact up to 15 significant digits ("1500000", "2750.5").
+QString EncodeCalcMoney(Money value);
+// Position in a list and other integers: decimal digits.
+QString EncodeCalcInt(qint64 value);
+// Date: always "dd.MM.yyyy"; a null string for an empty (invalid) date.
+QString EncodeCalcDate(const QDate &value);
+// Check box or radio button: "1" or "0".
+QString EncodeCalcFlag(bool value);
+
+// Readers of the same forms; nullopt for text that is not such a value.
+std::optional<double> DecodeCalcNumber(const QString &text);
+std::optional<Money> DecodeCalcMoney(const QString &text);
+std::optional<qint64> DecodeCalcInt(const QString &text);
+std::optional<QDate> DecodeCalcDate(const QString &text);
+std::optional<bool> DecodeCalcFlag(const QString &text);
+
+// One excluded period of the late-delivery penalty.
+struct TExcludedPeriod
+{
+    bool used = true;
+    QDate start;
+    QDate finish;
+    bool operator==(const TExcludedPeriod &) const = default;
+};
+
+// The periods as JSON text in the in-memory table storage envelope ({"FDBS": {...}}),
+// rows with fUsed (number 1/0), fStart and fFinish ("yyyyMMdd"). ASCII only.
+QString EncodeExcludedPeriods(const QList<TExcludedPeriod> &periods);
+// Reads that text back; nullopt when it is not such a table (no JSON, no "FDBS", a
+// row without readable dates).
+std::optional<QList<TExcludedPeriod>> DecodeExcludedPeriods(const QString &json);
+
+// ---- Writing ---------------------------------------------------------------------
+
+struct TCalcParam
+{
+    QString name;
+    QString value; // empty (or null): stored as NULL
+};
+
+// The keys of one save, in write order. Empty values are stored as NULL.
+class TCalcParams
+{
+public:
+    void AddText(const QString &key, const QString &text) { FItems.push_back({key, text}); }
+    void AddNumber(const QString &key, double value) { AddText(key, EncodeCalcNumber(value)); }
+    void AddMoney(const QString &key, Money value) { AddText(key, EncodeCalcMoney(value)); }
+    void AddInt(const QString &key, qint64 value) { AddText(key, EncodeCalcInt(value)); }
+    void AddDate(const QString &key, const QDate &value) { AddText(key, EncodeCalcDate(value)); }
+    void AddFlag(const QString &key, bool value) { AddText(key, EncodeCalcFlag(value)); }
+    void AddPeriods(const QString &key, const QList<TExcludedPeriod> &periods)
+    {
+        AddText(key, EncodeExcludedPeriods(periods));
+    }
+
+    const QList<TCalcParam> &Items() const { return FItems; }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+
+private:
+    QList<TCalcParam> FItems;
+};
+
+// Writes more rows inside the save's transaction (premises and operations of kind 4).
+using TCalcFileExtraWriter = std::function<void(SQLite::Database &db)>;
+// Reads more rows while the file is open (kind 4); throwing fails the load.
+using TCalcFileExtraReader = std::function<void(SQLite::Database &db)>;
+
+// ---- Reading ---------------------------------------------------------------------
+
+// Everything a load takes from a file, read before any input is touched.
+class TCalcFileContent
+{
+public:
+    // The CALC_GUID value; nullopt when the file has no such row.
+    std::optional<QString> Guid;
+    // PARAM_NAME -> PARAM_VALUE (NULL values are kept as null strings).
+    QHash<QString, QString> Params;
+    // The document of the first CALC_PREVIEW_DATA row; nullopt when there is none.
+    std::optional<QByteArray> PreviewContent;
+
+    // The stored text of key, or def when the row is missing or its value NULL or empty.
+    QString ReadFileParam(const QString &key, const QString &def = QString()) const;
+    bool HasValue(const QString &key) const;
+
+    // Typed readers: def when the value is missing or not of that form.
+    double ReadNumber(const QString &key, double def) const;
+    Money ReadMoney(const QString &key, Money def) const;
+    qint64 ReadInt(const QString &key, qint64 def) const;
+    QDate ReadDate(const QString &key, const QDate &def) const;
+    bool ReadFlag(const QString &key, bool def) const;
+    std::optional<QList<TExcludedPeriod>> ReadPeriods(const QString &key) const;
+};
+
+class TCalcFile
+{
+public:
+    // The schema of an empty calculation file (the embedded script).
+    static QByteArray SchemaScript();
+
+    // Writes a complete calculation file at path: CALC_GUID (guid) first, then params in
+    // order, the document when given, then extra. Built in a temporary file beside the
+    // target and moved over it only when complete: on failure (EAppError with the reason)
+    // the previous file is untouched and no temporary file is left.
+    static void Write(const QString &path, const QString &guid, const TCalcParams &params,
+                      const std::optional<QByteArray> &document = std::nullopt,
+                      const TCalcFileExtraWriter &extra = {});
+
+    // Reads a file opened read-only. Throws EAppError when the file is missing, is not a
+    // calculation file or cannot be read. The extra reader runs while the file is open.
+    static TCalcFileContent Read(const QString &path, const TCalcFileExtraReader &extra = {});
+
+    // The CALC_GUID of a file, read-only; nullopt when it has no such row. Throws as Read.
+    static std::optional<QString> ReadGuid(const QString &path);
+};
+
+} // namespace tv

@@ -1,0 +1,172 @@
+#pragma once
+// What every calculation frame does alike: the contract with the main window (IIFrame),
+// the table of operation states, the "modified" rule, the title with the file name, the
+// close button, Save / Save As / Open of calculation files, Print, Preview, export to
+// Word, the two copies and documents built from RTF templates.
+//
+// A frame derives from TCalcFrameBase, passes its TFrameSetup to the constructor, lays
+// out its inputs in ClientArea() (placing DocumentView() where it wants it) and
+// overrides the virtuals of its kind: ResetParams, WriteParams, ReadParams, RunCalc...
+
+#include "shell/APPCalcFile.h"
+#include "shell/APPCommon.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QTextDocument;
+class QToolButton;
+
+namespace SQLite { class Database; }
+namespace tv::richtext { class TDocumentView; class TRtfReport; }
+
+// How a kind's frame starts.
+struct TFrameSetup
+{
+    int kind = 0;                  // 1 to 6
+    QString objectName;            // component name, also the settings section ("frameCalc_Gsp")
+    bool savesFiles = false;       // kinds 1, 2, 4, 5: has a GUID, a file path and Save / Open
+    bool storesDocument = false;   // the file keeps the document (kinds 1, 4, 5)
+    QString titleFormat;           // "  Расчет госпошлины%s"; empty: the title stays `caption`
+    QString caption;               // the fixed title of frames that never show a file name
+    QString saveFileName;          // default file name in the save dialog
+    QString openFileName;          // in the open dialog (empty: saveFileName)
+    QList<TCalcProcType> handlers; // operations the frame serves
+    TCalcActionsStates states;     // the states it holds, and their values at start
+};
+
+// A file dialog the frame asks for; answered by the real dialog or by a test.
+struct TFileDialogRequest
+{
+    enum TPurpose { SaveCalc, OpenCalc, ExportWord };
+    TPurpose purpose = SaveCalc;
+    QString caption;
+    QString folder;        // initial folder
+    QString fileName;      // proposed file name (without folder)
+    QString filter;        // name filter
+    QString defaultSuffix; // added by the dialog when the user types none
+};
+
+class TCalcFrameBase : public QWidget, public IIFrame
+{
+    Q_OBJECT
+    Q_INTERFACES(IIFrame)
+public:
+    TCalcFrameBase(const TFrameSetup &setup, QWidget *parent = nullptr);
+    ~TCalcFrameBase() override;
+
+    // ---- IIFrame ----
+    TCalcActions *GetCalcActions() override { return &FCalcActions; }
+    QString GetCalcTitle() override { return FTitle; }
+    void SetCalcActionEnabledPropNotify(TCalcActionEnabledPropNotify pNotify) override;
+    // The stored state; throws EAppError for an operation the frame never stored.
+    bool GetCalcActionEnabled(TCalcProcType pCalcProcType) override;
+
+    int Kind() const { return FSetup.kind; }
+    const TFrameSetup &Setup() const { return FSetup; }
+    // The kind's identifier (empty for the kinds that save no files).
+    QString GUID() const { return FGUID; }
+    QString FilePath() const { return FFilePath; }
+    // Stores the path and puts its file name into the title.
+    void SetFilePath(const QString &path);
+    TCalcActions *CalcActions() { return &FCalcActions; }
+    // The settings section of the frame: its component name.
+    QString SettingsSection() const { return objectName(); }
+
+    // Stores the state and reports it to the main window; does nothing (not even store)
+    // while the main window has not set its callback.
+    void SetCalcActionEnabled(TCalcProcType op, bool enabled);
+    bool HasNotify() const { return static_cast<bool>(FNotify); }
+    // A stored input changed: Save becomes enabled.
+    void MarkModified() { SetCalcActionEnabled(cptSave, true); }
+    // The stored state of Save (false when not held).
+    bool IsModified() const;
+
+    // ---- Operation handlers ----
+    virtual void RunCalc() {}
+    // Frames' own Open command: the open dialog, then the file.
+    virtual void OpenCalc() { LoadFromFile(QString()); }
+    void SaveCalc();
+    void SaveAsCalc();
+    void PrintCalc();
+    void PreviewCalc();
+    void ExportWordCalc();
+    void CopyAsTextCalc();
+    void CopyAsRtfCalc();
+
+    // Writes the calculation to FilePath(). On failure the user is told why, the previous
+    // file stays as it was and the calculation stays modified. True on success.
+    bool SaveToFile();
+    // Reads a calculation file into the frame. An empty path asks for the file first
+    // (cancel: nothing changes). The file is checked before any input is touched: a
+    // missing or unreadable file, a file without a kind or of another kind is reported
+    // and leaves inputs, path, title and Save state as they were. True when loaded.
+    bool LoadFromFile(const QString &AFilePath);
+
+    // The close button: frees the frame's tab (nothing when the frame is not in a tab).
+    void CloseCalc();
+
+    // The result document (created on first use, owned by the frame).
+    tv::richtext::TDocumentView *DocumentView();
+    // Where a frame lays out its own widgets (below the title panel).
+    QWidget *ClientArea() const { return FClient; }
+
+    // Builds the document from the template AppDataPath + "Шаблоны/" + templateName:
+    // fill sets the variables and datasets. A missing template or a template that cannot
+    // be filled is reported; the view then keeps its content and the result is false.
+    bool BuildDocument(const QString &templateName,
+                       const std::function<void(tv::richtext::TRtfReport &report)> &fill);
+
+    QFrame *pnlCalcTitle = nullptr;
+    QLabel *lblCalcTitle = nullptr;
+    QToolButton *SpeedButton1 = nullptr; // "x", closes the calculation
+
+    // ---- Replaceable for tests ----
+    // Answers a file dialog with the chosen path, or an empty one for Cancel.
+    using TFileDialogRunner = std::function<QString(QWidget *parent, const TFileDialogRequest &request)>;
+    static TFileDialogRunner SetFileDialogRunner(TFileDialogRunner runner);
+    // Shows the preview of a document or prints it (ShowPreview by default).
+    using TPreviewRunner = std::function<void(QTextDocument *doc, bool printNow, QWidget *parent)>;
+    static TPreviewRunner SetPreviewRunner(TPreviewRunner runner);
+
+    static QString CalcFileFilter();
+    static QString CalcFolder(); // AppDataPath + "Расчеты/"
+
+protected:
+    // Puts every input to its default and empties the document (before a load).
+    virtual void ResetParams() {}
+    // Adds the kind's keys in write order (CALC_GUID is written by the base, first).
+    virtual void WriteParams(tv::TCalcParams &params) const {}
+    // Takes the kind's keys from a file that passed the kind check (after ResetParams).
+    virtual void ReadParams(const tv::TCalcFileContent &file) {}
+    // Extra rows of kind 4, written inside the save's transaction / read before the
+    // inputs are touched (keep them, apply them in ReadParams).
+    virtual void WriteExtra(SQLite::Database &db) {}
+    virtual void ReadExtra(SQLite::Database &db) {}
+
+    // The stored text of a key while ReadParams runs (def when missing, NULL or empty).
+    QString ReadFileParam(const QString &key, const QString &def) const;
+
+    void SetCalcTitle(const QString &title);
+
+private:
+    QString AskFile(const TFileDialogRequest &request);
+    QString SettingString(const QString &key, const QString &def) const;
+    void SetSettingString(const QString &key, const QString &value);
+
+    TFrameSetup FSetup;
+    QString FGUID;
+    QString FFilePath;
+    QString FTitle;
+    TCalcActionsStates FCalcActionsStates;
+    TCalcActions FCalcActions;
+    TCalcActionEnabledPropNotify FNotify;
+    QWidget *FClient = nullptr;
+    tv::richtext::TDocumentView *FDocumentView = nullptr;
+    const tv::TCalcFileContent *FLoading = nullptr;
+};

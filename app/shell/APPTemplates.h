@@ -1,0 +1,21 @@
+#pragma once
+// Document templates: RTF files in the data folder's "Шаблоны". The program ships its
+// templates as resources and puts each one there when it is missing; a file already
+// there (perhaps edited by the user) is never replaced.
+
+#include <QString>
+#include <QStringList>
+
+namespace tv {
+
+// AppDataPath + "Шаблоны/".
+QString TemplatesFolder();
+// The path of a template by file name ("tplSimpleFineCalc.rtf").
+QString TemplatePath(const QString &templateName);
+
+// Copies every file of sourceDir (default: the shipped templates) that targetDir
+// (default: TemplatesFolder()) lacks, creating targetDir when needed. Returns the names
+// copied. The copies are writable by the user, so that they can be edited.
+QStringList InstallTemplates(const QString &sourceDir = QString(), const QString &targetDir = QString());
+
+} // namespace tv

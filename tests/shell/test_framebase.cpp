@@ -1,0 +1,650 @@
+// The common behaviour of calculation frames, on a small test frame: states and their
+// reports, the modified rule, titles, Save / Save As / Open, documents from templates,
+// preview, export, copies and the close button.
+
+#include "test_framebase_frames.h"
+
+#include "shell/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "shell/APPTemplates.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using tvtest::TTestCalcFrame;
+using tvtest::TTestUploadFrame;
+
+namespace {
+
+struct TShown
+{
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+};
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// What the test frame shows in its inputs (and the Save state), for "unchanged" checks.
+struct TInputs
+{
+    QString name, address;
+    double sum;
+    int mode;
+    QDate start;
+    bool limit;
+    QList<tv::TExcludedPeriod> periods;
+    QString document;
+    bool operator==(const TInputs &) const = default;
+};
+
+TInputs InputsOf(TTestCalcFrame &f)
+{
+    return {f.edName->text(), f.edAddress->text(), f.edSum->value(), f.cbMode->currentIndex(),
+            f.dtStart->date(), f.chbLimit->isChecked(), f.periods, f.DocumentView()->toPlainText()};
+}
+
+class FrameBaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tv::InitAppConfig();
+        ASSERT_FALSE(tv::AppDataPath.isEmpty());
+        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                  QMessageBox::StandardButtons) {
+            shown.push_back({icon, caption, text});
+            return int(QMessageBox::Ok);
+        });
+        TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &r) {
+            requests.push_back(r);
+            if (answers.empty())
+                return QString();
+            const QString a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+        TCalcFrameBase::SetPreviewRunner([this](QTextDocument *doc, bool printNow, QWidget *) {
+            previews.push_back({doc, printNow});
+        });
+    }
+
+    void TearDown() override
+    {
+        TCalcFrameBase::SetFileDialogRunner({});
+        TCalcFrameBase::SetPreviewRunner({});
+        tv::SetMessageSink({});
+        tv::DoneAppConfig();
+    }
+
+    // A frame with the main window's callback recording the reports.
+    std::unique_ptr<TTestCalcFrame> Frame(const QString &objectName = QStringLiteral("frameCalc_Test"))
+    {
+        auto f = std::make_unique<TTestCalcFrame>(nullptr, objectName);
+        f->SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { reports.push_back({op, on}); });
+        return f;
+    }
+
+    QString DataFile(const QString &rel) const { return tv::AppDataPath + rel; }
+
+    // A saved calculation with recognisable inputs.
+    QString SavedFile(const QString &name = QStringLiteral("saved.tvx"))
+    {
+        auto f = Frame();
+        f->edName->setText(QStringLiteral("О'Брайен Шон"));
+        f->edAddress->setText(QStringLiteral("г. Тверь"));
+        f->edSum->setValue(1500000.5);
+        f->cbMode->setCurrentIndex(2);
+        f->dtStart->setDate(QDate(2022, 1, 12));
+        f->chbLimit->setChecked(true);
+        f->periods = {{false, QDate(2021, 2, 3), QDate(2021, 3, 4)}};
+        f->DocumentView()->loadRtf(tvtest::TestTemplateRtf());
+        const QString path = DataFile(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        f->SetFilePath(path);
+        EXPECT_TRUE(f->SaveToFile());
+        return path;
+    }
+
+    void ExpectOneMessage(QMessageBox::Icon icon, const QString &text)
+    {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].icon, icon);
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Сообщение"));
+        EXPECT_EQ(shown[0].text, text);
+    }
+
+    std::vector<TShown> shown;
+    std::vector<TFileDialogRequest> requests;
+    std::vector<QString> answers;
+    std::vector<std::pair<QTextDocument *, bool>> previews;
+    std::vector<std::pair<TCalcProcType, bool>> reports;
+};
+
+} // namespace
+
+TEST_F(FrameBaseTest, SetUpGivesKindHandlersStatesAndTitle)
+{
+    TTestCalcFrame f;
+    EXPECT_EQ(f.objectName(), QStringLiteral("frameCalc_Test"));
+    EXPECT_EQ(f.GUID(), QString::fromLatin1(tv::CalcTypeGUIDs[5]));
+    EXPECT_TRUE(f.FilePath().isEmpty());
+    EXPECT_EQ(f.GetCalcTitle(), QStringLiteral("  Тестовый расчет"));
+    EXPECT_EQ(f.lblCalcTitle->text(), f.GetCalcTitle());
+    EXPECT_EQ(f.SpeedButton1->text(), QStringLiteral("x"));
+    EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Закрыть расчет"));
+    IIFrame *frame = qobject_cast<IIFrame *>(&f);
+    ASSERT_EQ(frame, static_cast<IIFrame *>(&f));
+    for (TCalcProcType op : AllCalcProcTypes) {
+        EXPECT_TRUE(frame->GetCalcActions()->Exists(op)) << int(op);
+        EXPECT_TRUE(frame->GetCalcActionEnabled(op)) << int(op);
+    }
+
+    TTestUploadFrame u;
+    EXPECT_TRUE(u.GUID().isEmpty());
+    EXPECT_EQ(u.GetCalcTitle(), QStringLiteral("  Тест загрузки"));
+    u.SetFilePath(QStringLiteral("/x/y.tvx")); // the caption never changes
+    EXPECT_EQ(u.GetCalcTitle(), QStringLiteral("  Тест загрузки"));
+    for (TCalcProcType op : AllCalcProcTypes)
+        EXPECT_FALSE(u.GetCalcActions()->Exists(op));
+    for (TCalcProcType op : {cptRun, cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+        EXPECT_FALSE(u.GetCalcActionEnabled(op));
+    EXPECT_THROW(u.GetCalcActionEnabled(cptSave), EAppError);
+}
+
+TEST_F(FrameBaseTest, StateChangesBeforeTheCallbackAreIgnored)
+{
+    TTestCalcFrame f;
+    f.SetCalcActionEnabled(cptPrint, false);
+    f.edName->setText(QStringLiteral("правка"));
+    EXPECT_TRUE(f.GetCalcActionEnabled(cptPrint));
+
+    f.SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { reports.push_back({op, on}); });
+    f.SetCalcActionEnabled(cptPrint, false);
+    EXPECT_FALSE(f.GetCalcActionEnabled(cptPrint));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_pair(cptPrint, false));
+}
+
+TEST_F(FrameBaseTest, AnyStoredInputChangeEnablesSave)
+{
+    auto f = Frame();
+    f->SetCalcActionEnabled(cptSave, false);
+    const std::vector<std::function<void()>> edits = {
+        [&] { f->edName->setText(QStringLiteral("Иванов")); },
+        [&] { f->edAddress->setText(QStringLiteral("Тверь")); },
+        [&] { f->edSum->setValue(10); },
+        [&] { f->cbMode->setCurrentIndex(1); },
+        [&] { f->dtStart->setDate(QDate(2023, 5, 6)); },
+        [&] { f->chbLimit->setChecked(true); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        f->SetCalcActionEnabled(cptSave, false);
+        reports.clear();
+        edits[i]();
+        EXPECT_TRUE(f->IsModified()) << i;
+        ASSERT_FALSE(reports.empty()) << i;
+        EXPECT_EQ(reports.back(), std::make_pair(cptSave, true)) << i;
+    }
+}
+
+TEST_F(FrameBaseTest, TitleNamesTheFileBetweenBrackets)
+{
+    auto f = Frame();
+    f->SetFilePath(QStringLiteral("/home/u/Расчеты/Иванов.tvx"));
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ Иванов.tvx ]"));
+    EXPECT_EQ(f->FilePath(), QStringLiteral("/home/u/Расчеты/Иванов.tvx"));
+    f->SetFilePath(QString());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет"));
+}
+
+TEST_F(FrameBaseTest, SaveWithoutAFileIsSaveAsAndCancelChangesNothing)
+{
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("x"));
+    reports.clear();
+    f->GetCalcActions()->Save();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].purpose, TFileDialogRequest::SaveCalc);
+    EXPECT_EQ(requests[0].folder, tv::AppDataPath + QStringLiteral("Расчеты/"));
+    EXPECT_TRUE(QFileInfo(requests[0].folder).isDir()); // created for the dialog
+    EXPECT_EQ(requests[0].fileName, QStringLiteral("Тестовый расчет"));
+    EXPECT_TRUE(requests[0].filter.startsWith(QStringLiteral("Расчет Tarvento Zozaro (*.TVX")));
+    EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("tvx"));
+    EXPECT_TRUE(f->FilePath().isEmpty());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет"));
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(QDir(requests[0].folder).isEmpty());
+}
+
+TEST_F(FrameBaseTest, SaveAsWritesTheFileNamesItAndClearsModified)
+{
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("Петров"));
+    QDir().mkpath(DataFile(QStringLiteral("дела")));
+    answers = {DataFile(QStringLiteral("дела/Петров"))}; // the extension is added
+    f->SaveAsCalc();
+    const QString path = DataFile(QStringLiteral("дела/Петров.tvx"));
+    EXPECT_EQ(f->FilePath(), path);
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ Петров.tvx ]"));
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_FALSE(f->IsModified());
+    EXPECT_EQ(reports.back(), std::make_pair(cptSave, false));
+    EXPECT_EQ(tv::AppSettings->GetString(QStringLiteral("frameCalc_Test"), QStringLiteral("LastSavePath"), QString()),
+              DataFile(QStringLiteral("дела/")));
+
+    // Save now writes the same file without asking; an upper-case extension is kept.
+    f->edName->setText(QStringLiteral("Петров П."));
+    f->GetCalcActions()->Save();
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(tv::TCalcFile::Read(path).ReadFileParam(QStringLiteral("CALC_NAME")), QStringLiteral("Петров П."));
+    answers = {DataFile(QStringLiteral("дела/ВТОРОЙ.TVX"))};
+    f->SaveAsCalc();
+    EXPECT_EQ(f->FilePath(), DataFile(QStringLiteral("дела/ВТОРОЙ.TVX")));
+    EXPECT_TRUE(QFileInfo(f->FilePath()).isFile());
+    // The next Save As opens where the last one saved.
+    f->SaveAsCalc();
+    EXPECT_EQ(requests.back().folder, DataFile(QStringLiteral("дела/")));
+}
+
+TEST_F(FrameBaseTest, LastSavePathIsKeptPerFrame)
+{
+    auto duty = Frame(QStringLiteral("frameCalc_Gsp"));
+    auto fine = Frame(QStringLiteral("frameCalc_DailyFine"));
+    QDir().mkpath(DataFile(QStringLiteral("пошлина")));
+    answers = {DataFile(QStringLiteral("пошлина/a.tvx"))};
+    duty->SaveAsCalc();
+    fine->SaveAsCalc(); // cancelled
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].folder, tv::AppDataPath + QStringLiteral("Расчеты/"));
+    duty->SaveAsCalc();
+    EXPECT_EQ(requests[2].folder, DataFile(QStringLiteral("пошлина/")));
+}
+
+TEST_F(FrameBaseTest, ARoundTripRestoresEveryInputAndTheDocument)
+{
+    const QString path = SavedFile();
+    auto g = Frame();
+    g->edName->setText(QStringLiteral("будет заменено"));
+    reports.clear();
+    ASSERT_TRUE(g->LoadFromFile(path));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(g->edName->text(), QStringLiteral("О'Брайен Шон"));
+    EXPECT_EQ(g->edAddress->text(), QStringLiteral("г. Тверь"));
+    EXPECT_DOUBLE_EQ(g->edSum->value(), 1500000.5);
+    EXPECT_EQ(g->cbMode->currentIndex(), 2);
+    EXPECT_EQ(g->dtStart->date(), QDate(2022, 1, 12));
+    EXPECT_TRUE(g->chbLimit->isChecked());
+    EXPECT_EQ(g->periods, (QList<tv::TExcludedPeriod>{{false, QDate(2021, 2, 3), QDate(2021, 3, 4)}}));
+    EXPECT_TRUE(g->DocumentView()->toPlainText().startsWith(QStringLiteral("Payer:")));
+    EXPECT_EQ(g->FilePath(), path);
+    EXPECT_EQ(g->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ saved.tvx ]"));
+    EXPECT_EQ(g->resetCount, 1);
+    EXPECT_FALSE(g->IsModified());
+    EXPECT_EQ(reports.back(), std::make_pair(cptSave, false));
+}
+
+TEST_F(FrameBaseTest, EmptyInputsAreStoredAsNullAndReadBackAsDefaults)
+{
+    auto f = Frame();
+    f->edName->clear();
+    f->edAddress->clear(); // default "г. Москва"
+    const QString path = DataFile(QStringLiteral("empty.tvx"));
+    f->SetFilePath(path);
+    ASSERT_TRUE(f->SaveToFile());
+    {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT PARAM_VALUE IS NULL FROM CALC_PARAMS WHERE PARAM_NAME = 'CALC_ADDRESS'");
+        ASSERT_TRUE(q.executeStep());
+        EXPECT_EQ(q.getColumn(0).getInt(), 1);
+    }
+    auto g = Frame();
+    ASSERT_TRUE(g->LoadFromFile(path));
+    EXPECT_EQ(g->edName->text(), QString());
+    EXPECT_EQ(g->edAddress->text(), QStringLiteral("г. Москва"));
+}
+
+TEST_F(FrameBaseTest, RefusedFilesLeaveInputsPathTitleAndSaveState)
+{
+    // A file of another kind, one without its kind, one that is no database, a missing one.
+    const QString otherKind = DataFile(QStringLiteral("other.tvx"));
+    tv::TCalcParams p;
+    p.AddText(QStringLiteral("CALC_NAME"), QStringLiteral("чужой"));
+    tv::TCalcFile::Write(otherKind, QString::fromLatin1(tv::CalcTypeGUIDs[1]), p);
+
+    const QString noKind = DataFile(QStringLiteral("nokind.tvx"));
+    {
+        SQLite::Database db(QFile::encodeName(noKind).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(tv::TCalcFile::SchemaScript().constData());
+        db.exec("INSERT INTO CALC_PARAMS VALUES ('CALC_NAME', 'без типа')");
+    }
+    const QString text = DataFile(QStringLiteral("text.tvx"));
+    WriteBytes(text, QByteArray(200, 'z'));
+    const QString missing = DataFile(QStringLiteral("missing.tvx"));
+
+    const QString kFail = QStringLiteral("Не удалось загрузить данные расчета\n");
+    const struct {
+        QString path;
+        std::optional<QString> exact; // the whole message, or only its start (kFail)
+    } cases[] = {
+        {otherKind, QStringLiteral("Тип расчета в файле отличается от текущего. Выберите другой файл.")},
+        {noKind, QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла.")},
+        {text, std::nullopt},
+        {missing, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        auto f = Frame();
+        f->edName->setText(QStringLiteral("мои данные"));
+        f->edSum->setValue(42);
+        f->DocumentView()->loadRtf(tvtest::TestTemplateRtf());
+        f->SetFilePath(DataFile(QStringLiteral("мой.tvx")));
+        const TInputs before = InputsOf(*f);
+        const QString title = f->GetCalcTitle();
+        ASSERT_TRUE(f->IsModified());
+        shown.clear();
+        reports.clear();
+
+        EXPECT_FALSE(f->LoadFromFile(c.path)) << c.path.toStdString();
+        ASSERT_EQ(shown.size(), 1u) << c.path.toStdString();
+        EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Сообщение"));
+        if (c.exact) {
+            EXPECT_EQ(shown[0].text, *c.exact);
+        } else {
+            EXPECT_TRUE(shown[0].text.startsWith(kFail)) << shown[0].text.toStdString();
+            EXPECT_GT(shown[0].text.size(), kFail.size()); // with the reason
+        }
+        EXPECT_EQ(f->resetCount, 0) << c.path.toStdString();
+        EXPECT_TRUE(InputsOf(*f) == before) << c.path.toStdString();
+        EXPECT_EQ(f->FilePath(), DataFile(QStringLiteral("мой.tvx")));
+        EXPECT_EQ(f->GetCalcTitle(), title);
+        EXPECT_TRUE(f->IsModified());
+        EXPECT_TRUE(reports.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(FrameBaseTest, OpenAsksForTheFileAndRemembersItsFolder)
+{
+    const QString path = SavedFile(QStringLiteral("архив/взять.tvx"));
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("не трогать"));
+    f->GetCalcActions()->Open(); // cancelled
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].purpose, TFileDialogRequest::OpenCalc);
+    EXPECT_EQ(requests[0].folder, tv::AppDataPath + QStringLiteral("Расчеты/"));
+    EXPECT_EQ(f->edName->text(), QStringLiteral("не трогать"));
+    EXPECT_EQ(f->resetCount, 0);
+
+    answers = {path};
+    f->GetCalcActions()->Open();
+    EXPECT_EQ(f->edName->text(), QStringLiteral("О'Брайен Шон"));
+    EXPECT_EQ(tv::AppSettings->GetString(QStringLiteral("frameCalc_Test"), QStringLiteral("LastOpenFolder"), QString()),
+              DataFile(QStringLiteral("архив/")));
+    f->GetCalcActions()->Open();
+    EXPECT_EQ(requests.back().folder, DataFile(QStringLiteral("архив/")));
+}
+
+TEST_F(FrameBaseTest, AFailedSaveReportsAndKeepsThePreviousFile)
+{
+    const QString path = SavedFile();
+    const QByteArray before = Bytes(path);
+    auto f = Frame();
+    ASSERT_TRUE(f->LoadFromFile(path));
+    f->edName->setText(QStringLiteral("новое"));
+    f->failWrite = true;
+    shown.clear();
+    reports.clear();
+    f->GetCalcActions()->Save();
+    ExpectOneMessage(QMessageBox::Critical, QStringLiteral("Не удалось сохранить данные расчета\nсбой записи"));
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ saved.tvx ]"));
+    EXPECT_EQ(QDir(tv::AppDataPath).entryList({QStringLiteral("*saved*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("saved.tvx")});
+}
+
+TEST_F(FrameBaseTest, SavingWhereNoFileCanBeWrittenReportsTheMessage)
+{
+    // The "folder" is a regular file: no write can succeed, whatever the user's rights.
+    WriteBytes(DataFile(QStringLiteral("blocker")), "x");
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("x"));
+    answers = {DataFile(QStringLiteral("blocker/calc.tvx"))};
+    f->SaveAsCalc();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Не удалось сохранить данные расчета\n")));
+    EXPECT_GT(shown[0].text.size(), QStringLiteral("Не удалось сохранить данные расчета\n").size());
+    EXPECT_EQ(Bytes(DataFile(QStringLiteral("blocker"))), QByteArray("x"));
+    EXPECT_TRUE(f->IsModified());
+    // The title names the chosen file, which Save tries again.
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ calc.tvx ]"));
+}
+
+TEST_F(FrameBaseTest, AMissingTemplateIsReportedAndChangesNothing)
+{
+    auto f = Frame();
+    f->DocumentView()->loadRtf(QByteArray("{\\rtf1\\ansi Old document\\par}"));
+    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview})
+        f->SetCalcActionEnabled(op, false);
+    reports.clear();
+    f->GetCalcActions()->Run();
+    ExpectOneMessage(QMessageBox::Warning, QStringLiteral("Шаблон \"tplTestCalc.rtf\" не найден."));
+    EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Old document"));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(f->GetCalcActionEnabled(cptPrint));
+}
+
+TEST_F(FrameBaseTest, ATemplateIsFilledWithTheVariables)
+{
+    WriteBytes(tv::TemplatePath(tvtest::kTestTemplate), tvtest::TestTemplateRtf());
+    EXPECT_EQ(tv::TemplatePath(tvtest::kTestTemplate),
+              tv::AppDataPath + QStringLiteral("Шаблоны/") + tvtest::kTestTemplate);
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("Иванов"));
+    f->edSum->setValue(1234.5);
+    f->SetCalcActionEnabled(cptPrint, false);
+    f->GetCalcActions()->Run();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Payer: Иванов, sum: 1234,5."));
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+}
+
+TEST_F(FrameBaseTest, ATemplateThatCannotBeFilledIsReportedAndKeepsTheView)
+{
+    WriteBytes(tv::TemplatePath(tvtest::kTestTemplate), tvtest::TestTemplateRtf());
+    auto f = Frame();
+    f->DocumentView()->loadRtf(QByteArray("{\\rtf1\\ansi Old document\\par}"));
+    f->SetCalcActionEnabled(cptPrint, false);
+    f->useUnknownVariable = true;
+    reports.clear();
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("tplTestCalc.rtf")));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Payer"), Qt::CaseInsensitive)) << shown[0].text.toStdString();
+    EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Old document"));
+    EXPECT_FALSE(f->GetCalcActionEnabled(cptPrint));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(FrameBaseTest, PrintAndPreviewShowTheFramesDocument)
+{
+    auto f = Frame();
+    f->GetCalcActions()->Preview();
+    f->GetCalcActions()->Print();
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews[0], std::make_pair(f->DocumentView()->document(), false));
+    EXPECT_EQ(previews[1], std::make_pair(f->DocumentView()->document(), true));
+}
+
+TEST_F(FrameBaseTest, ExportWritesAWordFile)
+{
+    auto f = Frame();
+    f->DocumentView()->loadRtf(tvtest::TestTemplateRtf());
+    f->GetCalcActions()->ExportWord(); // cancelled
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].purpose, TFileDialogRequest::ExportWord);
+    EXPECT_EQ(requests[0].folder, tv::AppDataPath);
+    EXPECT_EQ(requests[0].filter, QStringLiteral("Документ Word (*.docx)"));
+    EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("docx"));
+
+    answers = {DataFile(QStringLiteral("документ"))};
+    f->GetCalcActions()->ExportWord();
+    const QByteArray docx = Bytes(DataFile(QStringLiteral("документ.docx")));
+    EXPECT_TRUE(docx.startsWith("PK")) << "not a zip";
+    EXPECT_TRUE(shown.empty());
+
+    answers = {DataFile(QStringLiteral("нет/такой/папки.docx"))};
+    f->GetCalcActions()->ExportWord();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Сообщение"));
+}
+
+TEST_F(FrameBaseTest, CopiesPutTheWholeDocumentOnTheClipboard)
+{
+    auto f = Frame();
+    f->DocumentView()->loadRtf(tvtest::TestTemplateRtf());
+    QApplication::clipboard()->clear();
+    f->GetCalcActions()->CopyAsText();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("Payer:")));
+    EXPECT_FALSE(f->DocumentView()->hasSelection());
+    f->GetCalcActions()->CopyAsRtf();
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasFormat(QString::fromLatin1(tv::richtext::kRtfMime)));
+    EXPECT_FALSE(f->DocumentView()->hasSelection());
+}
+
+namespace {
+
+// A tab widget like the main window's: a start page, then one page per frame.
+struct TTabs
+{
+    QTabWidget tabs;
+    std::vector<QPointer<TTestCalcFrame>> frames;
+
+    explicit TTabs(int count)
+    {
+        tabs.addTab(new QWidget, QStringLiteral("Начало работы"));
+        for (int i = 0; i < count; ++i) {
+            auto *page = new QWidget;
+            auto *lay = new QVBoxLayout(page);
+            auto *f = new TTestCalcFrame(page);
+            lay->addWidget(f);
+            frames.emplace_back(f);
+            tabs.addTab(page, f->GetCalcTitle());
+        }
+    }
+};
+
+void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+TEST_F(FrameBaseTest, ClosingAMiddleTabActivatesTheTabThatTookItsIndex)
+{
+    TTabs t(3); // pages 0 (start), 1, 2, 3
+    t.tabs.setCurrentIndex(2);
+    QWidget *next = t.tabs.widget(3);
+    t.frames[1]->SpeedButton1->click();
+    ProcessDeletes();
+    EXPECT_TRUE(t.frames[1].isNull());
+    EXPECT_EQ(t.tabs.count(), 3);
+    EXPECT_EQ(t.tabs.currentIndex(), 2);
+    EXPECT_EQ(t.tabs.currentWidget(), next);
+    EXPECT_TRUE(shown.empty()); // nothing asks about unsaved changes
+}
+
+TEST_F(FrameBaseTest, ClosingTheLastTabActivatesTheNewLast)
+{
+    TTabs t(3);
+    t.tabs.setCurrentIndex(3);
+    t.frames[2]->SpeedButton1->click();
+    ProcessDeletes();
+    EXPECT_TRUE(t.frames[2].isNull());
+    EXPECT_EQ(t.tabs.count(), 3);
+    EXPECT_EQ(t.tabs.currentIndex(), 2);
+}
+
+TEST_F(FrameBaseTest, ClosingTheOnlyCalculationShowsTheStartPage)
+{
+    TTabs t(1);
+    t.tabs.setCurrentIndex(1);
+    t.frames[0]->SpeedButton1->click();
+    ProcessDeletes();
+    EXPECT_TRUE(t.frames[0].isNull());
+    EXPECT_EQ(t.tabs.count(), 1);
+    EXPECT_EQ(t.tabs.currentIndex(), 0);
+}
+
+TEST_F(FrameBaseTest, AFrameOutsideATabIgnoresTheCloseButton)
+{
+    QWidget holder;
+    QPointer<TTestCalcFrame> f = new TTestCalcFrame(&holder);
+    f->SpeedButton1->click();
+    ProcessDeletes();
+    EXPECT_FALSE(f.isNull());
+    QPointer<TTestCalcFrame> g = new TTestCalcFrame();
+    g->SpeedButton1->click();
+    ProcessDeletes();
+    EXPECT_FALSE(g.isNull());
+    delete g;
+}
+
+TEST_F(FrameBaseTest, ShippedTemplatesAreCopiedOnlyWhereMissing)
+{
+    const QString src = DataFile(QStringLiteral("shipped"));
+    WriteBytes(src + QStringLiteral("/tplA.rtf"), "{\\rtf1 shipped A}");
+    WriteBytes(src + QStringLiteral("/tplB.rtf"), "{\\rtf1 shipped B}");
+    const QString target = tv::TemplatesFolder();
+    WriteBytes(target + QStringLiteral("tplA.rtf"), "{\\rtf1 my own A}");
+    if (QFileInfo::exists(target + QStringLiteral("tplB.rtf")))
+        QFile::remove(target + QStringLiteral("tplB.rtf"));
+
+    EXPECT_EQ(tv::InstallTemplates(src), QStringList{QStringLiteral("tplB.rtf")});
+    EXPECT_EQ(Bytes(target + QStringLiteral("tplA.rtf")), QByteArray("{\\rtf1 my own A}"));
+    EXPECT_EQ(Bytes(target + QStringLiteral("tplB.rtf")), QByteArray("{\\rtf1 shipped B}"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("tplB.rtf")).isWritable());
+    // Edited after the copy: the next start keeps the user's text.
+    WriteBytes(target + QStringLiteral("tplB.rtf"), "{\\rtf1 edited B}");
+    EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
+    EXPECT_EQ(Bytes(target + QStringLiteral("tplB.rtf")), QByteArray("{\\rtf1 edited B}"));
+
+    // Into a folder that does not exist yet.
+    const QString fresh = DataFile(QStringLiteral("новая/Шаблоны"));
+    EXPECT_EQ(tv::InstallTemplates(src, fresh).size(), 2);
+    EXPECT_EQ(Bytes(fresh + QStringLiteral("/tplA.rtf")), QByteArray("{\\rtf1 shipped A}"));
+}
