@@ -452,7 +452,7 @@ private:
                     snapped.push_back(e);
             all.swap(snapped);
         }
-        bool grid = int(all.size()) - 1 <= kMaxGridColumns;
+        const bool grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns;
         int columns = 0;
         if (grid) {
             columns = int(all.size()) - 1;
