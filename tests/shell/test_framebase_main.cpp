@@ -1,0 +1,206 @@
+// The main window together with frames on the common base: the commands follow the
+// frames' states, Save As / Open go through the window, files open in tabs of their kind,
+// and the close button frees the tab.
+
+#include "test_framebase_frames.h"
+
+#include "shell/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "shell/APPMain.h"
+#include "shell/FrameRegistry.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using tvtest::TTestCalcFrame;
+using tvtest::TTestUploadFrame;
+
+namespace {
+
+class FrameBaseMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        tv::InitAppConfig();
+        // Offline at once: no probe leaves the machine.
+        tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
+        tv::SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
+                                  QMessageBox::StandardButtons) {
+            shown.push_back(caption + QStringLiteral(": ") + text);
+            return int(QMessageBox::Ok);
+        });
+        TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) {
+            if (answers.empty())
+                return QString();
+            const QString a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+        tv::RegisterFrameClass(3, QStringLiteral("TTestUploadFrame"), [](QWidget *p) { return new TTestUploadFrame(p); });
+        tv::RegisterFrameClass(
+            5, QStringLiteral("TTestCalcFrame"), [](QWidget *p) { return new TTestCalcFrame(p); },
+            [](QWidget *w, const QString &file) { static_cast<TTestCalcFrame *>(w)->LoadFromFile(file); });
+
+        QDir(dir.path()).mkpath(QStringLiteral("prog/data"));
+        Write(QStringLiteral("prog/data/erz.json"), R"([{"devId": 1, "shortForm": "ООО \"Дом\""}])");
+        Write(QStringLiteral("prog/data/kn.json"), R"([{"objId": 10, "devId": 1}])");
+        window = std::make_unique<TformMain>(nullptr, dir.path() + QStringLiteral("/prog/"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        tv::UnregisterFrameClass(3);
+        tv::UnregisterFrameClass(5);
+        TCalcFrameBase::SetFileDialogRunner({});
+        tv::SetMessageSink({});
+        tv::DoneAppConfig();
+    }
+
+    void Write(const QString &rel, const QByteArray &bytes)
+    {
+        QFile f(QDir(dir.path()).filePath(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    TTestCalcFrame *CalcFrameOf(QWidget *page) { return dynamic_cast<TTestCalcFrame *>(TformMain::FrameOfTab(page)); }
+
+    // Commands of operations 1 to 9 as the window shows them (small actions).
+    std::vector<bool> Commands() const
+    {
+        std::vector<bool> v;
+        for (int op = 1; op <= 9; ++op)
+            v.push_back(window->SmallAction(op)->isEnabled());
+        return v;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TformMain> window;
+    std::vector<QString> shown;
+    std::vector<QString> answers;
+};
+
+} // namespace
+
+TEST_F(FrameBaseMainTest, TheUploadTestFrameOffersNoCommand)
+{
+    QWidget *page = window->AddCalcTab(3);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("  Тест загрузки"));
+    EXPECT_EQ(Commands(), std::vector<bool>(9, false));
+    // Its runners only warn.
+    window->RunActiveCalc();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], QStringLiteral("Уведомление: Функция расчета не найдена."));
+}
+
+TEST_F(FrameBaseMainTest, CommandsFollowTheFramesStates)
+{
+    QWidget *page = window->AddCalcTab(5);
+    TTestCalcFrame *f = CalcFrameOf(page);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("  Тестовый расчет"));
+    EXPECT_EQ(Commands(), std::vector<bool>(9, true));
+    EXPECT_TRUE(window->BigAction(cptPrint)->isEnabled());
+
+    // Save As through the window: the file is written and Save goes off.
+    const QString path = tv::AppDataPath + QStringLiteral("Расчеты/через окно.tvx");
+    f->edName->setText(QStringLiteral("О'Брайен"));
+    answers = {path};
+    window->SaveAsActiveCalc();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_FALSE(window->actSmall_Save->isEnabled());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ через окно.tvx ]"));
+
+    // An edit lights Save up again.
+    f->edSum->setValue(100);
+    EXPECT_TRUE(window->actSmall_Save->isEnabled());
+    window->SaveActiveCalc();
+    EXPECT_FALSE(window->actSmall_Save->isEnabled());
+    EXPECT_DOUBLE_EQ(tv::TCalcFile::Read(path).ReadNumber(QStringLiteral("CALC_SUM"), 0), 100);
+}
+
+TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
+{
+    QWidget *first = window->AddCalcTab(5);
+    TTestCalcFrame *f = CalcFrameOf(first);
+    f->edName->setText(QStringLiteral("Сидоров"));
+    f->chbLimit->setChecked(true);
+    const QString path = tv::AppDataPath + QStringLiteral("Расчеты/Сидоров.tvx");
+    answers = {path};
+    window->SaveAsActiveCalc();
+
+    QWidget *page = window->OpenCalculation(path);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page, first);
+    EXPECT_EQ(window->pgcCalcs->currentWidget(), page);
+    TTestCalcFrame *g = CalcFrameOf(page);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->edName->text(), QStringLiteral("Сидоров"));
+    EXPECT_TRUE(g->chbLimit->isChecked());
+    EXPECT_EQ(g->FilePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_FALSE(window->actSmall_Save->isEnabled()); // just loaded
+    EXPECT_TRUE(window->actSmall_Calc->isEnabled());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FrameBaseMainTest, TheCloseButtonFreesTheTabAndPicksTheNextPage)
+{
+    std::vector<QPointer<TTestCalcFrame>> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.emplace_back(CalcFrameOf(window->AddCalcTab(5)));
+    ASSERT_EQ(window->pgcCalcs->count(), 4);
+
+    window->pgcCalcs->setCurrentIndex(2);
+    QWidget *third = window->pgcCalcs->widget(3);
+    frames[1]->SpeedButton1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frames[1].isNull());
+    EXPECT_EQ(window->pgcCalcs->count(), 3);
+    EXPECT_EQ(window->pgcCalcs->currentWidget(), third);
+    EXPECT_EQ(window->ActivePageCalcInterface(), static_cast<IIFrame *>(frames[2].data()));
+
+    frames[2]->SpeedButton1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->pgcCalcs->currentIndex(), 1);
+    EXPECT_EQ(window->ActivePageCalcInterface(), static_cast<IIFrame *>(frames[0].data()));
+
+    frames[0]->SpeedButton1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->pgcCalcs->count(), 1);
+    EXPECT_EQ(window->pgcCalcs->currentWidget(), window->tsBegin);
+    EXPECT_EQ(window->ActivePageCalcInterface(), nullptr);
+}
+
+TEST_F(FrameBaseMainTest, ALoadThatFailsInsideTheFrameKeepsItsTabAndSaysWhy)
+{
+    // Kind 5 by its identifier, but a document that is no RTF.
+    const QString path = tv::AppDataPath + QStringLiteral("broken.tvx");
+    tv::TCalcParams p;
+    p.AddText(QStringLiteral("CALC_NAME"), QStringLiteral("x"));
+    tv::TCalcFile::Write(path, QString::fromLatin1(tv::CalcTypeGUIDs[5]), p, QByteArray("not rtf at all"));
+    QWidget *page = window->OpenCalculation(path);
+    ASSERT_NE(page, nullptr);
+    TTestCalcFrame *f = CalcFrameOf(page);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Сообщение: Не удалось загрузить данные расчета\n")));
+    EXPECT_EQ(f->resetCount, 0);
+    EXPECT_TRUE(f->edName->text().isEmpty());
+    EXPECT_TRUE(f->FilePath().isEmpty());
+}
