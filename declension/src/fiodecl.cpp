@@ -45,12 +45,15 @@ std::u16string_view Stripped(std::u16string_view s)
     return s.substr(b, e - b);
 }
 
-std::u16string Capitalized(std::u16string_view s)
+namespace {
+
+// Every piece between blanks, tabs, hyphens and dots already starts with a
+// capital and goes on in lower case.
+bool IsWrittenAsName(std::u16string_view t)
 {
-    const std::u16string_view t = Stripped(s);
     // Short words may be "фон" or "де", which keep their lower case.
     if (t.size() <= 3)
-        return CapitalizeName(t);
+        return false;
     bool pieceStart = true;
     for (char16_t c : t) {
         if (c == u' ' || c == u'\t' || c == u'-' || c == u'.') {
@@ -58,10 +61,29 @@ std::u16string Capitalized(std::u16string_view s)
             continue;
         }
         if (c != (pieceStart ? FoldUpper(c) : FoldLower(c)))
-            return CapitalizeName(t);
+            return false;
         pieceStart = false;
     }
-    return std::u16string(t);
+    return true;
+}
+
+} // namespace
+
+std::u16string Capitalized(std::u16string_view s)
+{
+    const std::u16string_view t = Stripped(s);
+    return IsWrittenAsName(t) ? std::u16string(t) : CapitalizeName(t);
+}
+
+NameText::NameText(std::u16string_view s)
+{
+    const std::u16string_view t = Stripped(s);
+    if (IsWrittenAsName(t)) {
+        view_ = t;
+    } else {
+        own_ = CapitalizeName(t);
+        view_ = own_;
+    }
 }
 
 bool Listed(std::u16string_view word, std::u16string_view section)
@@ -285,18 +307,18 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
     if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleLastName(src, caseNo, DeclineLastNameM);
 
-    std::u16string name = Capitalized(src);
+    NameText name(src);
     if (caseNo == 1)
-        return name;
-    LowerWord lw(name);
-    if (IsIndeclinableLower(name, lw, true, true, isFirstPart))
-        return name;
+        return name.str();
+    LowerWord lw(name.view());
+    if (IsIndeclinableLower(name.view(), lw, true, true, isFirstPart))
+        return name.str();
     if (EndsWith(lw, u"ски")) {
-        name += u'й';
+        name.push_back(u'й');
         lw.push_back(u'й');
     }
     if (EndsWith(lw, u"ны")) {
-        name += u'й';
+        name.push_back(u'й');
         lw.push_back(u'й');
     }
 
@@ -319,7 +341,7 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
             e.SetEnd(5, u"им");
         cut = 2;
     } else if (EndsWithAny(lw, {u"ий", u"ей", u"ай", u"яй", u"уй", u"эй"})
-               && Listed(name, sect::BaseNonRussian)) {
+               && Listed(name.view(), sect::BaseNonRussian)) {
         e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
         cut = 1;
     } else if (EndsWith(lw, u"ий") && LetterIn(x3, u"гкх")) {
@@ -341,7 +363,7 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
                 e.SetEnd(5, u"ом");
             if (lw.view() == u"львов")
                 e.SetEnd(5, u"ым");
-            if (Listed(name, sect::BaseNonRussian))
+            if (Listed(name.view(), sect::BaseNonRussian))
                 e.SetEnd(5, u"ом");
         }
     } else if (EndsWithAny(lw, {u"ич", u"ач"})) {
@@ -350,16 +372,16 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
         // Fleeting о: Гудок -> Гудка.
         if (VowelsOfLower(lw) >= 2 && x3 != u'к' && !LetterIn(FromEnd(lw, 4), kConsonants)
-            && !Listed(name, sect::NonLeaveVocalic))
-            stem = name.substr(0, name.size() - 2) + u"к";
+            && !Listed(name.view(), sect::NonLeaveVocalic))
+            stem = std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
     } else if (EndsWith(lw, u"ец")) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
         const char16_t x4 = FromEnd(lw, 4);
-        const bool fleeting = lw.view().size() >= 4 && !Listed(name, sect::NonLeaveVocalic)
+        const bool fleeting = lw.view().size() >= 4 && !Listed(name.view(), sect::NonLeaveVocalic)
             && (LetterIn(x3, kVowels)
                 || (LetterIn(x3, kConsonants) && (LetterIn(x4, kVowels) || x4 == u'й')));
         if (fleeting) {
-            std::u16string base = name.substr(0, name.size() - 2);
+            std::u16string base(name.view().substr(0, name.view().size() - 2));
             e.SetEnd(5, u"ом");
             if (LetterIn(x3, kVowels)) {
                 stem = base + u"йц"; // Боец -> Бойца
@@ -367,18 +389,18 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
             } else if (x3 == u'л' && LetterIn(x4, kVowels)) {
                 stem = base + u"ьц"; // Стрелец -> Стрельца
             } else if (x3 == u'л' && x4 == u'й') {
-                stem = name;
+                stem = name.str();
             } else {
                 stem = base + u"ц"; // Песец -> Песца
             }
-            if (caseNo == 5 && Stress(name) == 2)
+            if (caseNo == 5 && Stress(name.view()) == 2)
                 e.SetEnd(5, u"ем");
         }
     } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         if (LetterIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name) != 1)
+        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name.view()) != 1)
             e.SetEnd(5, u"ей");
         cut = 1;
     } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
@@ -392,12 +414,12 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
         if (x1 == u'ц' || x1 == u'ш')
             e.SetEnd(5, u"ем");
     } else {
-        return name;
+        return name.str();
     }
 
     if (!stem.empty())
         return stem + e.GetEnd(caseNo);
-    return Apply(name, cut, e, caseNo);
+    return Apply(name.view(), cut, e, caseNo);
 }
 
 std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
@@ -408,22 +430,22 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
     if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleLastName(src, caseNo, DeclineLastNameW);
 
-    std::u16string name = Capitalized(src);
+    NameText name(src);
     if (caseNo == 1)
-        return name;
-    LowerWord lw(name);
-    if (IsIndeclinableLower(name, lw, false, true, isFirstPart))
-        return name;
+        return name.str();
+    LowerWord lw(name.view());
+    if (IsIndeclinableLower(name.view(), lw, false, true, isFirstPart))
+        return name.str();
     TEndings e;
     size_t cut = 0;
 
     if (EndsWith(lw, u"цына")) {
         e.SetEndings(u"а", u"ой", u"ой", u"у", u"ой", u"ой");
-        return Apply(name, 1, e, caseNo);
+        return Apply(name.view(), 1, e, caseNo);
     }
     // Polish-style names decline as adjectives: Ковальска -> Ковальской.
     if ((EndsWith(lw, u"ска") && LetterIn(FromEnd(lw, 4), u"ьв")) || EndsWith(lw, u"цка")) {
-        name += u'я';
+        name.push_back(u'я');
         lw.push_back(u'я');
     }
 
@@ -432,7 +454,7 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
     const char16_t x3 = FromEnd(lw, 3);
     // Both paradigms agree in the accusative and the instrumental.
     if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"}) && caseNo != 4 && caseNo != 5
-        && Listed(name, sect::DependedLastNameW)) {
+        && Listed(name.view(), sect::DependedLastNameW)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         cut = 1;
     } else if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"})) {
@@ -451,16 +473,16 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         if (LetterIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name) != 1)
+        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name.view()) != 1)
             e.SetEnd(5, u"ей");
         cut = 1;
     } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
         cut = 1;
     } else {
-        return name;
+        return name.str();
     }
-    return Apply(name, cut, e, caseNo);
+    return Apply(name.view(), cut, e, caseNo);
 }
 
 // ---------------------------------------------------------------------------
@@ -496,9 +518,9 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
         throw CreateDeclenError(-2, u"'" + std::u16string(sex) + u"'");
     }
 
-    std::u16string result;
-    result.reserve(last.size() + first.size() + middle.size() + 16);
-    result = male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
+    std::u16string result =
+        male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
+    result.reserve(result.size() + first.size() + middle.size() + 16);
     result += u' ';
     result += male ? DeclineFirstNameM(first, caseNo) : DeclineFirstNameW(first, caseNo);
     while (!result.empty() && result.back() <= 0x20)

@@ -8,6 +8,9 @@
 
 #include "textutils.h"
 
+// Internal to the library: only the exported C functions are visible.
+#pragma GCC visibility push(hidden)
+
 namespace deklin {
 
 // The full name in the given case. Sex is "м", "ж", "unknown" or empty (read
@@ -100,6 +103,33 @@ std::u16string Trimmed(std::u16string_view s);
 std::u16string_view Stripped(std::u16string_view s);
 // CapitalizeName, skipped for a part that is already written that way.
 std::u16string Capitalized(std::u16string_view s);
+
+// A name part in capitalised form: a view of the given text when it is
+// already written so, otherwise a capitalised copy.
+class NameText {
+public:
+    explicit NameText(std::u16string_view s);
+    NameText(const NameText&) = delete;
+    NameText& operator=(const NameText&) = delete;
+    std::u16string_view view() const { return view_; }
+    std::u16string str() const { return std::u16string(view_); }
+    void assign(std::u16string s)
+    {
+        own_ = std::move(s);
+        view_ = own_;
+    }
+    void push_back(char16_t c)
+    {
+        if (view_.data() != own_.data())
+            own_.assign(view_);
+        own_ += c;
+        view_ = own_;
+    }
+
+private:
+    std::u16string own_;
+    std::u16string_view view_;
+};
 // IsIndeclinable with the lower-case form of the word already at hand.
 bool IsIndeclinableLower(std::u16string_view word, std::u16string_view lw, bool isMale,
                          bool isLastName, bool isFirstPart);
@@ -168,3 +198,5 @@ inline void LowerWord::push_back(char16_t c)
 }
 
 } // namespace deklin::fiodetail
+
+#pragma GCC visibility pop

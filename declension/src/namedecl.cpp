@@ -68,21 +68,25 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
     if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleFirstName(src, caseNo, DeclineFirstNameM);
 
-    std::u16string name = Capitalized(src);
-    if (caseNo >= 2 && name == u"Пётр")
-        name = u"Петр";
+    NameText given(src);
+    if (caseNo >= 2 && given.view() == u"Пётр")
+        given.assign(u"Петр");
     if (caseNo == 1)
-        return name;
-    const std::u16string asGiven = name;
+        return given.str();
 
+    // A name in -о declines from its parallel form, when the dictionary has one.
+    std::u16string_view name = given.view();
+    std::u16string parallel;
     if (FoldLower(name.back()) == u'о') {
-        std::u16string parallel = ParallelForm(name);
-        if (!parallel.empty())
-            name = CapitalizeName(parallel);
+        parallel = ParallelForm(name);
+        if (!parallel.empty()) {
+            parallel = CapitalizeName(parallel);
+            name = parallel;
+        }
     }
     const LowerWord lw(name);
     if (IsIndeclinableLower(name, lw, true, false, false))
-        return asGiven;
+        return given.str();
 
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
@@ -116,7 +120,7 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
         if (LetterIn(x1, kHushersTs))
             e.SetEnd(5, u"ем");
     } else {
-        return name;
+        return std::u16string(name);
     }
     return Apply(name, cut, e, caseNo);
 }
@@ -129,12 +133,13 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
     if (src.find(u'-') != std::u16string_view::npos)
         return DeclineDoubleFirstName(src, caseNo, DeclineFirstNameW);
 
-    std::u16string name = Capitalized(src);
+    const NameText given(src);
+    const std::u16string_view name = given.view();
     if (caseNo == 1)
-        return name;
+        return given.str();
     const LowerWord lw(name);
     if (IsIndeclinableLower(name, lw, false, false, false))
-        return name;
+        return given.str();
 
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
@@ -154,7 +159,7 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
     } else if (x1 == u'ь') {
         e.SetEndings(u"ь", u"и", u"и", u"ь", u"ью", u"и");
     } else {
-        return name;
+        return given.str();
     }
     return Apply(name, 1, e, caseNo);
 }
@@ -167,10 +172,12 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
     std::u16string_view head;
     std::u16string tail;
     SplitParticle(src, head, tail);
-    std::u16string name = Capitalized(head);
-    name += tail;
+    NameText given(head);
+    if (!tail.empty())
+        given.assign(given.str() + tail);
+    const std::u16string_view name = given.view();
     if (caseNo == 1 || name.back() == u'.')
-        return name;
+        return given.str();
 
     if (SexByPatronymic(src) == kSexMaleChar) {
         TEndings e;
@@ -191,14 +198,16 @@ std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
     std::u16string_view head;
     std::u16string tail;
     SplitParticle(src, head, tail);
-    std::u16string name = Capitalized(head);
-    name += tail;
+    NameText given(head);
+    if (!tail.empty())
+        given.assign(given.str() + tail);
+    const std::u16string_view name = given.view();
     if (caseNo == 1)
-        return name;
+        return given.str();
 
     if (SexByPatronymic(src) == kSexFemaleChar) {
         if (FoldLower(name.back()) != u'а')
-            return name;
+            return given.str();
         TEndings e;
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         return Apply(name, 1, e, caseNo);

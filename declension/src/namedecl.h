@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Internal to the library: only the exported C functions are visible.
+#pragma GCC visibility push(hidden)
+
 namespace deklin {
 
 std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo);
@@ -13,3 +16,5 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo);
 std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo);
 
 } // namespace deklin
+
+#pragma GCC visibility pop

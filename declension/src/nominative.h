@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Internal to the library: only the exported C functions are visible.
+#pragma GCC visibility push(hidden)
+
 namespace deklin {
 
 // The full name in the nominative.
@@ -30,3 +33,5 @@ std::u16string NominativeForeignName(std::u16string_view part, int caseNo);
 bool IsNonRussianEnding(std::u16string_view lastName);
 
 } // namespace deklin
+
+#pragma GCC visibility pop
