@@ -171,18 +171,21 @@ private:
             o += "\\pagebb";
         m_breakNext = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
         o += ' ';
+        QTextCharFormat last = block.charFormat();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
             if (!fr.isValid())
                 continue;
             o += '{';
-            charCodes(o, detail::runFormat(fr.charFormat(), m_doc));
+            last = fr.charFormat();
+            charCodes(o, detail::runFormat(last, m_doc));
             appendText(o, fr.text());
             o += '}';
         }
-        // The paragraph mark: font and size only (a cell's first block also
-        // carries the cell's own properties in this format).
-        RunFormat mark = detail::runFormat(block.charFormat(), m_doc);
+        // The paragraph mark takes the format of the last run (that of the
+        // block itself only shows in an empty paragraph); no background, as a
+        // cell's first block also carries the cell's own properties.
+        RunFormat mark = detail::runFormat(last, m_doc);
         mark.bg = QColor();
         charCodes(o, mark);
         o += terminator;
