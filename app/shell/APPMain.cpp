@@ -540,7 +540,13 @@ void TformMain::Open()
     const QString defaultFolder = tv::AppDataPath + QStringLiteral("Расчеты/");
     QString folder = tv::AppSettings ? tv::AppSettings->GetString(tv::kMainSection, QStringLiteral("LastOpenFolder"), defaultFolder)
                                      : defaultFolder;
+    // A remembered folder that is gone: start from the nearest folder that exists.
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(QDir::cleanPath(folder)).absolutePath();
+        folder = (up == QDir::cleanPath(folder)) ? QString() : up;
+    }
     QFileDialog dlg(this, QStringLiteral("Открыть"), folder);
+    dlg.resize(820, 520);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     // Linux file names are case-sensitive: both spellings of the extension count.
@@ -614,8 +620,9 @@ void TformMain::ShowAbout()
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("О программе"));
     box.setIconPixmap(tv::AppIcon(QStringLiteral("ico")).pixmap(64, 64));
-    box.setText(QStringLiteral("Тарвенто Zozaro ") + tv::GetAppVersion());
-    box.setInformativeText(QStringLiteral("Расчеты для юристов. © Тарвенто"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QStringLiteral("Тарвенто Zozaro ") + tv::GetAppVersion() + QLatin1Char('\n')
+                + QStringLiteral("Разработчик: Тарвенто"));
     box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
     box.exec();
 }
