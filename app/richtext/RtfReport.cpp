@@ -2,6 +2,8 @@
 
 #include "RtfScanner.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -627,6 +629,17 @@ QByteArray TRtfReport::escapeText(const QString &text, int ucFallback)
             out.append('?');
     }
     return out;
+}
+
+QByteArray TRtfReport::executeFile(const QString &templatePath) const
+{
+    QFile file(templatePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TReportError(QStringLiteral("Не удалось открыть шаблон \"%1\": %2")
+                               .arg(QFileInfo(templatePath).fileName(), file.errorString()));
+    if (file.size() > kMaxRtfSize)
+        throw TReportError(QStringLiteral("Шаблон \"%1\" слишком велик.").arg(QFileInfo(templatePath).fileName()));
+    return execute(file.readAll());
 }
 
 QByteArray TRtfReport::execute(const QByteArray &templateRtf) const

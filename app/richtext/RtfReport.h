@@ -46,6 +46,8 @@ public:
     // Template RTF in, document RTF out. Throws TReportError (also for a
     // template that is not readable RTF).
     QByteArray execute(const QByteArray &templateRtf) const;
+    // The same for a template file; an unreadable file is a TReportError too.
+    QByteArray executeFile(const QString &templatePath) const;
 
     // General number format: up to 15 significant digits, decimal comma.
     static QString formatNumber(double value);

@@ -2,6 +2,8 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfReport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -200,5 +202,26 @@ TEST(RtfReport, UnicodeSkipCountOfTheTemplateIsRespected)
         QTextDocument doc;
         readRtf(out, &doc);
         EXPECT_EQ(doc.toPlainText(), QStringLiteral("Щука!")) << uc;
+    }
+}
+
+TEST(RtfReport, TemplateFile)
+{
+    TRtfReport r;
+    r.setVariable(QStringLiteral("A"), QStringLiteral("x"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tpl.rtf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kHead + R"(\\A\\\par})");
+    f.close();
+    QTextDocument doc;
+    readRtf(r.executeFile(path), &doc);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("x"));
+    try {
+        r.executeFile(dir.filePath(QStringLiteral("missing.rtf")));
+        ADD_FAILURE();
+    } catch (const TReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("missing.rtf")));
     }
 }
