@@ -359,8 +359,8 @@ TEST(ShippedDictionary, SampleLookUps) {
   EXPECT_FALSE(dict.Present(u"Иванова", sect::DependedLastNameW));
   EXPECT_TRUE(dict.Present(u"Жан", sect::NoDeclFirstName));
   EXPECT_EQ(dict.GetRightPart(u"Петро", sect::FirstNameParallelForms), u"Петр");
-  EXPECT_TRUE(dict.Present(u"и.о.", sect::PointAbbreviation));
-  EXPECT_TRUE(dict.Present(u"И.О.", sect::PointAbbreviation));
+  EXPECT_TRUE(dict.Present(u"ст.", sect::PointAbbreviation));
+  EXPECT_TRUE(dict.Present(u"СТ.", sect::PointAbbreviation));  // letter case does not matter
   EXPECT_EQ(dict.GetRightPart(u"г-н", sect::HyphenAbbreviation), u"господин");
   EXPECT_TRUE(dict.Present(u"пресс", sect::NonDeclBeforeHyphen));
   EXPECT_TRUE(dict.Present(u"вице", sect::NonDeclBeforeHyphen));
