@@ -427,7 +427,7 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
     }
 }
 
-TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader &extra)
+TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader &extra, const QString &extraGuid)
 {
     const QFileInfo fi(path);
     if (path.trimmed().isEmpty() || !fi.isFile())
@@ -461,7 +461,7 @@ TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader
                                              : QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes());
             }
         }
-        if (extra)
+        if (extra && (extraGuid.isEmpty() || *content.Guid == extraGuid))
             extra(db);
     } catch (const EAppError &) {
         throw;

@@ -135,8 +135,10 @@ public:
                       const TCalcFileExtraWriter &extra = {});
 
     // Reads a file opened read-only. Throws EAppError when the file is missing, is not a
-    // calculation file or cannot be read. The extra reader runs while the file is open.
-    static TCalcFileContent Read(const QString &path, const TCalcFileExtraReader &extra = {});
+    // calculation file or cannot be read. The extra reader runs while the file is open,
+    // only for a file of the kind extraGuid (any kind when extraGuid is empty).
+    static TCalcFileContent Read(const QString &path, const TCalcFileExtraReader &extra = {},
+                                 const QString &extraGuid = QString());
 
     // The CALC_GUID of a file, read-only; nullopt when it has no such row. Throws as Read.
     static std::optional<QString> ReadGuid(const QString &path);

@@ -252,7 +252,8 @@ void TCalcFrameBase::SaveCalc()
 void TCalcFrameBase::SaveAsCalc()
 {
     const QString defaultFolder = CalcFolder();
-    QDir().mkpath(defaultFolder);
+    if (!tv::AppDataPath.isEmpty())
+        QDir().mkpath(defaultFolder);
 
     TFileDialogRequest r;
     r.purpose = TFileDialogRequest::SaveCalc;
@@ -312,7 +313,7 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
     // Everything is read (and checked) before any input changes.
     tv::TCalcFileContent content;
     try {
-        content = tv::TCalcFile::Read(path, [this](SQLite::Database &db) { ReadExtra(db); });
+        content = tv::TCalcFile::Read(path, [this](SQLite::Database &db) { ReadExtra(db); }, FGUID);
         if (!content.Guid) {
             ShowError(this, QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."));
             return false;

@@ -430,4 +430,10 @@ TEST_F(CalcFileTest, ExtraRowsAreWrittenInTheSaveAndReadWhileTheFileIsOpen)
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("ул. О'Коннора"), QStringLiteral("01.02.2023"), QStringLiteral("1"),
                                  QStringLiteral("0")}));
+    // A file of another kind never reaches the extra reader.
+    bool ran = false;
+    TCalcFile::Read(path, [&ran](SQLite::Database &) { ran = true; }, QString::fromLatin1(CalcTypeGUIDs[1]));
+    EXPECT_FALSE(ran);
+    TCalcFile::Read(path, [&ran](SQLite::Database &) { ran = true; }, QString::fromLatin1(CalcTypeGUIDs[4]));
+    EXPECT_TRUE(ran);
 }

@@ -309,6 +309,7 @@ TEST_F(FrameBaseTest, ARoundTripRestoresEveryInputAndTheDocument)
     EXPECT_EQ(g->FilePath(), path);
     EXPECT_EQ(g->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ saved.tvx ]"));
     EXPECT_EQ(g->resetCount, 1);
+    EXPECT_EQ(g->extraReads, 1);
     EXPECT_FALSE(g->IsModified());
     EXPECT_EQ(reports.back(), std::make_pair(cptSave, false));
 }
@@ -384,6 +385,7 @@ TEST_F(FrameBaseTest, RefusedFilesLeaveInputsPathTitleAndSaveState)
             EXPECT_GT(shown[0].text.size(), kFail.size()); // with the reason
         }
         EXPECT_EQ(f->resetCount, 0) << c.path.toStdString();
+        EXPECT_EQ(f->extraReads, 0) << c.path.toStdString();
         EXPECT_TRUE(InputsOf(*f) == before) << c.path.toStdString();
         EXPECT_EQ(f->FilePath(), DataFile(QStringLiteral("мой.tvx")));
         EXPECT_EQ(f->GetCalcTitle(), title);

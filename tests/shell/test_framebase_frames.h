@@ -98,6 +98,7 @@ public:
     QList<tv::TExcludedPeriod> periods;
 
     int resetCount = 0;
+    int extraReads = 0;
     bool failWrite = false;
     bool useUnknownVariable = false;
 
@@ -120,6 +121,8 @@ protected:
         p.AddFlag(QStringLiteral("CALC_LIMIT"), chbLimit->isChecked());
         p.AddPeriods(QStringLiteral("CALC_JSONPERIODS"), periods);
     }
+
+    void ReadExtra(SQLite::Database &) override { ++extraReads; }
 
     void ReadParams(const tv::TCalcFileContent &f) override
     {
