@@ -1,0 +1,625 @@
+// The state-duty frame with its widgets (offscreen): live recomputation, the
+// chains between the pages, the key filter, the mass calculation, the links,
+// and saving and loading the calculation file.
+
+#include "frames/gsp/APPFrameCalc_Gsp.h"
+
+#include "shell/APPCalcFile.h"
+#include "shell/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "shell/FrameRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+class GspFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tv::InitAppConfig();
+        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon, const QString &, const QString &text,
+                                             QMessageBox::StandardButtons) {
+            FMessages << text;
+            return int(QMessageBox::Ok);
+        });
+        FOldOpener = TframeCalc_Gsp::SetLinkOpener([this](const QUrl &url) {
+            FOpened << url;
+            return true;
+        });
+        FOldDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) {
+            return FDialogAnswer;
+        });
+        ASSERT_TRUE(FDir.isValid());
+    }
+
+    void TearDown() override
+    {
+        TCalcFrameBase::SetFileDialogRunner(FOldDialog);
+        TframeCalc_Gsp::SetLinkOpener(FOldOpener);
+        tv::SetMessageSink(FOldSink);
+    }
+
+    std::unique_ptr<TframeCalc_Gsp> NewFrame(bool withNotify = true)
+    {
+        auto f = std::make_unique<TframeCalc_Gsp>();
+        if (withNotify)
+            f->SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { FReports.push_back({op, on}); });
+        f->resize(1200, 800);
+        f->show();
+        // focus changes (the fields' exits) reach only an active window
+        QApplication::setActiveWindow(f.get());
+        return f;
+    }
+
+    static void Type(QWidget *w, const QString &text)
+    {
+        w->setFocus();
+        QTest::keyClicks(w, text);
+    }
+
+    static QString Doc(TframeCalc_Gsp &f) { return f.rv->toPlainText(); }
+
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+
+    QTemporaryDir FDir;
+    QString FDialogAnswer;
+    QStringList FMessages;
+    QList<QUrl> FOpened;
+    std::vector<std::pair<TCalcProcType, bool>> FReports;
+    tv::TMessageSink FOldSink;
+    TframeCalc_Gsp::TLinkOpener FOldOpener;
+    TCalcFrameBase::TFileDialogRunner FOldDialog;
+};
+
+} // namespace
+
+TEST_F(GspFrameTest, StartsWithComputedDutiesAndOnlySaveCommands)
+{
+    auto f = NewFrame();
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Расчет госпошлины"));
+    EXPECT_EQ(f->GUID(), QStringLiteral("{9D62DAF9-2BEE-4581-A583-AA32B3723EEF}"));
+    TCalcActions *a = f->GetCalcActions();
+    EXPECT_TRUE(a->SaveExists());
+    EXPECT_TRUE(a->SaveAsExists());
+    for (TCalcProcType op : {cptRun, cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptOpen})
+        EXPECT_FALSE(a->Exists(op)) << int(op);
+    for (TCalcProcType op : AllCalcProcTypes)
+        EXPECT_EQ(f->GetCalcActionEnabled(op), op >= cptSave) << int(op);
+
+    // the initial duties are those of the scale for a zero claim
+    for (TEdit *e : {f->P2_StateDuty_i_Edit, f->P3_StateDuty1_Edit, f->P3_StateDuty2_Edit, f->P4_StateDuty_Edit})
+        EXPECT_EQ(e->text(), QStringLiteral("4000")) << e->objectName().toStdString();
+    EXPECT_TRUE(f->P1_Claim_Edit->text().isEmpty());
+    EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К доплате / к возврату"));
+    EXPECT_TRUE(f->P1_FI_Radio->isChecked());
+    EXPECT_FALSE(f->P1_FL_Radio->isEnabled());
+    EXPECT_FALSE(f->CorrectCourtOptionFor500->isEnabled());
+    EXPECT_FALSE(f->PageControl1->isTabVisible(4));
+    EXPECT_EQ(f->PageControl1->count(), 5);
+    EXPECT_TRUE(Doc(*f).isEmpty());
+
+    const tv::TFrameClassInfo *info = tv::FrameClassOf(2);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->className, QStringLiteral("TframeCalc_Gsp"));
+    EXPECT_TRUE(static_cast<bool>(info->load));
+}
+
+TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
+{
+    auto f = NewFrame();
+    Type(f->P1_Claim_Edit, QStringLiteral("1000000"));
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    for (TEdit *e : {f->P2_StateDuty_i_Edit, f->P3_StateDuty1_Edit, f->P4_StateDuty_Edit})
+        EXPECT_EQ(e->text(), QStringLiteral("25000")) << e->objectName().toStdString();
+    EXPECT_EQ(f->P3_Claim1_Edit->text(), QStringLiteral("1000000"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("1000000"));
+    // the changed claim of page 3 is not the claim being typed
+    EXPECT_EQ(f->P3_Claim2_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P3_StateDuty2_Edit->text(), QStringLiteral("4000"));
+    // refund: the changed claim's duty is below the initial one
+    EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К возврату"));
+    EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("21000"));
+    EXPECT_EQ(f->P2_Total_Edit->text(), QStringLiteral("25000"));
+
+    const QString doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Результаты расчета госпошлины"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Инстанция: Первая инстанция")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Плательщик ГП: Физическое лицо")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Сумма: 1000000")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Госпошлина: 25000")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Полезные ссылки")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("7) Поиск платежей, поступивших в Роспатен")));
+    // every change of the document marks the calculation modified
+    ASSERT_FALSE(FReports.empty());
+    EXPECT_EQ(FReports.back(), std::make_pair(cptSave, true));
+
+    // deleting the claim leaves no stale duty behind
+    f->P1_Claim_Edit->clear();
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+    f->P1_Claim_Edit->setText(QStringLiteral("0"));
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+}
+
+TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
+{
+    auto f = NewFrame();
+    f->P1_Claim_Edit->setText(QStringLiteral("160000"));
+    f->P1_ConsumerProtection_CheckBox->setChecked(true);
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("0"));
+
+    f->P1_AS_Radio->click();
+    EXPECT_FALSE(f->P1_ConsumerProtection_CheckBox->isChecked());
+    EXPECT_FALSE(f->P1_ConsumerProtection_CheckBox->isEnabled());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("13000"));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Суд: Арбитражный суд")));
+
+    f->P1_SOU_Radio->click();
+    EXPECT_TRUE(f->P1_ConsumerProtection_CheckBox->isEnabled());
+    EXPECT_FALSE(f->P1_ConsumerProtection_CheckBox->isChecked());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5800"));
+
+    // payer options count only above the first instance
+    EXPECT_FALSE(f->P1_UL_Radio->isEnabled());
+    f->P1_AK_Radio->click();
+    EXPECT_TRUE(f->P1_UL_Radio->isEnabled());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("3000"));
+    f->P1_UL_Radio->click();
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("15000"));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Плательщик ГП: Юридическое лицо")));
+    f->P1_KN_Radio->click();
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(f->InputData().Instance, 3);
+    f->P1_FI_Radio->click();
+    EXPECT_FALSE(f->P1_UL_Radio->isEnabled());
+    EXPECT_FALSE(f->P1_FL_Radio->isEnabled());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5800"));
+
+    // the threshold option lives only with a court order
+    f->P1_CourtOrder_CheckBox->click();
+    EXPECT_TRUE(f->CorrectCourtOptionFor500->isEnabled());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("2900"));
+    f->CorrectCourtOptionFor500->click();
+    EXPECT_TRUE(f->CorrectCourtOptionFor500->isChecked());
+    f->P1_CourtOrder_CheckBox->click();
+    EXPECT_FALSE(f->CorrectCourtOptionFor500->isChecked());
+    EXPECT_FALSE(f->CorrectCourtOptionFor500->isEnabled());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5800"));
+}
+
+TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
+{
+    auto f = NewFrame();
+    Type(f->P1_Claim_Edit, QStringLiteral("12.5-a ,3"));
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("125,3"));
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_Backspace);
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("125,"));
+
+    Type(f->P4_Satisfied_Edit, QStringLiteral("x7"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("07"));
+
+    // Ctrl+C copies the whole text, Ctrl+V replaces the whole text
+    f->P1_Claim_Edit->setText(QStringLiteral("150000"));
+    f->P1_Claim_Edit->setSelection(0, 2);
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("150000"));
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5500"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("1000000"));
+    f->P1_Claim_Edit->setCursorPosition(3);
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("1000000"));
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+
+    // text that is not a number is taken as it is and counts as 0
+    QGuiApplication::clipboard()->setText(QStringLiteral("сто"));
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("сто"));
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+
+    // read-only fields ignore pasting, but still copy
+    QGuiApplication::clipboard()->setText(QStringLiteral("999"));
+    for (TEdit *ro : {f->P1_StateDuty_Edit, f->P2_Total_Edit, f->P4_ToPlaintiff_Edit}) {
+        const QString before = ro->text();
+        QTest::keyClick(ro, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(ro->text(), before) << ro->objectName().toStdString();
+    }
+    QTest::keyClick(f->P1_StateDuty_Edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4000"));
+}
+
+TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
+{
+    auto f = NewFrame();
+    f->P1_Claim_Edit->setText(QStringLiteral("300000"));
+    f->P1_CourtOrder_CheckBox->setChecked(true);
+    f->P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000\n750000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n12500\n10000"));
+    f->CorrectCourtOptionFor500->setChecked(true);
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n25000\n10000"));
+    // the single claim never takes the option, and the document shows it, not the last line
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5000"));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 300000")));
+    EXPECT_TRUE(f->InputData().IsCourtCommand);
+
+    f->P1_CourtOrder_CheckBox->setChecked(false);
+    EXPECT_FALSE(f->CorrectCourtOptionFor500->isChecked());
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n25000\n20000"));
+
+    f->P1_MassCalc_Memo->setPlainText(QStringLiteral("150000\n\n2000000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("5500\n4000\n35000"));
+    f->P1_MassCalc_Memo->clear();
+    EXPECT_TRUE(f->P1_MassResult_Memo->toPlainText().isEmpty());
+
+    // typing into the claims memo: digits, comma and Enter only
+    Type(f->P1_MassCalc_Memo, QStringLiteral("1a00.000"));
+    QTest::keyClick(f->P1_MassCalc_Memo, Qt::Key_Return);
+    Type(f->P1_MassCalc_Memo, QStringLiteral("2-5"));
+    EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n25"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n4000"));
+}
+
+TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
+{
+    auto f = NewFrame();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Долг 150 000,50 руб.; пени 2.5"));
+    f->P1_MassCalc_Memo->setFocus();
+    QTest::keyClick(f->P1_MassCalc_Memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("150\n000,50\n2,5"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("150\n000,50\n2,5"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n4000\n4000"));
+
+    // the context menu's paste goes through the same filter
+    f->P1_MassCalc_Memo->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("иск 200000 руб."));
+    f->P1_MassCalc_Memo->paste();
+    EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("200000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("7000"));
+
+    // text without numbers is pasted unchanged, the clipboard stays as it was
+    f->P1_MassCalc_Memo->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("нет"));
+    f->P1_MassCalc_Memo->paste();
+    EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("нет"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("нет"));
+
+    // the result column is never pasted over
+    QGuiApplication::clipboard()->setText(QStringLiteral("123"));
+    QTest::keyClick(f->P1_MassResult_Memo, Qt::Key_V, Qt::ControlModifier);
+    f->P1_MassResult_Memo->paste();
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000"));
+}
+
+TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
+{
+    auto f = NewFrame();
+    f->PageControl1->setCurrentIndex(2);
+    f->P3_Claim1_Edit->setText(QStringLiteral("100000"));
+    f->P3_Claim2_Edit->setText(QStringLiteral("150000"));
+    EXPECT_EQ(f->P3_StateDuty1_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f->P3_StateDuty2_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К доплате"));
+    EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("1500"));
+    // page 3's initial claim is the claim of the other pages
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("100000"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("100000"));
+
+    f->P3_Claim1_Edit->setText(QStringLiteral("150000"));
+    f->P3_Claim2_Edit->setText(QStringLiteral("100000"));
+    EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К возврату"));
+    EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("1500"));
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5500"));
+
+    f->P3_Claim2_Edit->setText(QStringLiteral("150000"));
+    EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К доплате / возврату"));
+    EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("0"));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Госпошлина: 5500")));
+}
+
+TEST_F(GspFrameTest, DistributionOnPage4)
+{
+    auto f = NewFrame();
+    f->PageControl1->setCurrentIndex(3);
+    f->P4_Claim_Edit->setText(QStringLiteral("200000"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), QStringLiteral("7000"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
+    EXPECT_EQ(f->P4_Denied_Edit->text(), QStringLiteral("50000"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5250"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("1750"));
+
+    f->P4_Claim_Edit->setText(QStringLiteral("150000"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("50000"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("1833,3315"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("3666,6685"));
+
+    // full satisfaction, as the same text or the same value
+    f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
+    EXPECT_EQ(f->P4_Denied_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("150000,00"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+
+    // more than claimed: the claim turns red, nothing is divided
+    f->P4_Satisfied_Edit->setText(QStringLiteral("200000"));
+    EXPECT_EQ(f->P4_Claim_Edit->palette().color(QPalette::Base), QColor(Qt::red));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("100000"));
+    EXPECT_EQ(f->P4_Claim_Edit->palette().color(QPalette::Base), QColor(Qt::white));
+
+    // a zero claim divides nothing
+    f->P4_Claim_Edit->setText(QStringLiteral("0"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+}
+
+TEST_F(GspFrameTest, SummaryAndTheInsertButtons)
+{
+    auto f = NewFrame();
+    f->P1_Claim_Edit->setText(QStringLiteral("150000"));
+    f->PageControl1->setCurrentIndex(1);
+    f->P2_StateDuty_n_Edit->setText(QStringLiteral("300"));
+    f->P2_Add_Edit[2]->setText(QStringLiteral("12,5"));
+    EXPECT_EQ(f->P2_Total_Edit->text(), QStringLiteral("5812,5"));
+
+    f->P2_Image1->click();
+    EXPECT_EQ(f->P2_StateDuty_i_Edit->text(), QStringLiteral("5500"));
+
+    f->PageControl1->setCurrentIndex(3);
+    f->P4_Claim_Edit->setText(QStringLiteral("0"));
+    f->PageControl1->setCurrentIndex(0);
+    f->P1_Claim_Edit->setText(QStringLiteral("150000"));
+    f->PageControl1->setCurrentIndex(3);
+    f->P4_Claim_Edit->setText(QStringLiteral("7"));
+    f->P4_Image1->click();
+    EXPECT_EQ(f->P4_Claim_Edit->text(), f->P1_Claim_Edit->text());
+}
+
+TEST_F(GspFrameTest, LinksOpenOnlyWebAddressesFromTheSettings)
+{
+    tv::AppSettings->SetString(QStringLiteral("frameCalc_Gsp"), QStringLiteral("Link8Url"),
+                               QStringLiteral("https://t.example/bot"));
+    tv::AppSettings->SetString(QStringLiteral("frameCalc_Gsp"), QStringLiteral("Link10Url"),
+                               QStringLiteral("file:///etc/passwd"));
+    tv::AppSettings->SetString(QStringLiteral("frameCalc_Gsp"), QStringLiteral("Link10Name"),
+                               QStringLiteral("example.test"));
+    tv::AppSettings->SetString(QStringLiteral("frameCalc_Gsp"), QStringLiteral("Link2Url"),
+                               QStringLiteral("javascript:alert(1)"));
+    auto f = NewFrame();
+    EXPECT_EQ(f->LinkCaption(8), QStringLiteral("8) Чат-бот https://t.example/bot"));
+    EXPECT_EQ(f->LinkCaption(10), QStringLiteral("10) example.test  - юридические расчеты"));
+    EXPECT_EQ(f->Link[7]->text(), f->LinkCaption(8));
+
+    EXPECT_TRUE(f->OpenLink(8));
+    EXPECT_FALSE(f->OpenLink(10));
+    EXPECT_FALSE(f->OpenLink(2));
+    EXPECT_FALSE(f->OpenLink(9)); // no address configured
+    f->Link[0]->click();
+    ASSERT_EQ(FOpened.size(), 2);
+    EXPECT_EQ(FOpened[0], QUrl(QStringLiteral("https://t.example/bot")));
+    EXPECT_EQ(FOpened[1], QUrl(f->LinkAddress(1)));
+
+    // a click on a link of the document opens its address
+    f->P1_Claim_Edit->setText(QStringLiteral("1"));
+    emit f->rv->anchorClicked(QUrl(QStringLiteral("8")));
+    ASSERT_EQ(FOpened.size(), 3);
+    EXPECT_EQ(FOpened[2], QUrl(QStringLiteral("https://t.example/bot")));
+    const QString html = f->rv->toHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"8\""))) << html.toStdString();
+}
+
+namespace {
+
+// Every stored input set away from its default.
+void FillEveryKey(TframeCalc_Gsp &f)
+{
+    f.P1_Claim_Edit->setText(QStringLiteral("2000000"));
+    f.P1_CourtOrder_CheckBox->setChecked(true);
+    f.CorrectCourtOptionFor500->setChecked(true);
+    f.P1_KN_Radio->setChecked(true);
+    f.P1_UL_Radio->setChecked(true);
+    f.P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000"));
+    f.PageControl1->setCurrentIndex(1);
+    f.P2_StateDuty_n_Edit->setText(QStringLiteral("300"));
+    for (int i = 0; i < 4; ++i)
+        f.P2_Add_Edit[i]->setText(QString::number(i + 1) + QStringLiteral(",5"));
+    f.PageControl1->setCurrentIndex(2);
+    f.P3_Claim2_Edit->setText(QStringLiteral("500000"));
+    f.PageControl1->setCurrentIndex(3);
+    f.P4_Satisfied_Edit->setText(QStringLiteral("1500000"));
+    f.P4_Denied_Edit->setText(QStringLiteral("1"));
+    f.PageControl1->setCurrentIndex(0);
+}
+
+} // namespace
+
+TEST_F(GspFrameTest, SaveAndLoadEveryKey)
+{
+    auto f = NewFrame();
+    FillEveryKey(*f);
+    ASSERT_TRUE(f->IsModified());
+    FDialogAnswer = Path(QStringLiteral("duty.tvx"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_FALSE(f->IsModified());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Расчет госпошлины [ duty.tvx ]"));
+
+    const tv::TCalcFileContent file = tv::TCalcFile::Read(FDialogAnswer);
+    EXPECT_EQ(file.Guid, QStringLiteral("{9D62DAF9-2BEE-4581-A583-AA32B3723EEF}"));
+    EXPECT_EQ(file.Params.size(), 24);
+    EXPECT_FALSE(file.PreviewContent.has_value());
+    const std::pair<const char *, const char *> expected[] = {
+        {"CALC_P1_Claim", "2000000"},      {"CALC_P1_CourtOrder", "1"},      {"CALC_P1_ConsumerProtection", "0"},
+        {"CALC_CorrectCourtOptionFor500", "1"}, {"CALC_P1_SOU", "1"},        {"CALC_P1_AS", "0"},
+        {"CALC_P1_FI", "0"},               {"CALC_P1_AK", "0"},              {"CALC_P1_NI", "0"},
+        {"CALC_P1_KN", "1"},               {"CALC_P1_FL", "0"},              {"CALC_P1_UL", "1"},
+        {"CALC_P1_MassCalc", "100000\r\n1000000"}, {"CALC_P2_StateDuty_n", "300"}, {"CALC_P2_Add1", "1,5"},
+        {"CALC_P2_Add2", "2,5"},           {"CALC_P2_Add3", "3,5"},          {"CALC_P2_Add4", "4,5"},
+        {"CALC_P3_Claim1", "2000000"},     {"CALC_P3_Claim2", "500000"},     {"CALC_P4_Claim", "2000000"},
+        {"CALC_P4_Satisfied", "1500000"},  {"CALC_P4_Denied", "500000"},
+    };
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(file.Params.value(QString::fromLatin1(key)), QString::fromUtf8(value)) << key;
+
+    FReports.clear();
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_FALSE(g->IsModified());
+    EXPECT_EQ(g->FilePath(), QFileInfo(FDialogAnswer).absoluteFilePath());
+    EXPECT_EQ(g->P1_Claim_Edit->text(), QStringLiteral("2000000"));
+    EXPECT_TRUE(g->P1_CourtOrder_CheckBox->isChecked());
+    EXPECT_TRUE(g->CorrectCourtOptionFor500->isChecked());
+    EXPECT_TRUE(g->CorrectCourtOptionFor500->isEnabled());
+    EXPECT_TRUE(g->P1_SOU_Radio->isChecked());
+    EXPECT_TRUE(g->P1_KN_Radio->isChecked());
+    EXPECT_FALSE(g->P1_FI_Radio->isChecked());
+    EXPECT_TRUE(g->P1_UL_Radio->isChecked());
+    EXPECT_TRUE(g->P1_UL_Radio->isEnabled());
+    EXPECT_EQ(g->InputData().Instance, 3);
+    EXPECT_EQ(g->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(g->P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n1000000"));
+    EXPECT_EQ(g->P1_MassResult_Memo->toPlainText(), QStringLiteral("25000\n25000"));
+    EXPECT_EQ(g->P2_StateDuty_n_Edit->text(), QStringLiteral("300"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(g->P2_Add_Edit[i]->text(), QString::number(i + 1) + QStringLiteral(",5"));
+    EXPECT_EQ(g->P2_Total_Edit->text(), QStringLiteral("25312"));
+    EXPECT_EQ(g->P3_Claim1_Edit->text(), QStringLiteral("2000000"));
+    EXPECT_EQ(g->P3_Claim2_Edit->text(), QStringLiteral("500000"));
+    EXPECT_EQ(g->P4_Claim_Edit->text(), QStringLiteral("2000000"));
+    EXPECT_EQ(g->P4_Satisfied_Edit->text(), QStringLiteral("1500000"));
+    EXPECT_EQ(g->P4_Denied_Edit->text(), QStringLiteral("500000"));
+    EXPECT_EQ(g->P4_ToPlaintiff_Edit->text(), QStringLiteral("18750"));
+    EXPECT_EQ(g->P4_ToDefendant_Edit->text(), QStringLiteral("6250"));
+    EXPECT_TRUE(Doc(*g).contains(QStringLiteral("Инстанция: Кассационная или надзорная жалоба в ВС РФ")));
+    ASSERT_FALSE(FReports.empty());
+    EXPECT_EQ(FReports.back(), std::make_pair(cptSave, false));
+
+    // saving again to the same file keeps one row per key
+    g->P1_Claim_Edit->setText(QStringLiteral("3000000"));
+    g->GetCalcActions()->Save();
+    EXPECT_EQ(tv::TCalcFile::Read(FDialogAnswer).Params.value(QStringLiteral("CALC_P1_Claim")),
+              QStringLiteral("3000000"));
+}
+
+TEST_F(GspFrameTest, SecondInstanceAndEmptyFieldsRoundTrip)
+{
+    auto f = NewFrame();
+    f->P1_AK_Radio->setChecked(true);
+    f->P1_Claim_Edit->setText(QStringLiteral("100"));
+    f->P1_Claim_Edit->clear();
+    FDialogAnswer = Path(QStringLiteral("appeal"));
+    f->SaveAsCalc();
+    const QString path = Path(QStringLiteral("appeal.tvx"));
+    const tv::TCalcFileContent file = tv::TCalcFile::Read(path);
+    EXPECT_TRUE(file.Params.contains(QStringLiteral("CALC_P1_Claim")));
+    EXPECT_TRUE(file.Params.value(QStringLiteral("CALC_P1_Claim")).isNull());
+
+    auto g = NewFrame();
+    g->P4_Claim_Edit->setText(QStringLiteral("5"));
+    ASSERT_TRUE(g->LoadFromFile(path));
+    EXPECT_TRUE(g->P1_AK_Radio->isChecked());
+    EXPECT_TRUE(g->P1_FL_Radio->isEnabled());
+    EXPECT_TRUE(g->P1_FL_Radio->isChecked());
+    EXPECT_EQ(g->P1_StateDuty_Edit->text(), QStringLiteral("3000"));
+    EXPECT_TRUE(g->P1_Claim_Edit->text().isEmpty());
+}
+
+TEST_F(GspFrameTest, FileWithoutTheSupremeCourtKeyLoadsAsBefore)
+{
+    tv::TCalcParams p;
+    p.AddText(QStringLiteral("CALC_P1_Claim"), QStringLiteral("150000"));
+    p.AddFlag(QStringLiteral("CALC_P1_FI"), false);
+    p.AddFlag(QStringLiteral("CALC_P1_AK"), false);
+    p.AddFlag(QStringLiteral("CALC_P1_NI"), false);
+    p.AddFlag(QStringLiteral("CALC_P1_AS"), true);
+    p.AddFlag(QStringLiteral("CALC_P1_SOU"), false);
+    p.AddText(QStringLiteral("CALC_P4_Satisfied"), QStringLiteral("100000"));
+    const QString path = Path(QStringLiteral("old.tvx"));
+    tv::TCalcFile::Write(path, QStringLiteral("{9D62DAF9-2BEE-4581-A583-AA32B3723EEF}"), p);
+
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(path));
+    EXPECT_TRUE(FMessages.isEmpty());
+    EXPECT_EQ(g->P1_Claim_Edit->text(), QStringLiteral("150000"));
+    EXPECT_TRUE(g->P1_AS_Radio->isChecked());
+    EXPECT_FALSE(g->P1_SOU_Radio->isChecked());
+    for (QRadioButton *r : {g->P1_FI_Radio, g->P1_AK_Radio, g->P1_NI_Radio, g->P1_KN_Radio})
+        EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
+    // the shared record keeps the instance it had: first instance for a new tab
+    EXPECT_EQ(g->InputData().Instance, 0);
+    EXPECT_EQ(g->P1_StateDuty_Edit->text(), QStringLiteral("12500"));
+    // missing keys keep their reset defaults
+    EXPECT_TRUE(g->P3_Claim2_Edit->text().isEmpty());
+    EXPECT_EQ(g->P4_Satisfied_Edit->text(), QStringLiteral("100000"));
+}
+
+TEST_F(GspFrameTest, FileOfAnotherKindChangesNothing)
+{
+    tv::TCalcParams p;
+    p.AddText(QStringLiteral("CALC_P1_Claim"), QStringLiteral("150000"));
+    const QString path = Path(QStringLiteral("other.tvx"));
+    tv::TCalcFile::Write(path, QString::fromLatin1(tv::CalcTypeGUIDs[1]), p);
+    auto g = NewFrame();
+    g->P1_Claim_Edit->setText(QStringLiteral("777"));
+    EXPECT_FALSE(g->LoadFromFile(path));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages[0], QStringLiteral("Тип расчета в файле отличается от текущего. Выберите другой файл."));
+    EXPECT_EQ(g->P1_Claim_Edit->text(), QStringLiteral("777"));
+    EXPECT_TRUE(g->FilePath().isEmpty());
+}
+
+TEST_F(GspFrameTest, ClickAndExitNormaliseTheFields)
+{
+    auto f = NewFrame();
+    f->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(f->P2_StateDuty_n_Edit, Qt::LeftButton);
+    EXPECT_TRUE(f->P2_StateDuty_n_Edit->text().isEmpty());
+    QTest::mouseClick(f->P2_Add_Edit[0], Qt::LeftButton);
+    f->P2_Add_Edit[0]->setFocus();
+    f->P2_StateDuty_n_Edit->setFocus();
+    // leaving an emptied field of page 2 gives it back its zero
+    f->P2_Add_Edit[1]->setFocus();
+    EXPECT_EQ(f->P2_StateDuty_n_Edit->text(), QStringLiteral("0"));
+
+    f->P2_StateDuty_i_Edit->clear();
+    f->P2_StateDuty_i_Edit->setFocus();
+    f->P2_Add_Edit[1]->setFocus();
+    EXPECT_EQ(f->P2_StateDuty_i_Edit->text(), QStringLiteral("4000"));
+
+    f->PageControl1->setCurrentIndex(0);
+    QTest::mouseClick(f->P1_Claim_Edit, Qt::LeftButton);
+    EXPECT_TRUE(f->P1_Claim_Edit->text().isEmpty());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+    Type(f->P1_Claim_Edit, QStringLiteral("450000"));
+    f->P1_CourtOrder_CheckBox->setFocus();
+    // leaving the claim fills the claims and duties of pages 2 to 4
+    EXPECT_EQ(f->P3_Claim2_Edit->text(), QStringLiteral("450000"));
+    EXPECT_EQ(f->P3_StateDuty2_Edit->text(), QStringLiteral("13750"));
+    EXPECT_EQ(f->P2_StateDuty_i_Edit->text(), QStringLiteral("13750"));
+}
