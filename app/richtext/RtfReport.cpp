@@ -480,6 +480,8 @@ private:
     {
         if (n <= 0)
             return;
+        if (m_out.size() + n > kMaxRtfSize)
+            throw TReportError(QStringLiteral("Документ по шаблону получается слишком большим."));
         if (m_pendingDelimiter) {
             const char c = p[0];
             if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-')

@@ -365,9 +365,9 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
                 const char c = t.name[0];
                 if (c == '\\' || c == '{' || c == '}') {
                     nameBytes.append(c);
-                } else if (c == '~') {
+                } else if (c == '~' || c == '-' || c == '_') {
                     flushBytes();
-                    name.append(QChar(0x00A0));
+                    name.append(QChar(c == '~' ? 0x00A0 : c == '-' ? 0x00AD : 0x2011));
                 }
             }
             continue;

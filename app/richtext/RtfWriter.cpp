@@ -90,9 +90,9 @@ private:
             case u'}': out += "\\}"; continue;
             case u'\t': if (structural) out += "\\tab "; continue;
             case 0x2028: if (structural) out += "\\line "; continue;
-            case 0x00A0: out += "\\~"; continue;
-            case 0x00AD: out += "\\-"; continue;
-            case 0x2011: out += "\\_"; continue;
+            case 0x00A0: if (structural) { out += "\\~"; continue; } break;
+            case 0x00AD: if (structural) { out += "\\-"; continue; } break;
+            case 0x2011: if (structural) { out += "\\_"; continue; } break;
             case 0xFFFC: continue;
             default: break;
             }
