@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -322,6 +325,28 @@ TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
     EXPECT_TRUE(tv::RegisterEmbeddedFonts());
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Open Sans"));
     EXPECT_EQ(QApplication::font().pixelSize(), 13);
+}
+
+TEST_F(MainWindowTest, RibbonShowsItsGroupsAndButtonsInOrder)
+{
+    auto *ribbon = Window().findChild<QFrame *>(QStringLiteral("ribbon"));
+    ASSERT_NE(ribbon, nullptr);
+    QStringList captions;
+    for (QLabel *l : ribbon->findChildren<QLabel *>(QStringLiteral("groupCaption")))
+        captions << l->text();
+    EXPECT_EQ(captions, (QStringList{"Файл", "Расчёт", "Результат", "Помощь"}));
+    QStringList buttons;
+    for (QToolButton *b : ribbon->findChildren<QToolButton *>())
+        buttons << b->defaultAction()->objectName() + QLatin1Char(':') + b->text();
+    EXPECT_EQ(buttons, (QStringList{
+                           "actBig_ShowNewCalcSelector:Новый", "actSmall_OpenAny:Открыть",
+                           "actSmall_Save:Сохранить", "actSmall_SaveAs:Сохранить как...",
+                           "actBig_Calc:Выполнить", "actOpenTemplateFolder:Открыть каталог\nс шаблонами",
+                           "actSmall_ExpWord:Экспорт", "actSmall_Preview:Просмотр", "actSmall_Print:Печать",
+                           "actSmall_CopyWithFormat:Копировать с форматированием",
+                           "actSmall_CopyNoFormat:Копировать только текст", "actAbout:О программе"}));
+    EXPECT_EQ(Window().actSmall_ExpWord->toolTip(), QStringLiteral("Экспорт в MS Word"));
+    EXPECT_EQ(Window().actBig_CopyWithFormat->toolTip(), QStringLiteral("Копировать текст с сохранением форматирования"));
 }
 
 TEST_F(MainWindowTest, StatusBarShowsDevelopersAndTheConnection)
