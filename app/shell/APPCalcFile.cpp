@@ -364,6 +364,12 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
     if (target.isDir())
         throw EAppError(QStringLiteral("%1 является папкой").arg(QDir::toNativeSeparators(path)));
     const QString finalPath = target.absoluteFilePath();
+    // A file marked read-only is not replaced behind the user's back.
+    if (target.exists()) {
+        const QFile::Permissions perms = QFile::permissions(finalPath);
+        if (!target.isWritable() || !(perms & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
+            throw EAppError(QStringLiteral("Файл %1 доступен только для чтения").arg(QDir::toNativeSeparators(path)));
+    }
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir())
         throw EAppError(QStringLiteral("Папка %1 не найдена").arg(QDir::toNativeSeparators(folder)));

@@ -336,6 +336,32 @@ TEST_F(CalcFileTest, APathThatCannotBeWrittenFailsWithTheReason)
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{QStringLiteral("plain")});
 }
 
+TEST_F(CalcFileTest, AReadOnlyFileIsNotReplaced)
+{
+    const QString path = Path(QStringLiteral("locked.tvx"));
+    TCalcParams p;
+    p.AddText(QStringLiteral("CALC_A"), QStringLiteral("старое"));
+    TCalcFile::Write(path, kGuid5, p);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = Bytes(path);
+    TCalcParams q;
+    q.AddText(QStringLiteral("CALC_A"), QStringLiteral("новое"));
+    try {
+        TCalcFile::Write(path, kGuid5, q);
+        FAIL() << "a read-only file was replaced";
+    } catch (const EAppError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("только для чтения")));
+    }
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{QStringLiteral("locked.tvx")});
+    // Writable again: the new file keeps the old one's rights.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    TCalcFile::Write(path, kGuid5, q);
+    EXPECT_EQ(TCalcFile::Read(path).ReadFileParam(QStringLiteral("CALC_A")), QStringLiteral("новое"));
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::WriteOwner | QFile::ReadGroup),
+              QFile::WriteOwner | QFile::ReadGroup);
+}
+
 TEST_F(CalcFileTest, SavingOverALinkReplacesTheLinkedFile)
 {
     const QString real = Path(QStringLiteral("real.tvx"));

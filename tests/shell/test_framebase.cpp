@@ -436,6 +436,24 @@ TEST_F(FrameBaseTest, AFailedSaveReportsAndKeepsThePreviousFile)
               QStringList{QStringLiteral("saved.tvx")});
 }
 
+TEST_F(FrameBaseTest, SavingOverAReadOnlyFileReportsAndKeepsIt)
+{
+    const QString path = SavedFile();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray before = Bytes(path);
+    auto f = Frame();
+    ASSERT_TRUE(f->LoadFromFile(path));
+    f->edName->setText(QStringLiteral("другое"));
+    shown.clear();
+    f->GetCalcActions()->Save();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Не удалось сохранить данные расчета\n")));
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_TRUE(f->IsModified());
+}
+
 TEST_F(FrameBaseTest, SavingWhereNoFileCanBeWrittenReportsTheMessage)
 {
     // The "folder" is a regular file: no write can succeed, whatever the user's rights.
