@@ -241,9 +241,12 @@ TformMain::TformMain(QWidget *parent, const QString &referenceDir)
 
 TformMain::~TformMain()
 {
-    // Frames go before the reference data they may still query.
-    delete pgcCalcs;
+    // Frames go before the reference data they may still query; no command
+    // re-evaluation while the pages are torn down.
+    disconnect(pgcCalcs, nullptr, this, nullptr);
+    QTabWidget *tabs = pgcCalcs;
     pgcCalcs = nullptr;
+    delete tabs;
     if (tv::g_referenceData == FReferenceData.get())
         tv::g_referenceData = nullptr;
 }
@@ -478,32 +481,35 @@ QWidget *TformMain::AddCalcTab(int kind)
     if (!info || !info->create)
         return nullptr;
 
-    auto *page = new QWidget;
+    // The page owns the frame; until it is in the tab widget, this owns the page.
+    auto page = std::make_unique<QWidget>();
     page->setObjectName(QStringLiteral("tsCalc%1").arg(kind));
-    auto *lay = new QVBoxLayout(page);
+    auto *lay = new QVBoxLayout(page.get());
     lay->setContentsMargins(0, 0, 0, 0);
-    QWidget *frame = info->create(page);
+    QWidget *frame = info->create(page.get());
     IIFrame *calc = qobject_cast<IIFrame *>(frame);
     if (!frame || !calc) {
-        delete page;
+        if (frame && frame->parent() != page.get())
+            delete frame;
         throw EAppError(QStringLiteral("Класс расчета %1 не поддерживает интерфейс IIFrame").arg(info->className));
     }
-    if (frame->parentWidget() != page)
-        frame->setParent(page);
+    if (frame->parentWidget() != page.get())
+        frame->setParent(page.get());
     lay->addWidget(frame);
 
     const QString title = calc->GetCalcTitle();
     calc->SetCalcActionEnabledPropNotify(
         [this](TCalcProcType op, bool enabled) { SetFrameActionEnabled(op, enabled); });
 
+    QWidget *added = page.release();
     {
         const QScopedValueRollback<bool> adding(FAddingTab, true);
-        const int index = pgcCalcs->addTab(page, title);
+        const int index = pgcCalcs->addTab(added, title);
         pgcCalcs->tabBar()->setVisible(true);
         pgcCalcs->setCurrentIndex(index);
     }
     CheckCalcActions();
-    return page;
+    return added;
 }
 
 void TformMain::NewCalculation()
