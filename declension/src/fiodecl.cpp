@@ -51,9 +51,14 @@ namespace {
 // capital and goes on in lower case.
 bool IsWrittenAsName(std::u16string_view t)
 {
-    // Short words may be "фон" or "де", which keep their lower case.
-    if (t.size() <= 3)
+    if (t.empty())
         return false;
+    // "фон" and "де" keep their lower case.
+    if (t.size() <= 3) {
+        const LowerWord lw(t);
+        if (lw.view() == u"фон" || lw.view() == u"де")
+            return false;
+    }
     bool pieceStart = true;
     for (char16_t c : t) {
         if (c == u' ' || c == u'\t' || c == u'-' || c == u'.') {

@@ -328,3 +328,12 @@ TEST_F(FioNoDict, LastNameDeclinersDirectly)
     EXPECT_EQ(DeclineLastNameW(u"", 2, false), u"");
     EXPECT_EQ(DeclineLastNameW(u"Ковальска", 5, false), u"Ковальской");
 }
+
+TEST_F(FioNoDict, ParticlesFonAndDeStayInLowerCase)
+{
+    using namespace deklin;
+    EXPECT_EQ(DeclineLastNameM(u"Фон", 1, true), u"фон");
+    EXPECT_EQ(DeclineLastNameM(u"ДЕ", 1, false), u"де");
+    EXPECT_EQ(DeclineFIO(u"Цой", u"Ким", u"", 3, u"м"), u"Цою Киму");
+    EXPECT_EQ(DeclineFIO(u"цой", u"ким", u"", 1, u"м"), u"Цой Ким");
+}
