@@ -16,6 +16,7 @@ constexpr int kMaxCellsPerRow = 256;
 constexpr int kMaxGridColumns = 256;
 constexpr int kMaxRowsPerTable = 20000;
 constexpr int kEdgeTolerance = 30; // twips
+constexpr qint64 kMaxGridCells = 200000;
 
 struct CharProps {
     int font = -1;
@@ -452,7 +453,10 @@ private:
                     snapped.push_back(e);
             all.swap(snapped);
         }
-        const bool grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns;
+        // A shared grid only while it stays of a sensible size; otherwise each
+        // row keeps its own cells side by side.
+        const bool grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns
+            && qint64(all.size() - 1) * rows.size() <= kMaxGridCells;
         int columns = 0;
         if (grid) {
             columns = int(all.size()) - 1;

@@ -408,6 +408,8 @@ private:
 
     void makeBlock(const Keyword &s, const Keyword &e)
     {
+        if (m_blocks.size() >= 1000)
+            throw TReportError(QStringLiteral("В шаблоне слишком много блоков \\SCAN\\."));
         ScanBlock b;
         b.datasetIndex = datasetIndex(s.dataset);
         const bool sTable = inTable(s), eTable = inTable(e);
