@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -362,6 +364,30 @@ TEST_F(MainWindowTest, StatusBarShowsDevelopersAndTheConnection)
     EXPECT_EQ(tv::ReferenceDb(), nullptr);
 }
 
+TEST_F(MainWindowTest, AnAnsweringProbeShowsTheConnection)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        while (QTcpSocket *s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl,
+                               QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    EXPECT_EQ(Window().StatusText(1), QStringLiteral("Подключен к Интернет"));
+    EXPECT_FALSE(tv::NoInternet);
+    // Every tab switch probes again.
+    server.close();
+    tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
+    Window().AddCalcTab(1);
+    EXPECT_EQ(Window().StatusText(1), QStringLiteral("Без доступа к Интернету"));
+}
+
 TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)
 {
     QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json"));
@@ -488,6 +514,15 @@ TEST_F(MainWindowTest, NewCalculationOpensTheChosenKindOrNothing)
     EXPECT_EQ(CalcTabCount(), 1);
     ASSERT_NE(ActiveFrame(), nullptr);
     EXPECT_EQ(ActiveFrame()->Kind, 5);
+    // Cancelled over an open tab: no tab, the commands as they were (a report of the
+    // frame moved Save; no recomputation undoes it).
+    ActiveFrame()->SetCalcActionEnabled(cptSave, false);
+    const std::set<int> before = EnabledOperationCommands();
+    choice = -1;
+    Window().actBig_ShowNewCalcSelector->trigger();
+    EXPECT_EQ(CalcTabCount(), 1);
+    EXPECT_EQ(EnabledOperationCommands(), before);
+    EXPECT_FALSE(Window().actSmall_Save->isEnabled());
 }
 
 TEST_F(MainWindowTest, KeysReachTheirCommands)
