@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -622,4 +623,26 @@ TEST_F(GspFrameTest, ClickAndExitNormaliseTheFields)
     EXPECT_EQ(f->P3_Claim2_Edit->text(), QStringLiteral("450000"));
     EXPECT_EQ(f->P3_StateDuty2_Edit->text(), QStringLiteral("13750"));
     EXPECT_EQ(f->P2_StateDuty_i_Edit->text(), QStringLiteral("13750"));
+}
+
+TEST_F(GspFrameTest, ClosingTheTabFreesTheFrameQuietly)
+{
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("start"));
+    auto *page = new QWidget;
+    auto *f = new TframeCalc_Gsp(page);
+    tabs.addTab(page, QStringLiteral("duty"));
+    tabs.setCurrentIndex(1);
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    QPointer<TframeCalc_Gsp> alive(f);
+    f->P1_Claim_Edit->setFocus();
+    Type(f->P1_Claim_Edit, QStringLiteral("150000"));
+    f->P1_MassCalc_Memo->setPlainText(QStringLiteral("1\n2"));
+    f->P1_MassCalc_Memo->setFocus();
+    f->CloseCalc();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(tabs.count(), 1);
+    EXPECT_TRUE(FMessages.isEmpty());
 }
