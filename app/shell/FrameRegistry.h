@@ -9,6 +9,11 @@
 // implement IIFrame (Q_INTERFACES(IIFrame)). When it has a member
 // `void LoadFromFile(const QString &)`, the main window calls it to load a calculation
 // file of its kind (only kinds that save files: 1, 2, 4, 5).
+//
+// The main window puts the frame into a page of its own (frame->parentWidget()),
+// which fills the tab. A frame closes its calculation by removing that page from the
+// QTabWidget and deleting it later (deleteLater: the page owns the frame).
+// Write the macro with the class name as written in its own namespace, at file scope.
 
 #include <QString>
 
