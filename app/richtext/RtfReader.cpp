@@ -17,6 +17,8 @@ constexpr int kMaxGridColumns = 256;
 constexpr int kMaxRowsPerTable = 20000;
 constexpr int kEdgeTolerance = 30; // twips
 constexpr qint64 kMaxGridCells = 200000;
+constexpr int kMaxEdge = 1 << 22;          // twips; keeps edge arithmetic far from overflow
+constexpr int kMaxTableSpan = 200000;      // twips from the first to the last edge
 
 struct CharProps {
     int font = -1;
@@ -208,7 +210,7 @@ protected:
         }
         if (w == Kw::cellx) {
             if (m_rowDefs.size() < kMaxCellsPerRow) {
-                m_cellDef.right = std::clamp(v, -31680, 63360);
+                m_cellDef.right = std::clamp(v, -kMaxEdge, kMaxEdge);
                 m_rowDefs.push_back(m_cellDef);
             }
             m_cellDef = CellDef();
@@ -456,7 +458,7 @@ private:
         // A shared grid only while it stays of a sensible size; otherwise each
         // row keeps its own cells side by side.
         const bool grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns
-            && qint64(all.size() - 1) * rows.size() <= kMaxGridCells;
+            && qint64(all.size() - 1) * rows.size() <= kMaxGridCells && all.back() - all.front() <= kMaxTableSpan;
         int columns = 0;
         if (grid) {
             columns = int(all.size()) - 1;
