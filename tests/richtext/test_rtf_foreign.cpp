@@ -2,6 +2,7 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfReport.h"
 
+#include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -146,4 +147,21 @@ TEST(RtfForeign, HugeAndDeepInputsAreBounded)
     wide += '}';
     ASSERT_NO_THROW(readRtf(wide, &doc));
     EXPECT_EQ(doc.toPlainText().count(u'c'), 1000);
+}
+
+TEST(RtfForeign, DocumentSavedByLibreOffice)
+{
+    // Our own Word export, opened in LibreOffice Writer and saved there as RTF.
+    QFile f(QStringLiteral(TV_RICHTEXT_CASES "/reader/libreoffice_export.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    readRtf(f.readAll(), &doc);
+    EXPECT_EQ(tvtest::structure(doc),
+              (QStringList{QStringLiteral("P:Расчет пени ООО «Ромашка» {x} \\"), QStringLiteral("P:Normal italic under red\tx\u2028y"),
+                           QStringLiteral("T:{2x1}A|B/B2|C"), QStringLiteral("T:{1x2}wide"), QStringLiteral("T:один|1|x"),
+                           QStringLiteral("T:два|2|x"), QStringLiteral("P:after table"), QStringLiteral("P:new page")}));
+    const QTextBlock title = doc.firstBlock();
+    EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_GE(title.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(doc.lastBlock().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
 }
