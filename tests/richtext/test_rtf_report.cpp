@@ -225,3 +225,27 @@ TEST(RtfReport, TemplateFile)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing.rtf")));
     }
 }
+
+TEST(RtfReport, WordStyleTableRows)
+{
+    // Word repeats the row definition at the end of each row, inside a group
+    // with the \row mark, and wraps every run in a group.
+    TRtfReport r;
+    r.addDataset(people());
+    auto row = [](const QByteArray &a, const QByteArray &b) {
+        const QByteArray def = R"(\trowd \irow0\irowband0\ltrrow\ts11\trgaph108\trleft-108\clbrdrt\brdrs\brdrw10 \cellx4677\clbrdrt\brdrs\brdrw10 \cellx9462)";
+        return def + R"(\pard\plain \ltrpar\ql \intbl\yts11 {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + a
+            + R"(}{\rtlch\fcs1 \ltrch\fcs0 \insrsid1 \cell }\pard \ltrpar\intbl {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + b
+            + R"(\cell }\pard\plain \ltrpar\intbl {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + def + R"(\row })" + "\r\n";
+    };
+    const QByteArray body = row("Name", "Sum") + row(R"(\\SCAN(mt_out)\\)", "") + row(R"(\\mt_out:fname\\)", R"(\\mt_out:fsum\\)")
+                            + row(R"(\\ENDSCAN\\)", "") + R"(\pard\plain \ltrpar\ql {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 end\par })";
+    EXPECT_EQ(fill(r, body), (QStringList{
+                                 QStringLiteral("P:"),
+                                 QStringLiteral("T:Name|Sum"),
+                                 QStringLiteral("T:Иванов|1 000,00"),
+                                 QStringLiteral("T:Петров {Π}|2 500,50"),
+                                 QStringLiteral("T:Back\\slash|0,00"),
+                                 QStringLiteral("P:end"),
+                             }));
+}
