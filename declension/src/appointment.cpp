@@ -28,29 +28,59 @@ std::u16string NormaliseBlanks(std::u16string text) {
 
 // How many of the post's last words repeat the first words of the office in
 // `tailCase` («начальник отдела кадров» + «отдел кадров» → 2); 0 when none.
+// The longest such overlap is a border of "office words | post words": the
+// prefix function finds every border in one pass.
 size_t MatchOfficeTail(std::u16string_view office, const std::vector<std::u16string>& postWords,
                        size_t maxWords, TCaseNumber tailCase) {
   const std::vector<std::u16string> declined =
       SplitWords(DeclineOffice(office, tailCase), kBlankTab);
-  const size_t n = postWords.size();
-  size_t best = 0;
-  for (size_t i = 1; i <= maxWords && i <= n && i <= declined.size(); ++i) {
-    if (JoinWords(declined, 0, i) == JoinWords(postWords, n - i, n)) best = i;
+  const size_t limit = std::min({maxWords, postWords.size(), declined.size()});
+  if (limit == 0) return 0;
+  std::vector<const std::u16string*> seq; // null separates the two lists
+  seq.reserve(declined.size() + 1 + postWords.size());
+  for (const auto& w : declined) seq.push_back(&w);
+  seq.push_back(nullptr);
+  for (const auto& w : postWords) seq.push_back(&w);
+  const auto same = [&](size_t a, size_t b) {
+    return seq[a] && seq[b] && *seq[a] == *seq[b];
+  };
+  std::vector<size_t> border(seq.size(), 0);
+  for (size_t i = 1; i < seq.size(); ++i) {
+    size_t k = border[i - 1];
+    while (k > 0 && !same(i, k)) k = border[k - 1];
+    if (same(i, k)) ++k;
+    border[i] = k;
   }
-  return best;
+  size_t i = border.back();
+  while (i > limit) i = border[i - 1];
+  return i;
 }
 
 } // namespace
 
 std::u16string DeclineAppointment(std::u16string_view post, TCaseNumber caseNum) {
-  // Two posts held together: a hyphen or a dash between blanks.
-  size_t sep = std::u16string_view::npos;
-  for (std::u16string_view dash : {u" - ", u" \u2013 ", u" \u2014 "})
-    sep = std::min(sep, post.find(dash));
-  if (sep == std::u16string_view::npos || sep == 0) return DeclinePhrase(post, caseNum, true);
-  const std::u16string_view separator = post.substr(sep, 3);
-  return DeclinePhrase(post.substr(0, sep), caseNum, true) + std::u16string(separator) +
-         DeclineAppointment(post.substr(sep + 3), caseNum);
+  // Posts held together: a hyphen or a dash between blanks. Each dash's next
+  // place is remembered, so a long list of posts is read once.
+  static constexpr std::u16string_view kDashes[] = {u" - ", u" \u2013 ", u" \u2014 "};
+  size_t next[3];
+  for (size_t d = 0; d < 3; ++d) next[d] = post.find(kDashes[d]);
+  std::u16string out;
+  size_t start = 0;
+  for (;;) {
+    size_t sep = std::u16string_view::npos;
+    for (size_t d = 0; d < 3; ++d) {
+      if (next[d] != std::u16string_view::npos && next[d] < start)
+        next[d] = post.find(kDashes[d], start);
+      sep = std::min(sep, next[d]);
+    }
+    if (sep == std::u16string_view::npos || sep == start) {
+      out += DeclinePhrase(post.substr(start), caseNum, true);
+      return out;
+    }
+    out += DeclinePhrase(post.substr(start, sep - start), caseNum, true);
+    out += post.substr(sep, 3);
+    start = sep + 3;
+  }
 }
 
 std::u16string DeclineOffice(std::u16string_view office, TCaseNumber caseNum) {

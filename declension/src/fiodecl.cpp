@@ -147,6 +147,38 @@ std::u16string LowerParticles(std::u16string text)
     return text;
 }
 
+HyphenTail::HyphenTail(std::u16string_view name)
+{
+    const LowerWord lw(name);
+    const size_t og = lw.view().rfind(u"оглы");
+    const size_t kz = lw.view().rfind(u"кызы");
+    if (og != std::u16string_view::npos)
+        lastParticle_ = og;
+    if (kz != std::u16string_view::npos && (og == std::u16string_view::npos || kz > og))
+        lastParticle_ = kz;
+    // Parts as WordCount(text, "-") sees them: blank parts do not count.
+    // Each part is known by its first non-blank letter.
+    bool blank = true;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == u'-' || name[i] == kWordSeparator) {
+            blank = true;
+        } else if (blank && name[i] > 0x20) {
+            starts_.push_back(i);
+            blank = false;
+        }
+    }
+}
+
+bool HyphenTail::IsParticlePair(size_t from) const
+{
+    if (lastParticle_ == std::u16string_view::npos || lastParticle_ < from)
+        return false;
+    size_t k = 0;
+    while (k < starts_.size() && starts_[starts_.size() - 1 - k] >= from && k < 3)
+        ++k;
+    return k == 2;
+}
+
 bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_view c)
 {
     // Initials are written in full names of every origin: they say nothing
@@ -185,19 +217,40 @@ std::u16string NormalisedSex(std::u16string_view sex)
 }
 
 // A double last name: "Мамед-оглы" stays as written, any other is declined
-// half by half.
+// half by half. Every half but the last is a first part; the rest after a
+// hyphen is read again as a name of its own. A loop, not recursion: a name
+// may hold any number of hyphens.
 template <class Decliner>
 std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo, Decliner decline)
 {
-    size_t hy = name.find(u'-');
-    std::u16string left = Trimmed(name.substr(0, hy));
-    std::u16string right = Trimmed(name.substr(hy + 1));
-    const LowerWord lw(name);
-    if ((lw.view().find(u"оглы") != std::u16string_view::npos
-         || lw.view().find(u"кызы") != std::u16string_view::npos)
-        && WordCount(name, u"-") == 2)
-        return ProperCaseWords(left, u" ", false) + u"-" + LowerParticles(right);
-    return LowerParticles(decline(left, caseNo, true) + u"-" + decline(right, caseNo, false));
+    const HyphenTail tail(name);
+    std::u16string out;
+    out.reserve(name.size() + 8);
+    std::u16string_view rest = name;
+    size_t from = 0;
+    for (;;) {
+        const size_t hy = rest.find(u'-');
+        const std::u16string_view left = Stripped(rest.substr(0, hy));
+        const std::u16string_view right = Stripped(rest.substr(hy + 1));
+        if (tail.IsParticlePair(from)) {
+            std::u16string pair = ProperCaseWords(left, u" ", false);
+            pair += u'-';
+            pair += LowerParticles(std::u16string(right));
+            if (from == 0)
+                return pair;
+            out += pair;
+            break;
+        }
+        out += decline(left, caseNo, true);
+        out += u'-';
+        if (right.find(u'-') == std::u16string_view::npos) {
+            out += decline(right, caseNo, false);
+            break;
+        }
+        from = static_cast<size_t>(right.data() - name.data());
+        rest = right;
+    }
+    return LowerParticles(std::move(out));
 }
 
 } // namespace
@@ -214,17 +267,18 @@ bool IsInitial(std::u16string_view part)
 
 std::u16string SpaceInitials(std::u16string_view text)
 {
-    std::u16string rest = Trimmed(text);
+    std::u16string_view rest = Stripped(text);
     std::u16string result;
+    result.reserve(rest.size() + 8);
     for (;;) {
-        size_t dot = rest.find(u'.');
-        if (dot == std::u16string::npos) {
+        const size_t dot = rest.find(u'.');
+        if (dot == std::u16string_view::npos) {
             result += rest;
             break;
         }
-        result += Trimmed(std::u16string_view(rest).substr(0, dot));
+        result += Stripped(rest.substr(0, dot));
         result += u". ";
-        rest = Trimmed(std::u16string_view(rest).substr(dot + 1));
+        rest = Stripped(rest.substr(dot + 1));
     }
     return result;
 }
@@ -568,9 +622,7 @@ std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view las
     std::u16string result;
     if (male || sx == u"ж") {
         std::u16string names;
-        const int n = WordCount(first, u" \t");
-        for (int i = 1; i <= n; ++i) {
-            std::u16string word = WordByIndex(i, first, u" \t");
+        for (const std::u16string& word : SplitWords(first, u" \t")) {
             if (IsInitial(word)) {
                 names += Capitalized(word);
             } else {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textutils.h"
 
@@ -144,6 +145,22 @@ std::u16string ParallelForm(std::u16string_view name);
 bool IsParticle(std::u16string_view word);
 // Writes every separate оглы/кызы of the text in lower case.
 std::u16string LowerParticles(std::u16string text);
+// A hyphenated name read half by half from the left. The rest after each
+// hyphen is a name of its own; this tells, in one pass over the whole name,
+// whether such a rest is a Turkic "Мамед-оглы" (two parts, one of them the
+// particle), which stays as written.
+class HyphenTail {
+public:
+    explicit HyphenTail(std::u16string_view name);
+    // The text from `from` (0, or just after a hyphen) holds "оглы"/"кызы"
+    // and exactly two parts.
+    bool IsParticlePair(size_t from) const;
+
+private:
+    size_t lastParticle_ = std::u16string_view::npos;
+    std::vector<size_t> starts_; // where each non-blank part starts
+};
+
 // The short-foreign-name test, which never takes an initial for a name part.
 bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_view c);
 

@@ -28,16 +28,32 @@ std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, in
 }
 
 // A double first name: both halves are declined unless the dictionary keeps
-// the left one as it is.
+// the left one as it is. The rest after a hyphen is read as a name of its
+// own (an initial or the particle stays); a loop, as a name may hold any
+// number of hyphens.
 template <class Decliner>
 std::u16string DeclineDoubleFirstName(std::u16string_view name, int caseNo, Decliner decline)
 {
-    size_t hy = name.find(u'-');
-    std::u16string left = Trimmed(name.substr(0, hy));
-    std::u16string right = Trimmed(name.substr(hy + 1));
-    std::u16string l = Listed(left, sect::NoDeclFirstName) ? Capitalized(left) : decline(left, caseNo);
-    std::u16string r = IsParticle(right) ? Lower(right) : decline(right, caseNo);
-    return l + u"-" + r;
+    std::u16string out;
+    out.reserve(name.size() + 8);
+    std::u16string_view rest = name;
+    for (;;) {
+        const size_t hy = rest.find(u'-');
+        const std::u16string_view left = Stripped(rest.substr(0, hy));
+        const std::u16string_view right = Stripped(rest.substr(hy + 1));
+        out += Listed(left, sect::NoDeclFirstName) ? Capitalized(left) : decline(left, caseNo);
+        out += u'-';
+        if (IsParticle(right)) {
+            out += Lower(right);
+            break;
+        }
+        if (IsInitial(right) || right.find(u'-') == std::u16string_view::npos) {
+            out += decline(right, caseNo);
+            break;
+        }
+        rest = right;
+    }
+    return out;
 }
 
 // A Turkic patronymic "Мамед оглы" / "Мамед-оглы": the particle with its

@@ -63,44 +63,74 @@ struct Word {
 };
 
 // A word ending in a separate "оглы"/"кызы" keeps the particle as it is; only
-// the part before it is converted.
-bool SplitTrailingParticle(std::u16string_view text, std::u16string& head, std::u16string& tail)
+// the part before it is converted. Every trailing particle is set aside at
+// once, so the rule runs on the head alone.
+bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head, std::u16string& tail)
 {
-    std::u16string t = Trimmed(text);
-    if (t.size() < 6)
+    std::u16string_view t = Stripped(text);
+    std::vector<std::u16string_view> tails; // from the last one
+    for (;;) {
+        if (t.size() < 6)
+            break;
+        const std::u16string_view last4 = t.substr(t.size() - 4);
+        const char16_t sep = t[t.size() - 5];
+        if (!IsParticle(last4) || (sep != u' ' && sep != u'-' && sep != u'\t'))
+            break;
+        const std::u16string_view h = Stripped(t.substr(0, t.size() - 5));
+        if (h.empty())
+            break;
+        tails.push_back(t.substr(t.size() - 5));
+        t = h;
+    }
+    if (tails.empty())
         return false;
-    std::u16string_view last4 = std::u16string_view(t).substr(t.size() - 4);
-    char16_t sep = t[t.size() - 5];
-    if (!IsParticle(last4) || (sep != u' ' && sep != u'-' && sep != u'\t'))
-        return false;
-    head = Trimmed(std::u16string_view(t).substr(0, t.size() - 5));
-    if (head.empty())
-        return false;
-    tail = std::u16string(1, sep) + Lower(last4);
+    head = t;
+    tail.clear();
+    for (size_t i = tails.size(); i-- > 0;) {
+        tail += tails[i][0];
+        tail += Lower(tails[i].substr(1));
+    }
     return true;
 }
 
 template <class Rule>
 std::u16string KeepParticle(std::u16string_view text, int caseNo, Rule rule, bool& done)
 {
-    std::u16string head, tail;
-    done = SplitTrailingParticle(text, head, tail);
+    std::u16string_view head;
+    std::u16string tail;
+    done = SplitTrailingParticles(text, head, tail);
     if (!done)
         return {};
     return rule(head, caseNo) + tail;
 }
 
-// A double last name is converted half by half; "Мамед-оглы" stays.
+// A double last name is converted half by half; "Мамед-оглы" stays. The rest
+// after a hyphen is read as a name of its own, in a loop: a name may hold any
+// number of hyphens.
 template <class Rule>
 std::u16string NominativeDoubleLastName(std::u16string_view name, int caseNo, Rule rule)
 {
-    std::u16string lw = Lower(name);
-    if (WordCount(name, u"-") == 2
-        && (lw.find(u"оглы") != std::u16string::npos || lw.find(u"кызы") != std::u16string::npos))
-        return Cap(lw);
-    size_t hy = name.find(u'-');
-    return rule(Trimmed(name.substr(0, hy)), caseNo, true) + u"-"
-        + rule(Trimmed(name.substr(hy + 1)), caseNo, false);
+    const HyphenTail tail(name);
+    std::u16string out;
+    std::u16string_view rest = name;
+    size_t from = 0;
+    for (;;) {
+        if (tail.IsParticlePair(from)) {
+            out += Cap(Lower(rest));
+            break;
+        }
+        const size_t hy = rest.find(u'-');
+        const std::u16string_view right = Stripped(rest.substr(hy + 1));
+        out += rule(Stripped(rest.substr(0, hy)), caseNo, true);
+        out += u'-';
+        if (right.find(u'-') == std::u16string_view::npos) {
+            out += rule(right, caseNo, false);
+            break;
+        }
+        from = static_cast<size_t>(right.data() - name.data());
+        rest = right;
+    }
+    return out;
 }
 
 // Adjectival names in -ого / -ому.

@@ -65,12 +65,36 @@ std::vector<TWordSpan> SplitSpans(std::u16string_view text) {
   return spans;
 }
 
+// One pass: replacing in place would move the tail once per match.
 void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to) {
-  size_t pos = 0;
-  while ((pos = s.find(from, pos)) != std::u16string::npos) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
+  size_t pos = s.find(from);
+  if (pos == std::u16string::npos) return;
+  std::u16string out;
+  out.reserve(s.size());
+  size_t done = 0;
+  for (; pos != std::u16string::npos; pos = s.find(from, done)) {
+    out.append(s, done, pos - done);
+    out += to;
+    done = pos + from.size();
   }
+  out.append(s, done, std::u16string::npos);
+  s = std::move(out);
+}
+
+std::u16string_view TrimView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= 0x20) ++b;
+  while (e > b && s[e - 1] <= 0x20) --e;
+  return s.substr(b, e - b);
+}
+
+// The word reaches the comma rule of DeclinePhraseWord: nothing before that
+// rule takes a word that ends in a comma, except a number («12,») and, inside
+// a hyphenated word, a listed word. Two commas are never a number.
+bool PeelsComma(std::u16string_view word, bool inHyphen) {
+  if (word.size() <= 2 || word.back() != u',') return false;
+  if (word[word.size() - 2] != u',' && IsNumeralWord(word)) return false;
+  return !(inHyphen && Listed(word, sect::NonDeclBeforeHyphen));
 }
 
 // Words used as nouns that govern the word after them («заведующий отделом»,
@@ -196,16 +220,17 @@ std::u16string SpacePunctuation(std::u16string_view text) {
 }
 
 std::u16string TrimAfterChar(std::u16string_view text, char16_t ch) {
-  std::u16string rest = Trim(text);
+  std::u16string_view rest = TrimView(text);
   std::u16string out;
+  out.reserve(rest.size());
   for (;;) {
     const size_t pos = rest.find(ch);
-    if (pos == std::u16string::npos) {
+    if (pos == std::u16string_view::npos) {
       out += rest;
       return out;
     }
-    out.append(rest, 0, pos + 1);
-    rest = Trim(std::u16string_view(rest).substr(pos + 1));
+    out += rest.substr(0, pos + 1);
+    rest = TrimView(rest.substr(pos + 1));
   }
 }
 
@@ -316,7 +341,31 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
                                  TCaseNumber caseNum, bool& stop, bool inHyphen) {
   stop = false;
   if (caseNum == kNominative) return std::u16string(wordIn);
-  const std::u16string word = Trim(wordIn);
+  // Commas after a word: the word is declined once and the commas follow it;
+  // the first comma of the phrase decides whether the declension goes on.
+  std::u16string_view bare = TrimView(wordIn);
+  size_t commas = 0;
+  while (PeelsComma(bare, inHyphen)) {
+    bare = TrimView(bare.substr(0, bare.size() - 1));
+    ++commas;
+  }
+  if (commas > 0) {
+    bool inner = false;
+    std::u16string r = DeclinePhraseWord(ctx, bare, caseNum, inner, inHyphen);
+    r.append(commas, u',');
+    for (size_t k = 0; k < commas; ++k) {
+      if (!ctx.CommaSeen) {
+        ctx.CommaStop = inner;
+        ctx.CommaSeen = true;
+        inner = false;
+      } else {
+        inner = ctx.CommaStop;
+      }
+    }
+    stop = inner;
+    return r;
+  }
+  const std::u16string word(bare);
   const std::u16string lw = ToLower(word);
   if (IsNumeralWord(lw)) return word;
   if (inHyphen && Listed(word, sect::NonDeclBeforeHyphen)) {
@@ -436,20 +485,6 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
     } else if (x1 == u'.') {
       stem = word;
       stop = true;
-    } else if (x1 == u',') {
-      bool inner = false;
-      std::u16string r =
-          DeclinePhraseWord(ctx, std::u16string_view(word).substr(0, word.size() - 1), caseNum,
-                            inner, inHyphen) +
-          u",";
-      if (!ctx.CommaSeen) {
-        ctx.CommaStop = inner;
-        ctx.CommaSeen = true;
-        stop = false;
-      } else {
-        stop = ctx.CommaStop;
-      }
-      return r;
     } else if (x1 == u'ь') {
       stem = cut(1);
       e.SetEndings(u"ь", u"я", u"ю", u"я", u"ем", u"е");

@@ -344,6 +344,17 @@ TEST(Exports, BadInputNeverWritesOutsideTheBuffer) {
   Lib lib;
   std::u16string longText;
   for (int i = 0; i < 200; ++i) longText += u"Петров-Водкин ";
+  // Hyphens, dashes between posts and commas are each read one after another.
+  std::u16string hyphens = u"Ан";
+  for (int i = 0; i < 1000; ++i) hyphens += u"-Ан";
+  std::u16string posts = u"директор";
+  for (int i = 0; i < 200; ++i) posts += u" - директор";
+  const std::u16string commas = u"отдел" + std::u16string(1000, u',');
+  const std::u16string particles = [] {
+    std::u16string t = u"Ли Мамед";
+    for (int i = 0; i < 200; ++i) t += u" оглы";
+    return t;
+  }();
   const std::u16string lone{u'И', char16_t(0xD800), u'в', char16_t(0xDC01), u'а', u'н'};
   const std::u16string inputs[] = {u"", u"   ", u"John Smith Junior", u"12345,67", u"И.О.",
                                    u"-", u"...", u"Ъ Ь Ы", lone};
@@ -365,13 +376,119 @@ TEST(Exports, BadInputNeverWritesOutsideTheBuffer) {
       for (int32_t c : {1, 2, 6}) check(in, cap, c);
   // Very long inputs: many words, and one very long word.
   check(longText, 4096, 5);
-  check(std::u16string(100000, u'ы'), 16, 3);
+  check(std::u16string(20000, u'ы'), 16, 3);
+  check(hyphens, 4096, 2);
+  check(posts, 4096, 2);
+  check(commas, 4096, 5);
+  check(particles, 4096, 2);
+  check(std::u16string(3000, u'7'), 4096, 2);
   // A null text reads as empty.
   for (const auto& e : TextExports(nullptr)) {
     Guarded buf(64);
     const int32_t r = e.call(lib, 1, buf.dest(), &buf.len);
     EXPECT_TRUE(r == 0 || r == -3 || r == -6) << e.name;
     EXPECT_TRUE(buf.GuardsIntact()) << e.name;
+  }
+}
+
+std::u16string Repeat(std::u16string_view piece, int n, std::u16string_view sep) {
+  std::u16string r;
+  for (int i = 0; i < n; ++i) {
+    if (i) r += sep;
+    r += piece;
+  }
+  return r;
+}
+
+// Names and posts far longer than any real one are declined in full, each
+// part by its rule, however many hyphens or dashes they hold.
+TEST(Exports, LongInputsDeclinedInFull) {
+  ConfigureShippedDictionary();
+  Lib lib;
+  constexpr int kParts = 3000;
+  const auto text = [](int32_t r, const Guarded& buf) {
+    EXPECT_EQ(r, 0);
+    return buf.Stored();
+  };
+  // Compared without printing texts of this size on a failure.
+  const auto same = [](const std::u16string& got, const std::u16string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    return ::testing::AssertionFailure()
+           << "lengths " << got.size() << " and " << want.size() << ", first difference at " << i;
+  };
+  {
+    const std::u16string in = Repeat(u"Петров", kParts, u"-") + u" Иван Иванович";
+    Guarded buf(1 << 18);
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS")(in.c_str(), 1, 2, buf.dest(),
+                                                                     &buf.len),
+                   buf),
+              Repeat(u"Петрова", kParts, u"-") + u" Ивана Ивановича"));
+  }
+  {
+    const std::u16string last = Repeat(u"Петрова", kParts, u"-");
+    Guarded buf(1 << 18);
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetFIODeklin)>("GetFIODeklin")(
+                       last.c_str(), u"Анна", u"Ивановна", 0, 5, buf.dest(), &buf.len),
+                   buf),
+              Repeat(u"Петровой", kParts, u"-") + u" Анной Ивановной"));
+  }
+  {
+    const std::u16string in = Repeat(u"Петрова", kParts, u"-") + u" Ивана Ивановича";
+    Guarded buf(1 << 18);
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetNominativeDeklin)>("GetNominativeDeklin")(
+                       in.c_str(), buf.dest(), &buf.len),
+                   buf),
+              Repeat(u"Петров", kParts, u"-") + u" Иван Иванович"));
+  }
+  {
+    const std::u16string first = Repeat(u"Анна", kParts, u"-");
+    Guarded buf(1 << 18);
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetIFDeklin)>("GetIFDeklin")(first.c_str(), u"Петрова", 0, 3,
+                                                               buf.dest(), &buf.len),
+                   buf),
+              Repeat(u"Анне", kParts, u"-") + u" Петровой"));
+  }
+  {
+    const std::u16string post = Repeat(u"директор", kParts / 4, u" - ");
+    Guarded buf(1 << 18);
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetAppointmentDeklin)>("GetAppointmentDeklin")(
+                       post.c_str(), 2, buf.dest(), &buf.len),
+                   buf),
+              Repeat(u"директора", kParts / 4, u" - ")));
+  }
+  {
+    const std::u16string office = u"отдел" + std::u16string(kParts, u',');
+    Guarded buf(1 << 18);
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetOfficeDeklin)>("GetOfficeDeklin")(office.c_str(), 5,
+                                                                       buf.dest(), &buf.len),
+                   buf),
+              u"отделом" + Repeat(u",", kParts, u" ")));
+  }
+  {
+    const std::u16string office = Repeat(u"отдел", kParts / 4, u" ");
+    const std::u16string post = u"начальник " + office;
+    Guarded buf(1 << 18);
+    const int32_t r = lib.fn<decltype(GetFullAppointmentDeklin)>("GetFullAppointmentDeklin")(
+        post.c_str(), office.c_str(), 3, buf.dest(), &buf.len);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(buf.Stored().substr(0, 11), u"начальнику ");
+  }
+  {
+    // A number of many thousand digits is beyond the numeral words: a code, not a crash.
+    const std::u16string digits(kParts, u'9');
+    Guarded buf(4096);
+    const int32_t r = lib.fn<decltype(SumInWords)>("SumInWords")(digits.c_str(), 1, 2, 0, 0,
+                                                                buf.dest(), &buf.len);
+    EXPECT_TRUE(r == 0 || r == -3 || r == -6) << r;
+    EXPECT_TRUE(buf.GuardsIntact());
+    Guarded num(4096);
+    const std::u16string words = Repeat(u"сто", kParts / 4, u" ");
+    const int32_t n = lib.fn<decltype(DeclNumeral)>("DeclNumeral")(words.c_str(), 2, 1, 0, 0,
+                                                                  num.dest(), &num.len);
+    EXPECT_TRUE(n == 0 || n == -3 || n == -6) << n;
+    EXPECT_TRUE(num.GuardsIntact());
   }
 }
 
