@@ -27,6 +27,17 @@ TEST_F(FioDictC, LastNamesListedInTheDictionary)
         // The vowel stays in these families.
         {u"Перец", true, 2, u"Переца"},
         {u"Белобок", true, 3, u"Белобоку"},
+        {u"Кравец Иван", true, 2, u"Кравеца Ивана"},
+        // Names that are nouns for a person decline as the nouns do.
+        {u"Стрелец Иван Петрович", true, 2, u"Стрельца Ивана Петровича"},
+        {u"Стрелец", true, 5, u"Стрельцом"},
+        {u"Купец", true, 3, u"Купцу"},
+        {u"Певец", true, 2, u"Певца"},
+        {u"Борец", true, 6, u"Борце"},
+        {u"Гонец", true, 4, u"Гонца"},
+        {u"Ловец", true, 2, u"Ловца"},
+        {u"Жнец", true, 2, u"Жнеца"},
+        {u"Мудрец", true, 3, u"Мудрецу"},
         // The stress decides the instrumental.
         {u"Левша", true, 5, u"Левшой"},
         {u"Левша", false, 5, u"Левшой"},
