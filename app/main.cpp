@@ -4,6 +4,7 @@
 #include "shell/APPConfig.h"
 #include "shell/APPDm.h"
 #include "shell/APPMain.h"
+#include "shell/APPTemplates.h"
 #include "shell/SelectFromList.h"
 #include "shell/SingleInstance.h"
 #include "shell/WaitInfo.h"
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     // ready are kept by the server until SetReceiverReady.
     TInstanceServer instanceServer;
     instanceServer.Listen();
+
+    // The templates folder exists before any frame or the folder command needs it.
+    tv::InstallTemplates();
 
     int rc = 0;
     {
