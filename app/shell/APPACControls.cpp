@@ -82,8 +82,8 @@ void TDropDownListBox::mouseReleaseEvent(QMouseEvent *e)
 
 // ---------------------------------------------------------------------------
 
-TACController::TACController(QWidget *control, QPoint listOffset)
-    : FControl(control), FListOffset(listOffset)
+TACController::TACController(QWidget *control, QLineEdit *edit, QPoint listOffset)
+    : FControl(control), FEdit(edit), FListOffset(listOffset)
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
         if (FDropped)
@@ -171,6 +171,41 @@ bool TACController::placeAndShow()
     return true;
 }
 
+bool TACController::isSettledText(const QString &text) const
+{
+    return text == FLastUsedACItem || (!FACItems.isEmpty() && text == FACItems.first());
+}
+
+void TACController::refresh(const QString &text, bool focused, const std::function<void(const QString &)> &filter)
+{
+    FLastUsedACItem.clear();
+    // The list belongs to what the user is typing: a control without the focus
+    // (a value loaded from a file, say) shows none.
+    if (text.isEmpty() || !focused) {
+        hide();
+        return;
+    }
+    filter(text);
+    if (!placeAndShow())
+        hide();
+}
+
+QString TACController::hideList(bool applySelection)
+{
+    if (FDropDown)
+        FDropDown->hide();
+    QString applied;
+    if (applySelection && FDropDown && FDropDown->currentItem()) {
+        applied = FDropDown->currentItem()->text();
+        FLastUsedACItem = applied;
+        FEdit->setText(applied);
+        FEdit->setCursorPosition(1);
+        FEdit->deselect();
+    }
+    FDropped = false;
+    return applied;
+}
+
 void TACController::hide()
 {
     if (FDropDown)
@@ -244,7 +279,7 @@ bool TACController::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------------------
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent), FAC(this, QPoint(-2, 0))
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent), FAC(this, this, QPoint(-2, 0))
 {
     connect(this, &QLineEdit::textChanged, this, &TEdit::onTextChanged);
     connect(&FAC, &TACController::applyRequested, this, [this] { HideAC(true); });
@@ -275,36 +310,19 @@ void TEdit::FilterACItems(const QString &text)
 
 void TEdit::ShowAC()
 {
-    FAC.FLastUsedACItem.clear();
-    // The list belongs to what the user is typing: a control without the focus
-    // (a value loaded from a file, say) shows none.
-    if (text().isEmpty() || !hasFocus()) {
-        HideAC(false);
-        return;
-    }
-    FilterACItems(text());
-    if (FAC.list()->count() == 0 || !FAC.placeAndShow())
-        HideAC(false);
+    FAC.refresh(text(), hasFocus(), [this](const QString &t) { FilterACItems(t); });
 }
 
 void TEdit::HideAC(bool applySelection)
 {
-    if (FAC.hasList())
-        FAC.list()->hide();
-    if (applySelection && FAC.hasList() && FAC.list()->currentItem()) {
-        const QString item = FAC.list()->currentItem()->text();
-        FAC.FLastUsedACItem = item;
-        setText(item);
-        setCursorPosition(1);
-        deselect();
-    }
-    FAC.FDropped = false;
+    // Applying sets the text, whose change notification raises changed().
+    FAC.hideList(applySelection);
 }
 
 void TEdit::onTextChanged(const QString &t)
 {
     try {
-        if (t == FAC.FLastUsedACItem || (!FAC.FACItems.isEmpty() && t == FAC.FACItems.first())) {
+        if (FAC.isSettledText(t)) {
             if (t.isEmpty() && FAC.FDropped)
                 HideAC(false);
             emit changed(t);
@@ -350,9 +368,8 @@ bool TEdit::event(QEvent *e)
 
 // ---------------------------------------------------------------------------
 
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), FAC(this, QPoint(0, 0))
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), FAC(this, (setEditable(true), lineEdit()), QPoint(0, 0))
 {
-    setEditable(true);
     setCompleter(nullptr); // our list replaces the combo box's own completion
     setInsertPolicy(QComboBox::NoInsert);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::onEditTextChanged);
@@ -383,37 +400,21 @@ void TComboBox::showPopup()
 void TComboBox::ShowAC()
 {
     hidePopup();
-    FAC.FLastUsedACItem.clear();
-    if (currentText().isEmpty() || !hasFocus()) {
-        HideAC(false);
-        return;
-    }
-    FilterACItems(currentText());
-    if (FAC.list()->count() == 0 || !FAC.placeAndShow())
-        HideAC(false);
+    FAC.refresh(currentText(), hasFocus(), [this](const QString &t) { FilterACItems(t); });
 }
 
 void TComboBox::HideAC(bool applySelection)
 {
-    if (FAC.hasList())
-        FAC.list()->hide();
-    if (applySelection && FAC.hasList() && FAC.list()->currentItem()) {
-        const QString item = FAC.list()->currentItem()->text();
-        FAC.FLastUsedACItem = item;
-        lineEdit()->setText(item);
-        lineEdit()->setCursorPosition(1);
-        lineEdit()->deselect();
-        FAC.FDropped = false;
+    // The edit of a combo box reports only typing, so applying raises changed() here.
+    const QString item = FAC.hideList(applySelection);
+    if (!item.isNull())
         emit changed(item);
-        return;
-    }
-    FAC.FDropped = false;
 }
 
 void TComboBox::onEditTextChanged(const QString &t)
 {
     try {
-        if (t == FAC.FLastUsedACItem || (!FAC.FACItems.isEmpty() && t == FAC.FACItems.first())) {
+        if (FAC.isSettledText(t)) {
             if (t.isEmpty() && FAC.FDropped)
                 HideAC(false);
             emit changed(t);

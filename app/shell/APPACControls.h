@@ -41,7 +41,7 @@ class TACController : public QObject
 {
     Q_OBJECT
 public:
-    TACController(QWidget *control, QPoint listOffset);
+    TACController(QWidget *control, QLineEdit *edit, QPoint listOffset);
     ~TACController() override;
 
     QStringList FACItems;
@@ -61,6 +61,12 @@ public:
     // Shows the list under the control, or hides it when empty.
     bool placeAndShow();
     void hide();
+    // The text is a candidate just applied, or the first candidate: no list for it.
+    bool isSettledText(const QString &text) const;
+    // Refills the list for the typed text through filter and shows or hides it.
+    void refresh(const QString &text, bool focused, const std::function<void(const QString &)> &filter);
+    // Hides the list; when applying, puts the selected candidate into the edit and returns it.
+    QString hideList(bool applySelection);
     void watchWindow();
     // While the list is shown: Enter applies, Escape hides, navigation keys
     // move in the list. True when the key was consumed.
@@ -76,6 +82,7 @@ protected:
 
 private:
     QWidget *FControl;
+    QLineEdit *FEdit;
     QPoint FListOffset;
     QPointer<TDropDownListBox> FDropDown;
     QPointer<QWidget> FParentFormWnd;
