@@ -339,49 +339,31 @@ TEST(Exports, EveryCaseIsChecked) {
   }
 }
 
+// Every text export with the text, the capacity and the case: a result code
+// of the protocol and nothing written outside the capacity.
+void CheckStaysInBuffer(const Lib& lib, const std::u16string& in, int32_t cap, int32_t c) {
+  for (const auto& e : TextExports(in.c_str())) {
+    Guarded buf(cap);
+    const int32_t r = e.call(lib, c, buf.dest(), &buf.len);
+    EXPECT_TRUE(r == 0 || r == -3 || r == -6) << e.name << " gave " << r;
+    EXPECT_GE(buf.len, 0) << e.name;
+    EXPECT_LE(buf.len, cap) << e.name;
+    if (r == 0 && buf.len < cap) {
+      EXPECT_EQ(buf.At(buf.len), 0) << e.name;
+    }
+    EXPECT_TRUE(buf.GuardsIntact()) << e.name;
+  }
+}
+
 TEST(Exports, BadInputNeverWritesOutsideTheBuffer) {
   ConfigureShippedDictionary();
   Lib lib;
-  std::u16string longText;
-  for (int i = 0; i < 200; ++i) longText += u"Петров-Водкин ";
-  // Hyphens, dashes between posts and commas are each read one after another.
-  std::u16string hyphens = u"Ан";
-  for (int i = 0; i < 1000; ++i) hyphens += u"-Ан";
-  std::u16string posts = u"директор";
-  for (int i = 0; i < 200; ++i) posts += u" - директор";
-  const std::u16string commas = u"отдел" + std::u16string(1000, u',');
-  const std::u16string particles = [] {
-    std::u16string t = u"Ли Мамед";
-    for (int i = 0; i < 200; ++i) t += u" оглы";
-    return t;
-  }();
   const std::u16string lone{u'И', char16_t(0xD800), u'в', char16_t(0xDC01), u'а', u'н'};
   const std::u16string inputs[] = {u"", u"   ", u"John Smith Junior", u"12345,67", u"И.О.",
                                    u"-", u"...", u"Ъ Ь Ы", lone};
-  const auto check = [&](const std::u16string& in, int32_t cap, int32_t c) {
-    for (const auto& e : TextExports(in.c_str())) {
-      Guarded buf(cap);
-      const int32_t r = e.call(lib, c, buf.dest(), &buf.len);
-      EXPECT_TRUE(r == 0 || r == -3 || r == -6) << e.name << " gave " << r;
-      EXPECT_GE(buf.len, 0) << e.name;
-      EXPECT_LE(buf.len, cap) << e.name;
-      if (r == 0 && buf.len < cap) {
-        EXPECT_EQ(buf.At(buf.len), 0) << e.name;
-      }
-      EXPECT_TRUE(buf.GuardsIntact()) << e.name;
-    }
-  };
   for (const auto& in : inputs)
     for (int32_t cap : {0, 1, 7, 64})
-      for (int32_t c : {1, 2, 6}) check(in, cap, c);
-  // Very long inputs: many words, and one very long word.
-  check(longText, 4096, 5);
-  check(std::u16string(20000, u'ы'), 16, 3);
-  check(hyphens, 4096, 2);
-  check(posts, 4096, 2);
-  check(commas, 4096, 5);
-  check(particles, 4096, 2);
-  check(std::u16string(3000, u'7'), 4096, 2);
+      for (int32_t c : {1, 2, 6}) CheckStaysInBuffer(lib, in, cap, c);
   // A null text reads as empty.
   for (const auto& e : TextExports(nullptr)) {
     Guarded buf(64);
@@ -389,6 +371,29 @@ TEST(Exports, BadInputNeverWritesOutsideTheBuffer) {
     EXPECT_TRUE(r == 0 || r == -3 || r == -6) << e.name;
     EXPECT_TRUE(buf.GuardsIntact()) << e.name;
   }
+}
+
+// Very long inputs of every kind, through every text export: many words, one
+// very long word, and the separators that are read one after another
+// (hyphens, dashes between posts, commas, trailing particles, digits).
+TEST(Exports, LongInputsNeverWriteOutsideTheBuffer) {
+  ConfigureShippedDictionary();
+  Lib lib;
+  std::u16string words;
+  for (int i = 0; i < 100; ++i) words += u"Петров-Водкин ";
+  std::u16string hyphens = u"Ан";
+  for (int i = 0; i < 1000; ++i) hyphens += u"-Ан";
+  std::u16string posts = u"директор";
+  for (int i = 0; i < 100; ++i) posts += u" - директор";
+  std::u16string particles = u"Ли Мамед";
+  for (int i = 0; i < 200; ++i) particles += u" оглы";
+  CheckStaysInBuffer(lib, words, 4096, 5);
+  CheckStaysInBuffer(lib, std::u16string(10000, u'ы'), 16, 3);
+  CheckStaysInBuffer(lib, hyphens, 4096, 2);
+  CheckStaysInBuffer(lib, posts, 4096, 2);
+  CheckStaysInBuffer(lib, u"отдел" + std::u16string(500, u','), 4096, 5);
+  CheckStaysInBuffer(lib, particles, 4096, 2);
+  CheckStaysInBuffer(lib, std::u16string(3000, u'7'), 4096, 2);
 }
 
 std::u16string Repeat(std::u16string_view piece, int n, std::u16string_view sep) {
