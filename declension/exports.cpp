@@ -34,7 +34,20 @@
 #endif
 
 using deklin::FromCStr;
-using deklin::RunExport;
+
+namespace {
+
+// Every export reads the exception dictionary as it stands when the call
+// begins (see TDictCall).
+template <class Core>
+int32_t RunExport(char16_t* dest, int32_t* destLen, Core&& core) noexcept {
+  return deklin::RunExport(dest, destLen, [&]() -> std::u16string {
+    const deklin::TDictCall call;
+    return core();
+  });
+}
+
+} // namespace
 
 // The process-wide exception dictionary lives from load to unload.
 __attribute__((constructor)) static void DeklinLoad() {
@@ -103,6 +116,7 @@ int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* d
 
 int32_t GetDeklinID(const char16_t* fullName) {
   try {
+    const deklin::TDictCall call;
     std::u16string last, first, middle;
     deklin::SplitFIO(FromCStr(fullName), last, first, middle);
     char16_t sex = 0;

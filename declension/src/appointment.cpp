@@ -96,8 +96,7 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
   std::u16string office = NormaliseBlanks(std::u16string(officeIn));
   if (!office.empty()) {
     const std::u16string first = WordByIndex(1, office, kBlankTab);
-    const TExceptionDict* dict = ExceptionDict();
-    const bool keepsCapital = dict && dict->Present(first, sect::OfficeNoLowerCase, false);
+    const bool keepsCapital = DictPresent(first, sect::OfficeNoLowerCase);
     if (!IsAbbreviation(first) && !keepsCapital) office[0] = ToLowerChar(office[0]);
   }
 

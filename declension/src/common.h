@@ -90,9 +90,10 @@ struct TEndings {
   }
 };
 
-// Zero-terminated UTF-16 text of a caller; a null pointer reads as empty.
-inline std::u16string FromCStr(const char16_t* text) {
-  return text ? std::u16string(text) : std::u16string();
+// Zero-terminated UTF-16 text of a caller, read in place; a null pointer
+// reads as empty.
+inline std::u16string_view FromCStr(const char16_t* text) {
+  return text ? std::u16string_view(text) : std::u16string_view();
 }
 
 // Writes `result` into the caller's buffer by the library's protocol:

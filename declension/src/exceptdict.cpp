@@ -65,8 +65,31 @@ bool MatchesMask(std::u16string_view word, std::u16string_view mask) {
 
 // ------------------------------------------------------------------ parsing
 
+namespace {
+
+// The section names of the engines, in the order of Snapshot::Known.
+constexpr const std::u16string_view* kKnownSections[17] = {
+    &sect::Accent,          &sect::FirstPartLastName,  &sect::BaseNonRussian,
+    &sect::LastName,        &sect::LastNameW,          &sect::FirstNameM,
+    &sect::FirstNameW,      &sect::NonLeaveVocalic,    &sect::DependedLastNameW,
+    &sect::NoDeclFirstName, &sect::FirstNameParallelForms, &sect::PointAbbreviation,
+    &sect::HyphenAbbreviation, &sect::NonDeclBeforeHyphen, &sect::Plural,
+    &sect::NonAdjective,    &sect::OfficeNoLowerCase};
+
+uint64_t LastLetterBit(char16_t lower) {
+  return (lower >= 0x0430 && lower <= 0x044F) ? uint64_t(1) << (lower - 0x0430) : uint64_t(1) << 32;
+}
+
+uint64_t LengthBit(size_t n) { return uint64_t(1) << (n < 63 ? n : 63); }
+
+} // namespace
+
 const TSections* TExceptionDict::Snapshot::Find(std::u16string_view name) const {
-  const auto it = FirstByName.find(std::u16string(name));
+  // The engines pass the names above: known by their address, no hashing.
+  for (size_t i = 0; i < 17; ++i)
+    if (name.data() == kKnownSections[i]->data() && name.size() == kKnownSections[i]->size())
+      return Known[i] < 0 ? nullptr : &Sections[static_cast<size_t>(Known[i])];
+  const auto it = FirstByName.find(name);
   return it == FirstByName.end() ? nullptr : &Sections[it->second];
 }
 
@@ -83,6 +106,12 @@ void FinishSection(TSections& s, const std::vector<std::u16string>& entries) {
                           [](const auto& a, const auto& b) { return a.first == b.first; }),
               keyed.end());
   for (auto& [low, orig] : keyed) {
+    s.MaxLen = std::max(s.MaxLen, orig.size());
+    s.Lengths |= LengthBit(low.size());
+    if (!low.empty()) s.LastLetters |= LastLetterBit(low.back());
+    if (!low.empty() && low[0] == u'*' &&
+        (low.find_first_of(u"*?", 1) != std::u16string::npos || low.size() == 1))
+      s.OtherMasks = true;
     s.Params.push_back(orig);
     s.Lowered.push_back(low);
     if (!orig.empty() && orig[0] == u'*') s.Masks.push_back(low);
@@ -116,6 +145,10 @@ std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u
     entries.back().push_back(std::move(line));
   }
   for (size_t i = 0; i < snap.Sections.size(); ++i) FinishSection(snap.Sections[i], entries[i]);
+  for (size_t i = 0; i < 17; ++i) {
+    const auto it = snap.FirstByName.find(*kKnownSections[i]);
+    snap.Known[i] = it == snap.FirstByName.end() ? -1 : static_cast<int>(it->second);
+  }
   return snap;
 }
 
@@ -135,20 +168,95 @@ std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::listedSnapshot()
   return fileName_.empty() ? nullptr : snap_;
 }
 
+void TExceptionDict::Acquire(std::shared_ptr<const Snapshot>& sections, bool& named) const {
+  std::lock_guard<std::mutex> lock(m_);
+  sections = snap_;
+  named = !fileName_.empty();
+}
+
 namespace {
 
-bool PresentIn(const TSections& s, std::u16string_view anyWord, bool exactMatch) {
-  if (exactMatch) {
-    if (std::binary_search(s.Exact.begin(), s.Exact.end(), std::u16string(anyWord))) return true;
-  } else if (std::binary_search(s.Lowered.begin(), s.Lowered.end(), ToLower(anyWord))) {
-    return true;
+// A mask against a word, both in lower case. Most masks are "*ending".
+bool MatchesLowerMask(std::u16string_view lw, std::u16string_view mask) {
+  if (mask.size() >= 1 && mask[0] == u'*' &&
+      mask.find_first_of(u"*?", 1) == std::u16string_view::npos) {
+    const std::u16string_view tail = mask.substr(1);
+    return lw.size() >= tail.size() && lw.substr(lw.size() - tail.size()) == tail;
   }
+  return MatchesMask(lw, mask);
+}
+
+bool PresentInSection(const TSections& s, std::u16string_view anyWord, bool exactMatch) {
+  // Every entry and every "*ending" mask ends in one of the letters noted.
+  if (!s.OtherMasks && !anyWord.empty() &&
+      !(s.LastLetters & LastLetterBit(ToLowerChar(anyWord.back()))))
+    return false;
+  if (s.Masks.empty() && !(s.Lengths & LengthBit(anyWord.size()))) return false;
+  const bool fits = anyWord.size() <= s.MaxLen;
+  if (!fits && s.Masks.empty()) return false;
+  if (exactMatch && fits &&
+      std::binary_search(s.Exact.begin(), s.Exact.end(), anyWord,
+                         [](std::u16string_view a, std::u16string_view b) { return a < b; }))
+    return true;
+  const LowerWord lw(anyWord);
+  if (!exactMatch && fits &&
+      std::binary_search(s.Lowered.begin(), s.Lowered.end(), lw.view(),
+                         [](std::u16string_view a, std::u16string_view b) { return a < b; }))
+    return true;
   for (const auto& mask : s.Masks)
-    if (MatchesMask(anyWord, mask)) return true;
+    if (MatchesLowerMask(lw.view(), mask)) return true;
   return false;
 }
 
 } // namespace
+
+bool TExceptionDict::PresentIn(const Snapshot* sections, std::u16string_view anyWord,
+                               std::u16string_view nameSection, bool exactMatch) {
+  const TSections* s = sections ? sections->Find(nameSection) : nullptr;
+  return s && PresentInSection(*s, anyWord, exactMatch);
+}
+
+std::u16string TExceptionDict::RightPartIn(const Snapshot* sections, std::u16string_view leftPart,
+                                           std::u16string_view nameSection) {
+  const TSections* s = sections ? sections->Find(nameSection) : nullptr;
+  const LowerWord key(leftPart);
+  if (!s) return std::u16string(key.view());
+  for (const auto& entry : s->Params) {
+    const std::u16string_view ev(entry);
+    const size_t eq = ev.find(u'=');
+    const std::u16string_view left = TrimView(ev.substr(0, eq));
+    if (left.size() != key.view().size() || LowerWord(left).view() != key.view()) continue;
+    if (eq == std::u16string_view::npos) return {};
+    const size_t eq2 = ev.find(u'=', eq + 1);
+    return Trim(ev.substr(eq + 1, eq2 == std::u16string_view::npos ? std::u16string_view::npos
+                                                                    : eq2 - eq - 1));
+  }
+  return std::u16string(key.view());
+}
+
+int TExceptionDict::AccentIn(const Snapshot* sections, std::u16string_view anyWord) {
+  const TSections* s = sections ? sections->Find(sect::Accent) : nullptr;
+  if (!s) return 0;
+  // The marked word is one unit longer than the word.
+  if (anyWord.size() + 1 > s->MaxLen && s->Masks.empty()) return 0;
+  const LowerWord lower(anyWord);
+  const std::u16string_view w = lower.view();
+  const char16_t mark = AccentSymbol();
+  const bool after = AccentPosition();
+  std::u16string marked;
+  marked.reserve(w.size() + 1);
+  bool first = true;
+  for (size_t i = w.size(); i-- > 0;) {
+    if (kVowels.find(w[i]) == std::u16string_view::npos) continue;
+    const size_t at = after ? i + 1 : i;
+    marked.assign(w.substr(0, at));
+    marked += mark;
+    marked += w.substr(at);
+    if (PresentInSection(*s, marked, false)) return first ? 1 : 2;
+    first = false;
+  }
+  return 0;
+}
 
 void TExceptionDict::setSnapshot(std::shared_ptr<const Snapshot> s) {
   std::shared_ptr<const Snapshot> old;
@@ -289,43 +397,76 @@ std::vector<std::u16string> TExceptionDict::GetNameSections() const {
 bool TExceptionDict::Present(std::u16string_view anyWord, std::u16string_view nameSection,
                              bool exactMatch) const {
   const auto snap = listedSnapshot();
-  const TSections* s = snap ? snap->Find(nameSection) : nullptr;
-  return s && PresentIn(*s, anyWord, exactMatch);
+  return PresentIn(snap.get(), anyWord, nameSection, exactMatch);
 }
 
 std::u16string TExceptionDict::GetRightPart(std::u16string_view leftPart,
                                             std::u16string_view nameSection) const {
-  const std::u16string key = ToLower(leftPart);
   const auto snap = snapshot();
-  const TSections* s = snap ? snap->Find(nameSection) : nullptr;
-  if (!s) return key;
-  for (const auto& entry : s->Params) {
-    const size_t eq = entry.find(u'=');
-    const std::u16string_view ev(entry);
-    if (ToLower(Trim(ev.substr(0, eq))) != key) continue;
-    if (eq == std::u16string::npos) return {};
-    const size_t eq2 = entry.find(u'=', eq + 1);
-    return Trim(ev.substr(eq + 1, eq2 == std::u16string::npos ? std::u16string::npos : eq2 - eq - 1));
-  }
-  return key;
+  return RightPartIn(snap.get(), leftPart, nameSection);
 }
 
 int TExceptionDict::AccentInfo(std::u16string_view anyWord) const {
   const auto snap = listedSnapshot();
-  const TSections* s = snap ? snap->Find(sect::Accent) : nullptr;
-  if (!s) return 0;
-  const std::u16string w = ToLower(anyWord);
-  const char16_t mark = AccentSymbol();
-  const bool after = AccentPosition();
-  bool first = true;
-  for (size_t i = w.size(); i-- > 0;) {
-    if (kVowels.find(w[i]) == std::u16string_view::npos) continue;
-    std::u16string copy = w;
-    copy.insert(after ? i + 1 : i, 1, mark);
-    if (PresentIn(*s, copy, false)) return first ? 1 : 2;
-    first = false;
+  return AccentIn(snap.get(), anyWord);
+}
+
+// ------------------------------------------------------------- export calls
+
+namespace {
+thread_local const TDictCall* t_call = nullptr;
+} // namespace
+
+TDictCall::TDictCall() {
+  if (t_call) {
+    outer_ = true;
+    return;
   }
-  return 0;
+  if (const TExceptionDict* dict = ExceptionDict()) {
+    exists_ = true;
+    dict->Acquire(sections_, named_);
+  }
+  t_call = this;
+}
+
+TDictCall::~TDictCall() {
+  if (!outer_) t_call = nullptr;
+}
+
+struct TDictLookup {
+  static const TDictCall* Current() { return t_call; }
+  static bool Exists(const TDictCall& c) { return c.exists_; }
+  static const TExceptionDict::Snapshot* Listed(const TDictCall& c) {
+    return c.named_ ? c.sections_.get() : nullptr;
+  }
+  static const TExceptionDict::Snapshot* All(const TDictCall& c) { return c.sections_.get(); }
+};
+
+bool DictPresent(std::u16string_view word, std::u16string_view nameSection) {
+  if (const TDictCall* c = TDictLookup::Current())
+    return TExceptionDict::PresentIn(TDictLookup::Listed(*c), word, nameSection, false);
+  const TExceptionDict* dict = ExceptionDict();
+  return dict && dict->Present(word, nameSection, false);
+}
+
+int DictAccent(std::u16string_view word) {
+  if (const TDictCall* c = TDictLookup::Current())
+    return TExceptionDict::AccentIn(TDictLookup::Listed(*c), word);
+  const TExceptionDict* dict = ExceptionDict();
+  return dict ? dict->AccentInfo(word) : 0;
+}
+
+bool DictRightPart(std::u16string_view leftPart, std::u16string_view nameSection,
+                   std::u16string& value) {
+  if (const TDictCall* c = TDictLookup::Current()) {
+    if (!TDictLookup::Exists(*c)) return false;
+    value = TExceptionDict::RightPartIn(TDictLookup::All(*c), leftPart, nameSection);
+    return true;
+  }
+  const TExceptionDict* dict = ExceptionDict();
+  if (!dict) return false;
+  value = dict->GetRightPart(leftPart, nameSection);
+  return true;
 }
 
 // ------------------------------------------------------ process dictionary

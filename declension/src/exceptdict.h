@@ -57,6 +57,19 @@ struct TSections {
   std::vector<std::u16string> Lowered;   // Params lower-cased, same order
   std::vector<std::u16string> Exact;     // Params sorted case-sensitively
   std::vector<std::u16string> Masks;     // lower-cased entries starting with '*', in list order
+  size_t MaxLen = 0;                     // the longest entry: longer words are found by masks only
+  // A quick "not listed" for most words: the lengths of the entries (bit 63:
+  // 63 or more), their last letters (bit k: U+0430 + k, bit 32: any other),
+  // and whether a mask is more than "*ending".
+  uint64_t Lengths = 0;
+  uint64_t LastLetters = 0;
+  bool OtherMasks = false;
+};
+
+// Hash of section names that also takes a view, so a look-up builds no string.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
 };
 
 class TExceptionDict {
@@ -104,10 +117,25 @@ public:
   int AccentInfo(std::u16string_view anyWord) const;
 
   struct Snapshot {
-    std::vector<TSections> Sections;                         // file order
-    std::unordered_map<std::u16string, size_t> FirstByName;  // exact name -> first index
+    std::vector<TSections> Sections;  // file order
+    // exact name -> first index
+    std::unordered_map<std::u16string, size_t, TNameHash, std::equal_to<>> FirstByName;
     const TSections* Find(std::u16string_view name) const;
+    // Indices of the sections the engines read (-1: none), found once when
+    // the file is parsed.
+    int Known[17] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   };
+
+  // The sections and whether the dictionary has a file (only then are its
+  // words listed), taken under one lock.
+  void Acquire(std::shared_ptr<const Snapshot>& sections, bool& named) const;
+
+  // The look-ups over sections already taken; null sections list nothing.
+  static bool PresentIn(const Snapshot* sections, std::u16string_view anyWord,
+                        std::u16string_view nameSection, bool exactMatch);
+  static std::u16string RightPartIn(const Snapshot* sections, std::u16string_view leftPart,
+                                    std::u16string_view nameSection);
+  static int AccentIn(const Snapshot* sections, std::u16string_view anyWord);
 
 private:
   std::shared_ptr<const Snapshot> snapshot() const;
@@ -128,6 +156,33 @@ std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u
 
 // Matches a file-name mask ('*', '?') against the whole word, ignoring case.
 bool MatchesMask(std::u16string_view word, std::u16string_view mask);
+
+// The process dictionary as one export call sees it: its sections are taken
+// once when the call begins, so the look-ups of the call take no lock and all
+// read the same sections; a reload meanwhile frees the old ones only after the
+// call ends. A call inside another one uses the outer one's sections.
+class TDictCall {
+public:
+  TDictCall();
+  ~TDictCall();
+  TDictCall(const TDictCall&) = delete;
+  TDictCall& operator=(const TDictCall&) = delete;
+
+private:
+  friend struct TDictLookup;
+  bool outer_ = false;
+  bool exists_ = false;  // there is a process dictionary
+  bool named_ = false;
+  std::shared_ptr<const TExceptionDict::Snapshot> sections_;
+};
+
+// Look-ups in the process dictionary (through the current TDictCall when
+// there is one): nothing is listed without a dictionary.
+bool DictPresent(std::u16string_view word, std::u16string_view nameSection);
+int DictAccent(std::u16string_view word);
+// GetRightPart of the process dictionary; false when there is none.
+bool DictRightPart(std::u16string_view leftPart, std::u16string_view nameSection,
+                   std::u16string& value);
 
 // The process's one dictionary; null before the library is loaded (or, in
 // unit tests, before CreateExceptionDict) and after it is unloaded.

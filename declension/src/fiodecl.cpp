@@ -17,34 +17,6 @@ using namespace fiodetail;
 
 namespace fiodetail {
 
-bool LetterIn(char16_t c, std::u16string_view set)
-{
-    return c != 0 && set.find(FoldLower(c)) != std::u16string_view::npos;
-}
-
-std::u16string Lower(std::u16string_view s)
-{
-    std::u16string r(s);
-    for (char16_t& c : r)
-        c = FoldLower(c);
-    return r;
-}
-
-std::u16string Trimmed(std::u16string_view s)
-{
-    return Trim(s);
-}
-
-std::u16string_view Stripped(std::u16string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= 0x20)
-        ++b;
-    while (e > b && s[e - 1] <= 0x20)
-        --e;
-    return s.substr(b, e - b);
-}
-
 namespace {
 
 // Every piece between blanks, tabs, hyphens and dots already starts with a
@@ -65,7 +37,7 @@ bool IsWrittenAsName(std::u16string_view t)
             pieceStart = true;
             continue;
         }
-        if (c != (pieceStart ? FoldUpper(c) : FoldLower(c)))
+        if (c != (pieceStart ? ToUpperChar(c) : ToLowerChar(c)))
             return false;
         pieceStart = false;
     }
@@ -76,13 +48,13 @@ bool IsWrittenAsName(std::u16string_view t)
 
 std::u16string Capitalized(std::u16string_view s)
 {
-    const std::u16string_view t = Stripped(s);
+    const std::u16string_view t = TrimView(s);
     return IsWrittenAsName(t) ? std::u16string(t) : CapitalizeName(t);
 }
 
 NameText::NameText(std::u16string_view s)
 {
-    const std::u16string_view t = Stripped(s);
+    const std::u16string_view t = TrimView(s);
     if (IsWrittenAsName(t)) {
         view_ = t;
     } else {
@@ -93,24 +65,20 @@ NameText::NameText(std::u16string_view s)
 
 bool Listed(std::u16string_view word, std::u16string_view section)
 {
-    TExceptionDict* dict = ExceptionDict();
-    return dict != nullptr && dict->Present(word, section, false);
+    return DictPresent(word, section);
 }
 
 int Stress(std::u16string_view word)
 {
-    TExceptionDict* dict = ExceptionDict();
-    return dict != nullptr ? dict->AccentInfo(word) : 0;
+    return DictAccent(word);
 }
 
 std::u16string ParallelForm(std::u16string_view name)
 {
-    TExceptionDict* dict = ExceptionDict();
-    if (dict == nullptr)
+    std::u16string value;
+    if (!DictRightPart(name, sect::FirstNameParallelForms, value) || value.empty())
         return {};
-    std::u16string key = Lower(name);
-    std::u16string value = dict->GetRightPart(name, sect::FirstNameParallelForms);
-    if (value == key || value.empty())
+    if (value.size() == name.size() && LowerWord(name).view() == value)
         return {};
     return value;
 }
@@ -121,7 +89,7 @@ bool IsParticle(std::u16string_view word)
         return false;
     auto is = [word](std::u16string_view p) {
         for (size_t i = 0; i < 4; ++i)
-            if (FoldLower(word[i]) != p[i])
+            if (ToLowerChar(word[i]) != p[i])
                 return false;
         return true;
     };
@@ -141,7 +109,7 @@ std::u16string LowerParticles(std::u16string text)
         while (j < text.size() && !isSep(text[j]))
             ++j;
         if (j - i == 4 && IsParticle(std::u16string_view(text).substr(i, 4)))
-            text.replace(i, 4, FoldLower(text[i]) == u'о' ? u"оглы" : u"кызы");
+            text.replace(i, 4, ToLowerChar(text[i]) == u'о' ? u"оглы" : u"кызы");
         i = j;
     }
     return text;
@@ -213,7 +181,7 @@ std::u16string NormalisedSex(std::u16string_view sex)
 {
     if (sex.size() == 1 && sex[0] == 0)
         return {};
-    return Lower(sex);
+    return ToLower(sex);
 }
 
 // A double last name: "Мамед-оглы" stays as written, any other is declined
@@ -230,8 +198,8 @@ std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo, Decli
     size_t from = 0;
     for (;;) {
         const size_t hy = rest.find(u'-');
-        const std::u16string_view left = Stripped(rest.substr(0, hy));
-        const std::u16string_view right = Stripped(rest.substr(hy + 1));
+        const std::u16string_view left = TrimView(rest.substr(0, hy));
+        const std::u16string_view right = TrimView(rest.substr(hy + 1));
         if (tail.IsParticlePair(from)) {
             std::u16string pair = ProperCaseWords(left, u" ", false);
             pair += u'-';
@@ -262,12 +230,12 @@ bool IsInitial(std::u16string_view part)
 {
     if (part.empty() || part.back() == u'.')
         return true;
-    return part.size() == 1 && LetterIn(part[0], kAlphabet);
+    return part.size() == 1 && IsCharIn(part[0], kAlphabet);
 }
 
 std::u16string SpaceInitials(std::u16string_view text)
 {
-    std::u16string_view rest = Stripped(text);
+    std::u16string_view rest = TrimView(text);
     std::u16string result;
     result.reserve(rest.size() + 8);
     for (;;) {
@@ -276,9 +244,9 @@ std::u16string SpaceInitials(std::u16string_view text)
             result += rest;
             break;
         }
-        result += Stripped(rest.substr(0, dot));
+        result += TrimView(rest.substr(0, dot));
         result += u". ";
-        rest = Stripped(rest.substr(dot + 1));
+        rest = TrimView(rest.substr(dot + 1));
     }
     return result;
 }
@@ -297,7 +265,7 @@ std::u16string JoinUndeclined(std::u16string_view lastName, std::u16string_view 
             s += u' ';
         s += middleName;
     }
-    return LowerParticles(Trimmed(CapitalizeName(Trimmed(s))));
+    return LowerParticles(Trim(CapitalizeName(Trim(s))));
 }
 
 // ---------------------------------------------------------------------------
@@ -315,7 +283,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_vie
         return true;
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
-    if (LetterIn(x1, u"оуэеёю"))
+    if (IsCharIn(x1, u"оуэеёю"))
         return false;
 
     if (isLastName) {
@@ -338,7 +306,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_vie
             if (EndsWithAny(lw, {u"их", u"ых"}) && !Listed(word, sect::BaseNonRussian))
                 return true;
         } else {
-            if (LetterIn(x1, kConsonants) || x1 == u'ь' || x1 == u'и' || x1 == u'ы')
+            if (IsCharIn(x1, kConsonants) || x1 == u'ь' || x1 == u'и' || x1 == u'ы')
                 return true;
             if (Listed(word, sect::LastNameW))
                 return true;
@@ -350,7 +318,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_vie
         return true;
     if (isMale)
         return Listed(word, sect::FirstNameM);
-    if (LetterIn(x1, kConsonants))
+    if (IsCharIn(x1, kConsonants))
         return true;
     return Listed(word, sect::FirstNameW);
 }
@@ -360,7 +328,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_vie
 
 std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
-    const std::u16string_view src = Stripped(lastName);
+    const std::u16string_view src = TrimView(lastName);
     if (src.empty())
         return {};
     if (src.find(u'-') != std::u16string_view::npos)
@@ -396,17 +364,17 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
         cut = 1;
     } else if (EndsWith(lw, u"ой")) {
         e.SetEndings(u"ой", u"ого", u"ому", u"ого", u"ым", u"ом");
-        if (LetterIn(x3, u"гкхчщ"))
+        if (IsCharIn(x3, u"гкхчщ"))
             e.SetEnd(5, u"им");
         cut = 2;
     } else if (EndsWithAny(lw, {u"ий", u"ей", u"ай", u"яй", u"уй", u"эй"})
                && Listed(name.view(), sect::BaseNonRussian)) {
         e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
         cut = 1;
-    } else if (EndsWith(lw, u"ий") && LetterIn(x3, u"гкх")) {
+    } else if (EndsWith(lw, u"ий") && IsCharIn(x3, u"гкх")) {
         e.SetEndings(u"ий", u"ого", u"ому", u"ого", u"им", u"ом");
         cut = 2;
-    } else if (EndsWith(lw, u"ий") && LetterIn(x3, u"чщцшчжнж")) {
+    } else if (EndsWith(lw, u"ий") && IsCharIn(x3, u"чщцшчжнж")) {
         e.SetEndings(u"ий", u"его", u"ему", u"его", u"им", u"ем");
         cut = 2;
     } else if (EndsWithAny(lw, {u"ий", u"ей", u"ай", u"яй", u"уй", u"эй"})) {
@@ -430,22 +398,22 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
     } else if (EndsWith(lw, u"ок")) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
         // Fleeting о: Гудок -> Гудка.
-        if (VowelsOfLower(lw) >= 2 && x3 != u'к' && !LetterIn(FromEnd(lw, 4), kConsonants)
+        if (VowelsOfLower(lw) >= 2 && x3 != u'к' && !IsCharIn(FromEnd(lw, 4), kConsonants)
             && !Listed(name.view(), sect::NonLeaveVocalic))
             stem = std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
     } else if (EndsWith(lw, u"ец")) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
         const char16_t x4 = FromEnd(lw, 4);
         const bool fleeting = lw.view().size() >= 4 && !Listed(name.view(), sect::NonLeaveVocalic)
-            && (LetterIn(x3, kVowels)
-                || (LetterIn(x3, kConsonants) && (LetterIn(x4, kVowels) || x4 == u'й')));
+            && (IsCharIn(x3, kVowels)
+                || (IsCharIn(x3, kConsonants) && (IsCharIn(x4, kVowels) || x4 == u'й')));
         if (fleeting) {
             std::u16string base(name.view().substr(0, name.view().size() - 2));
             e.SetEnd(5, u"ом");
-            if (LetterIn(x3, kVowels)) {
+            if (IsCharIn(x3, kVowels)) {
                 stem = base + u"йц"; // Боец -> Бойца
                 e.SetEnd(5, u"ем");
-            } else if (x3 == u'л' && LetterIn(x4, kVowels)) {
+            } else if (x3 == u'л' && IsCharIn(x4, kVowels)) {
                 stem = base + u"ьц"; // Стрелец -> Стрельца
             } else if (x3 == u'л' && x4 == u'й') {
                 stem = name.str();
@@ -455,20 +423,20 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
             if (caseNo == 5 && Stress(name.view()) == 2)
                 e.SetEnd(5, u"ем");
         }
-    } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
+    } else if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        if (LetterIn(x2, kVelarsHushers))
+        if (IsCharIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name.view()) != 1)
+        if (caseNo == 5 && IsCharIn(x2, kHushersTs) && Stress(name.view()) != 1)
             e.SetEnd(5, u"ей");
         cut = 1;
-    } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
+    } else if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
         cut = 1;
     } else if (x1 == u'ь') {
         e.SetEndings(u"ь", u"я", u"ю", u"я", u"ем", u"е");
         cut = 1;
-    } else if (LetterIn(x1, kConsonants)) {
+    } else if (IsCharIn(x1, kConsonants)) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
         if (x1 == u'ц' || x1 == u'ш')
             e.SetEnd(5, u"ем");
@@ -483,7 +451,7 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
 
 std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
-    const std::u16string_view src = Stripped(lastName);
+    const std::u16string_view src = TrimView(lastName);
     if (src.empty())
         return {};
     if (src.find(u'-') != std::u16string_view::npos)
@@ -503,7 +471,7 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
         return Apply(name.view(), 1, e, caseNo);
     }
     // Polish-style names decline as adjectives: Ковальска -> Ковальской.
-    if ((EndsWith(lw, u"ска") && LetterIn(FromEnd(lw, 4), u"ьв")) || EndsWith(lw, u"цка")) {
+    if ((EndsWith(lw, u"ска") && IsCharIn(FromEnd(lw, 4), u"ьв")) || EndsWith(lw, u"цка")) {
         name.push_back(u'я');
         lw.push_back(u'я');
     }
@@ -519,7 +487,7 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
     } else if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина"})) {
         e.SetEndings(u"а", u"ой", u"ой", u"у", u"ой", u"ой");
         cut = 1;
-    } else if (EndsWith(lw, u"ая") && LetterIn(x3, kHushersTs)) {
+    } else if (EndsWith(lw, u"ая") && IsCharIn(x3, kHushersTs)) {
         e.SetEndings(u"ая", u"ей", u"ей", u"ую", u"ей", u"ей");
         cut = 2;
     } else if (EndsWith(lw, u"ая")) {
@@ -528,14 +496,14 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
     } else if (EndsWith(lw, u"яя")) {
         e.SetEndings(u"яя", u"ей", u"ей", u"юю", u"ей", u"ей");
         cut = 2;
-    } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
+    } else if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        if (LetterIn(x2, kVelarsHushers))
+        if (IsCharIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (caseNo == 5 && LetterIn(x2, kHushersTs) && Stress(name.view()) != 1)
+        if (caseNo == 5 && IsCharIn(x2, kHushersTs) && Stress(name.view()) != 1)
             e.SetEnd(5, u"ей");
         cut = 1;
-    } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
+    } else if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
         cut = 1;
     } else {
@@ -550,9 +518,9 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
 std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firstName,
                           std::u16string_view middleName, int caseNo, std::u16string_view sex)
 {
-    const std::u16string_view last = Stripped(lastName);
-    const std::u16string_view first = Stripped(firstName);
-    std::u16string_view middle = Stripped(middleName);
+    const std::u16string_view last = TrimView(lastName);
+    const std::u16string_view first = TrimView(firstName);
+    std::u16string_view middle = TrimView(middleName);
     std::u16string sx = (sex.size() == 1 && sex[0] == 0) ? std::u16string() : std::u16string(sex);
     CheckCase(caseNo);
 
@@ -568,7 +536,7 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
         char16_t s = SexByPatronymic(middle);
         sx = s != 0 ? std::u16string(1, s) : std::u16string(u"unknown");
     }
-    sx = Lower(sx);
+    sx = ToLower(sx);
 
     const bool male = sx == u"м";
     if (!male && sx != u"ж") {
@@ -589,7 +557,7 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
             result += u' ';
         result += male ? DeclineMiddleNameM(middle, caseNo) : DeclineMiddleNameW(middle, caseNo);
     }
-    const std::u16string_view trimmed = Stripped(result);
+    const std::u16string_view trimmed = TrimView(result);
     if (trimmed.size() != result.size())
         result = std::u16string(trimmed);
     return LowerParticles(std::move(result));
@@ -597,26 +565,23 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
 
 std::u16string DeclineFIOString(std::u16string_view fullName, std::u16string_view sex, int caseNo)
 {
-    std::u16string last, first, middle;
-    SplitFIO(fullName, last, first, middle);
-    if (middle.empty() && IsForeignName(last, first, middle)) {
-        middle = first;
-        first = last;
-        last.clear();
-    }
-    return DeclineFIO(last, first, middle, caseNo, sex);
+    TFIOViews parts;
+    SplitFIOViews(fullName, parts);
+    if (parts.middle.empty() && IsForeignName(parts.last, parts.first, parts.middle))
+        return DeclineFIO({}, parts.last, parts.first, caseNo, sex);
+    return DeclineFIO(parts.last, parts.first, parts.middle, caseNo, sex);
 }
 
 std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view lastName,
                          std::u16string_view sex, int caseNo)
 {
-    std::u16string first = Trimmed(firstNames);
-    std::u16string last = Trimmed(lastName);
+    std::u16string first = Trim(firstNames);
+    std::u16string last = Trim(lastName);
     std::u16string sx = NormalisedSex(sex);
     CheckCase(caseNo);
 
     if (first.find(u'.') != std::u16string::npos)
-        first = Trimmed(SpaceInitials(first));
+        first = Trim(SpaceInitials(first));
 
     const bool male = sx == u"м";
     std::u16string result;
@@ -630,7 +595,7 @@ std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view las
                 names += u' ';
             }
         }
-        result = Trimmed(names);
+        result = Trim(names);
         result += u' ';
         result += male ? DeclineLastNameM(last, caseNo, false) : DeclineLastNameW(last, caseNo, false);
     } else if (sx.empty()) {
@@ -638,12 +603,12 @@ std::u16string DeclineIF(std::u16string_view firstNames, std::u16string_view las
     } else {
         throw CreateDeclenError(-2, std::u16string(sex));
     }
-    return LowerParticles(Trimmed(result));
+    return LowerParticles(Trim(result));
 }
 
 std::u16string DeclineIFString(std::u16string_view text, std::u16string_view sex, int caseNo)
 {
-    std::u16string t = Trimmed(text);
+    std::u16string t = Trim(text);
     std::u16string first, last;
     if (WordCount(t, u" \t.") < 2) {
         last = t;

@@ -57,30 +57,6 @@ inline bool StartsWith(std::u16string_view w, std::u16string_view head)
 {
     return w.size() >= head.size() && w.substr(0, head.size()) == head;
 }
-// Case folding of one letter: Russian and ASCII letters inline, anything
-// else through the library's tables.
-inline char16_t FoldLower(char16_t c);
-inline char16_t FoldUpper(char16_t c);
-
-// A lower-case copy of a word, kept on the stack for ordinary name lengths.
-class LowerWord {
-public:
-    explicit LowerWord(std::u16string_view s);
-    LowerWord(const LowerWord&) = delete;
-    LowerWord& operator=(const LowerWord&) = delete;
-    std::u16string_view view() const { return big_.empty() ? std::u16string_view(buf_, n_) : big_; }
-    operator std::u16string_view() const { return view(); }
-    void push_back(char16_t c);
-
-private:
-    static constexpr size_t kSmall = 40;
-    char16_t buf_[kSmall];
-    size_t n_ = 0;
-    std::u16string big_;
-};
-
-// One letter against a set of lower-case letters; "no letter" is in no set.
-bool LetterIn(char16_t c, std::u16string_view set);
 // The last letters of a word against a list of endings.
 inline bool EndsWithAny(std::u16string_view w, std::initializer_list<std::u16string_view> tails)
 {
@@ -98,10 +74,6 @@ inline int VowelsOfLower(std::u16string_view lw)
     return n;
 }
 
-std::u16string Lower(std::u16string_view s);
-std::u16string Trimmed(std::u16string_view s);
-// The text without blanks and control characters at its ends, as a view.
-std::u16string_view Stripped(std::u16string_view s);
 // CapitalizeName, skipped for a part that is already written that way.
 std::u16string Capitalized(std::u16string_view s);
 
@@ -167,53 +139,5 @@ bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_
 } // namespace fiodetail
 } // namespace deklin
 
-namespace deklin::fiodetail {
-
-inline char16_t FoldLower(char16_t c)
-{
-    if (c >= 0x0430 && c <= 0x044F)
-        return c;
-    if (c >= 0x0410 && c <= 0x042F)
-        return static_cast<char16_t>(c + 0x20);
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    return ToLowerChar(c);
-}
-
-inline char16_t FoldUpper(char16_t c)
-{
-    if (c >= 0x0410 && c <= 0x042F)
-        return c;
-    if (c >= 0x0430 && c <= 0x044F)
-        return static_cast<char16_t>(c - 0x20);
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    return ToUpperChar(c);
-}
-
-inline LowerWord::LowerWord(std::u16string_view s)
-{
-    if (s.size() <= kSmall) {
-        for (char16_t c : s)
-            buf_[n_++] = FoldLower(c);
-    } else {
-        big_.reserve(s.size() + 1);
-        for (char16_t c : s)
-            big_ += FoldLower(c);
-    }
-}
-
-inline void LowerWord::push_back(char16_t c)
-{
-    if (big_.empty() && n_ < kSmall) {
-        buf_[n_++] = c;
-        return;
-    }
-    if (big_.empty())
-        big_.assign(buf_, n_);
-    big_ += c;
-}
-
-} // namespace deklin::fiodetail
 
 #pragma GCC visibility pop

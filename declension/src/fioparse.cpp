@@ -30,26 +30,50 @@ bool IsInitialPart(std::u16string_view part) { return part.find(u'.') != std::u1
 
 } // namespace
 
-void SplitFIO(std::u16string_view fullName, std::u16string& lastName, std::u16string& firstName,
-              std::u16string& middleName) {
-  const std::u16string text = Trim(fullName);
-  std::vector<std::u16string> words;
-  SplitToList(text, kBlankTab, words);
-  const auto word = [&](size_t n) { return n <= words.size() ? words[n - 1] : std::u16string(); };
-  lastName = word(1);
-  firstName = word(2);
-  middleName = word(3);
-  const std::u16string fourth = ToLower(word(4));
-  if (fourth == u"оглы" || fourth == u"кызы") middleName = word(3) + u" " + word(4);
-  const size_t dot = firstName.find(u'.');
-  if (dot != std::u16string::npos && dot + 1 < firstName.size()) {
-    middleName = firstName.substr(dot + 1);
-    firstName.resize(dot + 1);
+void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
+  // The first four words, as SplitToList finds them.
+  std::u16string_view w[4];
+  size_t n = 0;
+  const std::u16string_view text = TrimView(fullName);
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size() && n < 4; ++i) {
+    if (i == text.size() || text[i] == kWordSeparator || text[i] == u' ' || text[i] == u'\t') {
+      const std::u16string_view piece = TrimView(text.substr(start, i - start));
+      if (!piece.empty()) w[n++] = piece;
+      start = i + 1;
+    }
+  }
+  parts.last = w[0];
+  parts.first = w[1];
+  parts.middle = w[2];
+  if (n == 4) {
+    const LowerWord fourth(w[3]);
+    if (fourth.view() == u"оглы" || fourth.view() == u"кызы") {
+      parts.own.assign(w[2]);
+      parts.own += u' ';
+      parts.own += w[3];
+      parts.middle = parts.own;
+    }
+  }
+  const size_t dot = parts.first.find(u'.');
+  if (dot != std::u16string_view::npos && dot + 1 < parts.first.size()) {
+    parts.middle = parts.first.substr(dot + 1);
+    parts.first = parts.first.substr(0, dot + 1);
   }
 }
 
+void SplitFIO(std::u16string_view fullName, std::u16string& lastName, std::u16string& firstName,
+              std::u16string& middleName) {
+  TFIOViews parts;
+  SplitFIOViews(fullName, parts);
+  lastName.assign(parts.last);
+  firstName.assign(parts.first);
+  middleName.assign(parts.middle);
+}
+
 char16_t SexByPatronymic(std::u16string_view patronymic) {
-  const std::u16string lw = ToLower(Trim(patronymic));
+  const LowerWord lower(TrimView(patronymic));
+  const std::u16string_view lw = lower.view();
   if (lw.empty()) return 0;
   if (IsMalePatronymic(lw)) return kSexMaleChar;
   if (EndsWith(lw, u"оглы")) return kSexMaleChar;
@@ -59,7 +83,8 @@ char16_t SexByPatronymic(std::u16string_view patronymic) {
 }
 
 int PatronymicKind(std::u16string_view word) {
-  const std::u16string lw = ToLower(word);
+  const LowerWord lower(word);
+  const std::u16string_view lw = lower.view();
   if (lw.empty()) return -1;
   if (lw == u"оглы" || lw == u"кызы") return 0;
   if (IsMalePatronymic(lw)) return 1;
@@ -84,8 +109,10 @@ std::u16string FormFIOOrder(std::u16string_view text) {
 
 std::u16string CapitalizeName(std::u16string_view name) {
   std::u16string r = Trim(name);
-  const std::u16string lower = ToLower(r);
-  if (lower == u"фон" || lower == u"де") return lower;
+  if (r.size() == 2 || r.size() == 3) {
+    const LowerWord lower(r);
+    if (lower.view() == u"фон" || lower.view() == u"де") return std::u16string(lower.view());
+  }
   bool pieceStart = true;
   for (auto& c : r) {
     if (IsCharIn(c, u" \t-.")) {
@@ -99,7 +126,8 @@ std::u16string CapitalizeName(std::u16string_view name) {
 }
 
 bool HasCaseEnding(std::u16string_view word) {
-  const std::u16string lw = ToLower(word);
+  const LowerWord lower(word);
+  const std::u16string_view lw = lower.view();
   if (lw.empty()) return false;
   return IsCharIn(lw.back(), u"аяуюе") || EndsWith(lw, u"ом") || EndsWith(lw, u"ем");
 }
@@ -123,20 +151,20 @@ int64_t AddSyllableScore(std::u16string_view syllable, int64_t k) {
 int64_t WordSyllableScore(std::u16string_view part, bool skipLast) {
   if (part.empty()) return 0;
   const std::u16string syl = SplitSyllables(part);
-  std::vector<std::u16string_view> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t h = syl.find(u'-', start);
-    pieces.push_back(std::u16string_view(syl).substr(
-        start, h == std::u16string::npos ? std::u16string::npos : h - start));
-    if (h == std::u16string::npos) break;
-    start = h + 1;
-  }
-  if (skipLast) pieces.pop_back();
+  const std::u16string_view sv(syl);
+  // Pieces between hyphens (a doubled hyphen leaves an empty one).
+  size_t count = 1;
+  for (char16_t c : sv) count += c == u'-';
+  if (skipLast) --count;
   int64_t sum = 0;
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    sum += AddSyllableScore(pieces[k], static_cast<int64_t>(k) + 1);
+  size_t start = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t h = sv.find(u'-', start);
+    const std::u16string_view piece =
+        sv.substr(start, h == std::u16string_view::npos ? std::u16string_view::npos : h - start);
+    sum += AddSyllableScore(piece, static_cast<int64_t>(k) + 1);
     if (sum > kShortNameScoreLimit) return kShortNameScoreLimit + 1;
+    start = h + 1;
   }
   return sum;
 }
@@ -146,14 +174,15 @@ bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstN
   // An initial is never part of a short foreign name (its dot must stay).
   if (IsInitialPart(lastName) || IsInitialPart(firstName) || IsInitialPart(middleName))
     return false;
-  const std::u16string la = ToLower(lastName);
+  const LowerWord lower(lastName);
+  const std::u16string_view la = lower.view();
   if (la.size() > 2) {
-    const std::u16string_view t2 = std::u16string_view(la).substr(la.size() - 2);
+    const std::u16string_view t2 = la.substr(la.size() - 2);
     if (t2 == u"ов" || t2 == u"ев" || t2 == u"ёв" || t2 == u"ин" || t2 == u"ая" || t2 == u"яя")
       return false;
   }
   if (la.size() > 3) {
-    const std::u16string_view t3 = std::u16string_view(la).substr(la.size() - 3);
+    const std::u16string_view t3 = la.substr(la.size() - 3);
     if (t3 == u"ова" || t3 == u"ева" || t3 == u"ёва" || t3 == u"ина" || t3 == u"ска" ||
         t3 == u"цка")
       return false;
@@ -166,10 +195,16 @@ bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstN
                                               : (!firstName.empty() && HasCaseEnding(firstName));
   if (va + vb + vc - (caseEnding ? 1 : 0) > 6) return false;
 
-  std::u16string a, b, c;
-  SplitFIO(std::u16string(lastName) + u" " + std::u16string(firstName) + u" " +
-               std::u16string(middleName),
-           a, b, c);
+  std::u16string joined;
+  joined.reserve(lastName.size() + firstName.size() + middleName.size() + 2);
+  joined += lastName;
+  joined += u' ';
+  joined += firstName;
+  joined += u' ';
+  joined += middleName;
+  TFIOViews parts;
+  SplitFIOViews(joined, parts);
+  std::u16string_view a = parts.last, b = parts.first, c = parts.middle;
   if (c.empty()) {
     const std::u16string syl = SplitSyllables(b);
     const size_t p = syl.find(u'-');
@@ -177,7 +212,7 @@ bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstN
       // p is the index of the hyphen in the split text, which is also the
       // length of the first syllable in the word.
       c = b.substr(p);
-      b.resize(p);
+      b = b.substr(0, p);
     }
   }
   int64_t sum = WordSyllableScore(a, caseEnding);

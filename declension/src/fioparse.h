@@ -13,6 +13,16 @@ namespace deklin {
 // "оглы"/"кызы"); a first name such as "И.О." is cut after its first dot.
 void SplitFIO(std::u16string_view fullName, std::u16string& lastName, std::u16string& firstName,
               std::u16string& middleName);
+// The same parts as views of the given text; only a patronymic with a
+// separate "оглы"/"кызы" is put together in `own`.
+struct TFIOViews {
+  std::u16string_view last, first, middle;
+  std::u16string own;
+  TFIOViews() = default;
+  TFIOViews(const TFIOViews&) = delete;
+  TFIOViews& operator=(const TFIOViews&) = delete;
+};
+void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts);
 
 // u'м', u'ж', or 0 when the sex cannot be read. Reads any case form.
 char16_t SexByPatronymic(std::u16string_view patronymic);

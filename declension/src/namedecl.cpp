@@ -39,12 +39,12 @@ std::u16string DeclineDoubleFirstName(std::u16string_view name, int caseNo, Decl
     std::u16string_view rest = name;
     for (;;) {
         const size_t hy = rest.find(u'-');
-        const std::u16string_view left = Stripped(rest.substr(0, hy));
-        const std::u16string_view right = Stripped(rest.substr(hy + 1));
+        const std::u16string_view left = TrimView(rest.substr(0, hy));
+        const std::u16string_view right = TrimView(rest.substr(hy + 1));
         out += Listed(left, sect::NoDeclFirstName) ? Capitalized(left) : decline(left, caseNo);
         out += u'-';
         if (IsParticle(right)) {
-            out += Lower(right);
+            out += ToLower(right);
             break;
         }
         if (IsInitial(right) || right.find(u'-') == std::u16string_view::npos) {
@@ -78,7 +78,7 @@ void SplitParticle(std::u16string_view middle, std::u16string_view& head, std::u
 
 std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
 {
-    const std::u16string_view src = Stripped(firstName);
+    const std::u16string_view src = TrimView(firstName);
     if (IsInitial(src))
         return std::u16string(src);
     if (src.find(u'-') != std::u16string_view::npos)
@@ -93,7 +93,7 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
     // A name in -о declines from its parallel form, when the dictionary has one.
     std::u16string_view name = given.view();
     std::u16string parallel;
-    if (FoldLower(name.back()) == u'о') {
+    if (ToLowerChar(name.back()) == u'о') {
         parallel = ParallelForm(name);
         if (!parallel.empty()) {
             parallel = CapitalizeName(parallel);
@@ -121,19 +121,19 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
         if (x2 == u'и')
             e.SetEnd(6, u"и");
         cut = 1;
-    } else if (x1 == u'а' && LetterIn(x2, kConsonants)) {
+    } else if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        if (LetterIn(x2, kVelarsHushers))
+        if (IsCharIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (LetterIn(x2, kHushersTs))
+        if (IsCharIn(x2, kHushersTs))
             e.SetEnd(5, u"ей");
         cut = lw.view().size() > 2 ? 1 : 0;
-    } else if (x1 == u'я' && (LetterIn(x2, kConsonants) || x2 == u'ь')) {
+    } else if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
         cut = lw.view().size() > 2 ? 1 : 0;
-    } else if (LetterIn(x1, kConsonants)) {
+    } else if (IsCharIn(x1, kConsonants)) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
-        if (LetterIn(x1, kHushersTs))
+        if (IsCharIn(x1, kHushersTs))
             e.SetEnd(5, u"ем");
     } else {
         return std::u16string(name);
@@ -143,7 +143,7 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
 
 std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
 {
-    const std::u16string_view src = Stripped(firstName);
+    const std::u16string_view src = TrimView(firstName);
     if (IsInitial(src))
         return std::u16string(src);
     if (src.find(u'-') != std::u16string_view::npos)
@@ -162,9 +162,9 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
     TEndings e;
     if (x1 == u'а') {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        if (LetterIn(x2, kVelarsHushers))
+        if (IsCharIn(x2, kVelarsHushers))
             e.SetEnd(2, u"и");
-        if (LetterIn(x2, kHushersTs))
+        if (IsCharIn(x2, kHushersTs))
             e.SetEnd(5, u"ей");
     } else if (x1 == u'я') {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
@@ -182,7 +182,7 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
 
 std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
 {
-    const std::u16string_view src = Stripped(middleName);
+    const std::u16string_view src = TrimView(middleName);
     if (IsInitial(src))
         return std::u16string(src);
     std::u16string_view head;
@@ -197,7 +197,7 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
 
     if (SexByPatronymic(src) == kSexMaleChar) {
         TEndings e;
-        if (FoldLower(name.back()) == u'ч')
+        if (ToLowerChar(name.back()) == u'ч')
             e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
         else
             e.ClearEndings();
@@ -208,7 +208,7 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
 
 std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
 {
-    const std::u16string_view src = Stripped(middleName);
+    const std::u16string_view src = TrimView(middleName);
     if (IsInitial(src))
         return std::u16string(src);
     std::u16string_view head;
@@ -222,7 +222,7 @@ std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
         return given.str();
 
     if (SexByPatronymic(src) == kSexFemaleChar) {
-        if (FoldLower(name.back()) != u'а')
+        if (ToLowerChar(name.back()) != u'а')
             return given.str();
         TEndings e;
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");

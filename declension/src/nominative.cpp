@@ -25,7 +25,7 @@ std::u16string Cap(std::u16string_view lw)
 
 // A lower-case part with its positional letters (X1 is the last one).
 struct Word {
-    explicit Word(std::u16string_view text) : lw(Lower(Trimmed(text))) {}
+    explicit Word(std::u16string_view text) : lw(ToLower(Trim(text))) {}
     std::u16string lw;
     size_t len() const { return lw.size(); }
     char16_t x(size_t k) const { return FromEnd(lw, k); }
@@ -67,7 +67,7 @@ struct Word {
 // once, so the rule runs on the head alone.
 bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head, std::u16string& tail)
 {
-    std::u16string_view t = Stripped(text);
+    std::u16string_view t = TrimView(text);
     std::vector<std::u16string_view> tails; // from the last one
     for (;;) {
         if (t.size() < 6)
@@ -76,7 +76,7 @@ bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head,
         const char16_t sep = t[t.size() - 5];
         if (!IsParticle(last4) || (sep != u' ' && sep != u'-' && sep != u'\t'))
             break;
-        const std::u16string_view h = Stripped(t.substr(0, t.size() - 5));
+        const std::u16string_view h = TrimView(t.substr(0, t.size() - 5));
         if (h.empty())
             break;
         tails.push_back(t.substr(t.size() - 5));
@@ -88,7 +88,7 @@ bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head,
     tail.clear();
     for (size_t i = tails.size(); i-- > 0;) {
         tail += tails[i][0];
-        tail += Lower(tails[i].substr(1));
+        tail += ToLower(tails[i].substr(1));
     }
     return true;
 }
@@ -116,12 +116,12 @@ std::u16string NominativeDoubleLastName(std::u16string_view name, int caseNo, Ru
     size_t from = 0;
     for (;;) {
         if (tail.IsParticlePair(from)) {
-            out += Cap(Lower(rest));
+            out += Cap(ToLower(rest));
             break;
         }
         const size_t hy = rest.find(u'-');
-        const std::u16string_view right = Stripped(rest.substr(hy + 1));
-        out += rule(Stripped(rest.substr(0, hy)), caseNo, true);
+        const std::u16string_view right = TrimView(rest.substr(hy + 1));
+        out += rule(TrimView(rest.substr(0, hy)), caseNo, true);
         out += u'-';
         if (right.find(u'-') == std::u16string_view::npos) {
             out += rule(right, caseNo, false);
@@ -140,22 +140,22 @@ std::u16string AdjectivalNominativeEnding(const Word& w)
     const char16_t p = w.x(5);
     const int vowels = CountVowels(w.lw);
     const std::u16string_view b4 = w.before4();
-    std::u16string_view ending = LetterIn(s, kVelars) ? u"ий" : u"ый";
-    if (LetterIn(s, kVelars)) {
+    std::u16string_view ending = IsCharIn(s, kVelars) ? u"ий" : u"ый";
+    if (IsCharIn(s, kVelars)) {
         if (p == u'а')
             ending = u"ой";
         if ((b4 == u"руц" || b4 == u"онс") && vowels == 3)
             ending = u"ой";
-    } else if (LetterIn(s, u"бн")) {
-        if (LetterIn(p, u"иус"))
+    } else if (IsCharIn(s, u"бн")) {
+        if (IsCharIn(p, u"иус"))
             ending = u"ой";
         if (b4 == u"лес" && vowels > 3)
             ending = u"ый";
         if (b4 == u"рас" && vowels == 3)
             ending = u"ый";
-    } else if (LetterIn(s, u"твд")) {
+    } else if (IsCharIn(s, u"твд")) {
         ending = u"ой";
-        if (LetterIn(p, u"аися"))
+        if (IsCharIn(p, u"аися"))
             ending = u"ый";
     }
     return w.out(3, ending);
@@ -166,14 +166,14 @@ std::u16string RestoreFleetingVowel(const Word& w)
 {
     const char16_t v = w.x(3);
     const int vowels = CountVowels(w.lw);
-    if (LetterIn(v, kVowels))
+    if (IsCharIn(v, kVowels))
         return w.out(1, u"");
     if (vowels != 2)
-        return w.out(LetterIn(v, u"ьй") ? 3 : 2, u"ец");
-    if (LetterIn(v, u"бв") || w.pair(3) == u"яр")
+        return w.out(IsCharIn(v, u"ьй") ? 3 : 2, u"ец");
+    if (IsCharIn(v, u"бв") || w.pair(3) == u"яр")
         return w.out(2, u"ец");
-    if (LetterIn(v, u"йь"))
-        return LetterIn(w.x(5), u"уо") ? w.out(1, u"") : w.out(3, u"ец");
+    if (IsCharIn(v, u"йь"))
+        return IsCharIn(w.x(5), u"уо") ? w.out(1, u"") : w.out(3, u"ец");
     return w.out(1, u"");
 }
 
@@ -281,7 +281,7 @@ int RefineCase(std::u16string_view word, int caseNo, int& alternative)
     // Compared as written: the words come from the document as they stand.
     const char16_t x1 = FromEnd(word, 1);
     const char16_t x2 = FromEnd(word, 2);
-    if ((x1 == u'у' && !LetterIn(x2, kVowels)) || x1 == u'ю') {
+    if ((x1 == u'у' && !IsCharIn(x2, kVowels)) || x1 == u'ю') {
         alternative = 0;
         return 4;
     }
@@ -341,7 +341,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
     std::u16string r = KeepParticle(firstName, caseNo, NominativeFirstNameW, done);
     if (done)
         return r;
-    if (Listed(Trimmed(firstName), sect::FirstNameW))
+    if (Listed(Trim(firstName), sect::FirstNameW))
         caseNo = 1;
     const Word w(firstName);
     if (w.lw == u"нелли" || w.lw == u"нэлли" || w.lw == u"лали" || w.lw == u"тели")
@@ -358,7 +358,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
                 ending = u"ь";
             if (x2 == u'ь')
                 ending = u"я";
-            if (LetterIn(x2, kVelarOrHushing))
+            if (IsCharIn(x2, kVelarOrHushing))
                 ending = u"а";
             if (x2 == u'у')
                 return w.same();
@@ -372,7 +372,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
             std::u16string_view ending = u"а";
             if (w.lw == u"зульфие")
                 ending = u"я";
-            if (LetterIn(x2, u"ьоае"))
+            if (IsCharIn(x2, u"ьоае"))
                 ending = u"я";
             return w.out(1, ending);
         }
@@ -403,7 +403,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
             ending = u"ь";
         else
             break;
-        if (ending == u"я" && LetterIn(w.x(3), kHushing))
+        if (ending == u"я" && IsCharIn(w.x(3), kHushing))
             ending = u"а";
         return w.out(2, ending);
     }
@@ -419,7 +419,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
     std::u16string r = KeepParticle(firstName, caseNo, NominativeFirstNameM, done);
     if (done)
         return r;
-    if (Listed(Trimmed(firstName), sect::FirstNameM))
+    if (Listed(Trim(firstName), sect::FirstNameM))
         caseNo = 1;
     const Word w(firstName);
     if (caseNo == 0 || caseNo == 1)
@@ -435,14 +435,14 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
     switch (caseNo) {
     case 2:
         if (x1 == u'я')
-            return w.out(1, LetterIn(x2, kConsonants) ? u"ь" : u"й");
+            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
         if (x1 == u'ы')
             return w.out(1, u"а");
         if (x1 == u'и') {
             std::u16string_view ending = u"и";
-            if (LetterIn(x2, kVelarOrHushing))
+            if (IsCharIn(x2, kVelarOrHushing))
                 ending = u"а";
-            if (LetterIn(x2, u"ьи"))
+            if (IsCharIn(x2, u"ьи"))
                 ending = u"я";
             return w.out(1, ending);
         }
@@ -451,7 +451,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
         break;
     case 3:
         if (x1 == u'ю')
-            return w.out(1, LetterIn(x2, kConsonants) ? u"ь" : u"й");
+            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
         if (x1 == u'е')
             return w.out(1, x2 == u'ь' ? u"я" : u"а");
         if (x1 == u'у')
@@ -461,7 +461,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
         if (x1 == u'а')
             return w.out(1, u"");
         if (x1 == u'я')
-            return w.out(1, LetterIn(x2, kConsonants) ? u"ь" : u"й");
+            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
         if (x1 == u'у')
             return w.out(1, u"а");
         if (x1 == u'ю')
@@ -469,8 +469,8 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
         break;
     case 5: {
         if (w.ends(u"ем")) {
-            std::u16string_view ending = LetterIn(x3, kHushing) ? u""
-                : LetterIn(x3, kConsonants)                      ? u"ь"
+            std::u16string_view ending = IsCharIn(x3, kHushing) ? u""
+                : IsCharIn(x3, kConsonants)                      ? u"ь"
                                                                  : u"й";
             return w.out(2, ending);
         }
@@ -483,7 +483,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
             ending = u"я";
         else
             break;
-        if (ending == u"я" && LetterIn(x3, kHushing))
+        if (ending == u"я" && IsCharIn(x3, kHushing))
             ending = u"а";
         return w.out(2, ending);
     }
@@ -492,7 +492,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
             return w.out(1, u"й");
         if (x1 == u'е') {
             std::u16string_view ending;
-            if (LetterIn(x2, kVowels))
+            if (IsCharIn(x2, kVowels))
                 ending = u"й";
             if (x2 == u'ь')
                 ending = u"я";
@@ -520,7 +520,7 @@ bool IsNonRussianEnding(std::u16string_view lastName)
 
 std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
-    const std::u16string given = Trimmed(lastName);
+    const std::u16string given = Trim(lastName);
     if (given.find(u'-') != std::u16string::npos)
         return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
@@ -545,7 +545,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
         return w.out(2, possessive ? u"а" : u"ая");
     }
     if ((caseNo == 2 || caseNo == 3) && w.ends(u"ей")) {
-        if (LetterIn(x3, kHushing))
+        if (IsCharIn(x3, kHushing))
             return w.out(2, u"ая");
         if (x3 == u'н')
             return w.out(2, u"яя");
@@ -554,17 +554,17 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
     if (caseNo == 2 && x1 == u'ы')
         return w.out(1, u"а");
     if (caseNo == 2 && x1 == u'и')
-        return w.out(1, LetterIn(x2, kVelarOrHushing) ? u"а" : u"я");
+        return w.out(1, IsCharIn(x2, kVelarOrHushing) ? u"а" : u"я");
     if (caseNo == 3 && x1 == u'е' && w.len() > 3)
-        return w.out(1, LetterIn(x2, u"ьл") ? u"я" : u"а");
+        return w.out(1, IsCharIn(x2, u"ьл") ? u"я" : u"а");
     if (caseNo == 4) {
         if (w.ends(u"ую"))
             return w.out(2, u"ая");
         if (w.ends(u"юю"))
             return w.out(2, u"яя");
-        if (x1 == u'у' && !LetterIn(x2, kVowels))
+        if (x1 == u'у' && !IsCharIn(x2, kVowels))
             return w.out(1, u"а");
-        if (x1 == u'ю' && !LetterIn(x2, kVowels))
+        if (x1 == u'ю' && !IsCharIn(x2, kVowels))
             return w.out(1, u"я");
     }
     if (caseNo == 5 && w.ends(u"ой")) {
@@ -587,11 +587,11 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
     }
     if (caseNo == 5 && w.ends(u"ей")) {
         std::u16string_view ending;
-        if (LetterIn(x3, kHushing))
+        if (IsCharIn(x3, kHushing))
             ending = u"ая";
         if (x3 == u'н')
             ending = u"яя";
-        if (ending == u"ая" && LetterIn(w.x(4), kVowelsNoO))
+        if (ending == u"ая" && IsCharIn(w.x(4), kVowelsNoO))
             ending = u"а";
         static constexpr std::u16string_view kSoft[] = {u"ал", u"ан", u"ол", u"ер", u"ир", u"ул",
                                                         u"др", u"ен", u"дь", u"ин", u"он", u"бн",
@@ -609,7 +609,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
 
 std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
-    const std::u16string given = Trimmed(lastName);
+    const std::u16string given = Trim(lastName);
     if (given.find(u'-') != std::u16string::npos)
         return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
@@ -638,36 +638,36 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         if (w.ends(u"ца"))
             return RestoreFleetingVowel(w);
         if (x1 == u'а' && x2 == u'к' && (vowels > 2 || x3 == u'п'))
-            return w.out(2, LetterIn(x3, kVowels) ? u"к" : u"ок");
-        if (x1 == u'а' && LetterIn(x3, u"жш"))
+            return w.out(2, IsCharIn(x3, kVowels) ? u"к" : u"ок");
+        if (x1 == u'а' && IsCharIn(x3, u"жш"))
             return w.out(2, u"ок");
         if (x1 == u'а')
             return w.out(1, u"");
         if (x1 == u'я')
-            return w.out(1, LetterIn(x2, kVowels) ? u"й" : u"ь");
+            return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
         if (x1 == u'и')
-            return w.out(1, LetterIn(x2, kVelarOrHushing) ? u"а" : u"я");
+            return w.out(1, IsCharIn(x2, kVelarOrHushing) ? u"а" : u"я");
         if (x1 == u'ы')
             return w.out(1, u"а");
         break;
     case 3:
         if (w.ends(u"ому"))
             return AdjectivalNominativeEnding(w);
-        if (w.ends(u"ему") && LetterIn(w.x(4), u"чщцшжн"))
+        if (w.ends(u"ему") && IsCharIn(w.x(4), u"чщцшжн"))
             return w.out(3, u"ий");
         if (w.ends(u"ыне"))
             return w.out(1, u"а");
         if (w.endsAny({u"ею", u"аю", u"ою"}))
             return w.out(1, u"й");
-        if (w.ends(u"ку") && LetterIn(x3, u"тнсдрблшчфпж")) {
-            if (vowels == 2 && !LetterIn(x3, u"шж"))
+        if (w.ends(u"ку") && IsCharIn(x3, u"тнсдрблшчфпж")) {
+            if (vowels == 2 && !IsCharIn(x3, u"шж"))
                 return w.out(1, u"");
             return w.out(2, u"ок");
         }
         if (w.ends(u"цу"))
             return RestoreFleetingVowel(w);
         if (x1 == u'ю')
-            return w.out(1, LetterIn(x2, kConsonants) ? u"ь" : u"й");
+            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
         if (x1 == u'я' && x2 == u'и')
             return w.same();
         if (x1 == u'я')
@@ -694,7 +694,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
             return w.out(1, u"");
         // Same test as in the genitive: Гоголя -> Гоголь, Гайдая -> Гайдай.
         if (x1 == u'я')
-            return w.out(1, LetterIn(x2, kVowels) ? u"й" : u"ь");
+            return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
         break;
     case 5: {
         if (w.ends(u"цем")) {
@@ -719,7 +719,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
             return w.out(1, u"й");
         if (w.endsAny({u"отем", u"етем", u"утем", u"ызем", u"азем", u"язем", u"ютем"}))
             return w.out(2, u"ь");
-        if (w.ends(u"ком") && LetterIn(x4, kConsonants))
+        if (w.ends(u"ком") && IsCharIn(x4, kConsonants))
             return vowels > 2 ? w.out(3, u"ок") : w.out(2, u"");
         if (w.ends(u"вым"))
             return w.out(2, w.lw == u"левым" ? u"ый" : u"");
@@ -728,7 +728,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         if (w.endsAny({u"цом", u"цем"})) {
             if (w.pair(4) == u"ль")
                 return vowels == 2 ? w.out(2, u"") : w.out(4, u"ец");
-            if (vowels == 2 || LetterIn(x4, kVowels))
+            if (vowels == 2 || IsCharIn(x4, kVowels))
                 return w.out(2, u"");
             return w.out(3, u"ец");
         }
@@ -742,12 +742,12 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
                 return w.out(2, u"ь");
             if (p == u"йц")
                 return w.out(4, u"ец");
-            return w.out(2, LetterIn(x3, kVowels) ? u"й" : u"");
+            return w.out(2, IsCharIn(x3, kVowels) ? u"й" : u"");
         }
         if (w.ends(u"ом"))
             return w.out(2, u"");
         if (w.ends(u"ей"))
-            return w.out(2, (LetterIn(x3, kHushing) && LetterIn(x4, kVowels)) ? u"а" : u"я");
+            return w.out(2, (IsCharIn(x3, kHushing) && IsCharIn(x4, kVowels)) ? u"а" : u"я");
         if (w.ends(u"ой"))
             return w.out(2, u"а");
         break;
@@ -757,20 +757,20 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
             return w.out(1, u"ь");
         if (w.ends(u"це"))
             return RestoreFleetingVowel(w);
-        if (w.ends(u"ке") && LetterIn(x3, u"нстдб"))
+        if (w.ends(u"ке") && IsCharIn(x3, u"нстдб"))
             return w.out(2, u"ок");
         if (w.ends(u"ом")) {
             std::u16string_view ending = u"ый";
-            if (LetterIn(x3, kVelars))
+            if (IsCharIn(x3, kVelars))
                 ending = u"ий";
-            if (LetterIn(x3, u"вд"))
+            if (IsCharIn(x3, u"вд"))
                 ending = u"ой";
             return w.out(2, ending);
         }
         if (w.ends(u"ем"))
             return w.out(2, u"ий");
         if (x1 == u'е')
-            return w.out(1, LetterIn(x2, u"аеои") ? u"й" : u"");
+            return w.out(1, IsCharIn(x2, u"аеои") ? u"й" : u"");
         break;
     default:
         break;
@@ -795,21 +795,21 @@ std::u16string NominativeForeignName(std::u16string_view part, int caseNo)
     const char16_t x2 = w.x(2);
     switch (w.x(1)) {
     case u'а':
-        return LetterIn(x2, kConsonants) ? w.out(1, u"") : w.same();
+        return IsCharIn(x2, kConsonants) ? w.out(1, u"") : w.same();
     case u'е':
-        return w.out(1, LetterIn(x2, kVowels) ? u"й" : u"");
+        return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"");
     case u'м':
         if (x2 == u'о')
             return w.out(2, u"");
         if (x2 == u'е')
-            return w.out(2, LetterIn(w.x(3), kConsonants) ? u"ь" : u"й");
+            return w.out(2, IsCharIn(w.x(3), kConsonants) ? u"ь" : u"й");
         return w.same();
     case u'у':
         return caseNo == 3 ? w.out(1, u"") : w.same();
     case u'ю':
-        return caseNo == 3 ? w.out(1, LetterIn(x2, kConsonants) ? u"ь" : u"й") : w.same();
+        return caseNo == 3 ? w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й") : w.same();
     case u'я':
-        return w.out(1, LetterIn(x2, kConsonants) ? u"ь" : u"й");
+        return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
     default:
         return w.same();
     }
@@ -826,7 +826,7 @@ std::u16string NominativeFIO(std::u16string_view fullName)
         last.clear();
     }
     if ((last.empty() || first.empty() || middle.empty()) && !foreign)
-        return Trimmed(fullName);
+        return Trim(fullName);
 
     bool dot = false;
     if (!middle.empty() && middle.back() == u'.') {
@@ -846,9 +846,9 @@ std::u16string NominativeFIO(std::u16string_view fullName)
     } else {
         if (foreign)
             middle = NominativeForeignName(middle, caseNo);
-        result = CapitalizeName(Trimmed(last + u" " + first + u" " + middle));
+        result = CapitalizeName(Trim(last + u" " + first + u" " + middle));
     }
-    result = LowerParticles(Trimmed(result));
+    result = LowerParticles(Trim(result));
     if (dot)
         result += u'.';
     return result;

@@ -62,13 +62,6 @@ struct NumberText {
   std::u16string_view fraction;
 };
 
-std::u16string_view TrimView(std::u16string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= 0x20) ++b;
-  while (e > b && s[e - 1] <= 0x20) --e;
-  return s.substr(b, e - b);
-}
-
 // [+|-]digits[,digits][(E|e)[+|-]digits] with at least one mantissa digit.
 // Blanks and control characters around the number are ignored; anything
 // else is not a number.
@@ -101,29 +94,6 @@ std::u16string_view StripLeadingZeros(std::u16string_view digits) {
   while (i < digits.size() && digits[i] == u'0') ++i;
   return digits.substr(i);
 }
-
-// Lower-cased copy of a word, on the stack for the usual short words.
-class LowerWord {
-public:
-  explicit LowerWord(std::u16string_view w) {
-    if (w.size() <= kMax) {
-      for (size_t i = 0; i < w.size(); ++i) buf_[i] = ToLowerChar(w[i]);
-      view_ = std::u16string_view(buf_, w.size());
-    } else {
-      heap_ = ToLower(w);
-      view_ = heap_;
-    }
-  }
-  LowerWord(const LowerWord&) = delete;
-  LowerWord& operator=(const LowerWord&) = delete;
-  std::u16string_view view() const { return view_; }
-
-private:
-  static constexpr size_t kMax = 48;
-  char16_t buf_[kMax];
-  std::u16string heap_;
-  std::u16string_view view_;
-};
 
 std::u16string_view DropRight(std::u16string_view s, size_t n) {
   return s.substr(0, s.size() > n ? s.size() - n : 0);

@@ -39,8 +39,7 @@ std::u16string CutEnd(std::u16string_view s, size_t n) {
 }
 
 bool Listed(std::u16string_view word, std::u16string_view section) {
-  const TExceptionDict* dict = ExceptionDict();
-  return dict && dict->Present(word, section, false);
+  return DictPresent(word, section);
 }
 
 // Words of a blank/tab-delimited text with the offset where each starts, so
@@ -79,13 +78,6 @@ void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view
   }
   out.append(s, done, std::u16string::npos);
   s = std::move(out);
-}
-
-std::u16string_view TrimView(std::u16string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= 0x20) ++b;
-  while (e > b && s[e - 1] <= 0x20) --e;
-  return s.substr(b, e - b);
 }
 
 // The word reaches the comma rule of DeclinePhraseWord: nothing before that
@@ -600,8 +592,7 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
     stop = true;
   } else if (x1 == u'я' && x2 == u'а') {
     stem = cut(2);
-    const TExceptionDict* dict = ExceptionDict();
-    const int accent = dict ? dict->AccentInfo(word) : 0;
+    const int accent = DictAccent(word);
     if (IsHushing(x3) && accent == 0)
       e.SetEndings(u"ая", u"ей", u"ей", u"ую", u"ей", u"ей");
     else
@@ -663,9 +654,8 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
         result += DeclineNumberedOrdinal(w, caseNum, isPost);
       } else {
         const std::u16string lw = ToLower(w);
-        const TExceptionDict* dict = ExceptionDict();
-        const std::u16string value =
-            dict ? dict->GetRightPart(w, sect::HyphenAbbreviation) : lw;
+        std::u16string value;
+        if (!DictRightPart(w, sect::HyphenAbbreviation, value)) value = lw;
         if (!value.empty() && value != lw) {
           // Written out in full when declined; the nominative stays as written.
           result += u' ';

@@ -9,7 +9,7 @@ namespace deklin {
 
 // ---------------------------------------------------------------- case mapping
 
-char16_t ToLowerChar(char16_t c) {
+char16_t ToLowerCharTable(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
   if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);  // А..Я
   if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);  // Ѐ..Џ, Ё
@@ -31,7 +31,7 @@ char16_t ToLowerChar(char16_t c) {
   return c;
 }
 
-char16_t ToUpperChar(char16_t c) {
+char16_t ToUpperCharTable(char16_t c) {
   if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
   if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
   if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
@@ -226,11 +226,11 @@ std::u16string WordClasses(std::u16string_view word) {
 
 bool IsTextIn(std::u16string_view probe, std::u16string_view setText) {
   if (probe.empty()) return false;
-  return setText.find(ToLower(probe)) != std::u16string_view::npos;
+  return setText.find(LowerWord(probe).view()) != std::u16string_view::npos;
 }
 
 bool IsCharIn(char16_t ch, std::u16string_view setText) {
-  return IsTextIn(std::u16string_view(&ch, 1), setText);
+  return setText.find(ToLowerChar(ch)) != std::u16string_view::npos;
 }
 
 std::u16string SplitSyllables(std::u16string_view word) {
@@ -282,18 +282,25 @@ bool IsFloatRu(std::u16string_view text) {
   return i == n;
 }
 
-int SplitToList(std::u16string_view text, std::u16string_view delimiters,
-                std::vector<std::u16string>& list) {
-  const std::u16string t = Trim(text);
+void SplitViews(std::u16string_view text, std::u16string_view delimiters,
+                std::vector<std::u16string_view>& list, size_t limit) {
+  const std::u16string_view t = TrimView(text);
   size_t start = 0;
-  for (size_t i = 0; i <= t.size(); ++i) {
-    const bool end = i == t.size();
-    if (end || t[i] == kWordSeparator || InSet(t[i], delimiters)) {
-      std::u16string piece = Trim(std::u16string_view(t).substr(start, i - start));
-      if (!piece.empty()) list.push_back(std::move(piece));
+  for (size_t i = 0; i <= t.size() && list.size() < limit; ++i) {
+    if (i == t.size() || t[i] == kWordSeparator || InSet(t[i], delimiters)) {
+      const std::u16string_view piece = TrimView(t.substr(start, i - start));
+      if (!piece.empty()) list.push_back(piece);
       start = i + 1;
     }
   }
+}
+
+int SplitToList(std::u16string_view text, std::u16string_view delimiters,
+                std::vector<std::u16string>& list) {
+  std::vector<std::u16string_view> views;
+  SplitViews(text, delimiters, views);
+  list.reserve(list.size() + views.size());
+  for (std::u16string_view v : views) list.emplace_back(v);
   return static_cast<int>(list.size());
 }
 
@@ -304,13 +311,17 @@ std::vector<std::u16string> SplitWords(std::u16string_view text, std::u16string_
 }
 
 int WordCount(std::u16string_view text, std::u16string_view delimiters) {
-  return static_cast<int>(SplitWords(text, delimiters).size());
+  std::vector<std::u16string_view> views;
+  SplitViews(text, delimiters, views);
+  return static_cast<int>(views.size());
 }
 
 std::u16string WordByIndex(int n, std::u16string_view text, std::u16string_view delimiters) {
-  const auto words = SplitWords(text, delimiters);
-  if (n < 1 || n > static_cast<int>(words.size())) return {};
-  return words[n - 1];
+  if (n < 1) return {};
+  std::vector<std::u16string_view> words;
+  SplitViews(text, delimiters, words, static_cast<size_t>(n));
+  if (n > static_cast<int>(words.size())) return {};
+  return std::u16string(words[n - 1]);
 }
 
 int WordPosition(int n, std::u16string_view text, std::u16string_view delimiters) {

@@ -2,6 +2,7 @@
 // A character is one UTF-16 unit; positions count from 1.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,13 +22,64 @@ inline constexpr std::u16string_view kBlankTab = u" \t";
 
 // ---- Case mapping (Latin, Latin-1, Latin Extended-A, Greek, Cyrillic;
 // one unit maps to one unit; independent of the process locale) ----
-char16_t ToLowerChar(char16_t c);
-char16_t ToUpperChar(char16_t c);
+// Russian and ASCII letters are mapped inline; the other scripts out of line.
+char16_t ToLowerCharTable(char16_t c);
+char16_t ToUpperCharTable(char16_t c);
+inline char16_t ToLowerChar(char16_t c) {
+  if (c >= 0x0430 && c <= 0x044F) return c;
+  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return ToLowerCharTable(c);
+}
+inline char16_t ToUpperChar(char16_t c) {
+  if (c >= 0x0410 && c <= 0x042F) return c;
+  if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return ToUpperCharTable(c);
+}
 std::u16string ToLower(std::u16string_view s);
 std::u16string ToUpper(std::u16string_view s);
 
+// A lower-case copy of a word, kept on the stack for ordinary word lengths.
+class LowerWord {
+public:
+  explicit LowerWord(std::u16string_view s) {
+    if (s.size() <= kSmall) {
+      for (char16_t c : s) buf_[n_++] = ToLowerChar(c);
+    } else {
+      big_.reserve(s.size() + 1);
+      for (char16_t c : s) big_ += ToLowerChar(c);
+    }
+  }
+  LowerWord(const LowerWord&) = delete;
+  LowerWord& operator=(const LowerWord&) = delete;
+  std::u16string_view view() const { return big_.empty() ? std::u16string_view(buf_, n_) : big_; }
+  operator std::u16string_view() const { return view(); }
+  void push_back(char16_t c) {
+    if (big_.empty() && n_ < kSmall) {
+      buf_[n_++] = c;
+      return;
+    }
+    if (big_.empty()) big_.assign(buf_, n_);
+    big_ += c;
+  }
+
+private:
+  static constexpr size_t kSmall = 40;
+  char16_t buf_[kSmall];
+  size_t n_ = 0;
+  std::u16string big_;
+};
+
 // Removes blanks and control characters (every unit up to U+0020) at both ends.
 std::u16string Trim(std::u16string_view s);
+// The same as a view of the given text.
+inline std::u16string_view TrimView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= 0x20) ++b;
+  while (e > b && s[e - 1] <= 0x20) --e;
+  return s.substr(b, e - b);
+}
 std::u16string TrimLeft(std::u16string_view s);
 std::u16string TrimRight(std::u16string_view s);
 
@@ -61,6 +113,10 @@ bool IsFloatRu(std::u16string_view text);
 int SplitToList(std::u16string_view text, std::u16string_view delimiters,
                 std::vector<std::u16string>& list);
 std::vector<std::u16string> SplitWords(std::u16string_view text, std::u16string_view delimiters);
+// The words as SplitToList finds them, as views of the text; at most
+// `limit` of them.
+void SplitViews(std::u16string_view text, std::u16string_view delimiters,
+                std::vector<std::u16string_view>& list, size_t limit = SIZE_MAX);
 int WordCount(std::u16string_view text, std::u16string_view delimiters);
 // N from 1; "" when there are fewer words.
 std::u16string WordByIndex(int n, std::u16string_view text, std::u16string_view delimiters);

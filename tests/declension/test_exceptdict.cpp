@@ -302,6 +302,66 @@ TEST(ProcessDictionary, CreatedFromConfigurationAndFreed) {
   EXPECT_EQ(ExceptionDict(), nullptr);
 }
 
+// Look-ups of one export call read the sections the call began with, even
+// when another thread reloads meanwhile; the next call sees the new ones.
+TEST(ProcessDictionary, OneCallReadsTheSectionsItBeganWith) {
+  const std::string dir = TestDir();
+  WriteFile(dir + "a.dic", "[LastName]\nДюма\n[Accent]\nкузн\"ец\n[FirstNameParallelForms]\nПетро=Петр\n");
+  WriteFile(dir + "b.dic", "[LastName]\nЗоля\n");
+  CreateExceptionDictFrom(dir + "a.dic");
+  {
+    const TDictCall call;
+    EXPECT_TRUE(DictPresent(u"Дюма", sect::LastName));
+    ASSERT_TRUE(ExceptionDict()->AssignAndUpdate(dir + "b.dic"));
+    EXPECT_TRUE(DictPresent(u"Дюма", sect::LastName));
+    EXPECT_FALSE(DictPresent(u"Золя", sect::LastName));
+    EXPECT_EQ(DictAccent(u"Кузнец"), 1);
+    std::u16string value;
+    EXPECT_TRUE(DictRightPart(u"ПЕТРО", sect::FirstNameParallelForms, value));
+    EXPECT_EQ(value, u"Петр");
+    {
+      const TDictCall inner;  // a call made inside a call reads the same sections
+      EXPECT_TRUE(DictPresent(u"Дюма", sect::LastName));
+    }
+    EXPECT_TRUE(DictPresent(u"Дюма", sect::LastName));
+  }
+  EXPECT_FALSE(DictPresent(u"Дюма", sect::LastName));
+  EXPECT_TRUE(DictPresent(u"Золя", sect::LastName));
+  EXPECT_EQ(DictAccent(u"Кузнец"), 0);
+  FreeExceptionDict();
+  {
+    const TDictCall call;
+    EXPECT_FALSE(DictPresent(u"Золя", sect::LastName));
+    std::u16string value;
+    EXPECT_FALSE(DictRightPart(u"Петро", sect::FirstNameParallelForms, value));
+  }
+}
+
+// The quick "not listed" answers never hide an entry or a mask.
+TEST(ExceptionDict, QuickAnswersKeepEveryMatch) {
+  const std::string dir = TestDir();
+  const std::string longEntry(70, 'x');
+  WriteFile(dir + "except.dic", "[Ends]\nДюма\nRené\n*ко\n" + longEntry +
+                                    "\n[Any]\n*ван*\n[One]\n*?ых\n[All]\n*\n");
+  TExceptionDict dict(dir + "except.dic");
+  EXPECT_TRUE(dict.Present(u"ДЮМА", u"Ends"));
+  EXPECT_TRUE(dict.Present(u"RENÉ", u"Ends"));
+  EXPECT_TRUE(dict.Present(u"Шевченко", u"Ends"));
+  EXPECT_TRUE(dict.Present(u"ШЕВЧЕНКО", u"Ends"));
+  EXPECT_TRUE(dict.Present(std::u16string(70, u'X'), u"Ends"));
+  EXPECT_FALSE(dict.Present(std::u16string(71, u'x'), u"Ends"));
+  EXPECT_FALSE(dict.Present(u"Дюмас", u"Ends"));
+  EXPECT_FALSE(dict.Present(u"", u"Ends"));
+  EXPECT_TRUE(dict.Present(u"Иванов", u"Any"));
+  EXPECT_FALSE(dict.Present(u"Петров", u"Any"));
+  EXPECT_TRUE(dict.Present(u"Черных", u"One"));
+  EXPECT_FALSE(dict.Present(u"ых", u"One"));
+  EXPECT_TRUE(dict.Present(u"что угодно", u"All"));
+  EXPECT_TRUE(dict.Present(u"", u"All"));
+  EXPECT_TRUE(dict.Present(u"Дюма", u"Ends", true));
+  EXPECT_FALSE(dict.Present(u"ДЮМА", u"Ends", true));
+}
+
 TEST(DeclenError, MessagesAndCodes) {
   const EDeclenError e1 = CreateDeclenError(-1, u"7");
   EXPECT_EQ(e1.ErrorCode, -1);
