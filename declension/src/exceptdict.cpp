@@ -109,9 +109,14 @@ void FinishSection(TSections& s, const std::vector<std::u16string>& entries) {
     s.MaxLen = std::max(s.MaxLen, orig.size());
     s.Lengths |= LengthBit(low.size());
     if (!low.empty()) s.LastLetters |= LastLetterBit(low.back());
-    if (!low.empty() && low[0] == u'*' &&
-        (low.find_first_of(u"*?", 1) != std::u16string::npos || low.size() == 1))
-      s.OtherMasks = true;
+    if (!low.empty() && low[0] == u'*') {
+      if (low.find_first_of(u"*?", 1) != std::u16string::npos || low.size() == 1) {
+        s.OtherMasks = true;
+        s.Patterns.push_back(low);
+      } else {
+        s.Endings.push_back(low.substr(1));
+      }
+    }
     s.Params.push_back(orig);
     s.Lowered.push_back(low);
     if (!orig.empty() && orig[0] == u'*') s.Masks.push_back(low);
@@ -176,35 +181,25 @@ void TExceptionDict::Acquire(std::shared_ptr<const Snapshot>& sections, bool& na
 
 namespace {
 
-// A mask against a word, both in lower case. Most masks are "*ending".
-bool MatchesLowerMask(std::u16string_view lw, std::u16string_view mask) {
-  if (mask.size() >= 1 && mask[0] == u'*' &&
-      mask.find_first_of(u"*?", 1) == std::u16string_view::npos) {
-    const std::u16string_view tail = mask.substr(1);
-    return lw.size() >= tail.size() && lw.substr(lw.size() - tail.size()) == tail;
-  }
-  return MatchesMask(lw, mask);
-}
-
 bool PresentInSection(const TSections& s, std::u16string_view anyWord, bool exactMatch) {
   // Every entry and every "*ending" mask ends in one of the letters noted.
   if (!s.OtherMasks && !anyWord.empty() &&
       !(s.LastLetters & LastLetterBit(ToLowerChar(anyWord.back()))))
     return false;
-  if (s.Masks.empty() && !(s.Lengths & LengthBit(anyWord.size()))) return false;
-  const bool fits = anyWord.size() <= s.MaxLen;
-  if (!fits && s.Masks.empty()) return false;
-  if (exactMatch && fits &&
-      std::binary_search(s.Exact.begin(), s.Exact.end(), anyWord,
-                         [](std::u16string_view a, std::u16string_view b) { return a < b; }))
+  // An entry of that length may be there.
+  const bool sized = (s.Lengths & LengthBit(anyWord.size())) != 0 && anyWord.size() <= s.MaxLen;
+  if (!sized && s.Masks.empty()) return false;
+  const auto less = [](std::u16string_view a, std::u16string_view b) { return a < b; };
+  if (exactMatch && sized && std::binary_search(s.Exact.begin(), s.Exact.end(), anyWord, less))
     return true;
-  const LowerWord lw(anyWord);
-  if (!exactMatch && fits &&
-      std::binary_search(s.Lowered.begin(), s.Lowered.end(), lw.view(),
-                         [](std::u16string_view a, std::u16string_view b) { return a < b; }))
+  const LowerWord lower(anyWord);
+  const std::u16string_view lw = lower.view();
+  if (!exactMatch && sized && std::binary_search(s.Lowered.begin(), s.Lowered.end(), lw, less))
     return true;
-  for (const auto& mask : s.Masks)
-    if (MatchesLowerMask(lw.view(), mask)) return true;
+  for (const auto& tail : s.Endings)
+    if (lw.size() >= tail.size() && lw.substr(lw.size() - tail.size()) == tail) return true;
+  for (const auto& mask : s.Patterns)
+    if (MatchesMask(lw, mask)) return true;
   return false;
 }
 

@@ -64,6 +64,8 @@ struct TSections {
   uint64_t Lengths = 0;
   uint64_t LastLetters = 0;
   bool OtherMasks = false;
+  std::vector<std::u16string> Endings;   // the masks "*ending", without the '*'
+  std::vector<std::u16string> Patterns;  // the other masks
 };
 
 // Hash of section names that also takes a view, so a look-up builds no string.

@@ -26,7 +26,6 @@ std::string FixtureDic() {
 }
 
 std::string Post(const char* text, int c) { return U8(DeclinePhrase(U16(text), c, true)); }
-std::string Office(const char* text, int c) { return U8(DeclinePhrase(U16(text), c, false)); }
 
 // No dictionary at all: only the general rules apply.
 class PhraseNoDict : public ::testing::Test {
