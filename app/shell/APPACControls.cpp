@@ -376,7 +376,6 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), FAC(this, (setEditabl
     connect(this, &QComboBox::activated, this, [this](int) { emit changed(currentText()); });
     connect(&FAC, &TACController::applyRequested, this, [this] { HideAC(true); });
     connect(&FAC, &TACController::cancelRequested, this, [this] { HideAC(false); });
-    lineEdit()->installEventFilter(this);
 }
 
 TComboBox::~TComboBox() = default;
@@ -431,30 +430,6 @@ void TComboBox::onEditTextChanged(const QString &t)
     }
 }
 
-bool TComboBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit()) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (FAC.handleKey(static_cast<QKeyEvent *>(event)))
-                return true;
-            break;
-        case QEvent::FocusOut:
-            HideAC(false);
-            break;
-        case QEvent::Wheel:
-            if (FAC.FDropped) {
-                FAC.forwardWheel(static_cast<QWheelEvent *>(event));
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QComboBox::eventFilter(watched, event);
-}
-
 bool TComboBox::event(QEvent *e)
 {
     switch (e->type()) {
@@ -462,6 +437,8 @@ bool TComboBox::event(QEvent *e)
         HideAC(false);
         FAC.watchWindow();
         break;
+    // The edit is the combo box's focus proxy: its keys, focus changes and
+    // unused wheel turns arrive here.
     case QEvent::KeyPress:
         // The combo box's own keys (Up/Down change its item) yield to the list while it is shown.
         if (FAC.handleKey(static_cast<QKeyEvent *>(e)))

@@ -160,7 +160,6 @@ signals:
     void changed(const QString &text);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *e) override;
 
 private:

@@ -246,8 +246,8 @@ TEST(AutoCompleteCombo, ShowsTheListFromTheFourthCharacter)
     const QPoint under = f.control->mapTo(f.window.get(), QPoint(0, f.control->height() - 1));
     EXPECT_EQ(f.control->dropDown()->pos(), under);
 
-    QTest::keyClick(f.control->lineEdit(), Qt::Key_Down);
-    QTest::keyClick(f.control->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(f.control, Qt::Key_Down);
+    QTest::keyClick(f.control, Qt::Key_Return);
     EXPECT_EQ(f.control->currentText(), QStringLiteral("ЖК Южный"));
     EXPECT_FALSE(f.control->dropped());
     ASSERT_EQ(spy.count(), 1);
