@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,9 @@ inline bool wellFormed(const QByteArray &xml)
     QXmlStreamReader r(xml);
     while (!r.atEnd())
         r.readNext();
+    if (r.hasError() && std::getenv("TV_FUZZ_DEBUG"))
+        std::fprintf(stderr, "%s at %lld:\n%s\n", qPrintable(r.errorString()), r.characterOffset(),
+                     xml.mid(std::max<qint64>(0, r.characterOffset() - 200), 300).constData());
     return !r.hasError();
 }
 

@@ -83,10 +83,13 @@ private:
     {
         w("rPr");
         m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("rFonts"));
-        attr("ascii", f.family);
-        attr("hAnsi", f.family);
-        attr("eastAsia", f.family);
-        attr("cs", f.family);
+        QString family = detail::xmlSafe(f.family).trimmed();
+        if (family.isEmpty())
+            family = QString::fromLatin1(kDocumentFont);
+        attr("ascii", family);
+        attr("hAnsi", family);
+        attr("eastAsia", family);
+        attr("cs", family);
         if (f.bold) { leaf("b"); leaf("bCs"); }
         if (f.italic) { leaf("i"); leaf("iCs"); }
         if (f.strike) leaf("strike");
