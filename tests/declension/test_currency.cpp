@@ -17,6 +17,7 @@
 
 #include "currency.h"
 #include "deklin.h"
+#include "deklin_test_support.h"
 #include "textutils.h"
 
 namespace {
@@ -25,52 +26,11 @@ namespace fs = std::filesystem;
 using deklin::Utf16ToUtf8;
 using deklin::Utf8ToUtf16;
 
-struct Api {
-  void* handle = nullptr;
-  decltype(&::DeclCurrency) declCurrency = nullptr;
-  decltype(&::CatalogISO) catalogISO = nullptr;
-  decltype(&::NameCurrency) nameCurrency = nullptr;
-  decltype(&::GetCurrencyFile) getCurrencyFile = nullptr;
-};
+using deklintest::Call;
+using deklintest::Result;
+using deklintest::WriteFile;
 
-template <class F>
-void Bind(void* handle, F& fn, const char* name) {
-  fn = reinterpret_cast<F>(dlsym(handle, name));
-}
-
-const Api& Lib() {
-  static const Api api = [] {
-    Api a;
-    a.handle = dlopen(DEKLIN_SO_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!a.handle) return a;
-    Bind(a.handle, a.declCurrency, "DeclCurrency");
-    Bind(a.handle, a.catalogISO, "CatalogISO");
-    Bind(a.handle, a.nameCurrency, "NameCurrency");
-    Bind(a.handle, a.getCurrencyFile, "GetCurrencyFile");
-    return a;
-  }();
-  return api;
-}
-
-struct Result {
-  int32_t code;
-  std::string text;
-};
-
-template <class F, class... Args>
-Result Call(F fn, Args... args) {
-  std::vector<char16_t> buf(512, u'#');
-  int32_t len = static_cast<int32_t>(buf.size());
-  const int32_t code = fn(args..., buf.data(), &len);
-  if (len < 0 || len > static_cast<int32_t>(buf.size())) return {code, "<bad length>"};
-  return {code, Utf16ToUtf8(std::u16string(buf.data(), static_cast<size_t>(len)))};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+const deklintest::Exports& Lib() { return deklintest::Exports::Get(); }
 
 std::string Utf16LeWithBom(const std::string& utf8) {
   std::string bytes = "\xFF\xFE";
@@ -95,10 +55,10 @@ class CurrencyApi : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(Lib().handle, nullptr) << dlerror();
-    ASSERT_NE(Lib().declCurrency, nullptr);
-    ASSERT_NE(Lib().catalogISO, nullptr);
-    ASSERT_NE(Lib().nameCurrency, nullptr);
-    ASSERT_NE(Lib().getCurrencyFile, nullptr);
+    ASSERT_NE(Lib().DeclCurrency, nullptr);
+    ASSERT_NE(Lib().CatalogISO, nullptr);
+    ASSERT_NE(Lib().NameCurrency, nullptr);
+    ASSERT_NE(Lib().GetCurrencyFile, nullptr);
     char tmpl[] = "/tmp/deklin_currency_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -122,30 +82,30 @@ protected:
   }
   fs::path UseCatalogue(const std::string& bytes) {
     const fs::path path = dataDir_ / "Currency.txt";
-    WriteBytes(path, bytes);
+    WriteFile(path, bytes);
     return path;
   }
 
   static std::string Amount(int64_t value, const std::string& iso, int32_t caseNum = 1,
                             uint8_t mode = 3) {
     const std::u16string code = Utf8ToUtf16(iso);
-    const Result r = Call(Lib().declCurrency, value, code.c_str(), caseNum, mode);
+    const Result r = Call(Lib().DeclCurrency, value, code.c_str(), caseNum, mode);
     EXPECT_EQ(r.code, 0) << iso;
     return r.text;
   }
   static std::string Name(const std::string& iso) {
     const std::u16string code = Utf8ToUtf16(iso);
-    const Result r = Call(Lib().nameCurrency, code.c_str());
+    const Result r = Call(Lib().NameCurrency, code.c_str());
     EXPECT_EQ(r.code, 0) << iso;
     return r.text;
   }
   static std::string Codes() {
-    const Result r = Call(Lib().catalogISO);
+    const Result r = Call(Lib().CatalogISO);
     EXPECT_EQ(r.code, 0);
     return r.text;
   }
   static std::string CurrencyFile() {
-    const Result r = Call(Lib().getCurrencyFile);
+    const Result r = Call(Lib().GetCurrencyFile);
     EXPECT_EQ(r.code, 0);
     return r.text;
   }
@@ -244,7 +204,7 @@ TEST_F(CurrencyApi, CaseOutsideOneToSix) {
     char16_t buf[16];
     std::fill(std::begin(buf), std::end(buf), u'#');
     int32_t len = 16;
-    EXPECT_EQ(Lib().declCurrency(Money(5), code.c_str(), c, 3, buf, &len), -1);
+    EXPECT_EQ(Lib().DeclCurrency(Money(5), code.c_str(), c, 3, buf, &len), -1);
     EXPECT_EQ(len, 0);
     for (char16_t ch : buf) EXPECT_EQ(ch, 0);
   }
@@ -353,23 +313,23 @@ TEST_F(CurrencyApi, SampleCatalogueAmounts) {
 TEST_F(CurrencyApi, SearchOrderMachineThenUserThenDataFolder) {
   const fs::path machineCat = dir_ / "m" / "cat.txt";
   const fs::path userCat = dir_ / "u" / "cat.txt";
-  WriteBytes(machineCat, "AAA,м,,,,,франк,,а,ов,,,,,\n");
-  WriteBytes(userCat, "AAA,м,,,,,фунт,,а,ов,,,,,\n");
+  WriteFile(machineCat, "AAA,м,,,,,франк,,а,ов,,,,,\n");
+  WriteFile(userCat, "AAA,м,,,,,фунт,,а,ов,,,,,\n");
   UseCatalogue("AAA,м,,,,,доллар,,а,ов,,,,,\n");
 
   // The machine value names a missing file: the user value is used.
-  WriteBytes(machineConf_, "CurrencyDic=" + (dir_ / "missing.txt").string() + "\n");
-  WriteBytes(userConf_, "CurrencyDic=" + userCat.string() + "\n");
+  WriteFile(machineConf_, "CurrencyDic=" + (dir_ / "missing.txt").string() + "\n");
+  WriteFile(userConf_, "CurrencyDic=" + userCat.string() + "\n");
   EXPECT_EQ(CurrencyFile(), userCat.string());
   EXPECT_EQ(Name("AAA"), "фунт");
 
   // An existing machine value wins.
-  WriteBytes(machineConf_, "[Deklin]\ncurrencydic=" + machineCat.string() + "\n");
+  WriteFile(machineConf_, "[Deklin]\ncurrencydic=" + machineCat.string() + "\n");
   EXPECT_EQ(CurrencyFile(), machineCat.string());
   EXPECT_EQ(Name("AAA"), "франк");
 
   // Neither names an existing file: the shared data folder.
-  WriteBytes(machineConf_, "CurrencyDic=\n");
+  WriteFile(machineConf_, "CurrencyDic=\n");
   fs::remove(userConf_);
   EXPECT_EQ(CurrencyFile(), (dataDir_ / "Currency.txt").string());
   EXPECT_EQ(Name("AAA"), "доллар");
@@ -465,7 +425,7 @@ TEST_F(CurrencyApi, ChangedCatalogueIsReadAgain) {
   EXPECT_EQ(Amount(Money(2), "AAA"), "два рубля 00 копеек");
   // Another folder in the environment is seen at once.
   const fs::path other = dir_ / "other";
-  WriteBytes(other / "Currency.txt", "AAA,м,,,,,фунт,,а,ов,,,,,\n");
+  WriteFile(other / "Currency.txt", "AAA,м,,,,,фунт,,а,ов,,,,,\n");
   setenv("DEKLIN_DATA_DIR", other.c_str(), 1);
   EXPECT_EQ(Amount(Money(2), "AAA"), "два фунта");
 }
@@ -485,7 +445,7 @@ TEST_F(CurrencyApi, AmountsFromSeveralThreads) {
         const int64_t values[] = {Money(1234.5), Money(21.01), Money(2)};
         const int32_t cases[] = {5, 2, 3};
         const uint8_t modes[] = {1, 3, 3};
-        const Result r = Call(Lib().declCurrency, values[k], codes[k], cases[k], modes[k]);
+        const Result r = Call(Lib().DeclCurrency, values[k], codes[k], cases[k], modes[k]);
         if (r.code != 0 || r.text != expected[k]) ++mismatches;
       }
     });

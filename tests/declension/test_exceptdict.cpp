@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "deklin_test_support.h"
 #include "exceptdict.h"
 #include "textutils.h"
 
@@ -14,25 +15,11 @@ using namespace deklin;
 
 namespace {
 
-// A private folder per test, so that tests never share files.
-std::string TestDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = ::testing::TempDir() + "deklin_" + info->test_suite_name() + "_" + info->name() +
-                    "_" + std::to_string(getpid()) + "/";
-  mkdir(dir.c_str(), 0700);
-  return dir;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+using deklintest::ShippedDic;
+using deklintest::WriteFile;
+using deklintest::PrivateDir;
 
 std::vector<std::u16string> Lines(std::u16string_view text) { return SplitLines(text); }
-
-std::string ShippedDic() { return std::string(DEKLIN_DATA_DIR_SRC) + "/except.dic"; }
 
 } // namespace
 
@@ -97,7 +84,7 @@ TEST(MatchesMask, Wildcards) {
 }
 
 TEST(ExceptionDict, PresentGetRightPartAndMasks) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "except.dic",
             "\xEF\xBB\xBF[LastName]\nДюма\n*ко\n*ых ; masks\n"
             "[FirstNameParallelForms]\nПетро = Петр\n  ДАНИЛО=Данил=лишнее\nпусто=\nбез значения\n");
@@ -141,7 +128,7 @@ TEST(ExceptionDict, WithoutFileNameNothingIsListed) {
 }
 
 TEST(ExceptionDict, AccentInfoMarkBeforeVowel) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "d.dic", "[Accent]\nкузн\"ец\nвлад\"елец\n");
   SetAccentSettings(u'"', false);
   TExceptionDict dict(dir + "d.dic");
@@ -153,7 +140,7 @@ TEST(ExceptionDict, AccentInfoMarkBeforeVowel) {
 }
 
 TEST(ExceptionDict, AccentInfoMarkAfterVowel) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "d.dic", "[Accent]\nкузне'ц\nвладе'лец\n");
   SetAccentSettings(u'\'', true);
   TExceptionDict dict(dir + "d.dic");
@@ -164,7 +151,7 @@ TEST(ExceptionDict, AccentInfoMarkAfterVowel) {
 }
 
 TEST(ExceptionDict, Cp1251AndUtf16Files) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "cp.dic", "[LastName]\r\n\xC4\xFE\xEC\xE0\r\n");  // Дюма in CP1251
   TExceptionDict cp(dir + "cp.dic");
   EXPECT_TRUE(cp.Present(u"Дюма", u"LastName"));
@@ -180,7 +167,7 @@ TEST(ExceptionDict, Cp1251AndUtf16Files) {
 }
 
 TEST(ExceptionDict, BadFileLoadsNothing) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "bad.dic", "Дюма\n[LastName]\nЗоля\n");
   TExceptionDict dict;
   dict.SetFileName(dir + "bad.dic");
@@ -191,7 +178,7 @@ TEST(ExceptionDict, BadFileLoadsNothing) {
 }
 
 TEST(ExceptionDict, FileNameSetterAndReload) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "a.dic", "[LastName]\nДюма\n");
   WriteFile(dir + "b.dic", "[LastName]\nЗоля\n");
   TExceptionDict dict(dir + "a.dic");
@@ -219,7 +206,7 @@ TEST(ExceptionDict, FileNameSetterAndReload) {
 }
 
 TEST(FindExceptionDic, NoConfigurationMeansNoFile) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "except.dic", "[LastName]\n");
   setenv("DEKLIN_CONFIG", (dir + "missing.conf").c_str(), 1);
   setenv("DEKLIN_DATA_DIR", dir.c_str(), 1);
@@ -231,7 +218,7 @@ TEST(FindExceptionDic, NoConfigurationMeansNoFile) {
 }
 
 TEST(FindExceptionDic, FolderWithFile) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "except.dic", "[LastName]\n");
   WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir.substr(0, dir.size() - 1) + "\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
@@ -243,7 +230,7 @@ TEST(FindExceptionDic, FolderWithFile) {
 }
 
 TEST(FindExceptionDic, FolderWithoutFileFallsBackToDataDir) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   mkdir((dir + "empty").c_str(), 0700);
   mkdir((dir + "shared").c_str(), 0700);
   WriteFile(dir + "deklin.conf", "ExceptionDicDir = " + dir + "empty/\nAccentPosition=1\nAccentSymbol='x\n");
@@ -257,7 +244,7 @@ TEST(FindExceptionDic, FolderWithoutFileFallsBackToDataDir) {
 }
 
 TEST(FindExceptionDic, EmptyValueIgnoresFallback) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "except.dic", "[LastName]\n");
   WriteFile(dir + "deklin.conf", "ExceptionDicDir=\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
@@ -266,7 +253,7 @@ TEST(FindExceptionDic, EmptyValueIgnoresFallback) {
 }
 
 TEST(FindExceptionDic, ValueNamingAFile) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "my.dic", "[LastName]\n");
   WriteFile(dir + "deklin.conf", "exceptiondicdir=" + dir + "my.dic\nAccentPosition=0\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
@@ -276,7 +263,7 @@ TEST(FindExceptionDic, ValueNamingAFile) {
 }
 
 TEST(FindExceptionDic, EmptyDictionarySearchesAgainOnUpdate) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   TExceptionDict dict{TExceptionDict::FindExceptionDic()};
   EXPECT_EQ(dict.FileName(), "");
@@ -289,7 +276,7 @@ TEST(FindExceptionDic, EmptyDictionarySearchesAgainOnUpdate) {
 }
 
 TEST(ProcessDictionary, CreatedFromConfigurationAndFreed) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "deklin.conf", std::string("ExceptionDicDir=") + DEKLIN_DATA_DIR_SRC + "\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   FreeExceptionDict();
@@ -305,7 +292,7 @@ TEST(ProcessDictionary, CreatedFromConfigurationAndFreed) {
 // Look-ups of one export call read the sections the call began with, even
 // when another thread reloads meanwhile; the next call sees the new ones.
 TEST(ProcessDictionary, OneCallReadsTheSectionsItBeganWith) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "a.dic", "[LastName]\nДюма\n[Accent]\nкузн\"ец\n[FirstNameParallelForms]\nПетро=Петр\n");
   WriteFile(dir + "b.dic", "[LastName]\nЗоля\n");
   CreateExceptionDictFrom(dir + "a.dic");
@@ -339,7 +326,7 @@ TEST(ProcessDictionary, OneCallReadsTheSectionsItBeganWith) {
 
 // The quick "not listed" answers never hide an entry or a mask.
 TEST(ExceptionDict, QuickAnswersKeepEveryMatch) {
-  const std::string dir = TestDir();
+  const std::string dir = PrivateDir();
   const std::string longEntry(70, 'x');
   WriteFile(dir + "except.dic", "[Ends]\nДюма\nRené\n*ко\n" + longEntry +
                                     "\n[Any]\n*ван*\n[One]\n*?ых\n[All]\n*\n");

@@ -16,6 +16,7 @@
 
 #include "common.h"
 #include "deklin.h"
+#include "deklin_test_support.h"
 
 namespace {
 
@@ -28,27 +29,10 @@ const char* const kExports[] = {
     "GetExceptionsFileName", "SetDictionary", "GetCurrencyFile",       "CatalogISO",
     "NameCurrency"};
 
-std::string ShippedDic() { return std::string(DEKLIN_DATA_DIR_SRC) + "/except.dic"; }
-
-std::string PrivateDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = ::testing::TempDir() + "deklin_exp_" + info->name() + "_" +
-                    std::to_string(getpid()) + "/";
-  mkdir(dir.c_str(), 0700);
-  return dir;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::u16string U16(const std::string& s) {
-  // The paths in these tests are ASCII.
-  return std::u16string(s.begin(), s.end());
-}
+using deklintest::PrivateDir;
+using deklintest::ShippedDic;
+using deklintest::U16;
+using deklintest::WriteFile;
 
 // Points the machine configuration at the shipped dictionary, with no
 // currency catalogue and no user configuration.

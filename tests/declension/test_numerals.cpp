@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "deklin.h"
+#include "deklin_test_support.h"
 #include "numerals.h"
 #include "textutils.h"
 
@@ -16,53 +17,15 @@ namespace {
 using deklin::Utf16ToUtf8;
 using deklin::Utf8ToUtf16;
 
-struct Api {
-  void* handle = nullptr;
-  decltype(&::SumInWords) sumInWords = nullptr;
-  decltype(&::NumberToString) numberToString = nullptr;
-  decltype(&::DoubleToVerbal) doubleToVerbal = nullptr;
-  decltype(&::DeclNumeral) declNumeral = nullptr;
-};
+using deklintest::Call;
+using deklintest::Result;
 
-template <class F>
-void Bind(void* handle, F& fn, const char* name) {
-  fn = reinterpret_cast<F>(dlsym(handle, name));
-}
-
-const Api& Lib() {
-  static const Api api = [] {
-    Api a;
-    a.handle = dlopen(DEKLIN_SO_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!a.handle) return a;
-    Bind(a.handle, a.sumInWords, "SumInWords");
-    Bind(a.handle, a.numberToString, "NumberToString");
-    Bind(a.handle, a.doubleToVerbal, "DoubleToVerbal");
-    Bind(a.handle, a.declNumeral, "DeclNumeral");
-    return a;
-  }();
-  return api;
-}
-
-struct Result {
-  int32_t code;
-  std::string text;
-};
-
-// Calls an export with a roomy buffer; the trailing (Dest, DestLen) pair is
-// supplied here.
-template <class F, class... Args>
-Result Call(F fn, Args... args) {
-  std::vector<char16_t> buf(512, u'#');
-  int32_t len = static_cast<int32_t>(buf.size());
-  const int32_t code = fn(args..., buf.data(), &len);
-  if (len < 0 || len > static_cast<int32_t>(buf.size())) return {code, "<bad length>"};
-  return {code, Utf16ToUtf8(std::u16string(buf.data(), static_cast<size_t>(len)))};
-}
+const deklintest::Exports& Lib() { return deklintest::Exports::Get(); }
 
 std::string Sum(const std::string& number, int8_t gender, uint8_t fracDigits, bool strip = false,
                 bool inWords = false) {
   const std::u16string n = Utf8ToUtf16(number);
-  const Result r = Call(Lib().sumInWords, n.c_str(), gender, fracDigits, uint8_t(strip),
+  const Result r = Call(Lib().SumInWords, n.c_str(), gender, fracDigits, uint8_t(strip),
                         uint8_t(inWords));
   EXPECT_EQ(r.code, 0) << number;
   return r.text;
@@ -71,7 +34,7 @@ std::string Sum(const std::string& number, int8_t gender, uint8_t fracDigits, bo
 std::string Decl(const std::string& numeral, int32_t caseNum, int8_t gender = 1,
                  bool ordinal = false, bool animate = false) {
   const std::u16string n = Utf8ToUtf16(numeral);
-  const Result r = Call(Lib().declNumeral, n.c_str(), caseNum, gender, uint8_t(ordinal),
+  const Result r = Call(Lib().DeclNumeral, n.c_str(), caseNum, gender, uint8_t(ordinal),
                         uint8_t(animate));
   EXPECT_EQ(r.code, 0) << numeral;
   return r.text;
@@ -81,10 +44,10 @@ class NumeralsApi : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(Lib().handle, nullptr) << dlerror();
-    ASSERT_NE(Lib().sumInWords, nullptr);
-    ASSERT_NE(Lib().numberToString, nullptr);
-    ASSERT_NE(Lib().doubleToVerbal, nullptr);
-    ASSERT_NE(Lib().declNumeral, nullptr);
+    ASSERT_NE(Lib().SumInWords, nullptr);
+    ASSERT_NE(Lib().NumberToString, nullptr);
+    ASSERT_NE(Lib().DoubleToVerbal, nullptr);
+    ASSERT_NE(Lib().DeclNumeral, nullptr);
   }
 };
 
@@ -185,15 +148,15 @@ TEST_F(NumeralsApi, SumInWordsBufferProtocol) {
   char16_t buf[8];
   std::fill(std::begin(buf), std::end(buf), u'#');
   int32_t len = 4;  // "двадцать один" does not fit
-  EXPECT_EQ(Lib().sumInWords(n.c_str(), M, 0, 0, 0, buf, &len), -3);
+  EXPECT_EQ(Lib().SumInWords(n.c_str(), M, 0, 0, 0, buf, &len), -3);
   EXPECT_EQ(len, 4);
   EXPECT_EQ(std::u16string(buf, 4), u"двад");
   EXPECT_EQ(buf[4], u'#');
   len = -1;
-  EXPECT_EQ(Lib().sumInWords(n.c_str(), M, 0, 0, 0, buf, &len), -3);
+  EXPECT_EQ(Lib().SumInWords(n.c_str(), M, 0, 0, 0, buf, &len), -3);
   EXPECT_EQ(len, -1);
   len = 8;
-  EXPECT_EQ(Lib().sumInWords(nullptr, M, 0, 0, 0, buf, &len), 0);
+  EXPECT_EQ(Lib().SumInWords(nullptr, M, 0, 0, 0, buf, &len), 0);
   EXPECT_EQ(len, 0);
 }
 
@@ -201,7 +164,7 @@ TEST_F(NumeralsApi, SumInWordsBufferProtocol) {
 
 TEST_F(NumeralsApi, NumberToStringWritesTheValueInTheGeneralFormat) {
   auto words = [](long double v, int8_t g, uint8_t d, bool strip, bool inWords) {
-    const Result r = Call(Lib().numberToString, v, g, d, uint8_t(strip), uint8_t(inWords));
+    const Result r = Call(Lib().NumberToString, v, g, d, uint8_t(strip), uint8_t(inWords));
     EXPECT_EQ(r.code, 0);
     return r.text;
   };
@@ -248,7 +211,7 @@ TEST_F(NumeralsApi, DoubleToVerbalTable) {
       {0.00001L, "1E-5"},
   };
   for (const auto& [value, expected] : cases) {
-    const Result r = Call(Lib().doubleToVerbal, value);
+    const Result r = Call(Lib().DoubleToVerbal, value);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, expected) << static_cast<double>(value);
   }
@@ -391,7 +354,7 @@ TEST_F(NumeralsApi, DeclNumeralRejectsACaseOutsideOneToSix) {
     char16_t buf[16];
     std::fill(std::begin(buf), std::end(buf), u'#');
     int32_t len = 16;
-    EXPECT_EQ(Lib().declNumeral(n.c_str(), c, M, 0, 0, buf, &len), -1) << c;
+    EXPECT_EQ(Lib().DeclNumeral(n.c_str(), c, M, 0, 0, buf, &len), -1) << c;
     EXPECT_EQ(len, 0);
     for (char16_t ch : buf) EXPECT_EQ(ch, 0);
   }

@@ -12,26 +12,15 @@
 #include <vector>
 
 #include "deklin.h"
+#include "deklin_test_support.h"
 #include "exceptdict.h"
 
 using namespace deklin;
 
 namespace {
 
-std::string Dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = ::testing::TempDir() + "deklin_thr_" + info->name() + "_" +
-                    std::to_string(getpid()) + "/";
-  mkdir(dir.c_str(), 0700);
-  return dir;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+using deklintest::WriteFile;
+using deklintest::PrivateDir;
 
 constexpr int kReaders = 6;
 constexpr int kReloads = 200;
@@ -39,7 +28,7 @@ constexpr int kReloads = 200;
 } // namespace
 
 TEST(DictThreads, ReadersSeeOneWholeDictionaryWhileAnotherThreadReloads) {
-  const std::string dir = Dir();
+  const std::string dir = PrivateDir();
   // Two files that differ in every look-up: a reader must see one or the other.
   WriteFile(dir + "a.dic", "[LastName]\nДюма\n*ко\n[Accent]\nкузн\"ец\n[FirstNameParallelForms]\nПетро=Петр\n");
   WriteFile(dir + "b.dic", "[LastName]\nЗоля\n*ых\n[Accent]\nвлад\"елец\n[FirstNameParallelForms]\nПетро=Петрусь\n");
@@ -71,7 +60,7 @@ TEST(DictThreads, ReadersSeeOneWholeDictionaryWhileAnotherThreadReloads) {
 }
 
 TEST(DictThreads, ExportsCalledWhileTheDictionaryIsReplaced) {
-  const std::string dir = Dir();
+  const std::string dir = PrivateDir();
   WriteFile(dir + "a.dic", "[LastName]\nДюма\n");
   WriteFile(dir + "b.dic", "[LastName]\nЗоля\n");
   WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir + "a.dic\n");
@@ -79,16 +68,17 @@ TEST(DictThreads, ExportsCalledWhileTheDictionaryIsReplaced) {
   setenv("DEKLIN_DATA_DIR", (dir + "none").c_str(), 1);
   void* h = dlopen(DEKLIN_SO_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(h, nullptr) << dlerror();
-  auto fs = reinterpret_cast<decltype(GetFIODeklinFS)*>(dlsym(h, "GetFIODeklinFS"));
-  auto forming = reinterpret_cast<decltype(FormingFIO)*>(dlsym(h, "FormingFIO"));
-  auto sex = reinterpret_cast<decltype(GetSex)*>(dlsym(h, "GetSex"));
-  auto fileName = reinterpret_cast<decltype(GetExceptionsFileName)*>(dlsym(h, "GetExceptionsFileName"));
-  auto setDict = reinterpret_cast<decltype(SetDictionary)*>(dlsym(h, "SetDictionary"));
-  auto update = reinterpret_cast<decltype(UpdateExceptions)*>(dlsym(h, "UpdateExceptions"));
+  const auto lib = deklintest::Exports::Load(h);
+  const auto fs = lib.GetFIODeklinFS;
+  const auto forming = lib.FormingFIO;
+  const auto sex = lib.GetSex;
+  const auto fileName = lib.GetExceptionsFileName;
+  const auto setDict = lib.SetDictionary;
+  const auto update = lib.UpdateExceptions;
   ASSERT_TRUE(fs && forming && sex && fileName && setDict && update);
 
-  const std::u16string a16 = std::u16string(dir.begin(), dir.end()) + u"a.dic";
-  const std::u16string b16 = std::u16string(dir.begin(), dir.end()) + u"b.dic";
+  const std::u16string a16 = deklintest::U16(dir + "a.dic");
+  const std::u16string b16 = deklintest::U16(dir + "b.dic");
   std::atomic<bool> stop{false};
   std::atomic<long> bad{0};
   std::vector<std::thread> callers;
