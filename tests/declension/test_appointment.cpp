@@ -7,6 +7,7 @@
 #include <string>
 
 #include "appointment.h"
+#include "deklin_test_support.h"
 #include "exceptdict.h"
 #include "textutils.h"
 
@@ -14,31 +15,15 @@ namespace {
 
 using namespace deklin;
 
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-std::u16string U16(const char* s) { return Utf8ToUtf16(s); }
+using deklintest::U16;
+using deklintest::U8;
 
 std::string Full(const char* post, const char* office, int c) {
   return U8(DeclineFullAppointment(U16(post), U16(office), c));
 }
 
-class AppointmentNoDict : public ::testing::Test {
-protected:
-  void SetUp() override { FreeExceptionDict(); }
-};
-
-class AppointmentFixtureDict : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FreeExceptionDict();
-    setenv("DEKLIN_CONFIG", "/nonexistent/deklin-post-tests.conf", 1);
-    CreateExceptionDict();
-    ASSERT_NE(ExceptionDict(), nullptr);
-    const auto dic =
-        std::filesystem::path(__FILE__).parent_path() / "fixtures_post" / "except.dic";
-    ASSERT_TRUE(ExceptionDict()->AssignAndUpdate(dic.string()));
-  }
-  void TearDown() override { FreeExceptionDict(); }
-};
+class AppointmentNoDict : public deklintest::NoDictTest {};
+class AppointmentFixtureDict : public deklintest::FixtureDictTest {};
 
 TEST_F(AppointmentNoDict, FullAppointmentJoinsPostAndOffice) {
   EXPECT_EQ(Full("главный специалист", "Отдел кадров", 3), "главному специалисту отдела кадров");

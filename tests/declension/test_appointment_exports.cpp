@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "deklin_test_support.h"
 #include "textutils.h"
 
 namespace {
@@ -23,10 +24,10 @@ using AppointmentFn = int32_t (*)(const char16_t*, int32_t, char16_t*, int32_t*)
 using FullFn = int32_t (*)(const char16_t*, const char16_t*, int32_t, char16_t*, int32_t*);
 using FileNameFn = int32_t (*)(char16_t*, int32_t*);
 
-std::string U8(const std::u16string& s) { return deklin::Utf16ToUtf8(s); }
-std::u16string U16(const char* s) { return deklin::Utf8ToUtf16(s); }
+using deklintest::U16;
+using deklintest::U8;
 
-const fs::path kShippedDic = fs::path(DEKLIN_DATA_DIR_SRC) / "except.dic";
+const fs::path kShippedDic = deklintest::ShippedDic();
 
 class ScopedEnv {
 public:

@@ -18,8 +18,8 @@ struct FsCase {
 void CheckFS(const FsCase& c)
 {
     Result r = FS(c.name, c.male, c.caseNo);
-    EXPECT_EQ(r.code, 0) << Utf8(c.name) << ", case " << c.caseNo;
-    EXPECT_EQ(Utf8(r.text), Utf8(c.expected)) << Utf8(c.name) << ", case " << c.caseNo;
+    EXPECT_EQ(r.code, 0) << U8(c.name) << ", case " << c.caseNo;
+    EXPECT_EQ(U8(r.text), U8(c.expected)) << U8(c.name) << ", case " << c.caseNo;
 }
 
 } // namespace
@@ -141,7 +141,7 @@ TEST(FioDeclC, SexFromThePatronymic)
     EXPECT_EQ(FSAS(u"ким ир сен", 2).text, u"Ким Ир Сен");
     EXPECT_EQ(FSAS(u"Иванов Иван", 2).text, u"Иванов Иван");
 
-    Lib& lib = Lib::Get();
+    const auto& lib = Lib::Get();
     Result r = CallText(lib.GetFIODeklinAS, u"Иванов", u"Иван", u"Иванович", 3);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, u"Иванову Ивану Ивановичу");
@@ -178,7 +178,7 @@ TEST(FioDeclC, ShortForeignNames)
 
 TEST(FioDeclC, FirstNamesAndLastName)
 {
-    Lib& lib = Lib::Get();
+    const auto& lib = Lib::Get();
     struct C {
         const char16_t* text;
         bool male;
@@ -206,7 +206,7 @@ TEST(FioDeclC, FirstNamesAndLastName)
 
 TEST(FioDeclC, CaseOutsideOneToSixIsRefused)
 {
-    Lib& lib = Lib::Get();
+    const auto& lib = Lib::Get();
     for (int caseNo : {0, 7, -1}) {
         char16_t buf[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
         int32_t len = 8;
@@ -224,7 +224,7 @@ TEST(FioDeclC, CaseOutsideOneToSixIsRefused)
 
 TEST(FioDeclC, BufferOfTheResultsLength)
 {
-    Lib& lib = Lib::Get();
+    const auto& lib = Lib::Get();
     const std::u16string expected = u"Иванова Ивана Ивановича";
     std::u16string buf(expected.size() + 1, u'x');
     int32_t len = static_cast<int32_t>(expected.size());

@@ -54,13 +54,13 @@ TEST_F(FioDictC, LastNamesListedInTheDictionary)
     for (const C& c : cases) {
         Result r = FS(c.name, c.male, c.caseNo);
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(Utf8(r.text), Utf8(c.expected)) << Utf8(c.name) << ", case " << c.caseNo;
+        EXPECT_EQ(U8(r.text), U8(c.expected)) << U8(c.name) << ", case " << c.caseNo;
     }
 }
 
 TEST_F(FioDictC, FirstNamesListedInTheDictionary)
 {
-    Lib& lib = Lib::Get();
+    const auto& lib = Lib::Get();
     struct C {
         const char16_t* names;
         bool male;
@@ -76,7 +76,7 @@ TEST_F(FioDictC, FirstNamesListedInTheDictionary)
     for (const C& c : cases) {
         Result r = CallText(lib.GetIFDeklinFS, c.names, uint8_t(c.male ? 1 : 0), c.caseNo);
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(Utf8(r.text), Utf8(c.expected)) << Utf8(c.names) << ", case " << c.caseNo;
+        EXPECT_EQ(U8(r.text), U8(c.expected)) << U8(c.names) << ", case " << c.caseNo;
     }
 }
 

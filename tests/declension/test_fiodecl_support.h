@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "deklin_test_support.h"
 #include "exceptdict.h"
 #include "textutils.h"
 
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 // A private folder for configuration files of one test.
 inline fs::path TempFolder()
 {
-    fs::path p = fs::temp_directory_path()
-        / ("fio_test_" + std::to_string(::getpid()) + "_"
-           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(p);
-    return p;
+    return fs::path(deklintest::PrivateDir()).parent_path();
 }
 
 // The machine configuration names `dicDir` as the dictionary folder (or
@@ -40,62 +37,24 @@ inline void PointConfigAt(const fs::path& folder, const std::string& dicDir)
 
 // The exported functions, loaded once per process without any dictionary.
 struct Lib {
-    using FioFn = int32_t (*)(const char16_t*, const char16_t*, const char16_t*, uint8_t, int32_t,
-                              char16_t*, int32_t*);
-    using FioAsFn = int32_t (*)(const char16_t*, const char16_t*, const char16_t*, int32_t,
-                                char16_t*, int32_t*);
-    using FioFsFn = int32_t (*)(const char16_t*, uint8_t, int32_t, char16_t*, int32_t*);
-    using FioFsAsFn = int32_t (*)(const char16_t*, int32_t, char16_t*, int32_t*);
-    using IfFn = int32_t (*)(const char16_t*, const char16_t*, uint8_t, int32_t, char16_t*,
-                             int32_t*);
-    using NomFn = int32_t (*)(const char16_t*, char16_t*, int32_t*);
-    using IdFn = int32_t (*)(const char16_t*);
-    using BoolFn = uint8_t (*)();
-
-    FioFn GetFIODeklin = nullptr;
-    FioAsFn GetFIODeklinAS = nullptr;
-    FioFsFn GetFIODeklinFS = nullptr;
-    FioFsAsFn GetFIODeklinFSAS = nullptr;
-    IfFn GetIFDeklin = nullptr;
-    FioFsFn GetIFDeklinFS = nullptr;
-    NomFn GetNominativeDeklin = nullptr;
-    IdFn GetDeklinID = nullptr;
-    BoolFn UpdateExceptions = nullptr;
-
-    static Lib& Get()
+    static const deklintest::Exports& Get()
     {
-        static Lib lib = Load();
+        static const deklintest::Exports& lib = Load();
         return lib;
     }
 
 private:
-    static Lib Load()
+    static const deklintest::Exports& Load()
     {
         // No machine configuration: the library starts without a dictionary.
         ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
-        void* h = ::dlopen(DEKLIN_SO_PATH, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(h, nullptr) << ::dlerror();
-        Lib l;
-        if (!h)
-            return l;
-        auto sym = [h](const char* name) { return ::dlsym(h, name); };
-        l.GetFIODeklin = reinterpret_cast<FioFn>(sym("GetFIODeklin"));
-        l.GetFIODeklinAS = reinterpret_cast<FioAsFn>(sym("GetFIODeklinAS"));
-        l.GetFIODeklinFS = reinterpret_cast<FioFsFn>(sym("GetFIODeklinFS"));
-        l.GetFIODeklinFSAS = reinterpret_cast<FioFsAsFn>(sym("GetFIODeklinFSAS"));
-        l.GetIFDeklin = reinterpret_cast<IfFn>(sym("GetIFDeklin"));
-        l.GetIFDeklinFS = reinterpret_cast<FioFsFn>(sym("GetIFDeklinFS"));
-        l.GetNominativeDeklin = reinterpret_cast<NomFn>(sym("GetNominativeDeklin"));
-        l.GetDeklinID = reinterpret_cast<IdFn>(sym("GetDeklinID"));
-        l.UpdateExceptions = reinterpret_cast<BoolFn>(sym("UpdateExceptions"));
-        return l;
+        const deklintest::Exports& lib = deklintest::Exports::Get();
+        EXPECT_NE(lib.handle, nullptr) << ::dlerror();
+        return lib;
     }
 };
 
-inline std::string Utf8(std::u16string_view s)
-{
-    return deklin::Utf16ToUtf8(s);
-}
+using deklintest::U8;
 
 struct Result {
     int32_t code;
@@ -125,10 +84,7 @@ inline Result Nominative(const char16_t* fullName)
 }
 
 // Engine calls made without any dictionary.
-class FioNoDict : public ::testing::Test {
-protected:
-    void SetUp() override { deklin::FreeExceptionDict(); }
-};
+class FioNoDict : public deklintest::NoDictTest {};
 
 // Engine calls made with the dictionary that ships with the library, found
 // the way an installation finds it: through the machine configuration.
@@ -161,7 +117,7 @@ class FioDictC : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Lib& lib = Lib::Get();
+        const auto& lib = Lib::Get();
         ASSERT_NE(lib.UpdateExceptions, nullptr);
         folder_ = TempFolder();
         fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "except.dic", folder_ / "except.dic",

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "deklin_test_support.h"
 #include "fioparse.h"
 #include "textutils.h"
 
@@ -9,7 +10,7 @@ using namespace deklin;
 
 namespace {
 
-std::string U8(std::u16string_view s) { return Utf16ToUtf8(s); }
+using deklintest::U8;
 
 struct Parts {
   std::u16string l, f, m;

@@ -36,8 +36,8 @@ void CheckParadigms(const Paradigm* rows, size_t n, bool male, bool patronymic)
                 continue;
             std::u16string got = patronymic ? Patronymic(rows[i].name, male, c)
                                             : FirstName(rows[i].name, male, c);
-            EXPECT_EQ(Utf8(got), Utf8(rows[i].forms[c - 1]))
-                << Utf8(rows[i].name) << ", case " << c;
+            EXPECT_EQ(U8(got), U8(rows[i].forms[c - 1]))
+                << U8(rows[i].name) << ", case " << c;
         }
 }
 

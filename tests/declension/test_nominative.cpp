@@ -15,13 +15,13 @@ struct NomCase {
 
 void CheckNominative(const NomCase* rows, size_t n)
 {
-    Lib& lib = Lib::Get();
+    const auto& lib = Lib::Get();
     for (size_t i = 0; i < n; ++i) {
         const NomCase& c = rows[i];
         Result r = Nominative(c.given);
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(Utf8(r.text), Utf8(c.nominative)) << Utf8(c.given);
-        EXPECT_EQ(lib.GetDeklinID(c.given), c.caseNo) << Utf8(c.given);
+        EXPECT_EQ(U8(r.text), U8(c.nominative)) << U8(c.given);
+        EXPECT_EQ(lib.GetDeklinID(c.given), c.caseNo) << U8(c.given);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(FioNoDict, PerPartRules)
         {NominativeForeignName, u"Хою", 4, u"Хою"},      {NominativeForeignName, u"", 2, u""},
     };
     for (const R& r : rows)
-        EXPECT_EQ(Utf8(r.rule(r.given, r.caseNo)), Utf8(r.expected)) << Utf8(r.given);
+        EXPECT_EQ(U8(r.rule(r.given, r.caseNo)), U8(r.expected)) << U8(r.given);
 
     struct L {
         std::u16string (*rule)(std::u16string_view, int, bool);
@@ -198,7 +198,7 @@ TEST_F(FioNoDict, PerPartRules)
         {NominativeLastNameW, u"Петровой", 6, u"Петровой"},  {NominativeLastNameW, u"Мамед-кызы", 2, u"Мамед-кызы"},
     };
     for (const L& l : last)
-        EXPECT_EQ(Utf8(l.rule(l.given, l.caseNo, false)), Utf8(l.expected)) << Utf8(l.given);
+        EXPECT_EQ(U8(l.rule(l.given, l.caseNo, false)), U8(l.expected)) << U8(l.given);
 
     EXPECT_TRUE(IsNonRussianEnding(u"ли"));
     EXPECT_TRUE(IsNonRussianEnding(u"джугашвили"));

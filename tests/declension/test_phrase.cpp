@@ -10,6 +10,7 @@
 #include <string>
 
 #include "appointment.h"
+#include "deklin_test_support.h"
 #include "exceptdict.h"
 #include "phrase.h"
 #include "textutils.h"
@@ -18,33 +19,16 @@ namespace {
 
 using namespace deklin;
 
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-std::u16string U16(const char* s) { return Utf8ToUtf16(s); }
-
-std::string FixtureDic() {
-  return (std::filesystem::path(__FILE__).parent_path() / "fixtures_post" / "except.dic").string();
-}
+using deklintest::U16;
+using deklintest::U8;
 
 std::string Post(const char* text, int c) { return U8(DeclinePhrase(U16(text), c, true)); }
 
 // No dictionary at all: only the general rules apply.
-class PhraseNoDict : public ::testing::Test {
-protected:
-  void SetUp() override { FreeExceptionDict(); }
-};
+class PhraseNoDict : public deklintest::NoDictTest {};
 
 // The small fixture dictionary of this folder.
-class PhraseFixtureDict : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FreeExceptionDict();
-    setenv("DEKLIN_CONFIG", "/nonexistent/deklin-post-tests.conf", 1);
-    CreateExceptionDict();
-    ASSERT_NE(ExceptionDict(), nullptr);
-    ASSERT_TRUE(ExceptionDict()->AssignAndUpdate(FixtureDic())) << FixtureDic();
-  }
-  void TearDown() override { FreeExceptionDict(); }
-};
+class PhraseFixtureDict : public deklintest::FixtureDictTest {};
 
 struct Row {
   const char* text;

@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "deklin_test_support.h"
 #include "textutils.h"
 
 using namespace deklin;
 
-namespace {
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-} // namespace
+using deklintest::U8;
 
 TEST(TextCase, CyrillicAndLatinMapOneToOne) {
   EXPECT_EQ(ToLower(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
