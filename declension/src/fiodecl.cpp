@@ -157,14 +157,6 @@ bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_
     return IsShortForeignName(a, b, c);
 }
 
-} // namespace fiodetail
-
-namespace {
-
-constexpr std::u16string_view kVelarsHushers = u"гкхчщжш";
-constexpr std::u16string_view kHushersTs = u"чщцшж";
-
-// The name without its last `cut` letters, followed by the ending of the case.
 std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, int caseNo)
 {
     if (cut > name.size())
@@ -176,6 +168,10 @@ std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, in
     r += ending;
     return r;
 }
+
+} // namespace fiodetail
+
+namespace {
 
 std::u16string NormalisedSex(std::u16string_view sex)
 {

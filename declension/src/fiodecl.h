@@ -14,6 +14,8 @@
 
 namespace deklin {
 
+struct TEndings;
+
 // The full name in the given case. Sex is "м", "ж", "unknown" or empty (read
 // it from the patronymic); throws EDeclenError -1 for a bad case, -2 for a
 // sex text it does not know.
@@ -43,6 +45,11 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
 namespace fiodetail {
 
 inline constexpr std::u16string_view kConsonants = u"бвгджзйклмнпрстфхцчшщ";
+inline constexpr std::u16string_view kVelarsHushers = u"гкхчщжш";
+inline constexpr std::u16string_view kHushersTs = u"чщцшж";
+
+// The name without its last `cut` letters, followed by the ending of the case.
+std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, int caseNo);
 
 // The k-th letter from the end (1 = last), or 0 when the word is shorter.
 inline char16_t FromEnd(std::u16string_view w, size_t k)

@@ -12,21 +12,6 @@ using namespace fiodetail;
 
 namespace {
 
-constexpr std::u16string_view kVelarsHushers = u"гкхчщжш";
-constexpr std::u16string_view kHushersTs = u"чщцшж";
-
-std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, int caseNo)
-{
-    if (cut > name.size())
-        cut = name.size();
-    const std::u16string& ending = e.GetEnd(caseNo);
-    std::u16string r;
-    r.reserve(name.size() - cut + ending.size());
-    r.append(name.substr(0, name.size() - cut));
-    r += ending;
-    return r;
-}
-
 // A double first name: both halves are declined unless the dictionary keeps
 // the left one as it is. The rest after a hyphen is read as a name of its
 // own (an initial or the particle stays); a loop, as a name may hold any

@@ -6,6 +6,8 @@
 #include "fioparse.h"
 #include "textutils.h"
 
+#include <optional>
+
 namespace deklin {
 
 using namespace fiodetail;
@@ -14,8 +16,6 @@ namespace {
 
 constexpr std::u16string_view kVowelsNoO = u"аяиыуэеёю";
 constexpr std::u16string_view kVelars = u"гкх";
-constexpr std::u16string_view kHushing = u"чщцшж";
-constexpr std::u16string_view kVelarOrHushing = u"гкхчщжш";
 
 // The capitalised nominative; the Turkic particles stay in lower case.
 std::u16string Cap(std::u16string_view lw)
@@ -93,14 +93,15 @@ bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head,
     return true;
 }
 
+// The rule applied to the part before trailing particles; nothing when there
+// are none.
 template <class Rule>
-std::u16string KeepParticle(std::u16string_view text, int caseNo, Rule rule, bool& done)
+std::optional<std::u16string> KeepParticle(std::u16string_view text, int caseNo, Rule rule)
 {
     std::u16string_view head;
     std::u16string tail;
-    done = SplitTrailingParticles(text, head, tail);
-    if (!done)
-        return {};
+    if (!SplitTrailingParticles(text, head, tail))
+        return std::nullopt;
     return rule(head, caseNo) + tail;
 }
 
@@ -337,10 +338,8 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo)
 
 std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
 {
-    bool done = false;
-    std::u16string r = KeepParticle(firstName, caseNo, NominativeFirstNameW, done);
-    if (done)
-        return r;
+    if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameW))
+        return std::move(*r);
     if (Listed(Trim(firstName), sect::FirstNameW))
         caseNo = 1;
     const Word w(firstName);
@@ -358,7 +357,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
                 ending = u"ь";
             if (x2 == u'ь')
                 ending = u"я";
-            if (IsCharIn(x2, kVelarOrHushing))
+            if (IsCharIn(x2, kVelarsHushers))
                 ending = u"а";
             if (x2 == u'у')
                 return w.same();
@@ -403,7 +402,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
             ending = u"ь";
         else
             break;
-        if (ending == u"я" && IsCharIn(w.x(3), kHushing))
+        if (ending == u"я" && IsCharIn(w.x(3), kHushersTs))
             ending = u"а";
         return w.out(2, ending);
     }
@@ -415,10 +414,8 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
 
 std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
 {
-    bool done = false;
-    std::u16string r = KeepParticle(firstName, caseNo, NominativeFirstNameM, done);
-    if (done)
-        return r;
+    if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameM))
+        return std::move(*r);
     if (Listed(Trim(firstName), sect::FirstNameM))
         caseNo = 1;
     const Word w(firstName);
@@ -440,7 +437,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
             return w.out(1, u"а");
         if (x1 == u'и') {
             std::u16string_view ending = u"и";
-            if (IsCharIn(x2, kVelarOrHushing))
+            if (IsCharIn(x2, kVelarsHushers))
                 ending = u"а";
             if (IsCharIn(x2, u"ьи"))
                 ending = u"я";
@@ -469,7 +466,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
         break;
     case 5: {
         if (w.ends(u"ем")) {
-            std::u16string_view ending = IsCharIn(x3, kHushing) ? u""
+            std::u16string_view ending = IsCharIn(x3, kHushersTs) ? u""
                 : IsCharIn(x3, kConsonants)                      ? u"ь"
                                                                  : u"й";
             return w.out(2, ending);
@@ -483,7 +480,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
             ending = u"я";
         else
             break;
-        if (ending == u"я" && IsCharIn(x3, kHushing))
+        if (ending == u"я" && IsCharIn(x3, kHushersTs))
             ending = u"а";
         return w.out(2, ending);
     }
@@ -518,6 +515,13 @@ bool IsNonRussianEnding(std::u16string_view lastName)
                                   u"еске", u"дзе", u"ене", u"иди", u"ари", u"иа", u"ау", u"уа"});
 }
 
+// A last name of either sex that is given in the nominative whatever its case.
+static bool KeptAsGiven(const Word& w, bool isFirstPart)
+{
+    return IsNonRussianEnding(w.lw) || (isFirstPart && Listed(w.lw, sect::FirstPartLastName))
+        || Listed(w.lw, sect::LastName);
+}
+
 std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
 {
     const std::u16string given = Trim(lastName);
@@ -525,8 +529,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
         return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
     const Word w(given);
-    if (IsNonRussianEnding(w.lw) || (isFirstPart && Listed(w.lw, sect::FirstPartLastName))
-        || Listed(w.lw, sect::LastName) || Listed(w.lw, sect::LastNameW))
+    if (KeptAsGiven(w, isFirstPart) || Listed(w.lw, sect::LastNameW))
         caseNo = 1;
     if (caseNo < 2 || caseNo > 5)
         return w.same();
@@ -545,7 +548,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
         return w.out(2, possessive ? u"а" : u"ая");
     }
     if ((caseNo == 2 || caseNo == 3) && w.ends(u"ей")) {
-        if (IsCharIn(x3, kHushing))
+        if (IsCharIn(x3, kHushersTs))
             return w.out(2, u"ая");
         if (x3 == u'н')
             return w.out(2, u"яя");
@@ -554,7 +557,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
     if (caseNo == 2 && x1 == u'ы')
         return w.out(1, u"а");
     if (caseNo == 2 && x1 == u'и')
-        return w.out(1, IsCharIn(x2, kVelarOrHushing) ? u"а" : u"я");
+        return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
     if (caseNo == 3 && x1 == u'е' && w.len() > 3)
         return w.out(1, IsCharIn(x2, u"ьл") ? u"я" : u"а");
     if (caseNo == 4) {
@@ -587,7 +590,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, boo
     }
     if (caseNo == 5 && w.ends(u"ей")) {
         std::u16string_view ending;
-        if (IsCharIn(x3, kHushing))
+        if (IsCharIn(x3, kHushersTs))
             ending = u"ая";
         if (x3 == u'н')
             ending = u"яя";
@@ -614,8 +617,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
     Word w(given);
-    if (IsNonRussianEnding(w.lw) || (isFirstPart && Listed(w.lw, sect::FirstPartLastName))
-        || Listed(w.lw, sect::LastName))
+    if (KeptAsGiven(w, isFirstPart))
         caseNo = 1;
     if (caseNo < 2 || caseNo > 6)
         return w.same();
@@ -646,7 +648,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         if (x1 == u'я')
             return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
         if (x1 == u'и')
-            return w.out(1, IsCharIn(x2, kVelarOrHushing) ? u"а" : u"я");
+            return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
         if (x1 == u'ы')
             return w.out(1, u"а");
         break;
@@ -747,7 +749,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         if (w.ends(u"ом"))
             return w.out(2, u"");
         if (w.ends(u"ей"))
-            return w.out(2, (IsCharIn(x3, kHushing) && IsCharIn(x4, kVowels)) ? u"а" : u"я");
+            return w.out(2, (IsCharIn(x3, kHushersTs) && IsCharIn(x4, kVowels)) ? u"а" : u"я");
         if (w.ends(u"ой"))
             return w.out(2, u"а");
         break;
@@ -783,10 +785,8 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
 
 std::u16string NominativeForeignName(std::u16string_view part, int caseNo)
 {
-    bool done = false;
-    std::u16string r = KeepParticle(part, caseNo, NominativeForeignName, done);
-    if (done)
-        return r;
+    if (auto r = KeepParticle(part, caseNo, NominativeForeignName))
+        return std::move(*r);
     const Word w(part);
     if (w.len() == 0)
         return {};
