@@ -217,6 +217,28 @@ std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo, Decli
     return LowerParticles(std::move(out));
 }
 
+// The steps every last name takes before the rules of its sex: a double name
+// is declined half by half; the nominative and a name that never changes are
+// returned as written.
+template <class Self, class Rules>
+std::u16string DeclineLastName(std::u16string_view lastName, int caseNo, bool isMale,
+                               bool isFirstPart, Self self, Rules rules)
+{
+    const std::u16string_view src = TrimView(lastName);
+    if (src.empty())
+        return {};
+    if (src.find(u'-') != std::u16string_view::npos)
+        return DeclineDoubleLastName(src, caseNo, self);
+
+    NameText name(src);
+    if (caseNo == 1)
+        return name.str();
+    LowerWord lw(name.view());
+    if (IsIndeclinableLower(name.view(), lw, isMale, true, isFirstPart))
+        return name.str();
+    return rules(name, lw, caseNo);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -322,20 +344,11 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_vie
 // ---------------------------------------------------------------------------
 // Last names
 
-std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
-{
-    const std::u16string_view src = TrimView(lastName);
-    if (src.empty())
-        return {};
-    if (src.find(u'-') != std::u16string_view::npos)
-        return DeclineDoubleLastName(src, caseNo, DeclineLastNameM);
+namespace {
 
-    NameText name(src);
-    if (caseNo == 1)
-        return name.str();
-    LowerWord lw(name.view());
-    if (IsIndeclinableLower(name.view(), lw, true, true, isFirstPart))
-        return name.str();
+// A man's last name once the common steps have not settled it.
+std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo)
+{
     if (EndsWith(lw, u"ски")) {
         name.push_back(u'й');
         lw.push_back(u'й');
@@ -445,20 +458,18 @@ std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool i
     return Apply(name.view(), cut, e, caseNo);
 }
 
-std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
-{
-    const std::u16string_view src = TrimView(lastName);
-    if (src.empty())
-        return {};
-    if (src.find(u'-') != std::u16string_view::npos)
-        return DeclineDoubleLastName(src, caseNo, DeclineLastNameW);
+} // namespace
 
-    NameText name(src);
-    if (caseNo == 1)
-        return name.str();
-    LowerWord lw(name.view());
-    if (IsIndeclinableLower(name.view(), lw, false, true, isFirstPart))
-        return name.str();
+std::u16string DeclineLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
+{
+    return DeclineLastName(lastName, caseNo, true, isFirstPart, DeclineLastNameM, LastNameRulesM);
+}
+
+namespace {
+
+// A woman's last name once the common steps have not settled it.
+std::u16string LastNameRulesW(NameText& name, LowerWord& lw, int caseNo)
+{
     TEndings e;
     size_t cut = 0;
 
@@ -506,6 +517,13 @@ std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool i
         return name.str();
     }
     return Apply(name.view(), cut, e, caseNo);
+}
+
+} // namespace
+
+std::u16string DeclineLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
+{
+    return DeclineLastName(lastName, caseNo, false, isFirstPart, DeclineLastNameW, LastNameRulesW);
 }
 
 // ---------------------------------------------------------------------------

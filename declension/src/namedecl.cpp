@@ -165,7 +165,13 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
     return Apply(name, 1, e, caseNo);
 }
 
-std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
+namespace {
+
+// The steps every patronymic takes: an initial stays as written, a Turkic
+// particle is set aside and added back in lower case, and the nominative is
+// the name as written.
+template <class Rules>
+std::u16string DeclineMiddleName(std::u16string_view middleName, int caseNo, Rules rules)
 {
     const std::u16string_view src = TrimView(middleName);
     if (IsInitial(src))
@@ -176,44 +182,46 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
     NameText given(head);
     if (!tail.empty())
         given.assign(given.str() + tail);
-    const std::u16string_view name = given.view();
-    if (caseNo == 1 || name.back() == u'.')
+    if (caseNo == 1)
         return given.str();
+    return rules(src, given);
+}
 
-    if (SexByPatronymic(src) == kSexMaleChar) {
-        TEndings e;
-        if (ToLowerChar(name.back()) == u'ч')
-            e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
-        else
-            e.ClearEndings();
-        return Apply(name, 0, e, caseNo);
-    }
-    return LowerParticles(DeclineFirstNameM(src, caseNo));
+} // namespace
+
+std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
+{
+    const auto rules = [caseNo](std::u16string_view src, const NameText& given) {
+        const std::u16string_view name = given.view();
+        if (name.back() == u'.')
+            return given.str();
+        if (SexByPatronymic(src) == kSexMaleChar) {
+            TEndings e;
+            if (ToLowerChar(name.back()) == u'ч')
+                e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+            else
+                e.ClearEndings();
+            return Apply(name, 0, e, caseNo);
+        }
+        return LowerParticles(DeclineFirstNameM(src, caseNo));
+    };
+    return DeclineMiddleName(middleName, caseNo, rules);
 }
 
 std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo)
 {
-    const std::u16string_view src = TrimView(middleName);
-    if (IsInitial(src))
-        return std::u16string(src);
-    std::u16string_view head;
-    std::u16string tail;
-    SplitParticle(src, head, tail);
-    NameText given(head);
-    if (!tail.empty())
-        given.assign(given.str() + tail);
-    const std::u16string_view name = given.view();
-    if (caseNo == 1)
-        return given.str();
-
-    if (SexByPatronymic(src) == kSexFemaleChar) {
-        if (ToLowerChar(name.back()) != u'а')
-            return given.str();
-        TEndings e;
-        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        return Apply(name, 1, e, caseNo);
-    }
-    return LowerParticles(DeclineFirstNameW(src, caseNo));
+    const auto rules = [caseNo](std::u16string_view src, const NameText& given) {
+        const std::u16string_view name = given.view();
+        if (SexByPatronymic(src) == kSexFemaleChar) {
+            if (ToLowerChar(name.back()) != u'а')
+                return given.str();
+            TEndings e;
+            e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+            return Apply(name, 1, e, caseNo);
+        }
+        return LowerParticles(DeclineFirstNameW(src, caseNo));
+    };
+    return DeclineMiddleName(middleName, caseNo, rules);
 }
 
 } // namespace deklin
