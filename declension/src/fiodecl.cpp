@@ -217,6 +217,25 @@ std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo, Decli
     return LowerParticles(std::move(out));
 }
 
+// A last name of either sex in -а after a consonant or in -я takes the
+// endings of the nouns in -а/-я; false for any other name.
+bool SetEndingsInAOrYa(TEndings& e, char16_t x1, char16_t x2, int caseNo, std::u16string_view name)
+{
+    if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
+        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
+        if (IsCharIn(x2, kVelarsHushers))
+            e.SetEnd(2, u"и");
+        if (caseNo == 5 && IsCharIn(x2, kHushersTs) && Stress(name) != 1)
+            e.SetEnd(5, u"ей");
+        return true;
+    }
+    if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
+        e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+        return true;
+    }
+    return false;
+}
+
 // The steps every last name takes before the rules of its sex: a double name
 // is declined half by half; the nominative and a name that never changes are
 // returned as written.
@@ -432,15 +451,7 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo)
             if (caseNo == 5 && Stress(name.view()) == 2)
                 e.SetEnd(5, u"ем");
         }
-    } else if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
-        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        if (IsCharIn(x2, kVelarsHushers))
-            e.SetEnd(2, u"и");
-        if (caseNo == 5 && IsCharIn(x2, kHushersTs) && Stress(name.view()) != 1)
-            e.SetEnd(5, u"ей");
-        cut = 1;
-    } else if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
-        e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+    } else if (SetEndingsInAOrYa(e, x1, x2, caseNo, name.view())) {
         cut = 1;
     } else if (x1 == u'ь') {
         e.SetEndings(u"ь", u"я", u"ю", u"я", u"ем", u"е");
@@ -503,15 +514,7 @@ std::u16string LastNameRulesW(NameText& name, LowerWord& lw, int caseNo)
     } else if (EndsWith(lw, u"яя")) {
         e.SetEndings(u"яя", u"ей", u"ей", u"юю", u"ей", u"ей");
         cut = 2;
-    } else if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
-        e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
-        if (IsCharIn(x2, kVelarsHushers))
-            e.SetEnd(2, u"и");
-        if (caseNo == 5 && IsCharIn(x2, kHushersTs) && Stress(name.view()) != 1)
-            e.SetEnd(5, u"ей");
-        cut = 1;
-    } else if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
-        e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+    } else if (SetEndingsInAOrYa(e, x1, x2, caseNo, name.view())) {
         cut = 1;
     } else {
         return name.str();
