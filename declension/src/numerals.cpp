@@ -436,18 +436,20 @@ std::u16string FormatGeneral(long double value) {
 
 namespace {
 
-// Appends the words of a whole number (digits without leading zeros), each
-// followed by a blank; nothing for zero. `row` is the gender row of the last
-// group. More than fifteen digits have no words above the trillions and stay
-// in digits.
-void AppendWholeWords(std::u16string& out, std::u16string_view whole, int row,
-                      TRangeEnds& form) {
-  form = 3;
-  if (whole.size() > 15) {
-    out.append(whole).append(u" ");
-    form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
-    return;
-  }
+// More than fifteen digits have no words above the trillions: they are
+// appended as they stand, followed by a blank. False for a shorter number.
+bool AppendInDigits(std::u16string& out, std::u16string_view whole, TRangeEnds& form) {
+  if (whole.size() <= 15) return false;
+  out.append(whole).append(u" ");
+  form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
+  return true;
+}
+
+// Calls group(i, groups, hundreds, tens, units) for each group of three digits
+// of a whole number (digits without leading zeros), the highest first, i
+// counting from 1.
+template <class Group>
+void ForEachGroup(std::u16string_view whole, Group group) {
   const size_t pad = (3 - whole.size() % 3) % 3;
   const int groups = static_cast<int>((whole.size() + pad) / 3);
   auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
@@ -455,6 +457,18 @@ void AppendWholeWords(std::u16string& out, std::u16string_view whole, int row,
     const int h = digit((i - 1) * 3);
     const int t = digit((i - 1) * 3 + 1);
     const int u = digit((i - 1) * 3 + 2);
+    group(i, groups, h, t, u);
+  }
+}
+
+// Appends the words of a whole number (digits without leading zeros), each
+// followed by a blank; nothing for zero. `row` is the gender row of the last
+// group.
+void AppendWholeWords(std::u16string& out, std::u16string_view whole, int row,
+                      TRangeEnds& form) {
+  form = 3;
+  if (AppendInDigits(out, whole, form)) return;
+  ForEachGroup(whole, [&](int i, int groups, int h, int t, int u) {
     out.append(HundredsSpaced[h]);
     if (t == 1) {
       out.append(TeensSpaced[u + 1]);
@@ -468,14 +482,14 @@ void AppendWholeWords(std::u16string& out, std::u16string_view whole, int row,
       }
     }
     form = NumeralForm(t, u);
-    if (h == 0 && t == 0 && u == 0) continue;
+    if (h == 0 && t == 0 && u == 0) return;
     const int power = groups - i;
     if (power == 1) {
       out.append(PowerWords[0]).append(FormEnding(form, u"а ", u"и ", u" "));
     } else if (power >= 2 && power <= 4) {
       out.append(PowerWords[power - 1]).append(FormEnding(form, u" ", u"а ", u"ов "));
     }
-  }
+  });
 }
 
 } // namespace
@@ -558,17 +572,8 @@ void AppendDeclinedWholeWords(std::u16string& out, std::u16string_view digits,
   const int row = GenderRow(gender);
   const std::u16string_view whole = StripLeadingZeros(digits);
   const size_t start = out.size();
-  if (whole.size() > 15) {
-    out.append(whole).append(u" ");
-    form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
-  } else {
-    const size_t pad = (3 - whole.size() % 3) % 3;
-    const int groups = static_cast<int>((whole.size() + pad) / 3);
-    auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
-    for (int i = 1; i <= groups; ++i) {
-      const int h = digit((i - 1) * 3);
-      const int t = digit((i - 1) * 3 + 1);
-      const int u = digit((i - 1) * 3 + 2);
+  if (!AppendInDigits(out, whole, form)) {
+    ForEachGroup(whole, [&](int i, int groups, int h, int t, int u) {
       if (h) out.append(dw.hundreds[caseNum][h]);
       if (t == 1) {
         out.append(dw.teens[caseNum][u + 1]);
@@ -583,10 +588,10 @@ void AppendDeclinedWholeWords(std::u16string& out, std::u16string_view digits,
         }
       }
       form = NumeralForm(t, u);
-      if (h == 0 && t == 0 && u == 0) continue;
+      if (h == 0 && t == 0 && u == 0) return;
       const int power = groups - i;
       if (power >= 1 && power <= 4) out.append(dw.powers[caseNum][power][form]);
-    }
+    });
   }
   if (out.size() == start) out.append(dw.zero[caseNum]);
 }
