@@ -336,6 +336,13 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo)
 // ---------------------------------------------------------------------------
 // First names
 
+// The nominative ending of a woman's name read in -и: -я, or -ь for Любовь
+// (but not for a name in -ьи).
+static std::u16string_view EndingBeforeI(const Word& w)
+{
+    return StartsWith(w.lw, u"любов") && w.x(2) != u'ь' ? u"ь" : u"я";
+}
+
 std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
 {
     if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameW))
@@ -352,11 +359,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
         if (x1 == u'ы')
             return w.out(1, u"а");
         if (x1 == u'и') {
-            std::u16string_view ending = u"я";
-            if (StartsWith(w.lw, u"любов"))
-                ending = u"ь";
-            if (x2 == u'ь')
-                ending = u"я";
+            std::u16string_view ending = EndingBeforeI(w);
             if (IsCharIn(x2, kVelarsHushers))
                 ending = u"а";
             if (x2 == u'у')
@@ -376,11 +379,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
             return w.out(1, ending);
         }
         if (x1 == u'и') {
-            std::u16string_view ending = u"я";
-            if (StartsWith(w.lw, u"любов"))
-                ending = u"ь";
-            if (x2 == u'ь')
-                ending = u"я";
+            std::u16string_view ending = EndingBeforeI(w);
             return w.out(1, ending);
         }
         break;
