@@ -41,6 +41,19 @@ std::u16string DeclineDoubleFirstName(std::u16string_view name, int caseNo, Decl
     return out;
 }
 
+// The steps every first name takes before the rules of its sex: an initial
+// stays as written, a double name is declined half by half.
+template <class Self, class Rules>
+std::u16string DeclineFirstName(std::u16string_view firstName, int caseNo, Self self, Rules rules)
+{
+    const std::u16string_view src = TrimView(firstName);
+    if (IsInitial(src))
+        return std::u16string(src);
+    if (src.find(u'-') != std::u16string_view::npos)
+        return DeclineDoubleFirstName(src, caseNo, self);
+    return rules(src, caseNo);
+}
+
 // A Turkic patronymic "Мамед оглы" / "Мамед-оглы": the particle with its
 // separator is set aside and added back in lower case.
 void SplitParticle(std::u16string_view middle, std::u16string_view& head, std::u16string& tail)
@@ -61,14 +74,11 @@ void SplitParticle(std::u16string_view middle, std::u16string_view& head, std::u
 
 } // namespace
 
-std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
-{
-    const std::u16string_view src = TrimView(firstName);
-    if (IsInitial(src))
-        return std::u16string(src);
-    if (src.find(u'-') != std::u16string_view::npos)
-        return DeclineDoubleFirstName(src, caseNo, DeclineFirstNameM);
+namespace {
 
+// A man's first name that is neither an initial nor a double name.
+std::u16string FirstNameRulesM(std::u16string_view src, int caseNo)
+{
     NameText given(src);
     if (caseNo >= 2 && given.view() == u"Пётр")
         given.assign(u"Петр");
@@ -126,14 +136,18 @@ std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
     return Apply(name, cut, e, caseNo);
 }
 
-std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
-{
-    const std::u16string_view src = TrimView(firstName);
-    if (IsInitial(src))
-        return std::u16string(src);
-    if (src.find(u'-') != std::u16string_view::npos)
-        return DeclineDoubleFirstName(src, caseNo, DeclineFirstNameW);
+} // namespace
 
+std::u16string DeclineFirstNameM(std::u16string_view firstName, int caseNo)
+{
+    return DeclineFirstName(firstName, caseNo, DeclineFirstNameM, FirstNameRulesM);
+}
+
+namespace {
+
+// A woman's first name that is neither an initial nor a double name.
+std::u16string FirstNameRulesW(std::u16string_view src, int caseNo)
+{
     const NameText given(src);
     const std::u16string_view name = given.view();
     if (caseNo == 1)
@@ -163,6 +177,13 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
         return given.str();
     }
     return Apply(name, 1, e, caseNo);
+}
+
+} // namespace
+
+std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo)
+{
+    return DeclineFirstName(firstName, caseNo, DeclineFirstNameW, FirstNameRulesW);
 }
 
 namespace {
