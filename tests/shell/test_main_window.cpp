@@ -216,8 +216,9 @@ protected:
         for (int op = 1; op <= 9; ++op) {
             QAction *small = Window().SmallAction(op);
             QAction *big = Window().BigAction(op);
-            if (big)
+            if (big) {
                 EXPECT_EQ(big->isEnabled(), small->isEnabled()) << "operation " << op;
+            }
             if (small->isEnabled())
                 on.insert(op);
         }
