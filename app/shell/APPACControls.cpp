@@ -279,7 +279,7 @@ bool TACController::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------------------
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent), FAC(this, this, QPoint(-2, 0))
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent), TACProperties(&FAC), FAC(this, this, QPoint(-2, 0))
 {
     connect(this, &QLineEdit::textChanged, this, &TEdit::onTextChanged);
     connect(&FAC, &TACController::applyRequested, this, [this] { HideAC(true); });
@@ -288,10 +288,6 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent), FAC(this, this, QPoint(-2, 0)
 
 TEdit::~TEdit() = default;
 
-void TEdit::setACItems(const QStringList &items, const QVariantList &objects)
-{
-    FAC.setItems(items, objects);
-}
 
 void TEdit::CheckStringSimple(QWidget *, const QString &editText, const QString &s, bool &addString)
 {
@@ -368,7 +364,8 @@ bool TEdit::event(QEvent *e)
 
 // ---------------------------------------------------------------------------
 
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), FAC(this, (setEditable(true), lineEdit()), QPoint(0, 0))
+TComboBox::TComboBox(QWidget *parent)
+    : QComboBox(parent), TACProperties(&FAC), FAC(this, (setEditable(true), lineEdit()), QPoint(0, 0))
 {
     setCompleter(nullptr); // our list replaces the combo box's own completion
     setInsertPolicy(QComboBox::NoInsert);
@@ -380,10 +377,6 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), FAC(this, (setEditabl
 
 TComboBox::~TComboBox() = default;
 
-void TComboBox::setACItems(const QStringList &items, const QVariantList &objects)
-{
-    FAC.setItems(items, objects);
-}
 
 void TComboBox::FilterACItems(const QString &text)
 {

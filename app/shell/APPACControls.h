@@ -88,27 +88,40 @@ private:
     QPointer<QWidget> FParentFormWnd;
 };
 
-class TEdit : public QLineEdit
+// The candidate-list properties both controls publish.
+class TACProperties
+{
+public:
+    QStringList ACItems() const { return FACRef->FACItems; }
+    void setACItems(const QStringList &items, const QVariantList &objects = {}) { FACRef->setItems(items, objects); }
+    QVariant ACItemObject(int index) const { return FACRef->FACObjects.value(index); }
+    TAutoCompleteType ACType() const { return FACRef->FACType; }
+    void setACType(TAutoCompleteType t) { FACRef->FACType = t; }
+    void setOnCheckString(TCheckStringEvent e) { FACRef->FOnCheckString = std::move(e); }
+    void setOnDeleteACItemsEvent(TOnDeleteACItemsEvent e) { FACRef->FOnDeleteACItems = std::move(e); }
+    bool dropped() const { return FACRef->FDropped; }
+    TDropDownListBox *dropDown() { return FACRef->list(); }
+    QString lastUsedACItem() const { return FACRef->FLastUsedACItem; }
+    void ClearACList() { FACRef->clearACList(); }
+
+protected:
+    // The controller is a member of the control, built after this base: only its address is kept here.
+    explicit TACProperties(TACController *ac) : FACRef(ac) {}
+
+private:
+    TACController *FACRef;
+};
+
+class TEdit : public QLineEdit, public TACProperties
 {
     Q_OBJECT
 public:
     explicit TEdit(QWidget *parent = nullptr);
     ~TEdit() override;
 
-    QStringList ACItems() const { return FAC.FACItems; }
-    void setACItems(const QStringList &items, const QVariantList &objects = {});
-    QVariant ACItemObject(int index) const { return FAC.FACObjects.value(index); }
-    TAutoCompleteType ACType() const { return FAC.FACType; }
-    void setACType(TAutoCompleteType t) { FAC.FACType = t; }
-    void setOnCheckString(TCheckStringEvent e) { FAC.FOnCheckString = std::move(e); }
-    void setOnDeleteACItemsEvent(TOnDeleteACItemsEvent e) { FAC.FOnDeleteACItems = std::move(e); }
-    bool dropped() const { return FAC.FDropped; }
-    TDropDownListBox *dropDown() { return FAC.list(); }
-    QString lastUsedACItem() const { return FAC.FLastUsedACItem; }
 
     void ShowAC();
     void HideAC(bool applySelection);
-    void ClearACList() { FAC.clearACList(); }
     // Refills the candidate list from ACItems; frames may rank candidates their own way.
     virtual void FilterACItems(const QString &text);
 
@@ -132,26 +145,16 @@ private:
     TACController FAC;
 };
 
-class TComboBox : public QComboBox
+class TComboBox : public QComboBox, public TACProperties
 {
     Q_OBJECT
 public:
     explicit TComboBox(QWidget *parent = nullptr);
     ~TComboBox() override;
 
-    QStringList ACItems() const { return FAC.FACItems; }
-    void setACItems(const QStringList &items, const QVariantList &objects = {});
-    QVariant ACItemObject(int index) const { return FAC.FACObjects.value(index); }
-    TAutoCompleteType ACType() const { return FAC.FACType; }
-    void setACType(TAutoCompleteType t) { FAC.FACType = t; }
-    void setOnCheckString(TCheckStringEvent e) { FAC.FOnCheckString = std::move(e); }
-    void setOnDeleteACItemsEvent(TOnDeleteACItemsEvent e) { FAC.FOnDeleteACItems = std::move(e); }
-    bool dropped() const { return FAC.FDropped; }
-    TDropDownListBox *dropDown() { return FAC.list(); }
 
     void ShowAC();
     void HideAC(bool applySelection);
-    void ClearACList() { FAC.clearACList(); }
     virtual void FilterACItems(const QString &text);
 
     void showPopup() override;
