@@ -1,12 +1,13 @@
 // Start-up: configuration, hand-off to a running instance, data module, main window,
 // shared dialogs, message loop.
 
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
+#include "services/APPTemplates.h"
+#include "services/SingleInstance.h"
+#include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
-#include "shell/APPTemplates.h"
 #include "shell/SelectFromList.h"
-#include "shell/SingleInstance.h"
 #include "shell/WaitInfo.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv)
 {
+    using namespace tv;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarventoRidazu"));
     tv::InitAppConfig();
@@ -30,6 +32,9 @@ int main(int argc, char **argv)
     // ready are kept by the server until SetReceiverReady.
     TInstanceServer instanceServer;
     instanceServer.Listen();
+
+    // Failures of the windowless services are shown as error boxes.
+    ShowServiceErrorsAsBoxes();
 
     // The templates folder exists before any frame or the folder command needs it.
     tv::InstallTemplates();

@@ -2,7 +2,7 @@
 // The register (5 000 developers, 30 000 objects) is generated into a temporary
 // folder when the benchmark starts.
 
-#include "shell/ReferenceData.h"
+#include "services/ReferenceData.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+using namespace tv;
 
 namespace {
 

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+using namespace tv;
+
 using namespace tv::richtext;
 
 namespace {

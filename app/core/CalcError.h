@@ -11,5 +11,4 @@ class CalcError : public std::runtime_error {
 public:
     explicit CalcError(const std::string &message) : std::runtime_error(message) {}
 };
-
 } // namespace tv

@@ -386,5 +386,4 @@ std::optional<Money> Money::parse(std::string_view text, Rounding mode) {
         return std::nullopt;
     }
 }
-
 } // namespace tv

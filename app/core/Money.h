@@ -115,5 +115,4 @@ private:
     constexpr explicit Money(int64_t raw) : m_raw(raw) {}
     int64_t m_raw = 0;
 };
-
 } // namespace tv

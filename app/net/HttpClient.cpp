@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace tv {
+
 QByteArray THttpResponse::Header(const QByteArray &name) const
 {
     for (const auto &h : headers)
@@ -188,8 +190,6 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply)
     return r;
 }
 
-namespace tv {
-
 bool IsWebAddress(const QUrl &url)
 {
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
@@ -202,5 +202,4 @@ bool IsWebAddress(const QString &text)
 {
     return IsWebAddress(QUrl(text.trimmed(), QUrl::StrictMode));
 }
-
 } // namespace tv

@@ -16,6 +16,8 @@
 class QNetworkAccessManager;
 class QNetworkRequest;
 
+namespace tv {
+
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One part of a multipart/form-data body. A part with a file name is sent as a file.
@@ -83,7 +85,6 @@ private:
     int FTotalTimeoutMs = DefaultTotalTimeoutMs;
 };
 
-namespace tv {
 // True for an absolute http or https address with a host: the only kind the
 // program opens or requests when the address comes from the settings.
 bool IsWebAddress(const QUrl &url);

@@ -45,8 +45,6 @@ static void reportError(QWidget *w, const std::exception &e)
                           QString::fromUtf8(e.what()));
 }
 
-} // namespace tv
-
 // ---------------------------------------------------------------------------
 
 TDropDownListBox::TDropDownListBox(QWidget *parent) : QListWidget(parent)
@@ -288,7 +286,6 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent), TACProperties(&FAC), FAC(this
 
 TEdit::~TEdit() = default;
 
-
 void TEdit::CheckStringSimple(QWidget *, const QString &editText, const QString &s, bool &addString)
 {
     addString = tv::acMatchSimple(editText, s);
@@ -377,7 +374,6 @@ TComboBox::TComboBox(QWidget *parent)
 
 TComboBox::~TComboBox() = default;
 
-
 void TComboBox::FilterACItems(const QString &text)
 {
     FAC.fill(tv::acFilter(this, FAC.FACType, FAC.FOnCheckString, text, FAC.FACItems));
@@ -451,3 +447,4 @@ bool TComboBox::event(QEvent *e)
     }
     return QComboBox::event(e);
 }
+} // namespace tv

@@ -12,6 +12,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace tv {
+
 enum class TAutoCompleteType { actSimple, actSubString, actCustom };
 
 // Sender, EditText, S, AddString (false on entry; true keeps S).
@@ -119,7 +121,6 @@ public:
     explicit TEdit(QWidget *parent = nullptr);
     ~TEdit() override;
 
-
     void ShowAC();
     void HideAC(bool applySelection);
     // Refills the candidate list from ACItems; frames may rank candidates their own way.
@@ -152,7 +153,6 @@ public:
     explicit TComboBox(QWidget *parent = nullptr);
     ~TComboBox() override;
 
-
     void ShowAC();
     void HideAC(bool applySelection);
     virtual void FilterACItems(const QString &text);
@@ -171,9 +171,8 @@ private:
 };
 
 // The matchers, shared by both controls.
-namespace tv {
 bool acMatchSimple(const QString &editText, const QString &s);
 bool acMatchSubString(const QString &editText, const QString &s);
 QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckStringEvent &custom,
                      const QString &text, const QStringList &items);
-}
+} // namespace tv

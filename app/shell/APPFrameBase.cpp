@@ -1,12 +1,12 @@
-#include "APPFrameBase.h"
+#include "shell/APPFrameBase.h"
 
-#include "APPConfig.h"
-#include "APPHelpers.h"
-#include "APPTemplates.h"
-#include "RichViewPreview.h"
+#include "services/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "services/APPTemplates.h"
+#include "shell/RichViewPreview.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfReport.h"
-#include "richtext/TDocumentView.h"
+#include "shell/TDocumentView.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace tv {
 
 using tv::richtext::TDocumentView;
 using tv::richtext::TRtfReport;
@@ -495,3 +497,4 @@ void TCalcFrameBase::CloseCalc()
     else if (tabs->count() > 1)
         tabs->setCurrentIndex(index < tabs->count() ? index : tabs->count() - 1);
 }
+} // namespace tv

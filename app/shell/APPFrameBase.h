@@ -8,7 +8,7 @@
 // out its inputs in ClientArea() (placing DocumentView() where it wants it) and
 // overrides the virtuals of its kind: ResetParams, WriteParams, ReadParams, RunCalc...
 
-#include "shell/APPCalcFile.h"
+#include "services/APPCalcFile.h"
 #include "shell/APPCommon.h"
 
 #include <QList>
@@ -23,7 +23,9 @@ class QTextDocument;
 class QToolButton;
 
 namespace SQLite { class Database; }
-namespace tv::richtext { class TDocumentView; class TRtfReport; }
+
+namespace tv {
+namespace richtext { class TDocumentView; class TRtfReport; }
 
 // How a kind's frame starts.
 struct TFrameSetup
@@ -55,7 +57,7 @@ struct TFileDialogRequest
 class TCalcFrameBase : public QWidget, public IIFrame
 {
     Q_OBJECT
-    Q_INTERFACES(IIFrame)
+    Q_INTERFACES(tv::IIFrame)
 public:
     TCalcFrameBase(const TFrameSetup &setup, QWidget *parent = nullptr);
     ~TCalcFrameBase() override;
@@ -170,3 +172,4 @@ private:
     tv::richtext::TDocumentView *FDocumentView = nullptr;
     const tv::TCalcFileContent *FLoading = nullptr;
 };
+} // namespace tv

@@ -1,7 +1,8 @@
-#include "APPHelpers.h"
+#include "shell/APPHelpers.h"
 
-#include "APPConfig.h"
-#include "INISettings.h"
+#include "services/APPConfig.h"
+#include "services/INISettings.h"
+#include "services/UserMessages.h"
 #include "net/HttpClient.h"
 
 #include <QAbstractButton>
@@ -78,6 +79,11 @@ int ShowMsg(const QString &text, std::uint8_t kind)
     return MessageBox(icon, AppTitle(), text, buttons);
 }
 
+void ShowServiceErrorsAsBoxes()
+{
+    SetErrorReporter([](const QString &text) { ShowMsg(text, 1); });
+}
+
 bool CheckInternet()
 {
     bool online = false;
@@ -97,5 +103,4 @@ bool CheckInternet()
             w->update();
     return online;
 }
-
 } // namespace tv

@@ -28,6 +28,9 @@ int MessageBox(QMessageBox::Icon icon, const QString &caption, const QString &te
 // Returns the QMessageBox::StandardButton pressed.
 int ShowMsg(const QString &text, std::uint8_t kind);
 
+// Failures reported by the windowless services (ReportError) are shown as error boxes.
+void ShowServiceErrorsAsBoxes();
+
 // True after the last internet probe failed.
 extern bool NoInternet;
 
@@ -39,5 +42,4 @@ bool CheckInternet();
 // Time-outs of the probe, in milliseconds.
 inline constexpr int InternetProbeConnectTimeoutMs = 1500;
 inline constexpr int InternetProbeResponseTimeoutMs = 500;
-
 } // namespace tv

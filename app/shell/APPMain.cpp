@@ -1,13 +1,13 @@
 #include "shell/APPMain.h"
 
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
 #include "shell/APPHelpers.h"
 #include "shell/APPNewCalcSelector.h"
 #include "shell/AppIcons.h"
 #include "shell/FormInitDb.h"
-#include "shell/FrameRegistry.h"
-#include "shell/ReferenceData.h"
+#include "services/FrameRegistry.h"
+#include "services/ReferenceData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,8 +91,6 @@ bool RegisterEmbeddedFonts()
     QApplication::setFont(font);
     return any;
 }
-
-} // namespace tv
 
 // The command area above the tabs: labelled groups of large buttons and columns of
 // small ones, each button showing one action.
@@ -661,3 +659,4 @@ void TformMain::OpenFromHandOff(const QString &fileName)
 {
     OpenCalculationReported(fileName);
 }
+} // namespace tv

@@ -51,8 +51,6 @@ void ReportAppError(const QString &text);
 // font of every window. False when no face could be registered.
 bool RegisterEmbeddedFonts();
 
-} // namespace tv
-
 class TRibbon;
 
 class TformMain : public QMainWindow
@@ -163,3 +161,4 @@ private:
     std::unique_ptr<tv::TReferenceData> FReferenceData;
     bool FAddingTab = false;
 };
+} // namespace tv

@@ -17,6 +17,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+namespace tv {
+
 namespace {
 
 constexpr int RoleGroupId = Qt::UserRole;
@@ -347,3 +349,4 @@ int ShowNewCalcSelector(QWidget *parent)
         return dlg.SelectedCalc;
     return -1;
 }
+} // namespace tv

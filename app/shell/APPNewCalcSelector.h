@@ -2,7 +2,7 @@
 // The dialog that picks the kind of a new calculation: groups of kinds as a tree on
 // the left, the kinds of the selected group (and of the groups below it) on the right.
 
-#include "shell/APPDm.h"
+#include "services/APPDm.h"
 
 #include <QDialog>
 #include <QList>
@@ -14,6 +14,8 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace tv {
 
 // The record kept with each node of the group tree.
 struct TCalcGroupData
@@ -67,3 +69,4 @@ private:
 
 // Shows the selector modally; the chosen kind, or -1 when it was cancelled or closed.
 int ShowNewCalcSelector(QWidget *parent = nullptr);
+} // namespace tv

@@ -24,5 +24,4 @@ QIcon AppIcon(const QString &name)
     cache.insert(key, icon);
     return icon;
 }
-
 } // namespace tv

@@ -10,5 +10,4 @@ namespace tv {
 
 // Every embedded size of the picture; a null icon when there is none.
 QIcon AppIcon(const QString &name);
-
 } // namespace tv

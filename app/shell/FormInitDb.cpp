@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace tv {
+
 TformInitDb::TformInitDb(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -76,3 +78,4 @@ bool InitReferenceDBWithProgress(tv::TReferenceData &data, QWidget *parent)
     TformInitDb form(parent);
     return data.InitReferenceDB(&form);
 }
+} // namespace tv

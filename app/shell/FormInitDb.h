@@ -1,12 +1,14 @@
 #pragma once
 
-#include "shell/ReferenceData.h"
+#include "services/ReferenceData.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
 class QProgressBar;
+
+namespace tv {
 
 // Progress window shown while a reference file is parsed: borderless, on top
 // of the other windows, centred on the screen.
@@ -32,3 +34,4 @@ private:
 // Runs InitReferenceDB with a progress window that exists only for the call
 // and is shown only while a shipped file is parsed.
 bool InitReferenceDBWithProgress(tv::TReferenceData &data, QWidget *parent = nullptr);
+} // namespace tv

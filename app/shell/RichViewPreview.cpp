@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+namespace tv {
+
 const char *const kPrintJobName = "Печать документа";
 
 // ---------------------------------------------------------------------------
@@ -341,3 +343,4 @@ void ShowPreview(QTextDocument *doc, bool printNow, QWidget *parent)
     w.setWindowState(w.windowState() | Qt::WindowMaximized);
     w.exec();
 }
+} // namespace tv

@@ -12,6 +12,8 @@ class QTextDocument;
 class QToolBar;
 class QToolButton;
 
+namespace tv {
+
 // A document laid out on the pages of one printer: page count, painting of
 // one page and printing of a page range. Margins are 20 mm on every side.
 class TDocumentPages
@@ -99,3 +101,4 @@ private:
 
 // Shows the preview of doc, or with printNow goes straight to printing it.
 void ShowPreview(QTextDocument *doc, bool printNow, QWidget *parent = nullptr);
+} // namespace tv

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace tv {
+
 TformDLGSelectFromList::TformDLGSelectFromList(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -71,3 +73,4 @@ bool SelectFromList(const QStringList &list, const QString &caption, const QStri
     index = row;
     return true;
 }
+} // namespace tv

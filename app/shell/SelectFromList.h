@@ -7,6 +7,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace tv {
+
 // Dialog that lets the user pick one string of a list.
 class TformDLGSelectFromList : public QDialog
 {
@@ -24,3 +26,4 @@ public:
 // user confirms a selection, false with index -1 otherwise.
 bool SelectFromList(const QStringList &list, const QString &caption, const QString &title, int &index,
                     QWidget *parent = nullptr);
+} // namespace tv

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace tv {
+
 namespace {
 QPointer<TformWaitInfo> g_waitInfo;
 }
@@ -76,3 +78,4 @@ void HideWaitInfo()
     if (g_waitInfo)
         g_waitInfo->hide();
 }
+} // namespace tv

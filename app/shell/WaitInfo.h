@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace tv {
+
 // One-line notice shown while something slow runs on the interface thread.
 class TformWaitInfo : public QWidget
 {
@@ -24,3 +26,4 @@ public:
 // Shows the notice and lets it paint before the caller goes on.
 void ShowWaitInfo(const QString &text);
 void HideWaitInfo();
+} // namespace tv

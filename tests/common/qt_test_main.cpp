@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+
 // Every test program gets its own data and config folders, so that parallel
 // test processes never share (or touch) a user's files.
 int main(int argc, char **argv)

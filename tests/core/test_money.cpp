@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace tv;
+
 using tv::CalcError;
 using tv::Money;
 using tv::Ratio;

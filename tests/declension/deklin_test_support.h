@@ -28,7 +28,7 @@ inline std::string ShippedDic() { return std::string(DEKLIN_DATA_DIR_SRC) + "/ex
 
 // The small dictionary of posts and offices kept next to these tests.
 inline std::string FixtureDic() {
-  return (std::filesystem::path(__FILE__).parent_path() / "fixtures_post" / "except.dic").string();
+  return (std::filesystem::path(TV_SOURCE_DIR) / "tests" / "declension" / "fixtures_post" / "except.dic").string();
 }
 
 // A private folder per test (with a trailing slash), so that tests never

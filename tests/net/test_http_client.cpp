@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 namespace {
 
 // A server on 127.0.0.1 in a thread of its own, on a free port.

@@ -5,6 +5,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+
 // Text dumps of documents for comparisons in tests.
 namespace tvtest {
 

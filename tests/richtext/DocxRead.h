@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+
 namespace tvtest {
 
 // Every entry of a ZIP file; empty when it cannot be opened.

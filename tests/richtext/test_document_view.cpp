@@ -1,7 +1,7 @@
 #include "DocDump.h"
 #include "DocxRead.h"
 #include "richtext/RtfReader.h"
-#include "richtext/TDocumentView.h"
+#include "shell/TDocumentView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+
+using namespace tv;
 
 using namespace tv::richtext;
 

@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 using namespace tv::richtext;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 using namespace tv::richtext;
 
 // Files saved by other programs: the shapes they use for fonts, styles,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <iostream>
 
+using namespace tv;
+
 using namespace tv::richtext;
 
 namespace {

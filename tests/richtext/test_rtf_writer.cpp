@@ -7,6 +7,8 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 using namespace tv::richtext;
 
 namespace {

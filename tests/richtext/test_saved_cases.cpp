@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+using namespace tv;
+
 // Inputs kept from fuzzing (and a few seeds), replayed through the same
 // checks as the fuzz targets: a broken property aborts the test.
 namespace {

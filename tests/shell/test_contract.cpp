@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 namespace {
 
 struct Captured
@@ -147,7 +149,7 @@ namespace {
 class FakeFrame : public QWidget, public IIFrame
 {
     Q_OBJECT
-    Q_INTERFACES(IIFrame)
+    Q_INTERFACES(tv::IIFrame)
 public:
     TCalcActions *GetCalcActions() override { return &FCalcActions; }
     QString GetCalcTitle() override { return QStringLiteral("Расчет"); }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 namespace {
 
 // Runs `act` on the selection dialog once it is shown modally.

@@ -1,6 +1,7 @@
 #include "shell/APPCommon.h"
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
+#include "services/UserMessages.h"
 #include "shell/APPHelpers.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 namespace {
 
 std::string Std(const QString &s) { return QFile::encodeName(s).toStdString(); }
@@ -25,6 +28,7 @@ protected:
     void SetUp() override
     {
         tv::InitAppConfig();
+        tv::ShowServiceErrorsAsBoxes();
         tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
                                   QMessageBox::StandardButtons) {
             icons.push_back(icon);
@@ -36,6 +40,7 @@ protected:
     void TearDown() override
     {
         tv::SetMessageSink({});
+        tv::SetErrorReporter({});
         tv::DoneAppConfig();
     }
 

@@ -4,9 +4,9 @@
 
 #include "test_framebase_frames.h"
 
-#include "shell/APPConfig.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "shell/APPTemplates.h"
+#include "services/APPTemplates.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +26,8 @@
 
 #include <optional>
 #include <vector>
+
+using namespace tv;
 
 using tvtest::TTestCalcFrame;
 using tvtest::TTestUploadFrame;

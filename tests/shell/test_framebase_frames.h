@@ -5,7 +5,7 @@
 
 #include "shell/APPFrameBase.h"
 #include "richtext/RtfReport.h"
-#include "richtext/TDocumentView.h"
+#include "shell/TDocumentView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace tv;
 
 namespace tvtest {
 

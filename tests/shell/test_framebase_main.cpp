@@ -4,10 +4,10 @@
 
 #include "test_framebase_frames.h"
 
-#include "shell/APPConfig.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using namespace tv;
 
 using tvtest::TTestCalcFrame;
 using tvtest::TTestUploadFrame;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 bool WaitFor(const std::function<bool()> &cond, int ms)

@@ -1,13 +1,13 @@
 // The main window: commands kept in step with the active frame, the tab factory,
 // opening calculation files, the hand-off of a second instance, the status bar.
 
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
-#include "shell/FrameRegistry.h"
-#include "shell/ReferenceData.h"
-#include "shell/SingleInstance.h"
+#include "services/FrameRegistry.h"
+#include "services/ReferenceData.h"
+#include "services/SingleInstance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,8 @@
 #include <optional>
 #include <set>
 #include <thread>
+
+using namespace tv;
 
 namespace {
 
@@ -77,7 +79,7 @@ const QString kTitles[7] = {QString(), "Неустойка", "Госпошлин
 class TDummyFrame : public QWidget, public IIFrame
 {
     Q_OBJECT
-    Q_INTERFACES(IIFrame)
+    Q_INTERFACES(tv::IIFrame)
 public:
     TDummyFrame(QWidget *parent, int kind)
         : QWidget(parent), Kind(kind)
@@ -156,10 +158,12 @@ protected:
             messages.push_back({icon, caption, text});
             return answer;
         });
+        // Kinds 3 and 6 write no calculation files: they register no loader.
         for (int kind = 1; kind <= 6; ++kind)
             tv::RegisterFrameClass(
                 kind, QStringLiteral("TDummyFrame"), [kind](QWidget *p) { return new TDummyFrame(p, kind); },
-                [](QWidget *w, const QString &f) { static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
+                kind == 3 || kind == 6 ? tv::TFrameLoader{}
+                                       : [](QWidget *w, const QString &f) { static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
         QDir(dir.path()).mkpath(QStringLiteral("prog/data"));
         WriteFile(QStringLiteral("prog/data/erz.json"),
                   R"([{"devId": 1, "shortForm": "ООО \"Дом\""}, {"devId": 2, "shortForm": "АО \"Кров\""},
@@ -282,39 +286,53 @@ TEST(CommandStateRule, AHandlerReportedDisabledStaysOff)
     EXPECT_TRUE(s.small[cptSave]);
 }
 
-TEST(FrameRegistry, RegistrarSeesWhetherTheClassLoadsFiles)
+// Registered from the class alone: it says its kind and whether it saves files.
+struct TSaving : TPlainFrame
 {
-    tv::TFrameRegistrar<TPlainFrame> bad(0, "TPlainFrame"); // kind 0: refused
-    EXPECT_EQ(tv::FrameClassOf(0), nullptr);
+    static constexpr int CalcKind = 5;
+    static constexpr bool SavesFiles = true;
+    using TPlainFrame::TPlainFrame;
+};
+struct TNoLoad : QWidget
+{
+    static constexpr int CalcKind = 3;
+    static constexpr bool SavesFiles = false;
+    explicit TNoLoad(QWidget *p) : QWidget(p) {}
+};
+
+TEST(FrameRegistry, TheClassSaysItsKindAndWhetherItSavesFilesOnce)
+{
+    static_assert(tv::FrameLoadsFiles<TSaving> && !tv::FrameLoadsFiles<TNoLoad>);
     {
-        static_assert(tv::FrameLoadsFiles<TDummyFrame>);
-        tv::TFrameRegistrar<TPlainFrame> reg(6, "TPlainFrame");
-        const tv::TFrameClassInfo *info = tv::FrameClassOf(6);
+        tv::TFrameRegistrar<TSaving> reg("TSaving");
+        const tv::TFrameClassInfo *info = tv::FrameClassOf(5);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->className, QStringLiteral("TPlainFrame"));
-        EXPECT_TRUE(info->load); // inherits LoadFromFile
+        EXPECT_EQ(info->className, QStringLiteral("TSaving"));
+        EXPECT_TRUE(info->load);
+        EXPECT_TRUE(tv::KindSavesFiles(5));
         QWidget parent;
         QWidget *w = info->create(&parent);
         EXPECT_NE(qobject_cast<TPlainFrame *>(w), nullptr);
         EXPECT_EQ(w->parentWidget(), &parent);
     }
-    struct TNoLoad : QWidget { explicit TNoLoad(QWidget *p) : QWidget(p) {} };
-    static_assert(!tv::FrameLoadsFiles<TNoLoad>);
-    tv::TFrameRegistrar<TNoLoad> reg(3, "TNoLoad");
+    tv::TFrameRegistrar<TNoLoad> reg("TNoLoad");
     ASSERT_NE(tv::FrameClassOf(3), nullptr);
     EXPECT_FALSE(tv::FrameClassOf(3)->load);
+    EXPECT_FALSE(tv::KindSavesFiles(3));
     tv::UnregisterFrameClass(3);
-    tv::UnregisterFrameClass(6);
+    tv::UnregisterFrameClass(5);
     EXPECT_EQ(tv::FrameClassOf(3), nullptr);
-    EXPECT_EQ(tv::KindSavesFiles(1) && tv::KindSavesFiles(2) && tv::KindSavesFiles(4) && tv::KindSavesFiles(5), true);
-    EXPECT_FALSE(tv::KindSavesFiles(3) || tv::KindSavesFiles(6) || tv::KindSavesFiles(0));
+    EXPECT_FALSE(tv::KindSavesFiles(5) || tv::KindSavesFiles(0));
+    EXPECT_FALSE(tv::RegisterFrameClass(0, QStringLiteral("TPlainFrame"),
+                                        [](QWidget *p) -> QWidget * { return new TPlainFrame(p); }));
+    EXPECT_EQ(tv::FrameClassOf(0), nullptr);
 }
 
 TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
 {
     TformMain &w = Window();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Тарвенто Zozaro"));
-    EXPECT_STREQ(w.metaObject()->className(), "TformMain");
+    EXPECT_STREQ(w.metaObject()->className(), "tv::TformMain");
     EXPECT_EQ(w.pgcCalcs->currentWidget(), w.tsBegin);
     EXPECT_FALSE(w.pgcCalcs->tabBar()->isTabVisible(0));
     EXPECT_EQ(w.ActivePageCalcInterface(), nullptr);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 namespace {
 
 // A document of `pages` pages separated by hard page breaks.

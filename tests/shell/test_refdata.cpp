@@ -1,5 +1,5 @@
 #include "shell/FormInitDb.h"
-#include "shell/ReferenceData.h"
+#include "services/ReferenceData.h"
 
 #include <QDir>
 #include <QFile>
@@ -526,7 +526,7 @@ TEST(RefDataStore, AppDataSizeStore)
 // The register shipped with the program loads and is consistent.
 TEST(RefDataSample, ShippedRegisterLoads)
 {
-    const std::filesystem::path src = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::filesystem::path src(TV_SOURCE_DIR);
     const QString shipped = QString::fromStdString((src / "resources").string());
     QTemporaryDir data;
     TReferenceData rd(shipped, data.path());

@@ -1,6 +1,6 @@
 // The new-calculation selector: group tree, kinds of a group and its subgroups, choice.
 
-#include "shell/APPDm.h"
+#include "services/APPDm.h"
 #include "shell/APPNewCalcSelector.h"
 
 #include <QApplication>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace tv;
 
 namespace {
 

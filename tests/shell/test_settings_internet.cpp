@@ -1,13 +1,15 @@
 // The internet probe: its address is a setting, any HTTP answer means online.
 
-#include "shell/APPConfig.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "shell/INISettings.h"
+#include "services/INISettings.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+using namespace tv;
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+
 TEST(ShowMsgTest, KindsGiveIconsAndButtons)
 {
     struct Seen { QMessageBox::Icon icon; QString caption, text; QMessageBox::StandardButtons buttons; };

@@ -3,6 +3,8 @@
 #include "core/CalcError.h"
 #include "frames/dailyfine/DateTimeRanges.h"
 
+namespace tv::dailyfine {
+
 namespace {
 
 using tv::Int128;
@@ -125,3 +127,4 @@ QString DailyRateText(const TDailyFineResult &result) {
         return QString::number(result.DailyRate, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
     }
 }
+} // namespace tv::dailyfine

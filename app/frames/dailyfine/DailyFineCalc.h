@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+namespace tv::dailyfine {
+
 // One row of the table of periods without penalty.
 struct TExcludedPeriod {
     int fUsed = 1;   // 1: the period is taken out; anything else: ignored
@@ -51,3 +53,4 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input);
 // The daily rate as a general number: up to 15 significant digits, decimal
 // comma, no trailing zeros ("0,05", "0,0533333333333333").
 QString DailyRateText(const TDailyFineResult &result);
+} // namespace tv::dailyfine

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace tv::dailyfine {
+
 namespace {
 
 const char *const kDateFormat = "dd.MM.yyyy";
@@ -118,3 +120,4 @@ int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish) {
         rest = rest.Minus(TDateTimeRange(pairs[2 * i], pairs[2 * i + 1]));
     return rest.Days();
 }
+} // namespace tv::dailyfine

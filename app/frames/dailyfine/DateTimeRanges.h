@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace tv::dailyfine {
+
 class TDateTimeRanges;
 
 class TDateTimeRange {
@@ -57,3 +59,4 @@ private:
 // trailing odd date is ignored. A period with an empty date or ending before
 // it starts, or a finish before the start, throws tv::CalcError.
 int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish);
+} // namespace tv::dailyfine

@@ -1,9 +1,9 @@
 #include "frames/gsp/APPFrameCalc_Gsp.h"
 
 #include "frames/gsp/GspPages.h"
-#include "shell/APPConfig.h"
+#include "services/APPConfig.h"
 #include "shell/AppIcons.h"
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +29,8 @@
 #include <QTextFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace tv::gsp {
 
 using tv::Money;
 
@@ -115,9 +117,9 @@ bool IsExit(QEvent *event)
 TFrameSetup GspSetup()
 {
     TFrameSetup s;
-    s.kind = 2;
+    s.kind = TframeCalc_Gsp::CalcKind;
     s.objectName = kSection;
-    s.savesFiles = true;
+    s.savesFiles = TframeCalc_Gsp::SavesFiles;
     s.storesDocument = false;
     s.titleFormat = QStringLiteral("  Расчет госпошлины%s");
     s.saveFileName = QStringLiteral("Расчет госпошлины");
@@ -1355,4 +1357,5 @@ void TframeCalc_Gsp::ReadParams(const tv::TCalcFileContent &)
     Distribution_Recalculation();
 }
 
-TV_REGISTER_FRAME(TframeCalc_Gsp, 2)
+TV_REGISTER_FRAME(TframeCalc_Gsp)
+} // namespace tv::gsp

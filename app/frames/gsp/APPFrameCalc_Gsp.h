@@ -27,6 +27,8 @@ class QTabWidget;
 class QTextBrowser;
 class QToolButton;
 
+namespace tv::gsp {
+
 // The memo of the state-duty frame: whatever is pasted into it arrives as a
 // column of numbers (the filtered column also replaces the clipboard's text).
 class TMemo : public QPlainTextEdit
@@ -49,6 +51,9 @@ class TframeCalc_Gsp : public TCalcFrameBase
 {
     Q_OBJECT
 public:
+    static constexpr int CalcKind = 2;
+    static constexpr bool SavesFiles = true;
+
     explicit TframeCalc_Gsp(QWidget *parent = nullptr);
     ~TframeCalc_Gsp() override;
 
@@ -193,3 +198,4 @@ private:
     std::array<QString, 11> FLinkCaption; // index 1..10
     QSplitter *FSplitter = nullptr;
 };
+} // namespace tv::gsp

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace tv::gsp {
+
 using tv::Money;
 using tv::Rounding;
 
@@ -118,3 +120,4 @@ tv::Money ParseMoney(const QString &text) {
 QString CurrencyText(tv::Money amount) {
     return QString::fromStdString(amount.toPlainString());
 }
+} // namespace tv::gsp

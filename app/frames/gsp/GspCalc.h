@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace tv::gsp {
+
 struct TGSPInputData {
     int32_t CourtType = 0;      // 0 general courts (justices of the peace included), 1 arbitration courts
     int32_t Instance = 0;       // 0 first; 1 appeal, private complaint, cassation against a court order;
@@ -35,3 +37,4 @@ tv::Money ParseMoney(const QString &text);
 
 // The shortest exact form used in the duty edits: "4000", "2750,5", "1833,3315".
 QString CurrencyText(tv::Money amount);
+} // namespace tv::gsp

@@ -2,10 +2,10 @@
 
 #include <QRegularExpression>
 
+namespace tv::gsp {
+
 using tv::Money;
 using tv::Rounding;
-
-namespace tv::gsp {
 
 Money CourtOrderThreshold() {
     return Money::fromRoubles(750000);
@@ -152,5 +152,4 @@ bool IsAcceptedAmountChar(QChar c) {
     const ushort u = c.unicode();
     return u < 0x20 || u == 0x7f;
 }
-
 } // namespace tv::gsp

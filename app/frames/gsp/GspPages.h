@@ -65,5 +65,4 @@ QString ResultText(const TGSPInputData &data, const QString &dutyText, const QSt
 // Characters the amount edits and the claims memo accept: digits, the comma
 // and control characters (Backspace, Enter and the like).
 bool IsAcceptedAmountChar(QChar c);
-
 } // namespace tv::gsp

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+namespace tv::raschod {
+
 using tv::Money;
 
 namespace {
@@ -106,3 +108,4 @@ TFinalDistribution TRaschodCalculator::CalculateDistribution(const QList<TPartic
     }
     return result;
 }
+} // namespace tv::raschod

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+namespace tv::raschod {
+
 enum TParticipantRole : int { prPlaintiff = 0, prDefendant = 1, prOther = 2 };
 
 enum TCaseResult : int {
@@ -79,3 +81,4 @@ public:
                                                     const QList<TExpenseAssessment> &Assessments,
                                                     const TFinalCourtDecision &Decision);
 };
+} // namespace tv::raschod

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+using namespace tv::dailyfine;
+
 using tv::Money;
 
 namespace tv {

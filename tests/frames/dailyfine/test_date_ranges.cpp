@@ -6,6 +6,9 @@
 
 #include <set>
 
+using namespace tv;
+using namespace tv::dailyfine;
+
 namespace {
 
 QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }

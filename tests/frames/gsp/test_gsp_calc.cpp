@@ -4,6 +4,9 @@
 
 #include <limits>
 
+using namespace tv;
+using namespace tv::gsp;
+
 using tv::Money;
 
 namespace tv {

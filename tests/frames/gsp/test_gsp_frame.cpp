@@ -4,10 +4,10 @@
 
 #include "frames/gsp/APPFrameCalc_Gsp.h"
 
-#include "shell/APPCalcFile.h"
-#include "shell/APPConfig.h"
+#include "services/APPCalcFile.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace tv;
+using namespace tv::gsp;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

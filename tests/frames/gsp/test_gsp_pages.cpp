@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+using namespace tv::gsp;
+
 using tv::Money;
 using namespace tv::gsp;
 

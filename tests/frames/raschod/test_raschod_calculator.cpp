@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tv;
+using namespace tv::raschod;
+
 using tv::Money;
 using tv::Ratio;
 

@@ -19,9 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
+namespace SQLite { class Database; }
 
 namespace tv {
 
@@ -181,5 +179,4 @@ private:
 // 'yyyy-MM-dd HH:mm:ss' or, from a string field, 'dd-MM-yyyy HH:mm').
 // Invalid QDateTime for anything else.
 QDateTime ParseReferenceDateTime(const QString &text);
-
 } // namespace tv

@@ -143,5 +143,4 @@ public:
     // The CALC_GUID of a file, read-only; nullopt when it has no such row. Throws as Read.
     static std::optional<QString> ReadGuid(const QString &path);
 };
-
 } // namespace tv

@@ -17,5 +17,4 @@ QString TemplatePath(const QString &templateName);
 // (default: TemplatesFolder()) lacks, creating targetDir when needed. Returns the names
 // copied. The copies are writable by the user, so that they can be edited.
 QStringList InstallTemplates(const QString &sourceDir = QString(), const QString &targetDir = QString());
-
 } // namespace tv

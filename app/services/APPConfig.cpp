@@ -1,7 +1,7 @@
-#include "APPConfig.h"
+#include "services/APPConfig.h"
 
-#include "CSIDLHelper.h"
-#include "FILEHelper.h"
+#include "services/UserFolders.h"
+#include "services/FILEHelper.h"
 
 #include <QFileInfo>
 
@@ -41,5 +41,4 @@ void DoneAppConfig()
     AppDataPath.clear();
     AppVersion.clear();
 }
-
 } // namespace tv

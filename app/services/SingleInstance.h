@@ -17,6 +17,8 @@
 class QLocalServer;
 class QLocalSocket;
 
+namespace tv {
+
 // The receiving side, used by the main window: answers per the protocol and emits
 // the requests. Requests that arrive before the window is ready are kept and
 // emitted by SetReceiverReady(), so nothing is opened into a half-built window.
@@ -62,8 +64,6 @@ private:
     QStringList FPendingPaths;
 };
 
-namespace tv {
-
 // No answer (no instance, a foreign or dead socket, time-out, broken reply).
 inline constexpr int NoHandOffAnswer = std::numeric_limits<int>::min();
 
@@ -77,5 +77,4 @@ QByteArray HandOffOpenText(const QString &path);
 // no instance answers, or it answers anything but 33. A relative path is made
 // absolute first: the receiver runs in another working folder.
 bool SendToRunningInstance(const QString &fileArg, const QString &socketPath = QString());
-
 } // namespace tv

@@ -1,19 +1,20 @@
 #pragma once
 // Which frame class serves which calculation kind.
 //
-// Every frame library registers its class once, from a static object:
+// Every frame library registers its class once, from a static object, at file scope
+// in the frame's own namespace:
 //
-//     TV_REGISTER_FRAME(TframeCalc_Gsp, 2)
+//     TV_REGISTER_FRAME(TframeCalc_Gsp)
 //
-// The class must be a QWidget with a constructor taking the parent widget, and must
-// implement IIFrame (Q_INTERFACES(IIFrame)). When it has a member
-// `void LoadFromFile(const QString &)`, the main window calls it to load a calculation
-// file of its kind (only kinds that save files: 1, 2, 4, 5).
+// The class says its kind once, as `static constexpr int CalcKind`, and whether it
+// writes calculation files, as `static constexpr bool SavesFiles`; a frame that saves
+// files has `void LoadFromFile(const QString &)`, which the main window calls to load a
+// file of its kind. The class must be a QWidget with a constructor taking the parent
+// widget, and must implement IIFrame (Q_INTERFACES(tv::IIFrame)).
 //
 // The main window puts the frame into a page of its own (frame->parentWidget()),
 // which fills the tab. A frame closes its calculation by removing that page from the
 // QTabWidget and deleting it later (deleteLater: the page owns the frame).
-// Write the macro with the class name as written in its own namespace, at file scope.
 
 #include <QString>
 
@@ -45,8 +46,8 @@ void UnregisterFrameClass(int kind);
 // The entry of a kind, or null when no frame class is registered for it.
 const TFrameClassInfo *FrameClassOf(int kind);
 
-// Kinds whose frames write calculation files and load them back.
-inline bool KindSavesFiles(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 5; }
+// True when the kind's registered frame writes calculation files and loads them back.
+bool KindSavesFiles(int kind);
 
 template <class T>
 concept FrameLoadsFiles = requires(T &frame, const QString &file) { frame.LoadFromFile(file); };
@@ -54,18 +55,20 @@ concept FrameLoadsFiles = requires(T &frame, const QString &file) { frame.LoadFr
 template <class T>
 struct TFrameRegistrar
 {
-    TFrameRegistrar(int kind, const char *className)
+    explicit TFrameRegistrar(const char *className)
     {
+        static_assert(T::CalcKind >= 1 && T::CalcKind <= 6, "a calculation kind is 1 to 6");
         TFrameLoader load;
-        if constexpr (FrameLoadsFiles<T>)
+        if constexpr (T::SavesFiles) {
+            static_assert(FrameLoadsFiles<T>, "a frame that saves files loads them");
             load = [](QWidget *w, const QString &file) { static_cast<T *>(w)->LoadFromFile(file); };
+        }
         RegisterFrameClass(
-            kind, QString::fromLatin1(className), [](QWidget *parent) -> QWidget * { return new T(parent); },
-            std::move(load));
+            T::CalcKind, QString::fromLatin1(className),
+            [](QWidget *parent) -> QWidget * { return new T(parent); }, std::move(load));
     }
 };
 
+#define TV_REGISTER_FRAME(Class) \
+    static const ::tv::TFrameRegistrar<Class> tvFrameRegistrar_##Class(#Class);
 } // namespace tv
-
-#define TV_REGISTER_FRAME(Class, kind) \
-    static const ::tv::TFrameRegistrar<Class> tvFrameRegistrar_##Class(kind, #Class);

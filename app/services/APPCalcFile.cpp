@@ -1,6 +1,6 @@
-#include "APPCalcFile.h"
+#include "services/APPCalcFile.h"
 
-#include "APPCommon.h"
+#include "services/CalcKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -492,5 +492,4 @@ std::optional<QString> TCalcFile::ReadGuid(const QString &path)
         throw EAppError(DbError(e));
     }
 }
-
 } // namespace tv

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+namespace tv {
+
 class TINISettings
 {
 public:
@@ -43,8 +45,6 @@ private:
     QString FIniFilePath; // the property
 };
 
-namespace tv {
-
 // Section of the web service addresses. An empty address means "not configured",
 // which callers report like a missing connection. The token is never logged or shown.
 inline constexpr const char *ServicesSection = "Services";
@@ -60,5 +60,4 @@ inline constexpr const char *DefaultInternetProbeUrl = "http://ya.ru/";
 
 // The address stored under key in [Services], trimmed; defaultValue when the key is missing.
 QString ServiceSetting(const char *key, const QString &defaultValue = QString());
-
 } // namespace tv

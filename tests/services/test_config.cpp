@@ -1,6 +1,6 @@
-#include "shell/APPConfig.h"
-#include "shell/CSIDLHelper.h"
-#include "shell/FILEHelper.h"
+#include "services/APPConfig.h"
+#include "services/UserFolders.h"
+#include "services/FILEHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace tv;
 
 namespace {
 // Points XDG_DATA_HOME somewhere for one test and puts it back afterwards.

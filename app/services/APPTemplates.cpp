@@ -1,6 +1,6 @@
-#include "APPTemplates.h"
+#include "services/APPTemplates.h"
 
-#include "APPConfig.h"
+#include "services/APPConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,5 +55,4 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
     }
     return copied;
 }
-
 } // namespace tv

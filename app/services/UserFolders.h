@@ -17,5 +17,4 @@ QString GetSpecialFolderPath(int csidl);
 // GetSpecialFolderPath(CSIDL_APPDATA) + name + "/"; that one folder level is created
 // when missing. With no application-data folder the result is relative: name + "/".
 QString GetAppDataFolder(const QString &name);
-
 } // namespace tv

@@ -1,4 +1,4 @@
-#include "FILEHelper.h"
+#include "services/FILEHelper.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -62,5 +62,4 @@ int CompareVersions(const QString &a, const QString &b)
     }
     return 0;
 }
-
 } // namespace tv

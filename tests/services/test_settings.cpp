@@ -1,11 +1,13 @@
-#include "shell/APPConfig.h"
-#include "shell/INISettings.h"
+#include "services/APPConfig.h"
+#include "services/INISettings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace tv;
 
 namespace {
 

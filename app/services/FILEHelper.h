@@ -18,5 +18,4 @@ QString GetFileVersionStr(const QString &fileName, bool shortVersion);
 // -1 when a is older than b, 1 when newer, 0 when equal. Parts are split at dots;
 // a missing, empty or non-numeric part counts as 0.
 int CompareVersions(const QString &a, const QString &b);
-
 } // namespace tv

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "services/SingleInstance.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <unistd.h>
+
+namespace tv {
 
 namespace {
 
@@ -174,8 +176,6 @@ void TInstanceServer::OnReadyRead(QLocalSocket *socket)
         QTimer::singleShot(0, this, &TInstanceServer::Deliver);
 }
 
-namespace tv {
-
 QByteArray HandOffOpenText(const QString &path)
 {
     QByteArray b = (QStringLiteral("/o|") + path).toUtf8();
@@ -217,5 +217,4 @@ bool SendToRunningInstance(const QString &fileArg, const QString &socketPath)
     const QString sock = socketPath.isEmpty() ? TInstanceServer::DefaultSocketPath() : socketPath;
     return SendHandOff(sock, TInstanceServer::HandOffDataNumber, HandOffOpenText(path)) == TInstanceServer::HandOffDataNumber;
 }
-
 } // namespace tv

@@ -1,8 +1,8 @@
-#include "TDocumentView.h"
+#include "shell/TDocumentView.h"
 
-#include "DocxWriter.h"
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "richtext/DocxWriter.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "CSIDLHelper.h"
+#include "services/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,5 +59,4 @@ QString GetAppDataFolder(const QString &name)
         QDir().mkdir(path); // one level only; a failure shows later where files are written
     return path;
 }
-
 } // namespace tv

@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide values: program folder, per-user data folder, settings object, version.
 
-#include "INISettings.h"
+#include "services/INISettings.h"
 
 #include <QString>
 
@@ -24,5 +24,4 @@ QString AppTitle();
 void InitAppConfig();
 // Frees the settings object and clears the values.
 void DoneAppConfig();
-
 } // namespace tv

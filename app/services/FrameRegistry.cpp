@@ -1,4 +1,4 @@
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <map>
 
@@ -33,6 +33,12 @@ const TFrameClassInfo *FrameClassOf(int kind)
 {
     const auto it = Registry().find(kind);
     return it == Registry().end() ? nullptr : &it->second;
+}
+
+bool KindSavesFiles(int kind)
+{
+    const TFrameClassInfo *info = FrameClassOf(kind);
+    return info && info->load;
 }
 
 } // namespace tv

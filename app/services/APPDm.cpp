@@ -1,11 +1,11 @@
-#include "APPDm.h"
+#include "services/APPDm.h"
 
-#include "APPCommon.h"
-#include "APPConfig.h"
-#include "APPHelpers.h"
-#include "FILEHelper.h"
+#include "services/CalcKinds.h"
+#include "services/APPConfig.h"
+#include "services/UserMessages.h"
+#include "services/FILEHelper.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +18,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace tv {
+
 Tdm *dm = nullptr;
-}
 
 Tdm::Tdm(QObject *parent, const QString &dbPath)
     : QObject(parent)
@@ -99,7 +99,7 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     if (UpgradeAppDb(stored, program))
         return;
     RestoreDbFile(backup, dbPath);
-    tv::ShowMsg(UpgradeFailureText(stored, program), 1);
+    ReportError(UpgradeFailureText(stored, program));
     Disconnect();
     FMainDBPath.clear();
 }
@@ -174,7 +174,7 @@ void Tdm::RestoreDbFile(const QString &backup, const QString &target)
         Connect(target);
 }
 
-QString tv::BackupDbFile(const QString &path)
+QString BackupDbFile(const QString &path)
 {
     const QFileInfo fi(path);
     if (!fi.isFile())
@@ -229,3 +229,4 @@ const QList<TSrvcTypeRow> &Tdm::SrvcTypes()
     };
     return rows;
 }
+} // namespace tv

@@ -1,10 +1,12 @@
-#include "INISettings.h"
+#include "services/INISettings.h"
 
-#include "APPConfig.h"
+#include "services/APPConfig.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+
+namespace tv {
 
 namespace {
 
@@ -235,9 +237,10 @@ void TINISettings::SetTime(const QString &ASection, const QString &AIdent, const
     WriteRaw(ASection, AIdent, AValue.toString(QStringLiteral("HH:mm:ss")));
 }
 
-QString tv::ServiceSetting(const char *key, const QString &defaultValue)
+QString ServiceSetting(const char *key, const QString &defaultValue)
 {
     if (!AppSettings)
         return defaultValue;
     return AppSettings->GetString(QLatin1String(ServicesSection), QLatin1String(key), defaultValue).trimmed();
 }
+} // namespace tv

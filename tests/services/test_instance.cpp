@@ -1,4 +1,4 @@
-#include "shell/SingleInstance.h"
+#include "services/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +12,8 @@
 #include <future>
 
 #include <gtest/gtest.h>
+
+using namespace tv;
 
 namespace {
 

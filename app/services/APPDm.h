@@ -15,6 +15,8 @@
 class QTranslator;
 namespace SQLite { class Database; }
 
+namespace tv {
+
 // Built-in table of calculation kinds (the selector lists them by group).
 struct TCalcTypeRow
 {
@@ -88,13 +90,10 @@ private:
     QList<QTranslator *> FTranslators;
 };
 
-namespace tv {
-
 // The data module of the running program (null before it is created).
 extern Tdm *dm;
 
 // Copies the file beside itself as <name>_yyyy-MM-dd_HH-mm-ss<.ext>, replacing a file
 // of that name. Returns the copy's path, or an empty string when the copy failed.
 QString BackupDbFile(const QString &path);
-
 } // namespace tv

@@ -1,4 +1,4 @@
-#include "shell/ReferenceData.h"
+#include "services/ReferenceData.h"
 
 #include <QDate>
 #include <QDir>
@@ -727,5 +727,4 @@ bool TReferenceData::SaveTableToCache(const QString &table, const QString &cache
         QFile::remove(tmp);
     return ok;
 }
-
 } // namespace tv

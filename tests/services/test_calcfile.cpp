@@ -1,8 +1,8 @@
 // Calculation files without any window: value forms, the write protocol (complete file
 // or nothing), reading and the excluded-periods table.
 
-#include "shell/APPCalcFile.h"
-#include "shell/APPCommon.h"
+#include "services/APPCalcFile.h"
+#include "services/CalcKinds.h"
 
 #include <QDir>
 #include <QFile>
