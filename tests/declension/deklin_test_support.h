@@ -98,10 +98,21 @@ struct Exports {
   decltype(&::GetExceptionsFileName) GetExceptionsFileName = nullptr;
   decltype(&::SetDictionary) SetDictionary = nullptr;
 
-  // The library at its build path, loaded once per process: whatever
+  // A private copy of the library, loaded once per process: whatever
   // configuration the environment names at that moment is the one it reads.
+  // Being a copy, it never keeps the library at its build path loaded, so
+  // tests that load and unload that one see fresh loads.
   static const Exports& Get() {
-    static const Exports e = Load(dlopen(DEKLIN_SO_PATH, RTLD_NOW | RTLD_LOCAL));
+    static const Exports e = [] {
+      const std::string so = PrivateCopy();
+      void* h = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+      // A loaded library stays mapped when its file is gone.
+      if (so != DEKLIN_SO_PATH) {
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(so).parent_path(), ec);
+      }
+      return Load(h);
+    }();
     return e;
   }
 
@@ -134,6 +145,17 @@ struct Exports {
   }
 
 private:
+  static std::string PrivateCopy() {
+    const std::string dir =
+        ::testing::TempDir() + "deklin_shared_lib_" + std::to_string(getpid()) + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string so = dir + "libDeklinUC.so";
+    std::filesystem::copy_file(DEKLIN_SO_PATH, so,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return ec ? std::string(DEKLIN_SO_PATH) : so;
+  }
+
   template <class F>
   static void Bind(void* h, F& fn, const char* name) {
     fn = reinterpret_cast<F>(dlsym(h, name));
