@@ -210,7 +210,13 @@ std::vector<std::u16string> TLoadCurrency::LoadCurrencyFile(const std::string& f
   const std::string name = fileName.empty() ? FindCurrencyDic() : fileName;
   if (name.empty() || !FileExists(name)) return BuiltInCurrencyLines();
   std::u16string text;
-  if (!ReadTextFile(name, text)) throw std::runtime_error("cannot read " + name);
+  const ReadStatus status = LoadTextFile(name, text);
+  // Gone since it was found: as if there were none.
+  if (status == ReadStatus::Missing) return BuiltInCurrencyLines();
+  // Refused rather than replaced by the built-in currencies: a wrong name of
+  // money in a document is worse than none.
+  if (status != ReadStatus::Ok)
+    throw std::runtime_error("currency catalogue " + name + ": " + ReadStatusText(status));
   std::vector<std::u16string> lines = SplitLines(text);
   std::vector<std::u16string> kept;
   kept.reserve(lines.size());

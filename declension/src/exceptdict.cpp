@@ -147,6 +147,8 @@ std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u
       continue;
     }
     if (snap.Sections.empty()) return std::nullopt;
+    // Matching costs the mask's length times the word's, for every word.
+    if (line[0] == u'*' && line.size() > kMaxMaskLength) return std::nullopt;
     entries.back().push_back(std::move(line));
   }
   for (size_t i = 0; i < snap.Sections.size(); ++i) FinishSection(snap.Sections[i], entries[i]);
@@ -320,7 +322,7 @@ std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile() {
     fileName_ = name;
   }
   std::u16string text;
-  if (!ReadTextFile(name, text)) return std::nullopt;
+  if (LoadTextFile(name, text) != ReadStatus::Ok) return std::nullopt;
   return SplitLines(text);
 }
 
@@ -330,7 +332,12 @@ bool TExceptionDict::SetSections(const std::optional<std::vector<std::u16string>
     return false;
   }
   auto parsed = ParseDictionary(*lines);
-  if (!parsed) {
+  // A file that lists nothing is no dictionary: most likely the wrong file,
+  // or one in an encoding that was not recognised.
+  const bool listsSomething =
+      parsed && std::any_of(parsed->Sections.begin(), parsed->Sections.end(),
+                            [](const TSections& s) { return !s.Params.empty(); });
+  if (!listsSomething) {
     setSnapshot(nullptr);
     return false;
   }

@@ -86,11 +86,13 @@ public:
   // "". Also sets the accent settings when the configuration is readable.
   static std::string FindExceptionDic();
 
-  // Rebuilds the sections from lines; nullopt gives false and no sections.
+  // Rebuilds the sections from lines; nullopt, lines that fail to parse and
+  // lines without a single entry give false and no sections.
   bool SetSections(const std::optional<std::vector<std::u16string>>& lines);
   void FreeSections();
   // Reloads from FileName (searched anew when empty); false when no file
-  // could be loaded.
+  // could be loaded: none found, unreadable, over 16 MiB, kept changing while
+  // it was read, malformed, or without a single entry.
   bool UpdateExceptions();
   // Lines of the file (searched when FileName is empty); nullopt when none.
   std::optional<std::vector<std::u16string>> ReadFromFile();
@@ -152,8 +154,11 @@ private:
   std::shared_ptr<const Snapshot> snap_;
 };
 
+// The longest mask entry a dictionary may hold.
+inline constexpr size_t kMaxMaskLength = 256;
+
 // Parses the lines of a dictionary file; nullopt when an entry comes before
-// the first section header.
+// the first section header or a mask entry is longer than kMaxMaskLength.
 std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u16string>& lines);
 
 // Matches a file-name mask ('*', '?') against the whole word, ignoring case.

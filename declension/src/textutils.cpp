@@ -1,9 +1,13 @@
 #include "textutils.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 namespace deklin {
 
@@ -503,20 +507,107 @@ std::string Utf16ToCp1251(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// A character that text in Russian or a western language holds: tab, line
+// breaks, printable ASCII, Latin, Greek, Cyrillic, and the dashes, quotes and
+// signs of typed text.
+bool PlausibleUnit(char16_t u) {
+  if (u == u'\t' || u == u'\n' || u == u'\r') return true;
+  if (u >= 0x20 && u <= 0x7E) return true;
+  if (u >= 0xA0 && u <= 0x24F) return true;
+  if (u >= 0x370 && u <= 0x52F) return true;
+  switch (u) {
+    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201A: case 0x201C:
+    case 0x201D: case 0x201E: case 0x2026: case 0x20AC: case 0x2116: case 0x2122:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char16_t Utf16Unit(std::string_view b, size_t i, bool le) {
+  const auto u = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+  return le ? static_cast<char16_t>(u(i) | (u(i + 1) << 8))
+            : static_cast<char16_t>((u(i) << 8) | u(i + 1));
+}
+
+std::u16string DecodeUtf16(std::string_view b, bool le) {
+  std::u16string out;
+  out.reserve(b.size() / 2);
+  for (size_t i = 0; i + 1 < b.size(); i += 2) out.push_back(Utf16Unit(b, i, le));
+  return out;
+}
+
+// Bytes without a mark that are UTF-16: text never holds the bytes 0 to 8,
+// while UTF-16 of Latin and Cyrillic letters is full of them; and at least
+// nine characters in ten (zero characters aside) are ones that text holds.
+bool LooksLikeUtf16(std::string_view b, bool& le) {
+  if (b.size() < 2) return false;
+  bool low = false;
+  for (char c : b)
+    if (static_cast<unsigned char>(c) < 0x09) {
+      low = true;
+      break;
+    }
+  if (!low) return false;
+  size_t total[2] = {0, 0}, plausible[2] = {0, 0};  // [0] little endian, [1] big endian
+  for (int order = 0; order < 2; ++order) {
+    for (size_t i = 0; i + 1 < b.size(); i += 2) {
+      const char16_t u = Utf16Unit(b, i, order == 0);
+      if (u == 0) continue;
+      ++total[order];
+      if (PlausibleUnit(u)) ++plausible[order];
+    }
+  }
+  const int best = plausible[1] > plausible[0] ? 1 : 0;
+  if (total[best] == 0 || plausible[best] * 10 < total[best] * 9) return false;
+  le = best == 0;
+  return true;
+}
+
+// One line of 8-bit text: UTF-8 when it reads as UTF-8, or when its valid
+// multi-byte sequences outnumber its invalid bytes (a stray byte in a UTF-8
+// line); otherwise CP1251, where letters seldom form valid sequences.
+void AppendEightBitLine(std::u16string& out, std::string_view line) {
+  size_t multi = 0, invalid = 0;
+  for (size_t i = 0; i < line.size();) {
+    size_t len;
+    if (DecodeUtf8At(line, i, len) < 0) ++invalid;
+    else if (len > 1) ++multi;
+    i += len;
+  }
+  out += invalid == 0 || multi > invalid ? Utf8ToUtf16(line) : Cp1251ToUtf16(line);
+}
+
+} // namespace
+
 std::u16string DecodeText(std::string_view bytes) {
   const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
-    return Utf8ToUtf16(bytes.substr(3));
-  if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
-    const bool le = at(0) == 0xFF;
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      out.push_back(le ? static_cast<char16_t>(at(i) | (at(i + 1) << 8))
-                       : static_cast<char16_t>((at(i) << 8) | at(i + 1)));
-    return out;
+  std::u16string out;
+  bool le = true;
+  if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    out = Utf8ToUtf16(bytes.substr(3));
+  } else if (bytes.size() >= 2 &&
+             ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    out = DecodeUtf16(bytes.substr(2), at(0) == 0xFF);
+  } else if (LooksLikeUtf16(bytes, le)) {
+    out = DecodeUtf16(bytes, le);
+  } else {
+    // Line breaks are the same bytes in both encodings.
+    out.reserve(bytes.size());
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = bytes.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) end = bytes.size();
+      AppendEightBitLine(out, bytes.substr(start, end - start));
+      if (end < bytes.size()) out.push_back(static_cast<char16_t>(at(end)));
+      start = end + 1;
+    }
   }
-  return IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : Cp1251ToUtf16(bytes);
+  // A zero character would end the text at the callers' side of the exports.
+  out.erase(std::remove(out.begin(), out.end(), u'\0'), out.end());
+  return out;
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {
@@ -533,14 +624,124 @@ std::vector<std::u16string> SplitLines(std::u16string_view text) {
   return lines;
 }
 
+namespace {
+
+// The file as stat sees it: a change of any of these during a read means the
+// bytes read may mix two versions.
+struct FileVersion {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+FileVersion VersionOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A file changed less than this long ago may still be in the middle of being
+// written (its time is set when a write begins); it is read once it has kept
+// still this long.
+constexpr int64_t kSettleNs = 100 * 1000000;
+constexpr int kReadAttempts = 8;
+constexpr size_t kReadPart = 64 * 1024;
+
+class Fd {
+public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+} // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
+                         const std::function<void()>& afterPart) {
+  bytes.clear();
+  if (path.empty()) return ReadStatus::Missing;
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    // Non-blocking: opening a pipe put in the file's place must not hang.
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+      return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Unreadable;
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)
+      return ReadStatus::TooLarge;
+    const FileVersion before = VersionOf(st);
+    const int64_t age = NowNs() - before.mtimeNs;
+    if (age >= 0 && age < kSettleNs) {
+      if (attempt + 1 == kReadAttempts) break;
+      const int64_t wait = kSettleNs - age;
+      timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+      while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+      }
+      continue;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char part[kReadPart];
+    while (true) {
+      const ssize_t n = ::read(fd.get(), part, sizeof part);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        bytes.clear();
+        return ReadStatus::Unreadable;
+      }
+      if (n == 0) break;
+      if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+        bytes.clear();
+        return ReadStatus::TooLarge;
+      }
+      bytes.append(part, static_cast<size_t>(n));
+      if (afterPart) afterPart();
+    }
+    if (::fstat(fd.get(), &st) == 0 && VersionOf(st) == before &&
+        bytes.size() == static_cast<size_t>(before.size))
+      return ReadStatus::Ok;
+    // Changed while it was read: the next attempt waits until it keeps still.
+  }
+  bytes.clear();
+  return ReadStatus::Changing;
+}
+
+ReadStatus LoadTextFile(const std::string& path, std::u16string& text, size_t maxBytes) {
+  std::string bytes;
+  const ReadStatus status = ReadWholeFile(path, maxBytes, bytes);
+  if (status == ReadStatus::Ok) text = DecodeText(bytes);
+  return status;
+}
+
+const char* ReadStatusText(ReadStatus status) {
+  switch (status) {
+    case ReadStatus::Ok: return "read";
+    case ReadStatus::Missing: return "no such file";
+    case ReadStatus::Unreadable: return "cannot be read";
+    case ReadStatus::TooLarge: return "larger than 16 MiB";
+    case ReadStatus::Changing: return "kept changing while it was read";
+  }
+  return "cannot be read";
+}
+
 bool ReadTextFile(const std::string& path, std::u16string& text) {
-  if (!FileExists(path)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  text = DecodeText(bytes);
-  return true;
+  return LoadTextFile(path, text) == ReadStatus::Ok;
 }
 
 bool FileExists(const std::string& path) {

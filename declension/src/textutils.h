@@ -2,7 +2,9 @@
 // A character is one UTF-16 unit; positions count from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -141,12 +143,37 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Cp1251ToUtf16(std::string_view bytes);
 // Characters without a CP1251 code become '?'.
 std::string Utf16ToCp1251(std::u16string_view text);
-// Text file contents: by byte-order mark (UTF-8, UTF-16 LE/BE), otherwise
-// UTF-8 when valid, else CP1251. The mark is not part of the result.
+// Text file contents: by byte-order mark (UTF-8, UTF-16 LE/BE); without one,
+// UTF-16 when the bytes read as such, else line by line UTF-8 when the line
+// reads as UTF-8 (a stray invalid byte becomes U+FFFD), else CP1251. The mark
+// is not part of the result, and neither is any zero character.
 std::u16string DecodeText(std::string_view bytes);
 // Lines split at CR, LF or CR LF; a final line break opens no empty line.
 std::vector<std::u16string> SplitLines(std::u16string_view text);
-// Reads and decodes a whole text file; false when it cannot be read.
+
+// The largest dictionary, catalogue or configuration file that is read.
+inline constexpr size_t kMaxTextFileBytes = size_t(16) << 20;
+
+enum class ReadStatus {
+  Ok,
+  Missing,     // no such file
+  Unreadable,  // not a regular file, or reading failed
+  TooLarge,    // more than the limit
+  Changing     // kept being rewritten while it was read
+};
+
+// Reads one whole version of a regular file of at most maxBytes. A file that
+// changed while it was read, or only a moment before, is read again once it
+// keeps still, so a file being rewritten is read whole or not at all.
+// `afterPart`, when given, runs after each part of the file is read.
+ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
+                         const std::function<void()>& afterPart = {});
+// ReadWholeFile followed by DecodeText.
+ReadStatus LoadTextFile(const std::string& path, std::u16string& text,
+                        size_t maxBytes = kMaxTextFileBytes);
+// A short English description of a failed read, for error messages.
+const char* ReadStatusText(ReadStatus status);
+// LoadTextFile that only tells whether the file was read.
 bool ReadTextFile(const std::string& path, std::u16string& text);
 bool FileExists(const std::string& path); // a regular file (or a link to one)
 bool DirExists(const std::string& path);

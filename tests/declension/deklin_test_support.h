@@ -5,8 +5,11 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +48,9 @@ inline std::string PrivateDir() {
 }
 
 // Writes the bytes as they stand, creating the folder when it is missing.
+// The file is dated a second back, as files are that were written a while
+// before they are read (the library waits for files changed a moment ago to
+// keep still); later writes still get later dates.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -52,6 +58,11 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   ASSERT_NE(f, nullptr) << path;
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  --now.tv_sec;
+  const struct timespec times[2] = {now, now};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 // Engine calls made without any dictionary.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,10 +210,138 @@ TEST(Encoding, DecodeTextByMarkThenUtf8ThenCp1251) {
   EXPECT_EQ(DecodeText(""), u"");
 }
 
+namespace {
+
+std::string Utf16Bytes(std::u16string_view text, bool le) {
+  std::string b;
+  for (char16_t c : text) {
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    b += le ? lo : hi;
+    b += le ? hi : lo;
+  }
+  return b;
+}
+
+} // namespace
+
+TEST(Encoding, DecodeTextWithoutMark) {
+  const std::u16string dic = u"[LastName]\r\nДюма\r\nЗоля — «№ 1»\r\n";
+  const std::string utf8 = Utf16ToUtf8(dic);
+  const std::string cp = Utf16ToCp1251(dic);
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::u16string text;
+  } rows[] = {
+      {"UTF-16 LE", Utf16Bytes(dic, true), dic},
+      {"UTF-16 BE", Utf16Bytes(dic, false), dic},
+      {"UTF-16 LE of Cyrillic letters only", Utf16Bytes(u"Дюма", true), u"Дюма"},
+      {"UTF-16 LE of one line break", Utf16Bytes(u"\n", true), u"\n"},
+      // A stray byte spoils its own line only, and there only itself.
+      {"UTF-8, a stray byte", "[LastName]\n\xD0\x94\xD1\x8E\xD0\xBC\xD0\xB0\xFF\nЗоля\n",
+       u"[LastName]\nДюма\uFFFD\nЗоля\n"},
+      // A line in CP1251 among UTF-8 lines.
+      {"UTF-8 and a CP1251 line", "Золя\r\n\xC4\xFE\xEC\xE0\r\nГюго", u"Золя\r\nДюма\r\nГюго"},
+      {"CP1251", cp, dic},
+      // CP1251 letters that happen to form a valid pair (ВЁ) stay CP1251.
+      {"CP1251 with a valid pair", "\xC2\xA8\xCB\xCA\xC8\xCD", u"ВЁЛКИН"},
+      {"UTF-8", utf8, dic},
+      // Blanks between letters are no UTF-16.
+      {"ASCII with blanks", "a b & & 1 2 ", u"a b & & 1 2 "},
+      // Zero characters never reach the text: padding after a crash, a zero
+      // inside a line, a zero character of UTF-16.
+      {"UTF-8, zero padding", utf8 + std::string(4096, '\0'), dic},
+      {"UTF-8, a zero inside", std::string("Дю\0ма", 9), u"Дюма"},
+      {"UTF-16 with mark, a zero", "\xFF\xFE" + Utf16Bytes(std::u16string(u"Д\0ю", 3), true),
+       u"Дю"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(U8(DecodeText(r.bytes)), U8(r.text)) << r.what;
+}
+
+TEST(Encoding, NoZeroCharacterFromAnyBytes) {
+  std::mt19937 rng(15);
+  for (int i = 0; i < 2000; ++i) {
+    std::string bytes(rng() % 64, '\0');
+    // Mostly zeros and the bytes of Cyrillic text, which come close to UTF-16.
+    for (char& c : bytes) {
+      const unsigned r = rng() % 4;
+      c = static_cast<char>(r == 0 ? 0 : r == 1 ? 4 : rng() % 256);
+    }
+    if (i % 2) bytes = "\xFF\xFE" + bytes;
+    EXPECT_EQ(DecodeText(bytes).find(u'\0'), std::u16string::npos) << i;
+  }
+}
+
 TEST(Encoding, SplitLines) {
   EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"), (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));
   EXPECT_EQ(SplitLines(u"a\n\nb\n"), (std::vector<std::u16string>{u"a", u"", u"b"}));
   EXPECT_TRUE(SplitLines(u"").empty());
+}
+
+namespace {
+
+// Rewrites a file the way an editor does, in place.
+void Rewrite(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+} // namespace
+
+TEST(WholeFile, SizeLimitAndKindsOfFile) {
+  const std::string dir = deklintest::PrivateDir();
+  std::string bytes = "left over";
+  EXPECT_EQ(ReadWholeFile(dir + "missing", kMaxTextFileBytes, bytes), ReadStatus::Missing);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadWholeFile(dir, kMaxTextFileBytes, bytes), ReadStatus::Unreadable);
+  // A pipe in a file's place is refused at once, not waited on.
+  ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(ReadWholeFile(dir + "pipe", kMaxTextFileBytes, bytes), ReadStatus::Unreadable);
+
+  deklintest::WriteFile(dir + "six", "abcdef");
+  EXPECT_EQ(ReadWholeFile(dir + "six", 5, bytes), ReadStatus::TooLarge);
+  EXPECT_EQ(ReadWholeFile(dir + "six", 6, bytes), ReadStatus::Ok);
+  EXPECT_EQ(bytes, "abcdef");
+
+  // 16 MiB is read, one byte more is refused.
+  deklintest::WriteFile(dir + "big", "");
+  ASSERT_EQ(truncate((dir + "big").c_str(), static_cast<off_t>(kMaxTextFileBytes)), 0);
+  EXPECT_EQ(ReadWholeFile(dir + "big", kMaxTextFileBytes, bytes), ReadStatus::Ok);
+  EXPECT_EQ(bytes.size(), kMaxTextFileBytes);
+  ASSERT_EQ(truncate((dir + "big").c_str(), static_cast<off_t>(kMaxTextFileBytes) + 1), 0);
+  EXPECT_EQ(ReadWholeFile(dir + "big", kMaxTextFileBytes, bytes), ReadStatus::TooLarge);
+  EXPECT_EQ(bytes, "");
+  std::u16string text = u"kept";
+  EXPECT_EQ(LoadTextFile(dir + "big", text), ReadStatus::TooLarge);
+  EXPECT_EQ(text, u"kept");
+  std::remove((dir + "big").c_str());
+}
+
+TEST(WholeFile, RewrittenWhileReadIsReadAgainWhole) {
+  const std::string dir = deklintest::PrivateDir();
+  const std::string path = dir + "catalogue";
+  // Several parts, so that a mixed read would hold both letters.
+  const std::string older(300 * 1024, 'a'), newer(300 * 1024, 'b');
+  deklintest::WriteFile(path, older);
+  int parts = 0;
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(path, kMaxTextFileBytes, bytes,
+                          [&] {
+                            if (parts++ == 0) Rewrite(path, newer);
+                          }),
+            ReadStatus::Ok);
+  EXPECT_TRUE(bytes == newer) << "read " << bytes.size() << " bytes, first "
+                              << bytes.substr(0, 1) << ", last " << bytes.substr(bytes.size() - 1);
+  EXPECT_GT(parts, 5);
+
+  // A file that never keeps still is not read at all.
+  int rewrites = 0;
+  EXPECT_EQ(ReadWholeFile(path, kMaxTextFileBytes, bytes,
+                          [&] { Rewrite(path, ++rewrites % 2 ? older : newer); }),
+            ReadStatus::Changing);
+  EXPECT_TRUE(bytes.empty()) << bytes.size();
 }
 
 TEST(Config, ReadsKeyValueFileIgnoringCaseOfKeys) {
