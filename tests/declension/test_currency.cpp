@@ -3,6 +3,7 @@
 // and the shared data folder at a private temporary folder.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,11 +33,12 @@ using deklintest::WriteFile;
 
 const deklintest::Exports& Lib() { return deklintest::Exports::Get(); }
 
-std::string Utf16LeWithBom(const std::string& utf8) {
-  std::string bytes = "\xFF\xFE";
+std::string Utf16(const std::string& utf8, bool le) {
+  std::string bytes;
   for (char16_t ch : Utf8ToUtf16(utf8)) {
-    bytes += static_cast<char>(ch & 0xFF);
-    bytes += static_cast<char>(ch >> 8);
+    const char lo = static_cast<char>(ch & 0xFF), hi = static_cast<char>(ch >> 8);
+    bytes += le ? lo : hi;
+    bytes += le ? hi : lo;
   }
   return bytes;
 }
@@ -77,8 +79,7 @@ protected:
 
   // The shipped sample catalogue in the shared data folder.
   void UseSampleCatalogue() {
-    fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt", dataDir_ / "Currency.txt",
-                  fs::copy_options::overwrite_existing);
+    WriteFile(dataDir_ / "Currency.txt", ReadFile(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt"));
   }
   fs::path UseCatalogue(const std::string& bytes) {
     const fs::path path = dataDir_ / "Currency.txt";
@@ -386,18 +387,51 @@ TEST_F(CurrencyApi, CodeMissingFromCatalogueGivesTheNumberAlone) {
 TEST_F(CurrencyApi, CatalogueEncodings) {
   const std::string text =
       "; Валюты\nPLN,м,польск,ий,их,их,злот,,а,ых,,грош,,а,ей\nRON,м,румынск,ий,их,их,ле,й,я,ев,,бан,,а,ов\n";
+  const std::string ron = text.substr(text.find("RON"));
+  const std::string encodings[] = {
+      text,
+      "\xEF\xBB\xBF" + text,
+      "\xFF\xFE" + Utf16(text, true),
+      "\xFE\xFF" + Utf16(text, false),
+      Utf16(text, true),   // no mark
+      Utf16(text, false),  // no mark
+      deklin::Utf16ToCp1251(Utf8ToUtf16(text)),
+      // A stray byte in one line leaves the others in UTF-8.
+      "; \xC2\xE0\xEB\xFE\xF2\xFB \xFF\n" + text.substr(text.find("PLN")),
+      // A line in CP1251 among UTF-8 lines.
+      deklin::Utf16ToCp1251(Utf8ToUtf16(text.substr(0, text.find("RON")))) + ron,
+      // Zero characters never reach a name.
+      std::string(text).insert(text.find("ле,"), 3, '\0') + std::string(100, '\0'),
+  };
   int n = 0;
-  for (const std::string& bytes :
-       {text, "\xEF\xBB\xBF" + text, Utf16LeWithBom(text),
-        deklin::Utf16ToCp1251(Utf8ToUtf16(text))}) {
+  for (const std::string& bytes : encodings) {
     // A folder of its own for each encoding, so that nothing read before counts.
     dataDir_ = dir_ / ("data" + std::to_string(++n));
     setenv("DEKLIN_DATA_DIR", dataDir_.c_str(), 1);
     UseCatalogue(bytes);
-    EXPECT_EQ(Codes(), "PLN\r\nRON\r\n");
-    EXPECT_EQ(Name("RON"), "румынский лей");
-    EXPECT_EQ(Amount(Money(2), "RON", 1, 0), "2 румынских лея 00 банов");
+    EXPECT_EQ(Codes(), "PLN\r\nRON\r\n") << n;
+    EXPECT_EQ(Name("RON"), "румынский лей") << n;
+    EXPECT_EQ(Amount(Money(2), "RON", 1, 0), "2 румынских лея 00 банов") << n;
   }
+}
+
+TEST_F(CurrencyApi, CatalogueOver16MiBIsRefused) {
+  const fs::path path = UseCatalogue("AAA,м,,,,,франк,,а,ов,,,,,\n");
+  EXPECT_EQ(Amount(Money(2), "AAA"), "два франка");
+  ASSERT_EQ(truncate(path.c_str(), (off_t(16) << 20) + 1), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // amounts check it again
+  // Neither the file's currencies nor the built-in ones: an internal failure,
+  // with nothing written.
+  for (const Result& r : {Call(Lib().CatalogISO), Call(Lib().NameCurrency, u"AAA"),
+                          Call(Lib().DeclCurrency, Money(2), u"AAA", 1, uint8_t(3))}) {
+    EXPECT_EQ(r.code, -6);
+    EXPECT_EQ(r.text, std::string(512, '#'));
+  }
+  EXPECT_EQ(CurrencyFile(), path.string());
+  // Within the limit again, it is read again.
+  UseCatalogue("AAA,ж,,,,,марк,а,и,,,,,,,\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(Amount(Money(2), "AAA"), "две марки");
 }
 
 TEST_F(CurrencyApi, SampleCatalogueIsValid) {

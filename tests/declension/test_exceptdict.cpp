@@ -18,6 +18,7 @@ namespace {
 using deklintest::ShippedDic;
 using deklintest::WriteFile;
 using deklintest::PrivateDir;
+using deklintest::U16;
 
 std::vector<std::u16string> Lines(std::u16string_view text) { return SplitLines(text); }
 
@@ -150,20 +151,107 @@ TEST(ExceptionDict, AccentInfoMarkAfterVowel) {
   EXPECT_EQ(dict.AccentInfo(u"кузнец"), 0);
 }
 
-TEST(ExceptionDict, Cp1251AndUtf16Files) {
-  const std::string dir = PrivateDir();
-  WriteFile(dir + "cp.dic", "[LastName]\r\n\xC4\xFE\xEC\xE0\r\n");  // Дюма in CP1251
-  TExceptionDict cp(dir + "cp.dic");
-  EXPECT_TRUE(cp.Present(u"Дюма", u"LastName"));
-  const std::u16string text = u"[LastName]\nЗоля\n";
-  std::string le = "\xFF\xFE";
+namespace {
+
+std::string Utf16Bytes(std::u16string_view text, bool le) {
+  std::string b;
   for (char16_t c : text) {
-    le.push_back(static_cast<char>(c & 0xFF));
-    le.push_back(static_cast<char>(c >> 8));
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    b += le ? lo : hi;
+    b += le ? hi : lo;
   }
-  WriteFile(dir + "le.dic", le);
-  TExceptionDict u16(dir + "le.dic");
-  EXPECT_TRUE(u16.Present(u"золя", u"LastName"));
+  return b;
+}
+
+} // namespace
+
+TEST(ExceptionDict, FileEncodings) {
+  const std::string dir = PrivateDir();
+  const std::u16string text = u"; Словарь\r\n[LastName]\r\nДюма\r\nЗоля\r\n[FirstNameM]\r\nРене\r\n";
+  const std::string utf8 = Utf16ToUtf8(text);
+  const std::string cp1251 = Utf16ToCp1251(text);
+  struct Row {
+    const char* what;
+    std::string bytes;
+  } rows[] = {
+      {"UTF-8", utf8},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8},
+      {"CP1251", cp1251},
+      {"UTF-16 LE with mark", "\xFF\xFE" + Utf16Bytes(text, true)},
+      {"UTF-16 BE with mark", "\xFE\xFF" + Utf16Bytes(text, false)},
+      {"UTF-16 LE", Utf16Bytes(text, true)},
+      {"UTF-16 BE", Utf16Bytes(text, false)},
+      // One stray byte in a comment spoils nothing else.
+      {"UTF-8, a stray byte", "; \xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C \xFF\r\n" +
+                                  utf8.substr(utf8.find('['))},
+      // A word pasted in CP1251 among UTF-8 lines.
+      {"UTF-8 and a CP1251 line",
+       "[LastName]\n\xC4\xFE\xEC\xE0\nЗоля\n[FirstNameM]\nРене\n"},
+      // Zero characters inside a word and after the text are dropped.
+      {"UTF-16 with zeros", "\xFF\xFE" + Utf16Bytes(std::u16string(u"[LastName]\nДю\0ма\nЗоля\n"
+                                                                   u"[FirstNameM]\nРене\n\0\0", 40),
+                                                    true)},
+      {"UTF-8 with zero padding", utf8 + std::string(512, '\0')},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string path = dir + std::to_string(++n) + ".dic";
+    WriteFile(path, r.bytes);
+    TExceptionDict dict;
+    EXPECT_TRUE(dict.AssignAndUpdate(path)) << r.what;
+    EXPECT_TRUE(dict.Present(u"Дюма", u"LastName")) << r.what;
+    EXPECT_TRUE(dict.Present(u"золя", u"LastName")) << r.what;
+    EXPECT_TRUE(dict.Present(u"Рене", u"FirstNameM")) << r.what;
+    EXPECT_EQ(dict.GetNameSections(),
+              (std::vector<std::u16string>{u"LastName", u"FirstNameM"}))
+        << r.what;
+    for (const auto& section : dict.GetNameSections()) {
+      const auto entries = dict.GetParams(section);
+      ASSERT_TRUE(entries.has_value());
+      for (const auto& entry : *entries)
+        EXPECT_EQ(entry.find(u'\0'), std::u16string::npos) << r.what;
+    }
+  }
+}
+
+TEST(ExceptionDict, FileListingNothingLoadsNothing) {
+  const std::string dir = PrivateDir();
+  for (const std::string& bytes :
+       {std::string(), std::string("[LastName]\n[FirstNameM] ; no entries\n; Дюма\n"),
+        std::string(64, '\0'), std::string("\xFF\xFE\0\0\0\0", 6)}) {
+    WriteFile(dir + "empty.dic", bytes);
+    TExceptionDict dict;
+    EXPECT_FALSE(dict.AssignAndUpdate(dir + "empty.dic")) << bytes.size();
+    EXPECT_EQ(dict.FileName(), dir + "empty.dic");
+    EXPECT_TRUE(dict.GetNameSections().empty());
+  }
+}
+
+TEST(ExceptionDict, SizeLimits) {
+  const std::string dir = PrivateDir();
+  // A file over 16 MiB is refused (zeros after the entries would be dropped).
+  WriteFile(dir + "big.dic", "[LastName]\nДюма\n");
+  TExceptionDict dict;
+  EXPECT_TRUE(dict.AssignAndUpdate(dir + "big.dic"));
+  EXPECT_TRUE(dict.Present(u"Дюма", u"LastName"));
+  ASSERT_EQ(truncate((dir + "big.dic").c_str(), static_cast<off_t>(kMaxTextFileBytes) + 1), 0);
+  EXPECT_FALSE(dict.UpdateExceptions());
+  EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
+  EXPECT_EQ(dict.FileName(), dir + "big.dic");
+  std::remove((dir + "big.dic").c_str());
+
+  // A mask of 256 characters is taken, a longer one refuses the file.
+  const std::string mask = "*" + std::string(254, '?') + "в";
+  WriteFile(dir + "mask.dic", "[LastName]\nДюма\n" + mask + "\n");
+  EXPECT_TRUE(dict.AssignAndUpdate(dir + "mask.dic"));
+  EXPECT_TRUE(dict.Present(U16(std::string(300, 'x') + "ов"), u"LastName"));
+  EXPECT_FALSE(dict.Present(u"Петров", u"LastName"));
+  WriteFile(dir + "mask.dic", "[LastName]\nДюма\n*" + mask + "\n");
+  EXPECT_FALSE(dict.UpdateExceptions());
+  EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
+  // Entries that are not masks are not limited.
+  WriteFile(dir + "mask.dic", "[LastName]\nДюма\n" + std::string(1000, 'x') + "*\n");
+  EXPECT_TRUE(dict.UpdateExceptions());
 }
 
 TEST(ExceptionDict, BadFileLoadsNothing) {

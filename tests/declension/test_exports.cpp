@@ -652,6 +652,36 @@ TEST(Exports, UpdateExceptionsAndSetDictionary) {
   EXPECT_EQ(name(), cyr16);
 }
 
+TEST(Exports, DictionariesThatLoadNothingAnswerFalse) {
+  ConfigureShippedDictionary();
+  Lib lib;
+  auto update = lib.fn<decltype(UpdateExceptions)>("UpdateExceptions");
+  auto setDict = lib.fn<decltype(SetDictionary)>("SetDictionary");
+  auto fs = lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS");
+  const auto genitive = [&](const char16_t* name) {
+    Guarded buf(64);
+    EXPECT_EQ(fs(name, 1, 2, buf.dest(), &buf.len), 0);
+    return buf.Stored();
+  };
+  const std::string dir = PrivateDir();
+  // Listed last names do not decline.
+  WriteFile(dir + "good.dic", "[LastName]\nПетров\n");
+  ASSERT_EQ(setDict(U16(dir + "good.dic").c_str()), 1);
+  ASSERT_EQ(genitive(u"Петров Иван"), u"Петров Ивана");
+
+  WriteFile(dir + "headers.dic", "[LastName]\n[FirstNameM]\n");
+  WriteFile(dir + "mask.dic", "[LastName]\nПетров\n*" + std::string(300, '?') + "\n");
+  WriteFile(dir + "big.dic", "[LastName]\nПетров\n");
+  ASSERT_EQ(truncate((dir + "big.dic").c_str(), (off_t(16) << 20) + 1), 0);
+  for (const char* name : {"headers.dic", "mask.dic", "big.dic"}) {
+    EXPECT_EQ(setDict(U16(dir + name).c_str()), 0) << name;
+    EXPECT_EQ(update(), 0) << name;
+    // Nothing listed.
+    EXPECT_EQ(genitive(u"Петров Иван"), u"Петрова Ивана") << name;
+  }
+  std::remove((dir + "big.dic").c_str());
+}
+
 TEST(Exports, GetExceptionsFileNameWithoutDictionary) {
   setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
   Lib lib;

@@ -346,14 +346,9 @@ TEST(WholeFile, RewrittenWhileReadIsReadAgainWhole) {
 
 TEST(Config, ReadsKeyValueFileIgnoringCaseOfKeys) {
   const std::string path = ::testing::TempDir() + "deklin_cfg_test.conf";
-  {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("# comment\n[Software\\Deklin]\nExceptionDicDir = /tmp/x \nCurrencyDic=\xD0\x9A.txt\n"
-          "; other\nbroken line\n",
-          f);
-    fclose(f);
-  }
+  deklintest::WriteFile(path,
+                        "# comment\n[Software\\Deklin]\nExceptionDicDir = /tmp/x \n"
+                        "CurrencyDic=\xD0\x9A.txt\n; other\nbroken line\n");
   setenv("DEKLIN_CONFIG", path.c_str(), 1);
   EXPECT_EQ(ConfigPath(ConfigRoot::Machine), path);
   EXPECT_EQ(ReadConfigValue(ConfigRoot::Machine, u"exceptiondicdir"), u"/tmp/x");
