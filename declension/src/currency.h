@@ -79,7 +79,8 @@ public:
   static std::u16string NameCurrency(std::u16string_view iso);
   // The catalogue's lines without blank lines and comments (';' first);
   // empty name: the search result; no such file: the built-in lines.
-  // Throws when an existing file cannot be read.
+  // Throws when an existing file cannot be read, is over 16 MiB or kept
+  // changing while it was read.
   static std::vector<std::u16string> LoadCurrencyFile(const std::string& fileName);
   // Fills the currency from the line of the code; returns false when the
   // line was found but unusable (no gender) and the currency was cleared.
