@@ -696,21 +696,25 @@ ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& 
       continue;
     }
     bytes.clear();
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char part[kReadPart];
+    bytes.reserve(static_cast<size_t>(st.st_size) + 1);
     while (true) {
-      const ssize_t n = ::read(fd.get(), part, sizeof part);
+      // One byte more than the limit allows tells a file that grew past it.
+      const size_t have = bytes.size();
+      const size_t room = maxBytes - have;
+      const size_t want = room >= kReadPart ? kReadPart : room + 1;
+      bytes.resize(have + want);
+      const ssize_t n = ::read(fd.get(), bytes.data() + have, want);
+      bytes.resize(have + static_cast<size_t>(n > 0 ? n : 0));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         bytes.clear();
         return ReadStatus::Unreadable;
       }
       if (n == 0) break;
-      if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      if (bytes.size() > maxBytes) {
         bytes.clear();
         return ReadStatus::TooLarge;
       }
-      bytes.append(part, static_cast<size_t>(n));
       if (afterPart) afterPart();
     }
     if (::fstat(fd.get(), &st) == 0 && VersionOf(st) == before &&
