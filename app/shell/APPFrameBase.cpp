@@ -113,7 +113,8 @@ TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent)
 
     // Set-up: title, kind, handlers and the states the frame starts with. The main
     // window's callback comes later, so nothing here is reported.
-    if (FSetup.savesFiles && FSetup.kind >= 1 && FSetup.kind <= 6)
+    // every kind but the upload test (3) carries its identifier
+    if (FSetup.kind >= 1 && FSetup.kind <= 6 && FSetup.kind != 3)
         FGUID = QString::fromLatin1(tv::CalcTypeGUIDs[FSetup.kind]);
     if (FSetup.titleFormat.isEmpty())
         SetCalcTitle(FSetup.caption);

@@ -32,7 +32,7 @@ struct TFrameSetup
 {
     int kind = 0;                  // 1 to 6
     QString objectName;            // component name, also the settings section ("frameCalc_Gsp")
-    bool savesFiles = false;       // kinds 1, 2, 4, 5: has a GUID, a file path and Save / Open
+    bool savesFiles = false;       // kinds 1, 2, 4, 5: has a file path and Save / Open
     bool storesDocument = false;   // the file keeps the document (kinds 1, 4, 5)
     QString titleFormat;           // "  Расчет госпошлины%s"; empty: the title stays `caption`
     QString caption;               // the fixed title of frames that never show a file name
@@ -71,7 +71,7 @@ public:
 
     int Kind() const { return FSetup.kind; }
     const TFrameSetup &Setup() const { return FSetup; }
-    // The kind's identifier (empty for the kinds that save no files).
+    // The kind's identifier (empty for the upload test, kind 3).
     QString GUID() const { return FGUID; }
     QString FilePath() const { return FFilePath; }
     // Stores the path and puts its file name into the title.

@@ -6,8 +6,6 @@
 
 namespace tv::raschod {
 
-using tv::Money;
-
 namespace {
 
 bool counts(const TExpenseAssessment &a) {
@@ -108,4 +106,5 @@ TFinalDistribution TRaschodCalculator::CalculateDistribution(const QList<TPartic
     }
     return result;
 }
+
 } // namespace tv::raschod

@@ -81,4 +81,5 @@ public:
                                                     const QList<TExpenseAssessment> &Assessments,
                                                     const TFinalCourtDecision &Decision);
 };
+
 } // namespace tv::raschod

@@ -7,6 +7,7 @@ using namespace tv::raschod;
 
 using tv::Money;
 using tv::Ratio;
+using namespace tv::raschod;
 
 namespace tv {
 void PrintTo(const Money &m, std::ostream *os) { *os << m.toPlainString(); }

@@ -1,0 +1,391 @@
+#include "frames/raschod/APPFrameCalc_Rashod.h"
+
+#include "shell/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "shell/FrameRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tv::raschod {
+
+namespace {
+
+TFrameSetup RashodSetup()
+{
+    TFrameSetup s;
+    s.kind = 6;
+    s.objectName = QStringLiteral("frameCalc_Rashod");
+    s.savesFiles = false;
+    s.caption = QStringLiteral("Расчет распределения расходов");
+    s.handlers = {cptRun};
+    for (TCalcProcType op : AllCalcProcTypes)
+        s.states[op] = op == cptRun || op >= cptSave;
+    return s;
+}
+
+QList<QPair<QVariant, QString>> LookupItems(const QList<TLookupItem> &items)
+{
+    QList<QPair<QVariant, QString>> out;
+    for (const TLookupItem &i : items)
+        out.append({i.Key, i.Name});
+    return out;
+}
+
+bool Confirmed(const QString &question)
+{
+    return tv::MessageBox(QMessageBox::Question, tv::AppTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+} // namespace
+
+// ---- Grid and look-up columns ------------------------------------------------------
+
+TGrid::TGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+}
+
+void TGrid::PostEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget *editor = focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+TLookupDelegate::TLookupDelegate(TItems items, QObject *parent) : QStyledItemDelegate(parent), FItems(std::move(items))
+{
+}
+
+QWidget *TLookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("LookupEditor"));
+    for (const auto &[key, text] : FItems())
+        combo->addItem(text, key);
+    // a choice is posted at once
+    connect(combo, &QComboBox::activated, this, [this, combo] {
+        auto *self = const_cast<TLookupDelegate *>(this);
+        emit self->commitData(combo);
+        emit self->closeEditor(combo);
+    });
+    return combo;
+}
+
+void TLookupDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *combo = static_cast<QComboBox *>(editor);
+    combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole)));
+}
+
+void TLookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *combo = static_cast<QComboBox *>(editor);
+    if (combo->currentIndex() >= 0)
+        model->setData(index, combo->currentData(), Qt::EditRole);
+}
+
+// ---- Construction ------------------------------------------------------------------
+
+TframeCalc_Rashod::TframeCalc_Rashod(QWidget *parent) : TCalcFrameBase(RashodSetup(), parent), FTables(this)
+{
+    BuildLayout();
+}
+
+QWidget *TframeCalc_Rashod::BuildGridPage(TGrid *&grid, QAbstractItemModel *model, QPushButton *&add,
+                                          QPushButton *&del, const char *name, std::function<void()> onAdd,
+                                          std::function<void()> onDelete)
+{
+    auto *page = new QWidget(PageControl);
+    auto *lay = new QVBoxLayout(page);
+    grid = new TGrid(page);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setModel(model);
+    lay->addWidget(grid, 1);
+
+    // The navigator: moving between rows, inserting a row at the current one
+    // and deleting the current row.
+    auto *nav = new QHBoxLayout;
+    nav->setSpacing(2);
+    TGrid *g = grid;
+    const auto navButton = [&](const QString &text, const QString &hint, std::function<void()> action) {
+        auto *b = new QToolButton(page);
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
+        nav->addWidget(b);
+    };
+    const auto moveTo = [g](std::function<int(int current, int rows)> target) {
+        return [g, target = std::move(target)] {
+            const int rows = g->model()->rowCount();
+            if (rows == 0)
+                return;
+            g->PostEdit();
+            FocusRow(g, std::clamp(target(g->currentIndex().row(), rows), 0, rows - 1));
+        };
+    };
+    navButton(QStringLiteral("|◀"), QStringLiteral("Первая запись"), moveTo([](int, int) { return 0; }));
+    navButton(QStringLiteral("◀"), QStringLiteral("Предыдущая запись"), moveTo([](int c, int) { return c - 1; }));
+    navButton(QStringLiteral("▶"), QStringLiteral("Следующая запись"), moveTo([](int c, int) { return c + 1; }));
+    navButton(QStringLiteral("▶|"), QStringLiteral("Последняя запись"), moveTo([](int, int rows) { return rows - 1; }));
+    navButton(QStringLiteral("+"), QStringLiteral("Вставить запись"), [g] {
+        g->PostEdit();
+        const int row = std::max(g->currentIndex().row(), 0);
+        if (g->model()->insertRows(row, 1))
+            FocusRow(g, row);
+    });
+    navButton(QStringLiteral("−"), QStringLiteral("Удалить запись"), onDelete);
+    nav->addStretch(1);
+    lay->addLayout(nav);
+
+    auto *buttons = new QHBoxLayout;
+    add = new QPushButton(QStringLiteral("Добавить"), page);
+    del = new QPushButton(QStringLiteral("Удалить"), page);
+    add->setObjectName(QStringLiteral("btnAdd_%1").arg(QString::fromLatin1(name)));
+    del->setObjectName(QStringLiteral("btnDelete_%1").arg(QString::fromLatin1(name)));
+    connect(add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] { onAdd(); });
+    connect(del, &QPushButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    buttons->addWidget(add);
+    buttons->addWidget(del);
+    buttons->addStretch(1);
+    lay->addLayout(buttons);
+    return page;
+}
+
+void TframeCalc_Rashod::BuildLayout()
+{
+    auto *clientLay = new QHBoxLayout(ClientArea());
+    clientLay->setContentsMargins(0, 0, 0, 0);
+    FSplitter = new QSplitter(Qt::Horizontal, ClientArea());
+    clientLay->addWidget(FSplitter);
+
+    PageControl = new QTabWidget(FSplitter);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+
+    tsParticipants = BuildGridPage(gridParticipants, FTables.ParticipantsModel(), btnAddParticipant,
+                                   btnDeleteParticipant, "gridParticipants", [this] { AddParticipantClick(); },
+                                   [this] { DeleteParticipantClick(); });
+    tsExpenses = BuildGridPage(gridExpenses, FTables.ExpensesModel(), btnAddExpense, btnDeleteExpense,
+                               "gridExpenses", [this] { AddExpenseClick(); }, [this] { DeleteExpenseClick(); });
+    tsAssessments = BuildGridPage(gridAssessments, FTables.AssessmentsModel(), btnAddAssessment, btnDeleteAssessment,
+                                  "gridAssessments", [this] { AddAssessmentClick(); },
+                                  [this] { DeleteAssessmentClick(); });
+    PageControl->addTab(tsParticipants, QStringLiteral("Участники"));
+    PageControl->addTab(tsExpenses, QStringLiteral("Расходы"));
+    PageControl->addTab(tsAssessments, QStringLiteral("Оценки"));
+
+    // look-up columns
+    gridParticipants->setColumnHidden(TRaschodTables::pcID, true);
+    gridParticipants->setItemDelegateForColumn(
+        TRaschodTables::pcRole, new TLookupDelegate([] { return LookupItems(RoleLookup()); }, gridParticipants));
+    gridParticipants->setColumnWidth(TRaschodTables::pcName, 220);
+
+    gridExpenses->setColumnHidden(TRaschodTables::ecID, true);
+    gridExpenses->setColumnHidden(TRaschodTables::ecExpenseName, true);
+    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecIncurredBy, new TLookupDelegate([this] {
+        QList<QPair<QVariant, QString>> out;
+        for (const TParticipantRow &p : FTables.ParticipantRows())
+            out.append({p.ID, p.Name});
+        return out;
+    }, gridExpenses));
+    gridExpenses->setColumnWidth(TRaschodTables::ecIncurredBy, 220);
+
+    gridAssessments->setItemDelegateForColumn(TRaschodTables::acExpenseId, new TLookupDelegate([this] {
+        QList<QPair<QVariant, QString>> out;
+        for (const TExpenseRow &e : FTables.ExpenseRows())
+            out.append({e.ID, e.ExpenseName});
+        return out;
+    }, gridAssessments));
+    gridAssessments->setItemDelegateForColumn(
+        TRaschodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
+    gridAssessments->setColumnWidth(TRaschodTables::acExpenseId, 260);
+    gridAssessments->setColumnWidth(TRaschodTables::acStatus, 120);
+
+    // the decision
+    tsDecision = new QWidget(PageControl);
+    {
+        auto *lay = new QVBoxLayout(tsDecision);
+        auto *form = new QFormLayout;
+        cbCaseResult = new QComboBox(tsDecision);
+        cbCaseResult->setObjectName(QStringLiteral("cbCaseResult"));
+        cbCaseResult->addItems(CaseResultNames());
+        cbCaseResult->setCurrentIndex(crFullSatisfaction);
+        edSatisfiedProp = new QLineEdit(QStringLiteral("1.0"), tsDecision);
+        edSatisfiedProp->setObjectName(QStringLiteral("edSatisfiedProp"));
+        edSatisfiedProp->setMaximumWidth(120);
+        form->addRow(QStringLiteral("Результат дела:"), cbCaseResult);
+        form->addRow(QStringLiteral("Доля иска:"), edSatisfiedProp);
+        lay->addLayout(form);
+        lay->addStretch(1);
+    }
+    PageControl->addTab(tsDecision, QStringLiteral("Решение"));
+
+    rv = new QTextBrowser(FSplitter);
+    rv->setObjectName(QStringLiteral("rv"));
+    rv->setOpenLinks(false);
+    FSplitter->addWidget(PageControl);
+    FSplitter->addWidget(rv);
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->setSizes({520, 400});
+}
+
+// ---- Buttons -----------------------------------------------------------------------
+
+void TframeCalc_Rashod::FocusRow(TGrid *grid, int row)
+{
+    if (row < 0 || row >= grid->model()->rowCount())
+        return;
+    int column = 0;
+    while (column < grid->model()->columnCount() - 1 && grid->isColumnHidden(column))
+        ++column;
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    grid->scrollTo(grid->currentIndex());
+}
+
+void TframeCalc_Rashod::AddParticipantClick()
+{
+    gridParticipants->PostEdit();
+    FocusRow(gridParticipants, FTables.AddParticipant());
+}
+
+void TframeCalc_Rashod::AddExpenseClick()
+{
+    gridExpenses->PostEdit();
+    FocusRow(gridExpenses, FTables.AddExpense());
+}
+
+void TframeCalc_Rashod::AddAssessmentClick()
+{
+    gridAssessments->PostEdit();
+    FocusRow(gridAssessments, FTables.AddAssessment());
+}
+
+void TframeCalc_Rashod::DeleteCurrent(TGrid *grid, const QString &question, const std::function<void(int row)> &remove)
+{
+    grid->PostEdit();
+    const int row = grid->currentIndex().row();
+    if (grid->model()->rowCount() == 0 || row < 0)
+        return;
+    if (!Confirmed(question))
+        return;
+    remove(row);
+    FocusRow(grid, std::min(row, grid->model()->rowCount() - 1));
+}
+
+void TframeCalc_Rashod::DeleteParticipantClick()
+{
+    DeleteCurrent(gridParticipants, QStringLiteral("Удалить выбранного участника?"),
+                  [this](int row) { FTables.RemoveParticipant(row); });
+}
+
+void TframeCalc_Rashod::DeleteExpenseClick()
+{
+    DeleteCurrent(gridExpenses, QStringLiteral("Удалить выбранный расход?"),
+                  [this](int row) { FTables.RemoveExpense(row); });
+}
+
+void TframeCalc_Rashod::DeleteAssessmentClick()
+{
+    DeleteCurrent(gridAssessments, QStringLiteral("Удалить выбранную оценку?"),
+                  [this](int row) { FTables.RemoveAssessment(row); });
+}
+
+// ---- Run ---------------------------------------------------------------------------
+
+void TframeCalc_Rashod::Calculate()
+{
+    for (TGrid *g : {gridParticipants, gridExpenses, gridAssessments})
+        g->PostEdit();
+
+    const std::optional<Ratio> share = ParseSatisfiedProportion(edSatisfiedProp->text());
+    if (!share) {
+        PageControl->setCurrentWidget(tsDecision);
+        edSatisfiedProp->setFocus();
+        tv::MessageBox(QMessageBox::Warning, tv::AppTitle(),
+                       QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5."));
+        return;
+    }
+    TFinalCourtDecision decision;
+    decision.CaseResult = TCaseResult(cbCaseResult->currentIndex());
+    decision.SatisfiedClaimsProportion = *share;
+
+    TFinalDistribution result;
+    try {
+        result = TRaschodCalculator::CalculateDistribution(FTables.Participants(), FTables.Expenses(),
+                                                           FTables.Assessments(), decision);
+    } catch (const tv::CalcError &e) {
+        tv::MessageBox(QMessageBox::Critical, tv::AppTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    ShowDistribution(result);
+}
+
+void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
+{
+    QTextDocument *doc = rv->document();
+    doc->clear();
+    QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    root.setLeftMargin(20);
+    root.setRightMargin(20);
+    doc->rootFrame()->setFrameFormat(root);
+
+    QTextCharFormat normal;
+    normal.setFontFamilies({QStringLiteral("Arial")});
+    normal.setFontPointSize(10);
+    normal.setForeground(QColor(Qt::black));
+    QTextCharFormat heading = normal;
+    heading.setFontFamilies({QStringLiteral("Open Sans")});
+    heading.setFontWeight(QFont::Bold);
+    QTextBlockFormat centered;
+    centered.setAlignment(Qt::AlignHCenter);
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft);
+    QTextBlockFormat ruler;
+    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+
+    QTextCursor c(doc);
+    c.setBlockFormat(centered);
+    c.insertText(QStringLiteral("Результаты расчета расходов"), heading);
+    c.insertBlock(ruler, normal);
+    QStringList lines = DistributionText(d).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();  // the text ends with a line break
+    for (const QString &line : lines) {
+        c.insertBlock(left, normal);
+        c.insertText(line, normal);
+    }
+}
+
+TV_REGISTER_FRAME(TframeCalc_Rashod, 6)
+
+} // namespace tv::raschod

@@ -1,0 +1,99 @@
+#pragma once
+
+// The court-expense distribution frame (kind 6): participants, the expenses
+// they bore, the court's assessments and the outcome of the case; Run shows
+// how the expenses are distributed. Nothing is saved or printed.
+
+#include "frames/raschod/RaschodTables.h"
+#include "shell/APPFrameBase.h"
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+
+namespace tv::raschod {
+
+// A grid whose typed value can be posted from outside (Run while a cell is
+// still being edited).
+class TGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TGrid(QWidget *parent = nullptr);
+    // Posts the value of an open editor and closes it.
+    void PostEdit();
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+// A look-up column: a drop-down of (key, text) pairs; the choice is posted at once.
+class TLookupDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using TItems = std::function<QList<QPair<QVariant, QString>>()>;
+    TLookupDelegate(TItems items, QObject *parent);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    TItems FItems;
+};
+
+class TframeCalc_Rashod : public TCalcFrameBase
+{
+    Q_OBJECT
+public:
+    explicit TframeCalc_Rashod(QWidget *parent = nullptr);
+
+    void RunCalc() override { Calculate(); }
+
+    // Reads the tables and the decision, computes and shows the distribution.
+    // A proportion that is not a number from 0 to 1 is refused with a message
+    // and leaves the result as it was.
+    void Calculate();
+    void ShowDistribution(const TFinalDistribution &d);
+
+    TRaschodTables &Tables() { return FTables; }
+
+    // The button handlers (deleting asks first).
+    void AddParticipantClick();
+    void DeleteParticipantClick();
+    void AddExpenseClick();
+    void DeleteExpenseClick();
+    void AddAssessmentClick();
+    void DeleteAssessmentClick();
+
+    QTabWidget *PageControl = nullptr;
+    QWidget *tsParticipants = nullptr, *tsExpenses = nullptr, *tsAssessments = nullptr, *tsDecision = nullptr;
+    TGrid *gridParticipants = nullptr, *gridExpenses = nullptr, *gridAssessments = nullptr;
+    QPushButton *btnAddParticipant = nullptr, *btnDeleteParticipant = nullptr;
+    QPushButton *btnAddExpense = nullptr, *btnDeleteExpense = nullptr;
+    QPushButton *btnAddAssessment = nullptr, *btnDeleteAssessment = nullptr;
+    QComboBox *cbCaseResult = nullptr;
+    QLineEdit *edSatisfiedProp = nullptr;
+    QTextBrowser *rv = nullptr;
+
+private:
+    void BuildLayout();
+    QWidget *BuildGridPage(TGrid *&grid, QAbstractItemModel *model, QPushButton *&add, QPushButton *&del,
+                           const char *name, std::function<void()> onAdd, std::function<void()> onDelete);
+    // Deletes the grid's current row after Yes to the question.
+    void DeleteCurrent(TGrid *grid, const QString &question, const std::function<void(int row)> &remove);
+    static void FocusRow(TGrid *grid, int row);
+
+    TRaschodTables FTables;
+    QSplitter *FSplitter = nullptr;
+};
+
+} // namespace tv::raschod

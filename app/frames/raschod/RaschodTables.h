@@ -1,0 +1,168 @@
+#pragma once
+
+// The inputs of the expense distribution kept as plain rows: participants,
+// the expenses they bore and the court's assessments, with the rules that tie
+// them together (identifiers, per-bearer numbering, expense names, removing a
+// participant with its expenses), table models for the grids, and the reading
+// of the decision and the text of the result. No widgets.
+
+#include "frames/raschod/RaschodCalculator.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tv::raschod {
+
+struct TParticipantRow {
+    QString ID;
+    QString Name;
+    int Role = prOther;
+};
+
+struct TExpenseRow {
+    QString ID;
+    QString IncurredBy;  // ID of the participant
+    tv::Money Amount;
+    QString ExpenseName;
+    int ExpenseNumber = 0;
+};
+
+struct TAssessmentRow {
+    QString ExpenseId;
+    int Status = asNotReviewed;
+    tv::Money AcceptedAmount;
+};
+
+// A look-up row: the stored key and the text shown for it.
+struct TLookupItem {
+    int Key;
+    QString Name;
+};
+
+// The roles ("Истец", "Ответчик", "Другое") and the assessment statuses, in key order.
+const QList<TLookupItem> &RoleLookup();
+const QList<TLookupItem> &StatusLookup();
+// The case results in the order of TCaseResult.
+QStringList CaseResultNames();
+
+// A new row identifier: a braced upper-case GUID.
+QString NewRowId();
+
+// "%s - %.2f руб. (№%d)" with a decimal comma; an empty bearer name reads
+// "Неизвестный участник".
+QString ExpenseNameText(const QString &bearerName, tv::Money amount, int number);
+
+// The satisfied share as typed: a decimal with a comma or a point between 0
+// and 1 inclusive; nullopt for anything else.
+std::optional<tv::Ratio> ParseSatisfiedProportion(const QString &text);
+
+// The result as the frame shows it, lines separated by '\n' (the last line
+// ends with one too). Amounts with a decimal comma and no thousands grouping.
+QString DistributionText(const TFinalDistribution &d);
+
+// Amounts in the grids: "1 500,00 руб".
+QString GridAmountText(tv::Money amount);
+
+class TRaschodTables;
+
+// One grid's view of the tables. Rows added here (insertRows) get their
+// identifier and defaults like the buttons' rows; removed participants take
+// their expenses and the assessments of those with them.
+class TRaschodTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum TTable { Participants, Expenses, Assessments };
+
+    TRaschodTableModel(TRaschodTables &tables, TTable table);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Edit role: the look-up key (role, status: int; bearer, expense: ID), the
+    // name text, or an amount as decimal text ("1500,5" or "1500.5"; negative
+    // or malformed amounts are refused).
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+
+    TTable Table() const { return FTable; }
+
+private:
+    friend class TRaschodTables;
+    TRaschodTables &FTables;
+    TTable FTable;
+};
+
+class TRaschodTables : public QObject {
+    Q_OBJECT
+public:
+    // Columns of each grid.
+    enum TParticipantColumn { pcID, pcName, pcRole, pcCount };
+    enum TExpenseColumn { ecID, ecIncurredBy, ecExpenseName, ecAmount, ecCount };
+    enum TAssessmentColumn { acExpenseId, acStatus, acAcceptedAmount, acCount };
+
+    explicit TRaschodTables(QObject *parent = nullptr);
+
+    const QList<TParticipantRow> &ParticipantRows() const { return FParticipants; }
+    const QList<TExpenseRow> &ExpenseRows() const { return FExpenses; }
+    const QList<TAssessmentRow> &AssessmentRows() const { return FAssessments; }
+
+    TRaschodTableModel *ParticipantsModel() { return &FParticipantsModel; }
+    TRaschodTableModel *ExpensesModel() { return &FExpensesModel; }
+    TRaschodTableModel *AssessmentsModel() { return &FAssessmentsModel; }
+
+    // Appends a row with its defaults and returns its index:
+    // participant: new ID, "Участник №" + the row count after adding, role "Другое";
+    // expense: new ID, booked to the first participant (none when there is
+    // none), amount 0, the bearer's next number and its name;
+    // assessment: no expense, "Не рассмотрен", 0.
+    int AddParticipant();
+    int AddExpense();
+    int AddAssessment();
+    // The same rows inserted at a position.
+    void InsertParticipant(int row);
+    void InsertExpense(int row);
+    void InsertAssessment(int row);
+
+    // Removing a participant removes the expenses it bore and their
+    // assessments; removing an expense removes its assessments.
+    void RemoveParticipant(int row);
+    void RemoveExpense(int row);
+    void RemoveAssessment(int row);
+
+    // The highest number among the bearer's expenses plus 1.
+    int NextExpenseNumber(const QString &bearer) const;
+    // Numbers every bearer's expenses from 1 in table order.
+    void RenumberExpenses();
+    // Rewrites every expense name from its bearer's name, amount and number.
+    void RefreshExpenseNames();
+
+    // The calculator's inputs, in table order.
+    QList<TParticipant> Participants() const;
+    QList<TExpense> Expenses() const;
+    QList<TExpenseAssessment> Assessments() const;
+
+private:
+    friend class TRaschodTableModel;
+
+    QString ParticipantName(const QString &id) const;  // empty when unknown
+    QString ExpenseName(const QString &id) const;       // empty when unknown
+    // After a participant or an expense changed: numbers, names, and the
+    // grids that show them.
+    void ExpensesChanged();
+
+    QList<TParticipantRow> FParticipants;
+    QList<TExpenseRow> FExpenses;
+    QList<TAssessmentRow> FAssessments;
+    TRaschodTableModel FParticipantsModel;
+    TRaschodTableModel FExpensesModel;
+    TRaschodTableModel FAssessmentsModel;
+};
+
+} // namespace tv::raschod

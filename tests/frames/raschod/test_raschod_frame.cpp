@@ -1,0 +1,434 @@
+// The court-expense distribution frame with its widgets (offscreen): the
+// contract, the grids with their buttons, look-ups and navigator, the share of
+// the claim and the result text of every case result.
+
+#include "frames/raschod/APPFrameCalc_Rashod.h"
+
+#include "shell/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "shell/FrameRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tv;
+using namespace tv::raschod;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+using T = TRaschodTables;
+
+const QString kProportionMessage = QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5.");
+
+class RashodFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tv::InitAppConfig();
+        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &, const QString &text,
+                                             QMessageBox::StandardButtons) {
+            FMessages.push_back({icon, text});
+            return int(FAnswer);
+        });
+    }
+
+    void TearDown() override { tv::SetMessageSink(FOldSink); }
+
+    std::unique_ptr<TframeCalc_Rashod> NewFrame()
+    {
+        auto f = std::make_unique<TframeCalc_Rashod>();
+        f->SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { FReports.push_back({op, on}); });
+        f->resize(1200, 700);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        return f;
+    }
+
+    // Brings the grid's tab to the front.
+    static void ShowGrid(TGrid *grid)
+    {
+        QWidget *page = grid->parentWidget();
+        for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                tabs->setCurrentWidget(page);
+                break;
+            }
+    }
+
+    // Types into a cell's editor (non-Latin text is inserted as a whole) and
+    // posts it with Enter.
+    static void TypeCell(TGrid *grid, int row, int column, const QString &text, bool post = true)
+    {
+        ShowGrid(grid);
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        bool latin = true;
+        for (QChar c : text)
+            latin = latin && c.unicode() < 0x80;
+        if (latin)
+            QTest::keyClicks(editor, text);
+        else
+            editor->insert(text);
+        if (post) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();  // the view posts Enter through its event queue
+        }
+    }
+
+    // Picks an entry of a look-up column as the drop-down would.
+    static void Choose(TGrid *grid, int row, int column, const QString &text)
+    {
+        ShowGrid(grid);
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        ASSERT_NE(combo, nullptr);
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        EXPECT_FALSE(grid->IsEditing());
+    }
+
+    static QStringList Items(TGrid *grid, int row, int column)
+    {
+        ShowGrid(grid);
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QStringList out;
+        if (combo)
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i);
+        grid->PostEdit();
+        return out;
+    }
+
+    static QString Cell(TGrid *grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+
+    static QStringList ExpenseNames(TframeCalc_Rashod &f)
+    {
+        QStringList out;
+        for (const TExpenseRow &e : f.Tables().ExpenseRows())
+            out << e.ExpenseName;
+        return out;
+    }
+
+    static QStringList Doc(TframeCalc_Rashod &f) { return f.rv->toPlainText().split(QLatin1Char('\n')); }
+
+    // A plaintiff, two defendants and three expenses with their assessments:
+    // plaintiff 10 000 accepted and 5 000 reduced to 4 000, first defendant
+    // 3 000 accepted. T = 17 000.
+    void BuildCase(TframeCalc_Rashod &f)
+    {
+        for (int i = 0; i < 3; ++i)
+            f.btnAddParticipant->click();
+        TypeCell(f.gridParticipants, 0, T::pcName, QStringLiteral("Истец Иванов"));
+        TypeCell(f.gridParticipants, 1, T::pcName, QStringLiteral("ООО \"Строй\""));
+        TypeCell(f.gridParticipants, 2, T::pcName, QStringLiteral("Петров"));
+        Choose(f.gridParticipants, 0, T::pcRole, QStringLiteral("Истец"));
+        Choose(f.gridParticipants, 1, T::pcRole, QStringLiteral("Ответчик"));
+        Choose(f.gridParticipants, 2, T::pcRole, QStringLiteral("Ответчик"));
+
+        for (int i = 0; i < 3; ++i)
+            f.btnAddExpense->click();
+        TypeCell(f.gridExpenses, 0, T::ecAmount, QStringLiteral("10000"));
+        TypeCell(f.gridExpenses, 1, T::ecAmount, QStringLiteral("5000"));
+        TypeCell(f.gridExpenses, 2, T::ecAmount, QStringLiteral("3000"));
+        Choose(f.gridExpenses, 2, T::ecIncurredBy, QStringLiteral("ООО \"Строй\""));
+
+        const struct {
+            int expense;
+            const char *status;
+            const char *amount;
+        } assessments[] = {{0, "Принят", "10000"}, {1, "Уменьшен", "4000"}, {2, "Принят", "3000"}};
+        for (const auto &a : assessments) {
+            f.btnAddAssessment->click();
+            const int row = f.gridAssessments->model()->rowCount() - 1;
+            Choose(f.gridAssessments, row, T::acExpenseId, ExpenseNames(f).at(a.expense));
+            Choose(f.gridAssessments, row, T::acStatus, QString::fromUtf8(a.status));
+            TypeCell(f.gridAssessments, row, T::acAcceptedAmount, QString::fromLatin1(a.amount));
+        }
+    }
+
+    QMessageBox::StandardButton FAnswer = QMessageBox::Yes;
+    std::vector<std::pair<QMessageBox::Icon, QString>> FMessages;
+    std::vector<std::pair<TCalcProcType, bool>> FReports;
+    tv::TMessageSink FOldSink;
+};
+
+} // namespace
+
+TEST_F(RashodFrameTest, StartsWithFourTabsAndOnlyTheRunCommand)
+{
+    auto f = NewFrame();
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("Расчет распределения расходов"));
+    EXPECT_EQ(f->GUID(), QStringLiteral("{48F782DC-9FB2-4395-BBCB-1DE91A49475C}"));
+    EXPECT_TRUE(f->FilePath().isEmpty());
+    TCalcActions *a = f->GetCalcActions();
+    for (TCalcProcType op : AllCalcProcTypes) {
+        EXPECT_EQ(a->Exists(op), op == cptRun) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), op == cptRun || op >= cptSave) << int(op);
+    }
+
+    ASSERT_EQ(f->PageControl->count(), 4);
+    const QStringList tabs = {QStringLiteral("Участники"), QStringLiteral("Расходы"), QStringLiteral("Оценки"),
+                              QStringLiteral("Решение")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f->PageControl->tabText(i), tabs[i]);
+    QStringList results;
+    for (int i = 0; i < f->cbCaseResult->count(); ++i)
+        results << f->cbCaseResult->itemText(i);
+    EXPECT_EQ(results, CaseResultNames());
+    EXPECT_EQ(results.size(), 6);
+    EXPECT_EQ(f->cbCaseResult->currentIndex(), 0);
+    EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("1.0"));
+    EXPECT_TRUE(f->gridParticipants->isColumnHidden(T::pcID));
+    EXPECT_TRUE(f->gridExpenses->isColumnHidden(T::ecID));
+    EXPECT_TRUE(f->gridExpenses->isColumnHidden(T::ecExpenseName));
+    EXPECT_FALSE(f->gridAssessments->isColumnHidden(T::acExpenseId));
+    EXPECT_TRUE(f->rv->toPlainText().isEmpty());
+
+    // Run on empty tables: the headings only
+    a->Run();
+    EXPECT_EQ(Doc(*f), (QStringList{QStringLiteral("Результаты расчета расходов"), QString(),
+                                    QStringLiteral("Итоговые суммы по участникам:"), QString(),
+                                    QStringLiteral("Персонифицированные платежи:")}));
+    EXPECT_TRUE(FMessages.empty());
+
+    const TFrameClassInfo *info = FrameClassOf(6);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->className, QStringLiteral("TframeCalc_Rashod"));
+    std::unique_ptr<QWidget> made(info->create(nullptr));
+    EXPECT_NE(qobject_cast<TframeCalc_Rashod *>(made.get()), nullptr);
+}
+
+TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
+{
+    auto f = NewFrame();
+    // an empty grid asks nothing
+    for (QPushButton *b : {f->btnDeleteParticipant, f->btnDeleteExpense, f->btnDeleteAssessment})
+        b->click();
+    EXPECT_TRUE(FMessages.empty());
+
+    for (int i = 0; i < 3; ++i)
+        f->btnAddParticipant->click();
+    EXPECT_EQ(f->gridParticipants->currentIndex().row(), 2);
+    EXPECT_EQ(Cell(f->gridParticipants, 0, T::pcName), QStringLiteral("Участник №1"));
+    EXPECT_EQ(Cell(f->gridParticipants, 2, T::pcName), QStringLiteral("Участник №3"));
+    EXPECT_EQ(Cell(f->gridParticipants, 2, T::pcRole), QStringLiteral("Другое"));
+    EXPECT_EQ(Items(f->gridParticipants, 0, T::pcRole),
+              (QStringList{QStringLiteral("Истец"), QStringLiteral("Ответчик"), QStringLiteral("Другое")}));
+
+    for (int i = 0; i < 3; ++i)
+        f->btnAddExpense->click();
+    EXPECT_EQ(f->gridExpenses->currentIndex().row(), 2);
+    TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("1500"));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб"));
+    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Участник №1 - 0,00 руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 1500,00 руб. (№2)"),
+                                             QStringLiteral("Участник №1 - 0,00 руб. (№3)")}));
+    // a malformed amount is refused and the cell keeps its value
+    TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("abc"));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб"));
+
+    // the bearer's drop-down lists the participants; renaming renames the expenses
+    TypeCell(f->gridParticipants, 1, T::pcName, QStringLiteral("Сидоров"));
+    EXPECT_EQ(Items(f->gridExpenses, 0, T::ecIncurredBy),
+              (QStringList{QStringLiteral("Участник №1"), QStringLiteral("Сидоров"), QStringLiteral("Участник №3")}));
+    Choose(f->gridExpenses, 0, T::ecIncurredBy, QStringLiteral("Сидоров"));
+    EXPECT_EQ(Cell(f->gridExpenses, 0, T::ecIncurredBy), QStringLiteral("Сидоров"));
+    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 1500,00 руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 0,00 руб. (№2)")}));
+
+    // assessments of the first participant's expenses
+    for (int i = 0; i < 2; ++i) {
+        f->btnAddAssessment->click();
+        Choose(f->gridAssessments, i, T::acExpenseId, ExpenseNames(*f).at(i + 1));
+    }
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1500,00 руб. (№1)"));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acStatus), QStringLiteral("Не рассмотрен"));
+
+    // deleting an expense asks first, renumbers its bearer and takes its assessment
+    f->gridExpenses->setCurrentIndex(f->gridExpenses->model()->index(1, T::ecAmount));
+    FAnswer = QMessageBox::No;
+    f->btnDeleteExpense->click();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Question, QStringLiteral("Удалить выбранный расход?")));
+    EXPECT_EQ(f->Tables().ExpenseRows().size(), 3);
+    FAnswer = QMessageBox::Yes;
+    f->btnDeleteExpense->click();
+    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 0,00 руб. (№1)")}));
+    ASSERT_EQ(f->Tables().AssessmentRows().size(), 1);
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 0,00 руб. (№1)"));
+
+    // deleting a participant asks first and takes its expenses and their assessments
+    f->gridParticipants->setCurrentIndex(f->gridParticipants->model()->index(0, T::pcName));
+    FMessages.clear();
+    FAnswer = QMessageBox::No;
+    f->btnDeleteParticipant->click();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Question, QStringLiteral("Удалить выбранного участника?")));
+    EXPECT_EQ(f->Tables().ParticipantRows().size(), 3);
+    FAnswer = QMessageBox::Yes;
+    f->btnDeleteParticipant->click();
+    ASSERT_EQ(f->Tables().ParticipantRows().size(), 2);
+    EXPECT_EQ(Cell(f->gridParticipants, 0, T::pcName), QStringLiteral("Сидоров"));
+    EXPECT_EQ(ExpenseNames(*f), QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)")});
+    EXPECT_TRUE(f->Tables().AssessmentRows().isEmpty());
+    EXPECT_EQ(f->gridParticipants->currentIndex().row(), 0);
+
+    // the next participant's number is the row count after adding
+    f->btnAddParticipant->click();
+    EXPECT_EQ(Cell(f->gridParticipants, 2, T::pcName), QStringLiteral("Участник №3"));
+
+    // deleting an assessment asks first
+    f->btnAddAssessment->click();
+    FMessages.clear();
+    f->btnDeleteAssessment->click();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].second, QStringLiteral("Удалить выбранную оценку?"));
+    EXPECT_TRUE(f->Tables().AssessmentRows().isEmpty());
+
+    // the navigator's insert gives the row an identifier as well
+    QToolButton *insert = nullptr;
+    for (QToolButton *b : f->tsParticipants->findChildren<QToolButton *>())
+        if (b->toolTip() == QStringLiteral("Вставить запись"))
+            insert = b;
+    ASSERT_NE(insert, nullptr);
+    f->gridParticipants->setCurrentIndex(f->gridParticipants->model()->index(1, T::pcName));
+    insert->click();
+    ASSERT_EQ(f->Tables().ParticipantRows().size(), 4);
+    EXPECT_EQ(f->Tables().ParticipantRows()[1].ID.size(), 38);
+    EXPECT_EQ(f->gridParticipants->currentIndex().row(), 1);
+
+    // the calculation is never reported as modified
+    EXPECT_TRUE(FReports.empty());
+}
+
+TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    f->edSatisfiedProp->setText(QStringLiteral("0,5"));
+
+    const QString p = QStringLiteral("Участник: Истец Иванов, Получить: %1, Заплатить: %2, Итог: %3");
+    const QString d1 = QStringLiteral("Участник: ООО \"Строй\", Получить: %1, Заплатить: %2, Итог: %3");
+    const QString d2 = QStringLiteral("Участник: Петров, Получить: %1, Заплатить: %2, Итог: %3");
+    const QString settled[3] = {p.arg("0,00", "0,00", "-15000,00"), d1.arg("0,00", "0,00", "-3000,00"),
+                                d2.arg("0,00", "0,00", "0,00")};
+    struct Case {
+        int result;
+        QString lines[3];
+    };
+    const Case cases[] = {
+        // every defendant owes the whole accepted sum, as the calculator gives it
+        {crFullSatisfaction,
+         {p.arg("14000,00", "0,00", "-1000,00"), d1.arg("0,00", "17000,00", "-17000,00"),
+          d2.arg("0,00", "17000,00", "-17000,00")}},
+        {crPartialSatisfaction,
+         {p.arg("7000,00", "0,00", "-8000,00"), d1.arg("0,00", "8500,00", "-8500,00"),
+          d2.arg("0,00", "8500,00", "-8500,00")}},
+        {crRejection,
+         {p.arg("0,00", "17000,00", "-17000,00"), d1.arg("3000,00", "0,00", "0,00"), d2.arg("0,00", "0,00", "0,00")}},
+        {crSettlement, {settled[0], settled[1], settled[2]}},
+        {crWithdrawal, {settled[0], settled[1], settled[2]}},
+        {crDiscontinuation, {settled[0], settled[1], settled[2]}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        f->cbCaseResult->setCurrentIndex(c.result);
+        f->GetCalcActions()->Run();
+        EXPECT_EQ(Doc(*f), (QStringList{QStringLiteral("Результаты расчета расходов"), QString(),
+                                        QStringLiteral("Итоговые суммы по участникам:"), c.lines[0], c.lines[1],
+                                        c.lines[2], QString(), QStringLiteral("Персонифицированные платежи:")}));
+    }
+    EXPECT_TRUE(FMessages.empty());
+    EXPECT_TRUE(FReports.empty());
+}
+
+TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    f->cbCaseResult->setCurrentIndex(crPartialSatisfaction);
+    const QString defendant = QStringLiteral("Участник: Петров, Получить: 0,00, Заплатить: %1, Итог: %2");
+    struct Case {
+        const char *text;
+        const char *pay;  // null: refused
+    };
+    const Case cases[] = {
+        {"1.0", "17000,00"}, {"0,5", "8500,00"}, {"0.5", "8500,00"}, {"0,25", "4250,00"}, {"0", "0,00"},
+        {"1", "17000,00"},   {"abc", nullptr},   {"1,5", nullptr},   {"-0,5", nullptr},   {"", nullptr},
+        {"0,5%", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        f->PageControl->setCurrentIndex(0);
+        f->rv->setPlainText(QStringLiteral("прежний результат"));
+        FMessages.clear();
+        f->edSatisfiedProp->setText(QString::fromUtf8(c.text));
+        f->GetCalcActions()->Run();
+        if (c.pay) {
+            EXPECT_TRUE(FMessages.empty());
+            ASSERT_EQ(Doc(*f).size(), 8);
+            const QString pay = QString::fromLatin1(c.pay);
+            const QString net = pay == QStringLiteral("0,00") ? pay : QLatin1Char('-') + pay;
+            EXPECT_EQ(Doc(*f).at(5), defendant.arg(pay, net));
+        } else {
+            ASSERT_EQ(FMessages.size(), 1u);
+            EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Warning, kProportionMessage));
+            EXPECT_EQ(f->rv->toPlainText(), QStringLiteral("прежний результат"));
+            EXPECT_EQ(f->PageControl->currentWidget(), f->tsDecision);
+        }
+    }
+}
+
+TEST_F(RashodFrameTest, RunPostsAnOpenEditorAndReportsAFailedCalculation)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    // a value still being typed counts
+    TypeCell(f->gridAssessments, 0, T::acAcceptedAmount, QStringLiteral("9000"), false);
+    ASSERT_TRUE(f->gridAssessments->IsEditing());
+    f->GetCalcActions()->Run();
+    EXPECT_FALSE(f->gridAssessments->IsEditing());
+    EXPECT_EQ(Doc(*f).at(3), QStringLiteral("Участник: Истец Иванов, Получить: 13000,00, Заплатить: 0,00, Итог: -2000,00"));
+    EXPECT_TRUE(FMessages.empty());
+
+    // sums beyond the range of money stop the calculation with a message
+    const QString before = f->rv->toPlainText();
+    TypeCell(f->gridExpenses, 0, T::ecAmount, QStringLiteral("900000000000000"));
+    TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("900000000000000"));
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].first, QMessageBox::Critical);
+    EXPECT_FALSE(FMessages[0].second.isEmpty());
+    EXPECT_EQ(f->rv->toPlainText(), before);
+}
