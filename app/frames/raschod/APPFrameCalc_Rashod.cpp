@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -110,6 +112,16 @@ void TLookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
     auto *combo = static_cast<QComboBox *>(editor);
     if (combo->currentIndex() >= 0)
         model->setData(index, combo->currentData(), Qt::EditRole);
+}
+
+QWidget *TAmountDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("AmountEditor"));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    static const QRegularExpression amount(QStringLiteral("\\s*\\d[\\d \\x{00A0}]*([.,]\\d{0,2})?\\s*"));
+    edit->setValidator(new QRegularExpressionValidator(amount, edit));
+    return edit;
 }
 
 // ---- Construction ------------------------------------------------------------------
@@ -216,6 +228,7 @@ void TframeCalc_Rashod::BuildLayout()
             out.append({p.ID, p.Name});
         return out;
     }, gridExpenses));
+    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecAmount, new TAmountDelegate(gridExpenses));
     gridExpenses->setColumnWidth(TRaschodTables::ecIncurredBy, 220);
 
     gridAssessments->setItemDelegateForColumn(TRaschodTables::acExpenseId, new TLookupDelegate([this] {
@@ -226,6 +239,7 @@ void TframeCalc_Rashod::BuildLayout()
     }, gridAssessments));
     gridAssessments->setItemDelegateForColumn(
         TRaschodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
+    gridAssessments->setItemDelegateForColumn(TRaschodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
     gridAssessments->setColumnWidth(TRaschodTables::acExpenseId, 260);
     gridAssessments->setColumnWidth(TRaschodTables::acStatus, 120);
 

@@ -50,6 +50,16 @@ private:
     TItems FItems;
 };
 
+// An amount column: only a non-negative amount with at most two decimals can
+// be typed ("1500", "1 500,50", "1500.5").
+class TAmountDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
 class TframeCalc_Rashod : public TCalcFrameBase
 {
     Q_OBJECT

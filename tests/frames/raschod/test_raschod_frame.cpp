@@ -252,9 +252,12 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
     EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Участник №1 - 0,00 руб. (№1)"),
                                              QStringLiteral("Участник №1 - 1500,00 руб. (№2)"),
                                              QStringLiteral("Участник №1 - 0,00 руб. (№3)")}));
-    // a malformed amount is refused and the cell keeps its value
+    // letters cannot be typed into an amount (nothing is posted), nor a third decimal
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("abc"));
     EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб"));
+    TypeCell(f->gridExpenses, 2, T::ecAmount, QStringLiteral("12.345"));
+    EXPECT_EQ(Cell(f->gridExpenses, 2, T::ecAmount), QStringLiteral("12,34 руб"));
+    TypeCell(f->gridExpenses, 2, T::ecAmount, QStringLiteral("0"));
 
     // the bearer's drop-down lists the participants; renaming renames the expenses
     TypeCell(f->gridParticipants, 1, T::pcName, QStringLiteral("Сидоров"));
