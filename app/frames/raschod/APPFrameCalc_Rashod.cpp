@@ -126,7 +126,7 @@ QWidget *TAmountDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
 
 // ---- Construction ------------------------------------------------------------------
 
-TframeCalc_Rashod::TframeCalc_Rashod(QWidget *parent) : TCalcFrameBase(RashodSetup(), parent), FTables(this)
+TframeCalc_Rashod::TframeCalc_Rashod(QWidget *parent) : TCalcFrameBase(RashodSetup(), parent)
 {
     BuildLayout();
 }
