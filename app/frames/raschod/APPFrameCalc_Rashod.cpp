@@ -240,7 +240,7 @@ void TframeCalc_Rashod::BuildLayout()
     gridAssessments->setItemDelegateForColumn(
         TRaschodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
     gridAssessments->setItemDelegateForColumn(TRaschodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
-    gridAssessments->setColumnWidth(TRaschodTables::acExpenseId, 260);
+    gridAssessments->setColumnWidth(TRaschodTables::acExpenseId, 320);
     gridAssessments->setColumnWidth(TRaschodTables::acStatus, 120);
 
     // the decision
@@ -270,7 +270,7 @@ void TframeCalc_Rashod::BuildLayout()
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setChildrenCollapsible(false);
-    FSplitter->setSizes({520, 400});
+    FSplitter->setSizes({600, 400});
 }
 
 // ---- Buttons -----------------------------------------------------------------------
