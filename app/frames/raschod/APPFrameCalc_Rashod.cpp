@@ -1,8 +1,8 @@
 #include "frames/raschod/APPFrameCalc_Rashod.h"
 
-#include "shell/APPConfig.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,9 +31,9 @@ namespace {
 TFrameSetup RashodSetup()
 {
     TFrameSetup s;
-    s.kind = 6;
+    s.kind = TframeCalc_Rashod::CalcKind;
     s.objectName = QStringLiteral("frameCalc_Rashod");
-    s.savesFiles = false;
+    s.savesFiles = TframeCalc_Rashod::SavesFiles;
     s.caption = QStringLiteral("Расчет распределения расходов");
     s.handlers = {cptRun};
     for (TCalcProcType op : AllCalcProcTypes)
@@ -400,6 +400,6 @@ void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
     }
 }
 
-TV_REGISTER_FRAME(TframeCalc_Rashod, 6)
+TV_REGISTER_FRAME(TframeCalc_Rashod)
 
 } // namespace tv::raschod

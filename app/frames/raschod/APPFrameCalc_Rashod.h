@@ -64,6 +64,9 @@ class TframeCalc_Rashod : public TCalcFrameBase
 {
     Q_OBJECT
 public:
+    static constexpr int CalcKind = 6;
+    static constexpr bool SavesFiles = false;
+
     explicit TframeCalc_Rashod(QWidget *parent = nullptr);
 
     void RunCalc() override { Calculate(); }

@@ -4,9 +4,9 @@
 
 #include "frames/raschod/APPFrameCalc_Rashod.h"
 
-#include "shell/APPConfig.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
