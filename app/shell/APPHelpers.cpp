@@ -2,16 +2,17 @@
 
 #include "services/APPConfig.h"
 #include "services/INISettings.h"
+#include "services/InternetProbe.h"
 #include "services/UserMessages.h"
-#include "net/HttpClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QThread>
 #include <QWidget>
 
 namespace tv {
 
-bool NoInternet = false;
+bool NoInternet = true;
 
 namespace {
 
@@ -86,21 +87,63 @@ void ShowServiceErrorsAsBoxes()
 
 bool CheckInternet()
 {
-    bool online = false;
-    const QString address = ServiceSetting(kInternetProbeUrl, QLatin1String(DefaultInternetProbeUrl));
-    if (IsWebAddress(address)) {
-        THttpClient client;
-        client.SetConnectTimeout(InternetProbeConnectTimeoutMs);
-        client.SetResponseTimeout(InternetProbeResponseTimeoutMs);
-        client.SetTotalTimeout(InternetProbeConnectTimeoutMs + InternetProbeResponseTimeoutMs + 1000);
-        // Any HTTP answer, whatever its status, means the network is there.
-        const THttpResponse r = client.Get(QUrl(address));
-        online = r.transportOk || r.status > 0;
-    }
+    const bool online = ProbeInternet(InternetProbeAddress());
+    SetInternetState(online);
+    return online;
+}
+
+void SetInternetState(bool online)
+{
     NoInternet = !online;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->update();
-    return online;
 }
+
+TInternetWatcher::TInternetWatcher(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TInternetWatcher::~TInternetWatcher()
+{
+    if (FThread) {
+        FThread->wait();
+        delete FThread;
+    }
+}
+
+void TInternetWatcher::Request()
+{
+    if (FThread)
+        FAgain = true;
+    else
+        Start();
+}
+
+void TInternetWatcher::Start()
+{
+    // Settings are read here, on the window's thread; the thread only asks the network.
+    const QString address = InternetProbeAddress();
+    FThread = QThread::create([this, address] {
+        const bool online = ProbeInternet(address);
+        // Queued to the watcher's thread; dropped if the watcher is gone by then.
+        QMetaObject::invokeMethod(this, [this, online] { Finished(online); }, Qt::QueuedConnection);
+    });
+    FThread->start();
+}
+
+void TInternetWatcher::Finished(bool online)
+{
+    FThread->wait();
+    delete FThread;
+    FThread = nullptr;
+    SetInternetState(online);
+    emit answered(online);
+    if (FAgain) {
+        FAgain = false;
+        Start();
+    }
+}
+
 } // namespace tv

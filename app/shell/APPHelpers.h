@@ -3,10 +3,13 @@
 // showing boxes) and the internet probe.
 
 #include <QMessageBox>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+
+class QThread;
 
 namespace tv {
 
@@ -31,15 +34,40 @@ int ShowMsg(const QString &text, std::uint8_t kind);
 // Failures reported by the windowless services (ReportError) are shown as error boxes.
 void ShowServiceErrorsAsBoxes();
 
-// True after the last internet probe failed.
+// True after the last internet probe failed (and until the first one answers).
 extern bool NoInternet;
 
 // Probes the address of setting [Services] InternetProbeUrl (plain HTTP root page
-// of a public site): any HTTP answer means online. Sets NoInternet and repaints the
-// top-level windows. An empty or non-web address counts as offline.
+// of a public site) and waits for the answer: any HTTP answer means online. Sets
+// NoInternet and repaints the top-level windows. An empty or non-web address counts
+// as offline. For look-ups the user asked for; the window's own check runs in the
+// background (TInternetWatcher).
 bool CheckInternet();
 
-// Time-outs of the probe, in milliseconds.
-inline constexpr int InternetProbeConnectTimeoutMs = 1500;
-inline constexpr int InternetProbeResponseTimeoutMs = 500;
+// Sets NoInternet from a probe's answer and repaints the top-level windows.
+void SetInternetState(bool online);
+
+// Runs the internet probe on a thread of its own and reports the answer on the
+// thread of the watcher, so the window never waits for the network. Asking while a
+// probe runs makes one more probe follow it (answers keep their order).
+class TInternetWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TInternetWatcher(QObject *parent = nullptr);
+    ~TInternetWatcher() override; // waits for a probe still running
+    void Request();
+    bool Pending() const { return FThread != nullptr; }
+
+signals:
+    // NoInternet is already set when this is emitted.
+    void answered(bool online);
+
+private:
+    void Start();
+    void Finished(bool online);
+
+    QThread *FThread = nullptr;
+    bool FAgain = false;
+};
 } // namespace tv

@@ -229,8 +229,14 @@ TformMain::TformMain(QWidget *parent, const QString &referenceDir)
     }
     UpdateReferencePanel();
 
-    tv::CheckInternet();
+    // The connection is shown when the probe answers; the window does not wait for it.
+    FInternet = new tv::TInternetWatcher(this);
+    connect(FInternet, &tv::TInternetWatcher::answered, this, [this] {
+        UpdateInternetPanel();
+        Guarded([this] { UpdateCommands(); });
+    });
     UpdateInternetPanel();
+    FInternet->Request();
 
     resize(1100, 720);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -442,8 +448,18 @@ void TformMain::ApplyCommandStates(const tv::TCommandStates &states)
 
 void TformMain::CheckCalcActions()
 {
-    tv::CheckInternet();
-    UpdateInternetPanel();
+    if (FInternet)
+        FInternet->Request();
+    UpdateCommands();
+}
+
+bool TformMain::InternetCheckPending() const
+{
+    return FInternet && FInternet->Pending();
+}
+
+void TformMain::UpdateCommands()
+{
     ApplyCommandStates({});
     IIFrame *frame = ActivePageCalcInterface();
     if (!frame)

@@ -18,6 +18,7 @@ class QTabWidget;
 namespace tv {
 
 class TReferenceData;
+class TInternetWatcher;
 
 // True when the reference data could not be loaded at start.
 extern bool ReferenceDbNotLoaded;
@@ -106,6 +107,8 @@ public:
 
     // Status texts of panel 0 (reference data) and panel 1 (internet).
     QString StatusText(int panel) const;
+    // True while the background internet check has not answered yet.
+    bool InternetCheckPending() const;
 
     // The selector is replaceable for tests (returns a kind or -1).
     using TSelectorRunner = std::function<int(QWidget *parent)>;
@@ -148,12 +151,15 @@ private:
     void CreateStatusBar();
     void SetStatus(int panel, const QString &iconName, const QString &text);
     void UpdateInternetPanel();
+    // Enables the commands the active frame offers (no probe).
+    void UpdateCommands();
     void UpdateReferencePanel();
     void ApplyCommandStates(const tv::TCommandStates &states);
     void OnPageChanged();
     // Runs a command, showing any error it throws.
     void Guarded(const std::function<void()> &fn);
 
+    TInternetWatcher *FInternet = nullptr;
     std::array<QAction *, 10> FBig{};
     std::array<QAction *, 10> FSmall{};
     std::array<QLabel *, 2> FStatusPic{};

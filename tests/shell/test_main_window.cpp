@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -169,6 +170,16 @@ protected:
                   R"([{"devId": 1, "shortForm": "ООО \"Дом\""}, {"devId": 2, "shortForm": "АО \"Кров\""},
                       {"devId": 3, "shortForm": null}])");
         WriteFile(QStringLiteral("prog/data/kn.json"), R"([{"objId": 10, "devId": 1}])");
+    }
+
+    // Runs the event loop until the window's background internet check has answered.
+    void WaitForInternetAnswer()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Window().InternetCheckPending() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(Window().InternetCheckPending());
     }
 
     void TearDown() override
@@ -373,6 +384,7 @@ TEST_F(MainWindowTest, RibbonShowsItsGroupsAndButtonsInOrder)
 TEST_F(MainWindowTest, StatusBarShowsDevelopersAndTheConnection)
 {
     TformMain &w = Window();
+    WaitForInternetAnswer();
     EXPECT_FALSE(tv::ReferenceDbNotLoaded);
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
     EXPECT_TRUE(tv::NoInternet);
@@ -398,13 +410,38 @@ TEST_F(MainWindowTest, AnAnsweringProbeShowsTheConnection)
     });
     tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl,
                                QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    Window();
+    WaitForInternetAnswer();
     EXPECT_EQ(Window().StatusText(1), QStringLiteral("Подключен к Интернет"));
     EXPECT_FALSE(tv::NoInternet);
     // Every tab switch probes again.
     server.close();
     tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
     Window().AddCalcTab(1);
+    WaitForInternetAnswer();
     EXPECT_EQ(Window().StatusText(1), QStringLiteral("Без доступа к Интернету"));
+}
+
+TEST_F(MainWindowTest, ASilentProbeNeverHoldsTheWindow)
+{
+    // Accepts connections and never answers: the probe runs until its time-out.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket *> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            held.push_back(s);
+    });
+    tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl,
+                               QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    // The window is built and ten tabs open while the probe still waits for its answer.
+    TformMain &w = Window();
+    for (int i = 0; i < 10; ++i)
+        w.AddCalcTab(1 + i % 2);
+    EXPECT_TRUE(w.InternetCheckPending());
+    EXPECT_EQ(w.StatusText(1), QStringLiteral("Без доступа к Интернету"));
+    WaitForInternetAnswer();
+    EXPECT_TRUE(tv::NoInternet);
 }
 
 TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)
