@@ -1,0 +1,127 @@
+#pragma once
+
+// Indexation of an awarded sum by the monthly consumer price indices (CPI):
+// the first and the last month of the period count in proportion to their
+// days, every other month in full. Money is exact (tv::Money); the factors are
+// exact ratios and their running product is kept in fixed point with 18
+// decimals, far below anything a figure of the document shows.
+
+#include "core/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tv::indexing {
+
+// One CPI row: the month's index in percent of the previous month, kept in
+// hundredths of a percent (100,40 % is 10040).
+struct TIpcRow
+{
+    int year = 0;
+    int month = 0;
+    int64_t ipc = 0;
+    friend bool operator==(const TIpcRow &, const TIpcRow &) = default;
+};
+
+// The limits of the CPI table.
+inline constexpr int kMinYear = 2000;
+inline constexpr int kMaxYear = 3000;
+bool IsValidIpcRow(const TIpcRow &row);
+
+// A non-negative fixed-point value with 18 decimals: factors, indices, percents.
+class TFixed
+{
+public:
+    static constexpr Int128 kScale = Int128(1000000000000000000LL); // 10^18
+
+    static TFixed One() { return TFixed(kScale); }
+    // num / den, rounded half away from zero at the last decimal.
+    static TFixed FromRatio(Int128 num, Int128 den);
+    Int128 Raw() const { return FRaw; }
+
+    // this × num / den, rounded at the last decimal; throws CalcError on overflow.
+    TFixed MulRatio(Int128 num, Int128 den) const;
+    // amount × this, rounded to ten-thousandths.
+    Money Apply(Money amount) const;
+
+    // Russian form with `decimals` decimals (0 to 18), half away from zero,
+    // thousands grouped by no-break spaces: "1,007285", "100,33".
+    QString Format(int decimals) const;
+
+    friend bool operator==(const TFixed &, const TFixed &) = default;
+
+private:
+    explicit TFixed(Int128 raw) : FRaw(raw) {}
+    Int128 FRaw = 0;
+};
+
+// One formula line of the document (dataset mt_out).
+struct TOutLine
+{
+    Money fsum;       // the sum the line starts from
+    QDate ffrom;      // first day covered
+    QDate fto;        // last day covered
+    int fdays = 0;    // days covered
+    TFixed fperc = TFixed::One(); // the month's CPI (partial lines) or the cumulative index in percent
+    QString ffx;      // the formula as text
+    Money fdelta;     // the increase the line produces
+    int idrec = 0;    // 0 first month in part, 1 all full months, 2 last month in part
+};
+
+// One calendar year of the period with the CPI of its months (dataset mt_out_ipc).
+struct TOutYear
+{
+    int fyear = 0;
+    std::array<std::optional<int64_t>, 12> f{}; // hundredths of a percent; empty: not in the table
+};
+
+struct TIndexingResult
+{
+    Money sum;                   // the awarded sum
+    std::vector<TOutLine> lines; // in order of idrec
+    std::vector<TOutYear> years; // in order of year
+    TFixed index = TFixed::One(); // the cumulative index
+    QString details;             // "17 дней : 1,003300 * 10 дней"
+    Money indexedSum;            // sum × index
+    Money Increase() const { return indexedSum - sum; }
+};
+
+// The reason a period cannot be computed, or an empty string.
+QString CheckPeriod(const QDate &start, const QDate &stop);
+
+// Indexes sum over start..stop (both included) by rows (any order). Throws
+// CalcError with the message of CheckPeriod for a period it refuses, for a
+// negative sum, and on overflow.
+TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std::vector<TIpcRow> rows);
+
+// ---- Texts of the document ---------------------------------------------------
+
+// "#,##0.00": "100 000,00" (no-break spaces).
+QString FormatMoney(Money value);
+// The CPI in percent: "100,40".
+QString FormatIpc(int64_t hundredths);
+// Dates in the document: "15.01.2020".
+QString FormatDate(const QDate &date);
+
+// A table handed to the template: field names and display texts per row.
+struct TTextTable
+{
+    QString name;
+    QStringList fields;
+    QVector<QStringList> rows;
+};
+
+// The variables of the template, in the order they are set.
+QVector<std::pair<QString, QString>> ReportVariables(const TIndexingResult &result, const QString &startText,
+                                                     const QString &stopText);
+// The datasets of the template: mt_out, then mt_out_ipc.
+TTextTable OutTable(const TIndexingResult &result);
+TTextTable OutIpcTable(const TIndexingResult &result);
+
+} // namespace tv::indexing

@@ -1,0 +1,271 @@
+// Indexation by consumer price indices without widgets: the formula lines, the
+// year table, the index and the indexed sum, the refusals, and the texts the
+// template receives.
+
+#include "frames/indexing/IndexingCalc.h"
+#include "frames/indexing/IpcStore.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tv;
+using namespace tv::indexing;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kNb = QString(QChar(0x00A0));
+
+// "100 000,00" with the no-break spaces the document uses between digit groups.
+QString Nb(const char *text)
+{
+    static const QRegularExpression groupGap(QStringLiteral("(?<=\\d) (?=\\d{3}(\\D|$))"));
+    return QString::fromUtf8(text).replace(groupGap, kNb);
+}
+
+Money Rub(const char *text)
+{
+    return *Money::parse(text);
+}
+
+QDate D(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+
+// Expected texts of one mt_out line: from, to, days, percent, formula, delta.
+struct LineText
+{
+    int idrec;
+    const char *from, *to;
+    int days;
+    const char *perc, *fx, *delta;
+};
+
+void ExpectLines(const TIndexingResult &r, const std::vector<LineText> &expected)
+{
+    ASSERT_EQ(r.lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TOutLine &l = r.lines[i];
+        const LineText &e = expected[i];
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(l.idrec, e.idrec);
+        EXPECT_EQ(FormatDate(l.ffrom), QString::fromLatin1(e.from));
+        EXPECT_EQ(FormatDate(l.fto), QString::fromLatin1(e.to));
+        EXPECT_EQ(l.fdays, e.days);
+        EXPECT_EQ(l.fperc.Format(2), Nb(e.perc));
+        EXPECT_EQ(l.ffx, Nb(e.fx));
+        EXPECT_EQ(FormatMoney(l.fdelta), Nb(e.delta));
+    }
+}
+
+// The books always balance: the deltas add up to the increase, and the
+// indexed sum is the awarded sum times the index.
+void ExpectBalanced(const TIndexingResult &r)
+{
+    Money total;
+    for (const TOutLine &l : r.lines)
+        total += l.fdelta;
+    EXPECT_EQ(total, r.indexedSum - r.sum);
+    EXPECT_EQ(r.index.Apply(r.sum), r.indexedSum);
+}
+
+} // namespace
+
+TEST(IndexingCalc, WorkedExampleWithTheBuiltInIndices)
+{
+    const TIndexingResult r = Calculate(Rub("100000"), D("15.01.2020"), D("10.03.2020"), BuiltInIpcRows());
+    ExpectLines(r, {
+        {0, "15.01.2020", "31.01.2020", 17, "100,40", "+ 0,40% x (17/31) x 100 000,00", "219,35"},
+        {1, "01.02.2020", "29.02.2020", 29, "100,33", "+ 100 219,35 x (1,0033 - 1)", "330,72"},
+        {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 550,08", "178,40"},
+    });
+    EXPECT_EQ(FormatMoney(r.lines[0].fsum), Nb("100 000,00"));
+    EXPECT_EQ(FormatMoney(r.lines[2].fsum), Nb("100 550,08"));
+    EXPECT_EQ(r.index.Format(6), QStringLiteral("1,007285"));
+    EXPECT_EQ(FormatMoney(r.indexedSum), Nb("100 728,47"));
+    EXPECT_EQ(FormatMoney(r.Increase()), QStringLiteral("728,47"));
+    EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 * 10 дней"));
+    EXPECT_EQ(r.indexedSum, Money::fromRaw(1007284740)); // to ten-thousandths
+    ExpectBalanced(r);
+
+    // the year table holds every month of 2020 the table has, also those after the stop
+    ASSERT_EQ(r.years.size(), 1u);
+    EXPECT_EQ(r.years[0].fyear, 2020);
+    EXPECT_EQ(r.years[0].f[0], 10040);
+    EXPECT_EQ(r.years[0].f[9], 10043);
+}
+
+// Periods of the table tests, each with its own rows.
+struct PeriodCase
+{
+    const char *name;
+    const char *sum, *start, *stop;
+    std::vector<TIpcRow> rows;
+    std::vector<LineText> lines;
+    const char *index, *indexed, *details;
+};
+
+class IndexingPeriods : public ::testing::TestWithParam<PeriodCase>
+{};
+
+TEST_P(IndexingPeriods, LinesIndexAndTotal)
+{
+    const PeriodCase &c = GetParam();
+    const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), c.rows);
+    ExpectLines(r, c.lines);
+    EXPECT_EQ(r.index.Format(6), Nb(c.index));
+    EXPECT_EQ(FormatMoney(r.indexedSum), Nb(c.indexed));
+    EXPECT_EQ(r.details, QString::fromUtf8(c.details));
+    ExpectBalanced(r);
+}
+
+const std::vector<TIpcRow> kRows2020 = {{2020, 1, 10040}, {2020, 2, 10033}, {2020, 3, 10055}, {2020, 4, 10083}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IndexingPeriods,
+    ::testing::Values(
+        // whole months only: one line listing every factor
+        PeriodCase{"FullMonthsOnly", "100000", "01.02.2020", "31.03.2020", kRows2020,
+                   {{1, "01.02.2020", "31.03.2020", 60, "100,88", "+ 100 000,00 x (1,0033 x 1,0055 - 1)", "881,82"}},
+                   "1,008818", "100 881,82", "29 дней : 1,003300 * 31 дней : 1,005500"},
+        // February missing from the table: factor 1, no line of its own
+        PeriodCase{"MissingMonth", "100000", "15.01.2020", "10.03.2020",
+                   {{2020, 1, 10040}, {2020, 3, 10055}},
+                   {{0, "15.01.2020", "31.01.2020", 17, "100,40", "+ 0,40% x (17/31) x 100 000,00", "219,35"},
+                    {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 219,35", "177,81"}},
+                   "1,003972", "100 397,16", "17 дней : 10 дней"},
+        // an index of exactly 100 adds nothing
+        PeriodCase{"IndexOf100", "5000", "01.02.2020", "29.02.2020", {{2020, 2, 10000}},
+                   {{1, "01.02.2020", "29.02.2020", 29, "100,00", "+ 5 000,00 x (1,0000 - 1)", "0,00"}},
+                   "1,000000", "5 000,00", "29 дней : 1,000000"},
+        // inside one month: that month's share of days, not up to its end
+        PeriodCase{"WithinOneMonth", "100000", "05.03.2020", "14.03.2020", kRows2020,
+                   {{0, "05.03.2020", "14.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 000,00", "177,42"}},
+                   "1,001774", "100 177,42", "10 дней"},
+        // from the 1st to a day inside the same month: the share, not the whole month
+        PeriodCase{"FirstDaysOfOneMonth", "100000", "01.03.2020", "10.03.2020", kRows2020,
+                   {{0, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 000,00", "177,42"}},
+                   "1,001774", "100 177,42", "10 дней"},
+        // one whole month
+        PeriodCase{"OneWholeMonth", "100000", "01.03.2020", "31.03.2020", kRows2020,
+                   {{1, "01.03.2020", "31.03.2020", 31, "100,55", "+ 100 000,00 x (1,0055 - 1)", "550,00"}},
+                   "1,005500", "100 550,00", "31 дней : 1,005500"},
+        // across a year end
+        PeriodCase{"AcrossAYearEnd", "50000", "15.12.2019", "20.01.2020",
+                   {{2019, 11, 10028}, {2019, 12, 10036}, {2020, 1, 10040}, {2020, 2, 10033}},
+                   {{0, "15.12.2019", "31.12.2019", 17, "100,36", "+ 0,36% x (17/31) x 50 000,00", "98,71"},
+                    {2, "01.01.2020", "20.01.2020", 20, "100,40", "+ 0,40% x (20/31) x 50 098,71", "129,29"}},
+                   "1,004560", "50 228,00", "17 дней : 20 дней"},
+        // deflation: a negative share
+        PeriodCase{"IndexBelow100", "10000", "10.08.2017", "31.08.2017", {{2017, 8, 9946}},
+                   {{0, "10.08.2017", "31.08.2017", 22, "99,46", "+ -0,54% x (22/31) x 10 000,00", "-38,32"}},
+                   "0,996168", "9 961,68", "22 дней"},
+        // no month of the period in the table
+        PeriodCase{"NoIndices", "1000", "01.01.2030", "31.12.2030", kRows2020, {}, "1,000000", "1 000,00", ""}),
+    [](const ::testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
+
+TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
+{
+    const TIndexingResult r = Calculate(Rub("1000"), D("20.11.2019"), D("05.02.2021"), BuiltInIpcRows());
+    ASSERT_EQ(r.years.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.years[i].fyear, 2019 + int(i));
+        for (int m = 0; m < 12; ++m)
+            EXPECT_TRUE(r.years[i].f[m].has_value()) << r.years[i].fyear << "-" << m + 1;
+    }
+    EXPECT_EQ(r.years[0].f[11], 10036);
+    // the whole months run from December 2019 to January 2021
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(FormatDate(r.lines[1].ffrom), QStringLiteral("01.12.2019"));
+    EXPECT_EQ(FormatDate(r.lines[1].fto), QStringLiteral("31.01.2021"));
+    EXPECT_EQ(r.lines[1].fdays, 31 + 366 + 31);
+    EXPECT_EQ(r.lines[1].ffx.count(QStringLiteral(" x ")), 14); // the sum and 14 factors
+    EXPECT_TRUE(r.lines[1].ffx.endsWith(QStringLiteral(" - 1)")));
+    ExpectBalanced(r);
+
+    const TTextTable t = OutIpcTable(r);
+    EXPECT_EQ(t.name, QStringLiteral("mt_out_ipc"));
+    EXPECT_EQ(t.fields.size(), 13);
+    EXPECT_EQ(t.rows[0][12], QStringLiteral("100,36"));
+}
+
+TEST(IndexingCalc, LongPeriodsStayBalanced)
+{
+    // every start day of a year against stops a prime number of days apart
+    const auto &rows = BuiltInIpcRows();
+    int checked = 0;
+    for (QDate start = D("01.01.2010"); start < D("01.01.2011"); start = start.addDays(7))
+        for (int len : {0, 13, 29, 97, 400, 1789, 4500}) {
+            const TIndexingResult r = Calculate(Rub("1234567,89"), start, start.addDays(len), rows);
+            ExpectBalanced(r);
+            for (size_t i = 1; i < r.lines.size(); ++i)
+                EXPECT_LT(r.lines[i - 1].idrec, r.lines[i].idrec);
+            ++checked;
+        }
+    EXPECT_GT(checked, 300);
+}
+
+TEST(IndexingCalc, RefusesEmptyDatesAReversedPeriodAndANegativeSum)
+{
+    struct Refusal
+    {
+        QDate start, stop;
+        const char *sum;
+        const char *message;
+    };
+    const Refusal cases[] = {
+        {QDate(), D("10.03.2020"), "1", "Укажите дату начала периода индексации."},
+        {D("10.03.2020"), QDate(), "1", "Укажите дату окончания периода индексации."},
+        {D("11.03.2020"), D("10.03.2020"), "1", "Дата начала периода индексации позже даты его окончания."},
+        {D("01.03.2020"), D("10.03.2020"), "-1", "Размер присужденной суммы не может быть отрицательным."},
+    };
+    for (const Refusal &c : cases) {
+        try {
+            Calculate(Rub(c.sum), c.start, c.stop, BuiltInIpcRows());
+            ADD_FAILURE() << "not refused: " << c.message;
+        } catch (const CalcError &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_TRUE(CheckPeriod(D("10.03.2020"), D("10.03.2020")).isEmpty());
+}
+
+TEST(IndexingCalc, FixedPointFormats)
+{
+    EXPECT_EQ(TFixed::FromRatio(10033, 10000).Format(4), QStringLiteral("1,0033"));
+    EXPECT_EQ(TFixed::FromRatio(10033, 10000).Format(6), QStringLiteral("1,003300"));
+    EXPECT_EQ(TFixed::FromRatio(2, 3).Format(6), QStringLiteral("0,666667"));
+    EXPECT_EQ(TFixed::FromRatio(12345678, 1).Format(2), Nb("12 345 678,00"));
+    EXPECT_EQ(TFixed::FromRatio(5, 1000).Format(2), QStringLiteral("0,01")); // half away from zero
+    EXPECT_EQ(FormatIpc(-54), QStringLiteral("-0,54"));
+    EXPECT_EQ(FormatIpc(10040), QStringLiteral("100,40"));
+}
+
+TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
+{
+    const TIndexingResult r = Calculate(Rub("100000"), D("15.01.2020"), D("10.03.2020"), BuiltInIpcRows());
+    const auto vars = ReportVariables(r, QStringLiteral("15.01.2020"), QStringLiteral("10.03.2020"));
+    const QVector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Долг"), Nb("100 000,00")},
+        {QStringLiteral("Индекс"), QStringLiteral("1,007285")},
+        {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 * 10 дней")},
+        {QStringLiteral("ИндексСумма"), QStringLiteral("728,47")},
+        {QStringLiteral("ДолгИндекс"), Nb("100 728,47")},
+        {QStringLiteral("Период"), QStringLiteral("15.01.2020 - 10.03.2020")},
+    };
+    EXPECT_EQ(vars, expected);
+
+    const TTextTable t = OutTable(r);
+    EXPECT_EQ(t.name, QStringLiteral("mt_out"));
+    EXPECT_EQ(t.fields, QStringList({"fsum", "ffrom", "fto", "fdays", "fperc", "ffx", "fdelta", "idrec"}));
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[1], QStringList({Nb("100 219,35"), "01.02.2020", "29.02.2020", "29", "100,33",
+                                      Nb("+ 100 219,35 x (1,0033 - 1)"), "330,72", "1"}));
+}
