@@ -1,0 +1,404 @@
+// The indexation frame with its widgets (offscreen): Run and the document from
+// the shipped template, the refusals, the CPI grid over the application
+// database shared by every open tab, the local copy, the modified rule and the
+// calculation file.
+
+#include "frames/indexing/APPFrameCalc_HCIndexingAmounts.h"
+#include "frames/indexing/IpcStore.h"
+
+#include "richtext/TDocumentView.h"
+#include "shell/APPCalcFile.h"
+#include "shell/APPConfig.h"
+#include "shell/APPDm.h"
+#include "shell/APPHelpers.h"
+#include "shell/APPTemplates.h"
+#include "shell/FrameRegistry.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tv;
+using namespace tv::indexing;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+using TFrame = TframeCalc_HCIndexingAmounts;
+
+class IndexingFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        tv::InitAppConfig();
+        // Nothing of an earlier test stays in the data folder.
+        QFile::remove(TFrame::IpcLocalPath());
+        QFile::remove(tv::TemplatePath(QString::fromLatin1(TFrame::kTemplateName)));
+        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
+                                             QMessageBox::StandardButtons buttons) {
+            FMessages << text;
+            FCaptions << caption;
+            return int(buttons & QMessageBox::Yes ? FAnswer : QMessageBox::Ok);
+        });
+        FOldDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &r) {
+            FDialogs.push_back(r);
+            return FDialogAnswer;
+        });
+        FOldEditor = TFrame::SetIpcRowEditor([this](QWidget *, const TIpcRow &row, bool append) {
+            FEdited.push_back({row, append});
+            return FEditorAnswer;
+        });
+        FDm = std::make_unique<Tdm>(nullptr, FDir.filePath(QStringLiteral("TarventoRidazu.db")));
+        ASSERT_NE(FDm->MainDB(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        FDm.reset();
+        TFrame::SetIpcRowEditor(FOldEditor);
+        TCalcFrameBase::SetFileDialogRunner(FOldDialog);
+        tv::SetMessageSink(FOldSink);
+        QFile::remove(TFrame::IpcLocalPath());
+        tv::DoneAppConfig();
+    }
+
+    std::unique_ptr<TFrame> NewFrame()
+    {
+        auto f = std::make_unique<TFrame>();
+        f->SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { FReports.push_back({op, on}); });
+        f->resize(1200, 800);
+        f->show();
+        return f;
+    }
+
+    static void SetInputs(TFrame &f, const char *sum, const char *start, const char *stop)
+    {
+        f.ed_loanAmount->setText(QString::fromUtf8(sum));
+        f.ed_start->lineEdit()->setText(QString::fromLatin1(start));
+        f.ed_stop->lineEdit()->setText(QString::fromLatin1(stop));
+    }
+
+    static QString Doc(TFrame &f) { return f.DocumentView()->toPlainText(); }
+
+    std::optional<int64_t> DbIpc(int year, int month)
+    {
+        for (const TIpcRow &r : ReadIpcRows(*FDm->MainDB()))
+            if (r.year == year && r.month == month)
+                return r.ipc;
+        return std::nullopt;
+    }
+
+    static int RowOf(const TFrame &f, int year, int month)
+    {
+        for (size_t i = 0; i < f.IpcRows().size(); ++i)
+            if (f.IpcRows()[i].year == year && f.IpcRows()[i].month == month)
+                return int(i);
+        return -1;
+    }
+
+    bool Reported(TCalcProcType op, bool on) const
+    {
+        return std::find(FReports.begin(), FReports.end(), std::make_pair(op, on)) != FReports.end();
+    }
+
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<Tdm> FDm;
+    QStringList FMessages, FCaptions;
+    int FAnswer = QMessageBox::Yes;
+    QString FDialogAnswer;
+    std::vector<TFileDialogRequest> FDialogs;
+    std::optional<TIpcRow> FEditorAnswer;
+    std::vector<std::pair<TIpcRow, bool>> FEdited;
+    std::vector<std::pair<TCalcProcType, bool>> FReports;
+    tv::TMessageSink FOldSink;
+    TCalcFrameBase::TFileDialogRunner FOldDialog;
+    TFrame::TIpcRowEditor FOldEditor;
+};
+
+} // namespace
+
+TEST_F(IndexingFrameTest, StartsWithAllOperationsTheDefaultsAndTheDatabaseTable)
+{
+    auto f = NewFrame();
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Индексация присужденных сумм"));
+    EXPECT_EQ(f->GUID(), QStringLiteral("{6596DA4B-69A1-46DF-950C-4F47AC93B617}"));
+    EXPECT_EQ(f->objectName(), QStringLiteral("frameCalc_HCIndexingAmounts"));
+    for (TCalcProcType op : AllCalcProcTypes) {
+        EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
+        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+    }
+    EXPECT_EQ(f->spdbtCloseCalc->toolTip(), QStringLiteral("Закрыть расчет"));
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->ed_start->date(), QDate::currentDate());
+    EXPECT_EQ(f->ed_stop->date(), QDate::currentDate());
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+
+    EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
+    EXPECT_EQ(f->grdIpc->model()->rowCount(), 154);
+    EXPECT_EQ(f->grdIpc->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("ИПЦ"));
+    EXPECT_EQ(f->grdIpc->model()->index(0, 2).data().toString(), QStringLiteral("101,64"));
+    EXPECT_FALSE(f->lblNoData->isVisible());
+    // the template is put into the templates folder
+    EXPECT_TRUE(QFileInfo::exists(tv::TemplatePath(QString::fromLatin1(TFrame::kTemplateName))));
+
+    const tv::TFrameClassInfo *info = tv::FrameClassOf(5);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->className, QStringLiteral("TframeCalc_HCIndexingAmounts"));
+    EXPECT_TRUE(static_cast<bool>(info->load));
+}
+
+TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
+{
+    auto f = NewFrame();
+    SetInputs(*f, "100 000", "15.01.2020", "10.03.2020");
+    FReports.clear();
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,007285"));
+
+    const QString doc = Doc(*f);
+    for (const char *text : {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 - 10.03.2020",
+                             "+ 0,40% x (17/31) x 100 000,00", "219,35", "+ 100 219,35 x (1,0033 - 1)", "330,72",
+                             "+ 0,55% x (10/31) x 100 550,08", "178,40", "15.01.2020 – 31.01.2020",
+                             "01.02.2020 – 29.02.2020", "01.03.2020 – 10.03.2020",
+                             "Индекс за период: 1,007285 (17 дней : 1,003300 * 10 дней)",
+                             "Сумма индексации: 728,47 руб.",
+                             "Присужденная сумма с учетом индексации: 100 728,47 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    // the month table lists every month of the year, also those after the stop
+    for (const TIpcRow &r : BuiltInIpcRows())
+        if (r.year == 2020) {
+            EXPECT_TRUE(doc.contains(FormatIpc(r.ipc))) << r.month;
+        }
+    EXPECT_FALSE(doc.contains(QStringLiteral("SCAN")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("mt_out")));
+
+    // the document's commands are on, and the calculation has unsaved changes
+    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+        EXPECT_TRUE(Reported(op, true)) << int(op);
+    EXPECT_EQ(FReports.back(), std::make_pair(cptSave, true));
+}
+
+TEST_F(IndexingFrameTest, RefusedInputsAreToldAndComputeNothing)
+{
+    auto f = NewFrame();
+    struct Case
+    {
+        const char *sum, *start, *stop, *message;
+    };
+    const Case cases[] = {
+        {"1000", "", "10.03.2020", "Укажите дату начала периода индексации."},
+        {"1000", "15.01.2020", "", "Укажите дату окончания периода индексации."},
+        {"1000", "31.02.2020", "10.03.2020", "Укажите дату начала периода индексации."},
+        {"1000", "11.03.2020", "10.03.2020", "Дата начала периода индексации позже даты его окончания."},
+        {"", "15.01.2020", "10.03.2020", "Укажите размер присужденной суммы."},
+        {",", "15.01.2020", "10.03.2020", "Размер присужденной суммы указан неверно."},
+    };
+    for (const Case &c : cases) {
+        FMessages.clear();
+        FCaptions.clear();
+        SetInputs(*f, c.sum, c.start, c.stop);
+        f->RunCalc();
+        EXPECT_EQ(FMessages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(FCaptions, QStringList{QStringLiteral("Сообщение")});
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument()) << c.message;
+        EXPECT_EQ(f->IndexValue(), TFixed::One());
+    }
+
+    // a period of one day is fine; no month of the table: index 1, document still made
+    FMessages.clear();
+    SetInputs(*f, "1000", "10.03.2031", "10.03.2031");
+    f->RunCalc();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Индекс за период: 1,000000")));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("с учетом индексации: 1 000,00 руб.")));
+}
+
+TEST_F(IndexingFrameTest, MissingTemplateIsToldAndTheViewKeepsItsDocument)
+{
+    auto f = NewFrame();
+    SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    const QString before = Doc(*f);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(QFile::remove(tv::TemplatePath(QString::fromLatin1(TFrame::kTemplateName))));
+    SetInputs(*f, "5000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Шаблон \"tplHCIndexingAmounts.rtf\" не найден.")});
+    EXPECT_EQ(Doc(*f), before);
+}
+
+TEST_F(IndexingFrameTest, GridEditsReachTheDatabaseAndEveryOpenTab)
+{
+    auto a = NewFrame();
+    auto b = NewFrame();
+
+    // a new month through the edit form: proposed after the last one
+    FEditorAnswer = TIpcRow{2022, 11, 10037};
+    QTest::mouseClick(a->btnIpcAdd, Qt::LeftButton);
+    ASSERT_EQ(FEdited.size(), 1u);
+    EXPECT_EQ(FEdited[0].first, (TIpcRow{2022, 11, 10000}));
+    EXPECT_TRUE(FEdited[0].second);
+    EXPECT_EQ(DbIpc(2022, 11), 10037);
+    EXPECT_EQ(b->IpcRows().back(), (TIpcRow{2022, 11, 10037}));
+    // CPI edits are not inputs of the calculation file
+    EXPECT_FALSE(Reported(cptSave, true));
+
+    // the same year and month again is refused
+    FEditorAnswer = TIpcRow{2022, 11, 10099};
+    a->AppendIpcRow();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Индекс за 11.2022 уже есть в таблице.")});
+    EXPECT_EQ(DbIpc(2022, 11), 10037);
+
+    // an edit in one tab is what the other tab runs with, and its merge keeps it
+    a->grdIpc->selectRow(RowOf(*a, 2020, 2));
+    FEditorAnswer = TIpcRow{2020, 2, 10100};
+    a->EditIpcRow();
+    EXPECT_EQ(DbIpc(2020, 2), 10100);
+    SetInputs(*b, "100000", "01.02.2020", "29.02.2020");
+    b->RunCalc();
+    EXPECT_EQ(b->IndexValue().Format(6), QStringLiteral("1,010000"));
+    EXPECT_EQ(DbIpc(2020, 2), 10100);
+
+    // deleting in the grid deletes from the database; a tab opened later does not bring it back
+    FMessages.clear();
+    b->grdIpc->selectRow(RowOf(*b, 2020, 3));
+    FAnswer = QMessageBox::No;
+    QTest::mouseClick(b->btnIpcDelete, Qt::LeftButton);
+    EXPECT_EQ(DbIpc(2020, 3), 10055);
+    FAnswer = QMessageBox::Yes;
+    QTest::mouseClick(b->btnIpcDelete, Qt::LeftButton);
+    EXPECT_EQ(FMessages.size(), 2);
+    EXPECT_EQ(FMessages.back(), QStringLiteral("Удалить индекс за 03.2020?"));
+    EXPECT_FALSE(DbIpc(2020, 3));
+    EXPECT_EQ(RowOf(*a, 2020, 3), -1);
+    a.reset();
+    auto c = NewFrame();
+    EXPECT_FALSE(DbIpc(2020, 3));
+    EXPECT_EQ(RowOf(*c, 2020, 3), -1);
+    EXPECT_EQ(c->IpcRows().size(), 154u); // one added, one deleted
+
+    // the local copy follows the database
+    const auto local = LoadIpcFile(TFrame::IpcLocalPath());
+    ASSERT_TRUE(local);
+    EXPECT_EQ(*local, ReadIpcRows(*FDm->MainDB()));
+}
+
+TEST_F(IndexingFrameTest, LocalCopyIsMergedIntoTheDatabaseWhenATabOpens)
+{
+    ASSERT_TRUE(SaveIpcFile(TFrame::IpcLocalPath(), {{2020, 1, 10050}, {2023, 1, 10084}}));
+    auto f = NewFrame();
+    EXPECT_EQ(DbIpc(2020, 1), 10050); // replaced
+    EXPECT_EQ(DbIpc(2023, 1), 10084); // added
+    EXPECT_EQ(DbIpc(2020, 2), 10033); // rows the copy lacks stay
+    EXPECT_EQ(f->IpcRows().size(), 155u);
+    f.reset();
+    EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 155u);
+}
+
+TEST_F(IndexingFrameTest, WithoutTheDatabaseTheLocalCopyIsTheTable)
+{
+    FDm.reset();
+    ASSERT_EQ(tv::dm, nullptr);
+    auto f = NewFrame();
+    EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
+    EXPECT_TRUE(f->DeleteIpcRow(RowOf(*f, 2020, 2)));
+    EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 153u);
+    SetInputs(*f, "100000", "01.01.2020", "31.03.2020");
+    f->RunCalc();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,009522")); // 1,0040 x 1,0055
+}
+
+TEST_F(IndexingFrameTest, InputsMarkTheCalculationModified)
+{
+    auto f = NewFrame();
+    f->SetCalcActionEnabled(cptSave, false);
+    f->activateWindow();
+
+    f->ed_loanAmount->setFocus();
+    FReports.clear();
+    QTest::keyClick(f->ed_loanAmount, Qt::Key_Backspace);
+    EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
+
+    for (TDateEdit *e : {f->ed_start, f->ed_stop}) {
+        f->SetCalcActionEnabled(cptSave, false);
+        FReports.clear();
+        e->lineEdit()->setFocus();
+        QTest::keyClick(e->lineEdit(), Qt::Key_Backspace);
+        EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}))
+            << e->objectName().toStdString();
+    }
+
+    f->ed_stop->clear();
+    f->SetCalcActionEnabled(cptSave, false);
+    FReports.clear();
+    emit f->lblToday->linkActivated(QStringLiteral("today"));
+    EXPECT_EQ(f->ed_stop->date(), QDate::currentDate());
+    EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
+}
+
+TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)
+{
+    auto f = NewFrame();
+    SetInputs(*f, "100 000,5", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    const QString doc = Doc(*f);
+    ASSERT_TRUE(doc.contains(QStringLiteral("100 000,50")));
+
+    FDialogAnswer = Path(QStringLiteral("index"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_EQ(FDialogs.size(), 1u);
+    EXPECT_EQ(FDialogs[0].fileName, QStringLiteral("Индексация присужденных сумм"));
+    const QString file = Path(QStringLiteral("index.tvx"));
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Индексация присужденных сумм [ index.tvx ]"));
+    EXPECT_EQ(FReports.back(), std::make_pair(cptSave, false));
+
+    const tv::TCalcFileContent content = tv::TCalcFile::Read(file);
+    EXPECT_EQ(content.Guid, QStringLiteral("{6596DA4B-69A1-46DF-950C-4F47AC93B617}"));
+    EXPECT_EQ(content.Params.value(QStringLiteral("LOANAMOUNT")), QStringLiteral("100000.5"));
+    EXPECT_EQ(content.Params.value(QStringLiteral("PERIOD_START")), QStringLiteral("15.01.2020"));
+    EXPECT_EQ(content.Params.value(QStringLiteral("PERIOD_STOP")), QStringLiteral("10.03.2020"));
+    EXPECT_EQ(content.Params.size(), 4);
+    ASSERT_TRUE(content.PreviewContent.has_value());
+
+    auto g = NewFrame();
+    FReports.clear();
+    ASSERT_TRUE(g->LoadFromFile(file));
+    EXPECT_EQ(g->ed_loanAmount->text(), QStringLiteral("100\u00A0000,50"));
+    EXPECT_EQ(g->ed_start->date(), QDate(2020, 1, 15));
+    EXPECT_EQ(g->ed_stop->date(), QDate(2020, 3, 10));
+    EXPECT_EQ(Doc(*g), doc); // shown as stored, not recomputed
+    EXPECT_EQ(g->IndexValue(), TFixed::One());
+    EXPECT_TRUE(Reported(cptRun, true));
+    EXPECT_EQ(FReports.back(), std::make_pair(cptSave, false));
+
+    // an empty date is stored as NULL and read back as the default
+    g->ed_stop->clear();
+    g->GetCalcActions()->Save();
+    EXPECT_FALSE(tv::TCalcFile::Read(file).HasValue(QStringLiteral("PERIOD_STOP")));
+    auto h = NewFrame();
+    ASSERT_TRUE(h->LoadFromFile(file));
+    EXPECT_EQ(h->ed_start->date(), QDate(2020, 1, 15));
+    EXPECT_EQ(h->ed_stop->date(), QDate::currentDate());
+}
