@@ -270,7 +270,14 @@ TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent)
 
 TframeCalc_HCIndexingAmounts::~TframeCalc_HCIndexingAmounts()
 {
-    SaveIpcFile(IpcLocalPath(), FIpcModel->Rows());
+    std::vector<TIpcRow> rows = FIpcModel->Rows();
+    if (SQLite::Database *db = AppDb()) {
+        try {
+            rows = ReadIpcRows(*db);
+        } catch (const std::exception &) {
+        }
+    }
+    SaveIpcFile(IpcLocalPath(), rows);
 }
 
 QString TframeCalc_HCIndexingAmounts::IpcLocalPath()
@@ -646,14 +653,11 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
         return;
     }
 
+    // The grid first takes what the database holds now, so that the merge
+    // cannot bring back rows another tab has changed or deleted.
+    ReloadIpcTable();
     SaveIpcTable();
-    std::vector<TIpcRow> rows = FIpcModel->Rows();
-    if (SQLite::Database *db = AppDb()) {
-        try {
-            rows = ReadIpcRows(*db);
-        } catch (const std::exception &) {
-        }
-    }
+    const std::vector<TIpcRow> rows = FIpcModel->Rows();
 
     TIndexingResult result;
     try {

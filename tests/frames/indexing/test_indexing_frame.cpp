@@ -279,6 +279,13 @@ TEST_F(IndexingFrameTest, GridEditsReachTheDatabaseAndEveryOpenTab)
     b->RunCalc();
     EXPECT_EQ(b->IndexValue().Format(6), QStringLiteral("1,010000"));
     EXPECT_EQ(DbIpc(2020, 2), 10100);
+    // a change made behind the tabs' back (another copy of the program) is not overwritten by any Run
+    FDm->MainDB()->exec("UPDATE IPC SET IPC = 100.5 WHERE YEAR = 2020 AND MONTH = 2");
+    a->RunCalc();
+    EXPECT_EQ(DbIpc(2020, 2), 10050);
+    b->RunCalc();
+    EXPECT_EQ(b->IndexValue().Format(6), QStringLiteral("1,005000"));
+    EXPECT_EQ(DbIpc(2020, 2), 10050);
 
     // deleting in the grid deletes from the database; a tab opened later does not bring it back
     FMessages.clear();
