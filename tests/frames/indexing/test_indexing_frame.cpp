@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -408,4 +410,38 @@ TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)
     ASSERT_TRUE(h->LoadFromFile(file));
     EXPECT_EQ(h->ed_start->date(), QDate(2020, 1, 15));
     EXPECT_EQ(h->ed_stop->date(), QDate::currentDate());
+}
+
+TEST_F(IndexingFrameTest, EmptyTableAndTheEditFormsLimits)
+{
+    auto f = NewFrame();
+    FDm->MainDB()->exec("DELETE FROM IPC");
+    emit TIpcTableSignal::Instance().changed();
+    EXPECT_TRUE(f->IpcRows().empty());
+    EXPECT_TRUE(f->lblNoData->isVisible());
+    EXPECT_EQ(f->lblNoData->text(), QStringLiteral("Нет данных для отображения"));
+    // nothing to edit or delete; a new row is proposed for the current month
+    f->EditIpcRow();
+    f->DeleteIpcRow();
+    EXPECT_TRUE(FEdited.empty());
+    EXPECT_TRUE(FMessages.isEmpty());
+    FEditorAnswer = std::nullopt;
+    f->AppendIpcRow();
+    ASSERT_EQ(FEdited.size(), 1u);
+    EXPECT_EQ(FEdited[0].first, (TIpcRow{QDate::currentDate().year(), QDate::currentDate().month(), 10000}));
+    EXPECT_TRUE(f->IpcRows().empty()); // cancelled
+
+    TIpcRowDialog dlg({2020, 2, 10033}, false);
+    EXPECT_EQ(dlg.sedYear->minimum(), 2000);
+    EXPECT_EQ(dlg.sedYear->maximum(), 3000);
+    EXPECT_EQ(dlg.sedMonth->minimum(), 1);
+    EXPECT_EQ(dlg.sedMonth->maximum(), 12);
+    EXPECT_EQ(dlg.edIpc->minimum(), 0.0);
+    EXPECT_EQ(dlg.Row(), (TIpcRow{2020, 2, 10033}));
+    dlg.edIpc->setValue(101.276); // two decimals only
+    EXPECT_EQ(dlg.Row().ipc, 10128);
+    // rows outside the limits never reach the table
+    EXPECT_FALSE(f->AppendIpcRow(TIpcRow{1999, 1, 10000}));
+    EXPECT_FALSE(f->AppendIpcRow(TIpcRow{2020, 1, -1}));
+    EXPECT_TRUE(f->IpcRows().empty());
 }
