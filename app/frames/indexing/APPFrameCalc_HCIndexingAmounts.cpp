@@ -2,11 +2,11 @@
 
 #include "frames/indexing/IpcStore.h"
 #include "richtext/RtfReport.h"
-#include "richtext/TDocumentView.h"
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "shell/TDocumentView.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
 #include "shell/APPHelpers.h"
-#include "shell/FrameRegistry.h"
+#include "services/FrameRegistry.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -49,9 +49,9 @@ TframeCalc_HCIndexingAmounts::TIpcRowEditor &IpcRowEditor()
 TFrameSetup IndexingSetup()
 {
     TFrameSetup s;
-    s.kind = 5;
+    s.kind = TframeCalc_HCIndexingAmounts::CalcKind;
     s.objectName = kSection;
-    s.savesFiles = true;
+    s.savesFiles = TframeCalc_HCIndexingAmounts::SavesFiles;
     s.storesDocument = true;
     s.titleFormat = QStringLiteral("  Индексация присужденных сумм%s");
     s.saveFileName = QStringLiteral("Индексация присужденных сумм");
@@ -689,7 +689,5 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
     MarkModified();
 }
 
+TV_REGISTER_FRAME(TframeCalc_HCIndexingAmounts)
 } // namespace tv::indexing
-
-using tv::indexing::TframeCalc_HCIndexingAmounts;
-TV_REGISTER_FRAME(TframeCalc_HCIndexingAmounts, 5)

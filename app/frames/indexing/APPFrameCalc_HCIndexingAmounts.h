@@ -105,6 +105,9 @@ class TframeCalc_HCIndexingAmounts : public TCalcFrameBase
 {
     Q_OBJECT
 public:
+    static constexpr int CalcKind = 5;
+    static constexpr bool SavesFiles = true;
+
     explicit TframeCalc_HCIndexingAmounts(QWidget *parent = nullptr);
     ~TframeCalc_HCIndexingAmounts() override;
 

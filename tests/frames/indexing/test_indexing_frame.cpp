@@ -6,13 +6,13 @@
 #include "frames/indexing/APPFrameCalc_HCIndexingAmounts.h"
 #include "frames/indexing/IpcStore.h"
 
-#include "richtext/TDocumentView.h"
-#include "shell/APPCalcFile.h"
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "shell/TDocumentView.h"
+#include "services/APPCalcFile.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
 #include "shell/APPHelpers.h"
-#include "shell/APPTemplates.h"
-#include "shell/FrameRegistry.h"
+#include "services/APPTemplates.h"
+#include "services/FrameRegistry.h"
 
 #include <QApplication>
 #include <QFile>
