@@ -11,27 +11,13 @@
 #include "fioparse.h"
 #include "textutils.h"
 
-#if __has_include("fiodecl.h")
 #include "fiodecl.h"
-#endif
-#if __has_include("namedecl.h")
 #include "namedecl.h"
-#endif
-#if __has_include("nominative.h")
 #include "nominative.h"
-#endif
-#if __has_include("phrase.h")
 #include "phrase.h"
-#endif
-#if __has_include("appointment.h")
 #include "appointment.h"
-#endif
-#if __has_include("numerals.h")
 #include "numerals.h"
-#endif
-#if __has_include("currency.h")
 #include "currency.h"
-#endif
 
 using deklin::FromCStr;
 

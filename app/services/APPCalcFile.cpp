@@ -8,6 +8,8 @@
 #include <QUuid>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -26,7 +28,39 @@ namespace {
 
 std::string Std(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
-QString DbError(const std::exception &e) { return QString::fromUtf8(e.what()); }
+// What SQLite's failure means for the user, in Russian; reading names a file that is
+// not a calculation file, writing names what keeps the file from being written.
+QString DbError(const std::exception &e, bool reading)
+{
+    const auto *sq = dynamic_cast<const SQLite::Exception *>(&e);
+    if (!sq)
+        return QString::fromUtf8(e.what());
+    switch (sq->getErrorCode() & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Файл не является файлом расчета или поврежден");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Файл занят другой программой");
+    case SQLITE_FULL:
+        return QStringLiteral("Недостаточно места на диске");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return reading ? QStringLiteral("Не удалось открыть файл") : QStringLiteral("Нет доступа к файлу на запись");
+    case SQLITE_IOERR:
+        return QStringLiteral("Ошибка чтения или записи файла");
+    case SQLITE_ERROR:
+        // A missing table or column: some other SQLite file.
+        if (reading)
+            return QStringLiteral("Файл не является файлом расчета");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("Ошибка базы данных (код %1)").arg(sq->getErrorCode());
+}
 
 // Significant digits of a plain decimal text ("-0.0120" has 3).
 int SignificantDigits(const QString &text)
@@ -429,7 +463,7 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
         throw;
     } catch (const std::exception &e) {
         RemoveDbFiles(tmp);
-        throw EAppError(DbError(e));
+        throw EAppError(DbError(e, false));
     }
 }
 
@@ -472,7 +506,7 @@ TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader
     } catch (const EAppError &) {
         throw;
     } catch (const std::exception &e) {
-        throw EAppError(DbError(e));
+        throw EAppError(DbError(e, true));
     }
     return content;
 }
@@ -489,7 +523,7 @@ std::optional<QString> TCalcFile::ReadGuid(const QString &path)
             return QString::fromUtf8(q.getColumn(0).getText());
         return std::nullopt;
     } catch (const std::exception &e) {
-        throw EAppError(DbError(e));
+        throw EAppError(DbError(e, true));
     }
 }
 } // namespace tv

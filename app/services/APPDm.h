@@ -67,7 +67,7 @@ public:
     // Disconnects MainDB, copies backup over target and, when that worked, reconnects.
     void RestoreDbFile(const QString &backup, const QString &target);
 
-    // Shared HTTP client of the key-rate and court look-ups (headers per request).
+    // The HTTP client the data module owns (headers are set per request, never left on it).
     THttpClient &httpClient() { return FHttpClient; }
 
     static const QList<TCalcTypeRow> &CalcTypes();

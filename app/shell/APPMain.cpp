@@ -1,5 +1,6 @@
 #include "shell/APPMain.h"
 
+#include "services/APPCalcFile.h"
 #include "services/APPConfig.h"
 #include "services/APPDm.h"
 #include "shell/APPHelpers.h"
@@ -590,23 +591,20 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
     if (!fi.isFile())
         throw EAppError(QStringLiteral("Файл расчета не найден:\n%1").arg(fileName));
 
-    QString guid;
+    std::optional<QString> guid;
     try {
-        SQLite::Database db(QFile::encodeName(fi.absoluteFilePath()).toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
-        if (!q.executeStep()) {
-            tv::MessageBox(QMessageBox::Critical, QStringLiteral("Сообщение"),
-                           QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."),
-                           QMessageBox::Ok, this);
-            return nullptr;
-        }
-        guid = QString::fromUtf8(q.getColumn(0).getText());
-    } catch (const SQLite::Exception &e) {
-        throw EAppError(QStringLiteral("Не удалось прочитать файл расчета %1:\n%2")
-                            .arg(fileName, QString::fromUtf8(e.what())));
+        guid = tv::TCalcFile::ReadGuid(fi.absoluteFilePath());
+    } catch (const EAppError &e) {
+        throw EAppError(QStringLiteral("Не удалось прочитать файл расчета %1:\n%2").arg(fileName, e.Message()));
+    }
+    if (!guid) {
+        tv::MessageBox(QMessageBox::Critical, QStringLiteral("Сообщение"),
+                       QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."),
+                       QMessageBox::Ok, this);
+        return nullptr;
     }
 
-    const int kind = tv::CalcTypeByGUID(guid);
+    const int kind = tv::CalcTypeByGUID(*guid);
     if (kind < 1)
         return nullptr;
     QWidget *page = AddCalcTab(kind);

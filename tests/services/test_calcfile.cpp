@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <limits>
 #include <map>
 
@@ -388,8 +390,17 @@ TEST_F(CalcFileTest, ReadingRefusesWhatIsNoCalculationFile)
     f.write("this is not a database, just some text long enough to have a header........");
     f.close();
     const QByteArray before = Bytes(text);
-    EXPECT_THROW(TCalcFile::Read(text), EAppError);
-    EXPECT_THROW(TCalcFile::ReadGuid(text), EAppError);
+    // The user reads why in Russian, never SQLite's own English text.
+    const auto message = [](const std::function<void()> &read) {
+        try {
+            read();
+        } catch (const EAppError &e) {
+            return e.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(message([&] { TCalcFile::Read(text); }), QStringLiteral("Файл не является файлом расчета или поврежден"));
+    EXPECT_EQ(message([&] { TCalcFile::ReadGuid(text); }), QStringLiteral("Файл не является файлом расчета или поврежден"));
     EXPECT_EQ(Bytes(text), before);
 
     // An SQLite file without the parameters table.
@@ -398,7 +409,8 @@ TEST_F(CalcFileTest, ReadingRefusesWhatIsNoCalculationFile)
         SQLite::Database db(Std(other), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE T (A TEXT)");
     }
-    EXPECT_THROW(TCalcFile::Read(other), EAppError);
+    EXPECT_EQ(message([&] { TCalcFile::Read(other); }), QStringLiteral("Файл не является файлом расчета"));
+    EXPECT_EQ(message([&] { TCalcFile::ReadGuid(other); }), QStringLiteral("Файл не является файлом расчета"));
 }
 
 TEST_F(CalcFileTest, AFileWithoutItsKindHasNoGuid)

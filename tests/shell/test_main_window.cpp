@@ -639,13 +639,17 @@ TEST_F(MainWindowTest, AFileWithoutItsKindIsRefusedWithAMessage)
 TEST_F(MainWindowTest, AnUnknownKindOpensNothingSilently)
 {
     for (const QString &guid : {QStringLiteral("{00000000-0000-0000-0000-000000000000}"),
-                                QString::fromLatin1(tv::CalcTypeGUIDs[5]).toLower(), QString()}) {
+                                QString::fromLatin1(tv::CalcTypeGUIDs[5]).toLower()}) {
         const QString file = CalcFile(QStringLiteral("unknown.tvx"), guid);
         EXPECT_EQ(Window().OpenCalculation(file), nullptr);
         QFile::remove(file);
     }
     EXPECT_EQ(CalcTabCount(), 0);
     EXPECT_TRUE(messages.empty());
+    // An empty identifier names no kind at all: the file's format is wrong.
+    EXPECT_EQ(Window().OpenCalculation(CalcFile(QStringLiteral("empty-kind.tvx"), QString())), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."));
 }
 
 TEST_F(MainWindowTest, AMissingOrEmptyPathOpensNothingAndCreatesNoFile)

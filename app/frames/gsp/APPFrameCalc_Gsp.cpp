@@ -1,6 +1,7 @@
 #include "frames/gsp/APPFrameCalc_Gsp.h"
 
 #include "frames/gsp/GspPages.h"
+#include "net/HttpClient.h"
 #include "services/APPConfig.h"
 #include "shell/AppIcons.h"
 #include "services/FrameRegistry.h"
@@ -70,12 +71,6 @@ const char *const kLinkCaptions[8] = {
     "6) Калькулятор патентных и иных пошлин",
     "7) Поиск платежей, поступивших в Роспатен",
 };
-
-bool IsWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 bool IsCtrlKey(QKeyEvent *e, Qt::Key key)
 {
