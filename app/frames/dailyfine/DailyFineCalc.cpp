@@ -108,15 +108,19 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input) {
                                       input.KeyRate.raw());
     const Int128 den = Int128(divisor) * 1000000;
 
+    // Rounded once, from the exact value straight to kopecks, half away from zero
+    // as lawyers write it: the figure and its words in the document then agree.
+    const Int128 kopeck = tv::Money::kScale / 100;
     if (input.FivePercentLimit) {
-        const tv::Money cap = result.ContractSum.mulRatio(5, 100);  // exact: the sum is in kopecks
-        if (tv::checkedMul(cap.raw(), den) <= num) {
+        // cap = sum × 5 / 100, compared exactly with the exact penalty
+        const Int128 capNum = tv::checkedMul(result.ContractSum.raw(), 5);
+        if (tv::checkedMul(capNum, den) <= tv::checkedMul(num, 100)) {
             result.CapApplied = true;
-            result.Fine = cap;
+            result.Fine = tv::Money::fromKopecks(tv::roundDiv(capNum, 100 * kopeck, tv::Rounding::HalfAwayFromZero));
             return result;
         }
     }
-    result.Fine = tv::Money::fromRatio(num, den, tv::Rounding::HalfEven);
+    result.Fine = tv::Money::fromKopecks(tv::roundDiv(num, tv::checkedMul(den, kopeck), tv::Rounding::HalfAwayFromZero));
     return result;
 }
 

@@ -42,7 +42,7 @@ struct TDailyFineResult {
     double DailyRate = 0;       // the same, for display only
     tv::Money ContractSum;      // the price rounded to kopecks, as used in the formula
     bool CapApplied = false;    // the five-per-cent cap gave the result
-    tv::Money Fine;             // the penalty, rounded to ten-thousandths (ties to even)
+    tv::Money Fine;             // the penalty, rounded once to kopecks (half away from zero)
 };
 
 // Throws tv::CalcError with a Russian message when a date is missing, an

@@ -88,15 +88,20 @@ TEST(CalculateFine, Table) {
         {"cap with excluded days", input("1000000", "7,5", kPerson, "01.01.2021", "19.07.2021",
                                          {used("01.01.2021", "10.04.2021")}, true), 100, "50000", true},
         {"daily rate that does not terminate (legal)", input("100000", "16", kLegal, "01.01.2021", "01.01.2021"),
-         1, "53,3333", false},
+         1, "53,33", false},
         {"daily rate that does not terminate (person)", input("100000", "16", kPerson, "01.01.2021", "01.01.2021"),
-         1, "106,6667", false},
+         1, "106,67", false},
         {"price counted in kopecks, half up", input("1000000,005", "7,5", kPerson, "01.01.2021", "01.01.2021"),
-         1, "500,0000", false},
-        {"tie at the fourth decimal goes to even (down)", input("0,01", "150", kLegal, "01.01.2021", "01.01.2021"),
-         1, "0", false},
-        {"tie at the fourth decimal goes to even (up)", input("0,01", "450", kLegal, "01.01.2021", "01.01.2021"),
-         1, "0,0002", false},
+         1, "500", false},
+        {"half a kopeck goes up", input("100", "1,5", kLegal, "01.01.2021", "01.01.2021"), 1, "0,01", false},
+        {"less than half a kopeck goes down", input("0,01", "450", kLegal, "01.01.2021", "01.01.2021"), 1, "0", false},
+        // exact 4 229 443,04496: rounding to ten-thousandths first would end in ,05
+        {"rounded once from the exact value", input("5459694,12", "20", kPerson, "01.01.2021", "04.08.2022"),
+         581, "4229443,04", false},
+        {"cap rounded to kopecks", input("0,09", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "0",
+         true},
+        {"cap of an odd kopeck sum", input("100,10", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200,
+         "5,01", true},
         {"zero key rate", input("1000000", "0", kPerson, "01.01.2021", "10.04.2021"), 100, "0", false},
     };
     for (const Row &row : rows) {
@@ -112,7 +117,7 @@ TEST(CalculateFine, Table) {
 TEST(CalculateFine, PriceRoundedToKopecks) {
     TDailyFineResult res = CalculateFine(input("1000000,005", "7,5", kPerson, "01.01.2021", "01.01.2021"));
     EXPECT_EQ(res.ContractSum, rub("1000000,01"));
-    // 1 000 000,01 × 0,05 % = 500,000005 -> 500,0000
+    // 1 000 000,01 × 0,05 % = 500,000005 -> 500,00
     EXPECT_EQ(res.Fine, rub("500"));
     res = CalculateFine(input("-10,005", "7,5", kPerson, "01.01.2021", "01.01.2021"));
     EXPECT_EQ(res.ContractSum, rub("-10,01"));
