@@ -1,0 +1,189 @@
+#include "frames/dailyfine/DailyFineLookups.h"
+
+#include "net/HttpClient.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace tv::dailyfine {
+
+namespace {
+
+THttpResponse Send(THttpClient &client, const std::function<THttpResponse()> &request)
+{
+    // The look-ups' limits, or the client's own when they are shorter.
+    const int connect = client.ConnectTimeout();
+    const int total = client.TotalTimeout();
+    auto limit = [](int own, int most) { return own > 0 && own < most ? own : most; };
+    client.SetConnectTimeout(limit(connect, LookupConnectTimeoutMs));
+    client.SetTotalTimeout(limit(total, LookupTotalTimeoutMs));
+    THttpResponse r = request();
+    client.SetConnectTimeout(connect);
+    client.SetTotalTimeout(total);
+    return r;
+}
+
+QString FailureText(const THttpResponse &r)
+{
+    if (!r.transportOk)
+        return r.errorText.isEmpty() ? QStringLiteral("Нет ответа сервера") : r.errorText;
+    return QStringLiteral("Сервер ответил кодом %1").arg(r.status);
+}
+
+QString TrimmedBase(const QString &baseUrl)
+{
+    QString base = baseUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString Text(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return QString();
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+QDate KeyRateQueryDate(const QDate &actual)
+{
+    switch (actual.dayOfWeek()) {
+    case Qt::Saturday: return actual.addDays(-1);
+    case Qt::Sunday: return actual.addDays(-2);
+    default: return actual;
+    }
+}
+
+QString KeyRateQuery(const QDate &day)
+{
+    const QString d = day.toString(QStringLiteral("dd.MM.yyyy"));
+    return QStringLiteral("/hd_base/keyrate/?UniDbQuery.Posted=True&UniDbQuery.From=%1&UniDbQuery.To=%1").arg(d);
+}
+
+std::optional<Money> ParseKeyRatePage(const QString &page, const QDate &day)
+{
+    const QString date = QRegularExpression::escape(day.toString(QStringLiteral("dd.MM.yyyy")));
+    // Greedy on purpose: the rate is the last number cell after the date's cell.
+    const QRegularExpression re(QStringLiteral("<td>%1</td>.*<td>(\\d+[,.]\\d+)</td>").arg(date),
+                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(page);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Money::parse(m.captured(1).toStdString());
+}
+
+TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const QDate &actual,
+                            const TInternetCheck &online)
+{
+    TKeyRateResult result;
+    result.day = KeyRateQueryDate(actual);
+    const QString base = TrimmedBase(baseUrl);
+    if (base.isEmpty() || !actual.isValid())
+        return result;
+    if (online && !online()) {
+        result.state = TLookupState::NoInternet;
+        return result;
+    }
+    const QUrl url(base + KeyRateQuery(result.day));
+    const THttpResponse r = Send(client, [&] { return client.Get(url); });
+    if (!r.Succeeded()) {
+        result.state = TLookupState::Failed;
+        result.error = FailureText(r);
+        return result;
+    }
+    const std::optional<Money> rate = ParseKeyRatePage(QString::fromUtf8(r.body), result.day);
+    if (!rate) {
+        result.state = TLookupState::NotFound;
+        return result;
+    }
+    result.state = TLookupState::Done;
+    result.rate = *rate;
+    return result;
+}
+
+QByteArray CourtRequestBody(const QString &address)
+{
+    QByteArray out = "{\"address\":\"";
+    for (const QChar c : address) {
+        const ushort u = c.unicode();
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u < 32 || u > 127) {
+            // UTF-16 units: characters outside the basic plane come as surrogate pairs
+            out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
+        } else {
+            out += char(u);
+        }
+    }
+    out += "\"}";
+    return out;
+}
+
+TCourtResult ParseCourtReply(const QByteArray &body)
+{
+    TCourtResult result;
+    result.state = TLookupState::NotFound;
+    const nlohmann::json reply = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!reply.is_object())
+        return result;
+    const auto status = reply.find("status");
+    if (status == reply.end() || !status->is_string() || status->get<std::string>() != "ok")
+        return result;
+    const auto data = reply.find("data");
+    if (data == reply.end() || !data->is_array() || data->empty() || !data->front().is_object())
+        return result;
+    const nlohmann::json &first = data->front();
+    result.court.title = Text(first, "name");
+    result.court.address = Text(first, "address");
+    const auto parent = first.find("parent");
+    if (parent != first.end() && parent->is_object()) {
+        result.court.parentTitle = Text(*parent, "name");
+        result.court.parentAddress = Text(*parent, "address");
+    }
+    if (!result.court.IsEmpty())
+        result.state = TLookupState::Done;
+    return result;
+}
+
+TCourtResult LookupCourt(THttpClient &client, const QString &baseUrl, const QString &address,
+                         const TInternetCheck &online)
+{
+    TCourtResult result;
+    const QString base = TrimmedBase(baseUrl);
+    if (base.isEmpty())
+        return result;
+    if (online && !online()) {
+        result.state = TLookupState::NoInternet;
+        return result;
+    }
+    const QUrl url(base + QStringLiteral("/api/v1/suggest"));
+    // Headers of this request only: nothing stays on the shared client.
+    const THttpHeaders headers = {{"Accept", "application/json"}, {"Accept-Charset", "UTF-8"}};
+    const QByteArray body = CourtRequestBody(address);
+    const THttpResponse r =
+        Send(client, [&] { return client.Post(url, body, "application/json; charset=utf-8", headers); });
+    if (!r.Succeeded()) {
+        result.state = TLookupState::Failed;
+        result.error = FailureText(r);
+        return result;
+    }
+    return ParseCourtReply(r.body);
+}
+
+QString GetCourtTitle(const TCourtData &court, Money fine)
+{
+    return fine <= CourtThreshold ? court.title : court.parentTitle;
+}
+
+QString GetCourtAddress(const TCourtData &court, Money fine)
+{
+    return fine <= CourtThreshold ? court.address : court.parentAddress;
+}
+
+} // namespace tv::dailyfine

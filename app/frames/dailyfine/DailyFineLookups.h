@@ -1,0 +1,100 @@
+#pragma once
+
+// The two web look-ups of the late-delivery penalty: the central bank's key rate
+// on the day the flat was handed over (read from its public key-rate page) and the
+// courts that serve an address (a court look-up service). No widgets: the frame
+// shows the states these return. Every failure is a state, never an exception.
+
+#include "core/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class THttpClient;
+
+namespace tv::dailyfine {
+
+// One court as the look-up service returns it.
+struct TCourtData
+{
+    QString title;         // the court that serves the address
+    QString address;       // its address
+    QString parentTitle;   // its higher court
+    QString parentAddress; // the higher court's address
+    bool operator==(const TCourtData &) const = default;
+    bool IsEmpty() const { return *this == TCourtData(); }
+};
+
+// Time-outs of both look-ups: the window never waits longer.
+inline constexpr int LookupConnectTimeoutMs = 5000;
+inline constexpr int LookupTotalTimeoutMs = 15000;
+
+// The central bank's public site; the setting [Services] KeyRateUrl replaces it.
+inline constexpr const char *DefaultKeyRateUrl = "https://www.cbr.ru";
+
+// Answers whether the internet is reachable; asked before each request.
+using TInternetCheck = std::function<bool()>;
+
+// ---- Key rate --------------------------------------------------------------
+
+// The day whose rate is asked: a Saturday goes back to Friday, a Sunday too.
+QDate KeyRateQueryDate(const QDate &actual);
+// "/hd_base/keyrate/?UniDbQuery.Posted=True&UniDbQuery.From=dd.mm.yyyy&UniDbQuery.To=dd.mm.yyyy"
+QString KeyRateQuery(const QDate &day);
+// The rate in the row of that day: the last cell of the form "8,50" or "8.50" that
+// follows the cell with the date. nullopt when the page has no such row.
+std::optional<Money> ParseKeyRatePage(const QString &page, const QDate &day);
+
+enum class TLookupState {
+    Done,          // the service answered (a rate was read / a reply was understood)
+    NotFound,      // the service answered, but without a rate or a court
+    NoInternet,    // the internet check failed: nothing was asked
+    NotConfigured, // no address in the settings
+    Failed         // transport error, time-out, HTTP error status
+};
+
+struct TKeyRateResult
+{
+    TLookupState state = TLookupState::NotConfigured;
+    QDate day;         // the day asked for
+    Money rate;        // when Done
+    QString error;     // why it failed (Failed)
+};
+
+TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const QDate &actual,
+                            const TInternetCheck &online);
+
+// ---- Courts ----------------------------------------------------------------
+
+// Penalties up to and including this go to the court itself, above it to its higher court.
+inline constexpr Money CourtThreshold = Money::fromRaw(50000 * Money::kScale);
+
+// {"address":"..."} with every character above 127 and below 32 written as \uXXXX
+// (surrogate pairs outside the basic plane); pure ASCII.
+QByteArray CourtRequestBody(const QString &address);
+
+struct TCourtResult
+{
+    TLookupState state = TLookupState::NotConfigured;
+    TCourtData court;  // when Done (empty when NotFound)
+    QString error;     // Failed: why
+};
+
+// The court in a reply body: Done with the first suggestion of an "ok" reply,
+// NotFound for another status, an empty or missing list, or a body that is not a
+// JSON object.
+TCourtResult ParseCourtReply(const QByteArray &body);
+
+// POSTs the address to baseUrl + "/api/v1/suggest".
+TCourtResult LookupCourt(THttpClient &client, const QString &baseUrl, const QString &address,
+                         const TInternetCheck &online);
+
+// The court itself up to the threshold, its higher court above it.
+QString GetCourtTitle(const TCourtData &court, Money fine);
+QString GetCourtAddress(const TCourtData &court, Money fine);
+
+} // namespace tv::dailyfine
