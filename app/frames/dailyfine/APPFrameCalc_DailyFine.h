@@ -1,0 +1,201 @@
+#pragma once
+
+// The late-delivery penalty frame (kind 1): the penalty a developer owes a
+// participant in shared construction for handing over the flat late. The user
+// picks the developer and the object from the register, enters the price and the
+// dates, and Run builds the claim annex from "tplSimpleFineCalc.rtf".
+
+#include "frames/dailyfine/DailyFineCalc.h"
+#include "frames/dailyfine/DailyFineLookups.h"
+#include "frames/dailyfine/DailyFineRegister.h"
+#include "net/HttpClient.h"
+#include "shell/APPACControls.h"
+#include "shell/APPFrameBase.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QSplitter;
+class QTableWidget;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace tv {
+class TReferenceData;
+}
+
+namespace tv::dailyfine {
+
+// A date field that may be empty (then it shows nothing). Typed as dd.MM.yyyy
+// or picked from a calendar.
+class TNullDateEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TNullDateEdit(QWidget *parent = nullptr);
+    // Invalid when empty or not a date.
+    QDate date() const;
+    // An invalid date empties the field. Does not count as the user's commit.
+    void setDate(const QDate &date);
+    // Opens the calendar under the field.
+    void showCalendar();
+
+signals:
+    // The value changed (typed, picked or set).
+    void dateChanged(const QDate &date);
+    // The user finished entering a new value (Enter, leaving the field, a pick).
+    void dateCommitted(const QDate &date);
+
+private:
+    void Commit();
+    QDate FCommitted;
+    bool FHasCommitted = false;
+};
+
+// The developer field: suggestions ranked by the typed words.
+class TDevEdit : public TEdit
+{
+    Q_OBJECT
+public:
+    using TEdit::TEdit;
+    void FilterACItems(const QString &text) override;
+};
+
+class TframeCalc_DailyFine : public TCalcFrameBase
+{
+    Q_OBJECT
+public:
+    explicit TframeCalc_DailyFine(QWidget *parent = nullptr);
+    ~TframeCalc_DailyFine() override;
+
+    // The register the frame lists (tests); null: the running program's.
+    static void SetReferenceData(tv::TReferenceData *data);
+
+    // ---- Operations ----
+    void RunCalc() override;
+    void LoadHandbooks();
+    void LoadHbDevData();
+    void LoadHbObjects();
+    void UpdateCourts();
+    // The key-rate handler: asks the central bank's page for the actual date's rate.
+    void KeyRateRefresh();
+
+    // The excluded periods as stored text, and back (defaults for text that is no table).
+    QString JSONPeriods() const;
+    void SetJSONPeriods(const QString &json);
+    QList<tv::TExcludedPeriod> Periods() const;
+    void SetPeriods(const QList<tv::TExcludedPeriod> &periods);
+    static QList<tv::TExcludedPeriod> DefaultPeriods();
+
+    // The inputs as the calculator takes them (throws tv::CalcError for a bad price or rate).
+    TDailyFineInput CalcInput() const;
+    // The variables of the document, as Run fills them (throws on bad input or a declension failure).
+    QList<QPair<QString, QString>> ReportVariables();
+
+    // The developer and object whose entries equal the fields' texts.
+    std::optional<TDevRecordData> CurrentDeveloper() const;
+    std::optional<TObjRecordData> CurrentObject() const;
+    const std::array<TCourtData, 3> &Courts() const { return FCourts; }
+    int SelectedCourtIndex() const { return FSelectedCourtIndex; }
+    bool AddressesChanged() const { return FAdressesChanged; }
+
+    // ---- Page "Основные" ----
+    QTabWidget *pgctrlParams = nullptr;
+    QLineEdit *dgSum = nullptr;
+    QLabel *lblKeyRateGetInfo = nullptr;
+    TNullDateEdit *dtPeriodStart = nullptr;
+    TNullDateEdit *dtPeriodFinish = nullptr;
+    QCheckBox *chbExclMode = nullptr;
+    TNullDateEdit *dtPeriodStartExcl = nullptr, *dtPeriodFinishExcl = nullptr;
+    TNullDateEdit *dtPeriodStartExcl2 = nullptr, *dtPeriodFinishExcl2 = nullptr;
+    QLineEdit *edKeyRate = nullptr;
+    QComboBox *cbPeriodOpt = nullptr;
+    QTableWidget *grdPeriods = nullptr;
+    QAction *actAddRec = nullptr, *actDelRec = nullptr, *actClear = nullptr;
+    QCheckBox *chbFivePercentLimit = nullptr;
+    // ---- Page "Дольщик (истец)" ----
+    QComboBox *cbLawStatus = nullptr;
+    QWidget *pnlOrgData = nullptr, *pnlPersonData = nullptr, *pnlPayerAddress = nullptr;
+    QLineEdit *edOrgTitle = nullptr;
+    QLineEdit *edPayerLastName = nullptr, *edPayerFirstName = nullptr, *edPayerMiddleName = nullptr;
+    QLineEdit *edPayerAddress = nullptr;
+    // ---- Page "Застройщик (ответчик)" ----
+    TDevEdit *edDevTitle = nullptr;
+    QToolButton *btClearDev = nullptr;
+    TComboBox *edObjAddress = nullptr;
+    QToolButton *btClearDevAddr = nullptr;
+    // ---- Page "Суды" ----
+    QLabel *lblAutoCourtInfo = nullptr, *lblNoInternetForAutoCourt = nullptr;
+    QRadioButton *rdCourtByPayer = nullptr, *rdCourtByDev = nullptr, *rdCourtByObj = nullptr;
+    QPlainTextEdit *memCourtByPayerData = nullptr, *memCourtByDevData = nullptr, *memCourtByObjData = nullptr;
+
+protected:
+    void ResetParams() override;
+    void WriteParams(tv::TCalcParams &params) const override;
+    void ReadParams(const tv::TCalcFileContent &file) override;
+
+private:
+    class THold;
+
+    void BuildLayout();
+    void WireEvents();
+    THttpClient &Client();
+
+    // Change handlers.
+    void InputChanged();          // FAdressesChanged and modified
+    void LawStatusChanged();
+    void PayerChanged();
+    void DevTitleChanged();
+    void ObjAddressChanged();
+    void ObjAddressEnter();
+    void ActualDateCommitted();
+    void CourtClicked(int index);
+    void PageChanged(int index);
+    void PeriodsEdited();
+
+    void AddPeriod();
+    void DeletePeriod();
+    void ClearPeriods();
+    void UpdateDelEnabled();
+
+    void UpdatePayerCaption();
+    void UpdateDevCaption();
+    void UpdateObjCaption();
+    void ClearFiltersAndReload();
+    void SelectCourt(int index);
+    void SetCourtMemo(int index, const QString &text);
+    QRadioButton *CourtRadio(int index) const;
+    QPlainTextEdit *CourtMemo(int index) const;
+
+    // The penalty for the court choice; zero when the inputs give none.
+    Money FineForCourts() const;
+    QString PayerShort() const;
+    QString PayerShortTP() const;
+    void ShowError(const QString &text);
+
+    std::array<TCourtData, 3> FCourts;
+    int FSelectedCourtIndex = 0;
+    bool FCourtChosenByUser = false;
+    bool FAdressesChanged = false;
+    int FHold = 0; // > 0: programmatic changes, the change handlers stay quiet
+
+    QList<TDevRecordData> FDevs;
+    QList<TObjRecordData> FObjs;
+    std::optional<int> FDevFilter; // developers of this id only
+    std::optional<int> FObjFilter; // objects of this developer only
+
+    THttpClient FOwnClient; // when the program has no data module (tests)
+    QSplitter *FSplitter = nullptr;
+};
+
+} // namespace tv::dailyfine
