@@ -108,6 +108,8 @@ public:
     const std::array<TCourtData, 3> &Courts() const { return FCourts; }
     int SelectedCourtIndex() const { return FSelectedCourtIndex; }
     bool AddressesChanged() const { return FAdressesChanged; }
+    // The HTTP client of the look-ups: the data module's, or the frame's own without one.
+    THttpClient &Client();
 
     // ---- Page "Основные" ----
     QTabWidget *pgctrlParams = nullptr;
@@ -149,7 +151,6 @@ private:
 
     void BuildLayout();
     void WireEvents();
-    THttpClient &Client();
 
     // Change handlers.
     void InputChanged();          // FAdressesChanged and modified

@@ -1,1 +1,736 @@
+// The late-delivery penalty frame with its widgets (offscreen): the register
+// pick, the periods grid, the key-rate and court look-ups against local servers,
+// Run with its document, save and load of every key, and the penalty figures
+// against an independent computation.
+
+#include "frames/dailyfine/APPFrameCalc_DailyFine.h"
+
+#include "LookupServer.h"
+#include "deklin/DeklinFIO.h"
+#include "frames/dailyfine/DailyFineRanking.h"
+#include "richtext/TDocumentView.h"
+#include "shell/APPCalcFile.h"
+#include "shell/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "shell/APPTemplates.h"
+#include "shell/FrameRegistry.h"
+#include "shell/INISettings.h"
+#include "shell/ReferenceData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tv;
+using namespace tv::dailyfine;
+using lookuptest::TLookupServer;
+using lookuptest::TRateReply;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(QStringLiteral("dd.MM.yyyy")).toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
+
+const char *const kErz = R"([
+{"devId":1,"shortForm":"ООО","devFullCleanNm":"СЗ Северный берег","devInn":"7701234567","devOgrn":"1027700000001","devLegalAddr":"г. Москва, ул. Тверская, д. 1"},
+{"devId":2,"shortForm":"АО","devFullCleanNm":"СЗ Южный берег","devInn":"7707654321","devOgrn":"1027700000002","devLegalAddr":"г. Москва, ул. Арбат, д. 2"},
+{"devId":3,"shortForm":"ООО","devFullCleanNm":"Северная звезда","devInn":"7800000003","devOgrn":"1027800000003","devLegalAddr":"г. Санкт-Петербург, Невский пр., д. 3"}
+])";
+const char *const kKn = R"([
+{"objId":10,"devId":1,"objAddr":"г. Москва, ул. Лесная, д. 5","objCommercNm":"ЖК «Берег», корпус 1","objReady100PercDt":"2023-03-10"},
+{"objId":11,"devId":2,"objAddr":"г. Москва, ул. Полевая, д. 7","objCommercNm":"ЖК «Юг», корпус 1","objReady100PercDt":"2024-06-01"},
+{"objId":12,"devId":2,"objAddr":"г. Москва, ул. Полевая, д. 9","objCommercNm":"ЖК «Юг», корпус 2"},
+{"objId":13,"devId":3,"objAddr":"г. Санкт-Петербург, ул. Морская, д. 1","objCommercNm":"ЖК «Звезда»","objReady100PercDt":"2022-12-01"}
+])";
+
+const QString kDev1 = QStringLiteral("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
+const QString kDev2 = QStringLiteral("АО \"СЗ Южный берег\" ИНН 7707654321 ОГРН 1027700000002");
+const QString kDev3 = QStringLiteral("ООО \"Северная звезда\" ИНН 7800000003 ОГРН 1027800000003");
+const QString kObj10 = QStringLiteral("ЖК «Берег», корпус 1 г. Москва, ул. Лесная, д. 5");
+const QString kObj11 = QStringLiteral("ЖК «Юг», корпус 1 г. Москва, ул. Полевая, д. 7");
+const QString kObj12 = QStringLiteral("ЖК «Юг», корпус 2 г. Москва, ул. Полевая, д. 9");
+
+const QString kCourtsReply = QStringLiteral(
+    R"({"status":"ok","data":[{"name":"Судебный участок № 5","address":"Москва, ул. Судебная, 5",)"
+    R"("parent":{"name":"Тверской районный суд","address":"Москва, ул. Цветной бульвар, 25А"}}]})");
+
+class DailyFineFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tv::InitAppConfig();
+        ASSERT_TRUE(FDir.isValid());
+        SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); // offline
+        SetService(kKeyRateUrl, QStringLiteral("http://127.0.0.1:1"));
+        SetService(kCourtLookupUrl, QString());
+        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
+                                             QMessageBox::StandardButtons) {
+            FMessages << text;
+            FCaptions << caption;
+            return FAnswer;
+        });
+        FOldDialog = TCalcFrameBase::SetFileDialogRunner(
+            [this](QWidget *, const TFileDialogRequest &) { return FDialogAnswer; });
+        // the register, read from small files of the test
+        QDir().mkpath(FDir.filePath(QStringLiteral("prog/data")));
+        QDir().mkpath(FDir.filePath(QStringLiteral("user")));
+        WriteFile(FDir.filePath(QStringLiteral("prog/data/erz.json")), kErz);
+        WriteFile(FDir.filePath(QStringLiteral("prog/data/kn.json")), kKn);
+        FRegister = std::make_unique<tv::TReferenceData>(FDir.filePath(QStringLiteral("prog")),
+                                                         FDir.filePath(QStringLiteral("user")));
+        ASSERT_TRUE(FRegister->InitReferenceDB());
+        TframeCalc_DailyFine::SetReferenceData(FRegister.get());
+        tv::InstallTemplates();
+    }
+
+    void TearDown() override
+    {
+        TframeCalc_DailyFine::SetReferenceData(nullptr);
+        TCalcFrameBase::SetFileDialogRunner(FOldDialog);
+        tv::SetMessageSink(FOldSink);
+        tv::SetDeklinLibFolder(QString());
+    }
+
+    static void SetService(const char *key, const QString &value)
+    {
+        tv::AppSettings->SetString(QLatin1String(tv::ServicesSection), QLatin1String(key), value);
+    }
+
+    static void WriteFile(const QString &path, const char *text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    void Online(const TLookupServer &server)
+    {
+        SetService(kInternetProbeUrl, server.Base() + QStringLiteral("/"));
+        SetService(kKeyRateUrl, server.Base());
+    }
+
+    std::unique_ptr<TframeCalc_DailyFine> NewFrame()
+    {
+        auto f = std::make_unique<TframeCalc_DailyFine>();
+        f->SetCalcActionEnabledPropNotify([](TCalcProcType, bool) {});
+        f->resize(1400, 900);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        return f;
+    }
+
+    // A natural person, a developer and an object, a price and dates.
+    static void Fill(TframeCalc_DailyFine &f)
+    {
+        f.dgSum->setText(QStringLiteral("5 459 694,12"));
+        f.edKeyRate->setText(QStringLiteral("20"));
+        f.dtPeriodStart->setDate(d("31.12.2025"));
+        f.dtPeriodFinish->setDate(d("04.08.2027"));
+        f.cbLawStatus->setCurrentIndex(1);
+        f.edPayerLastName->setText(QStringLiteral("Иванов"));
+        f.edPayerFirstName->setText(QStringLiteral("Иван"));
+        f.edPayerMiddleName->setText(QStringLiteral("Иванович"));
+        f.edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2"));
+        f.edDevTitle->setText(kDev1);
+        f.edObjAddress->setEditText(kObj10);
+        f.dtPeriodStart->setDate(d("31.12.2025"));
+        f.dtPeriodFinish->setDate(d("04.08.2027"));
+    }
+
+    // Typed key by key (the test library's own typing knows only Latin letters).
+    static void Type(QWidget *w, const QString &text)
+    {
+        w->setFocus();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+    }
+
+    static QString Doc(TframeCalc_DailyFine &f) { return f.DocumentView()->toPlainText(); }
+
+    static QString Var(TframeCalc_DailyFine &f, const char *name)
+    {
+        for (const auto &[key, value] : f.ReportVariables())
+            if (key == QLatin1String(name))
+                return value;
+        return QStringLiteral("<missing>");
+    }
+
+    QTemporaryDir FDir;
+    QString FDialogAnswer;
+    QStringList FMessages, FCaptions;
+    int FAnswer = QMessageBox::Ok;
+    std::unique_ptr<tv::TReferenceData> FRegister;
+    tv::TMessageSink FOldSink;
+    TCalcFrameBase::TFileDialogRunner FOldDialog;
+};
+
+} // namespace
+
+TEST(DevRanking, EntriesMatchingMoreWordsComeFirst)
+{
+    const QStringList entries = {kDev1, kDev2, kDev3, QStringLiteral("ООО \"Другой\"")};
+    EXPECT_EQ(RankEntries(QStringLiteral("  север   БЕРЕГ "), entries), (QStringList{kDev1, kDev2, kDev3}));
+    EXPECT_EQ(RankEntries(QStringLiteral("берег"), entries), (QStringList{kDev1, kDev2}));
+    EXPECT_EQ(RankEntries(QStringLiteral("ооо звезда"), entries), (QStringList{kDev3, kDev1, entries[3]}));
+    EXPECT_TRUE(RankEntries(QStringLiteral("   "), entries).isEmpty());
+    EXPECT_TRUE(RankEntries(QStringLiteral("нет"), entries).isEmpty());
+}
+
+TEST_F(DailyFineFrameTest, StartsAsANewCalculation)
+{
+    auto f = NewFrame();
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Пени за просрочку сдачи квартиры (ст. 6 закона 214-ФЗ)"));
+    EXPECT_EQ(f->GUID(), QString::fromLatin1(tv::CalcTypeGUIDs[1]));
+    ASSERT_NE(tv::FrameClassOf(1), nullptr);
+    EXPECT_EQ(tv::FrameClassOf(1)->className, QStringLiteral("TframeCalc_DailyFine"));
+    TCalcActions *a = f->GetCalcActions();
+    for (TCalcProcType op : AllCalcProcTypes) {
+        EXPECT_EQ(a->Exists(op), op != cptOpen) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), op != cptOpen) << int(op);
+    }
+    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    EXPECT_EQ(f->Periods().size(), 3);
+    EXPECT_EQ(f->dtPeriodStart->date(), QDate::currentDate());
+    EXPECT_EQ(f->dtPeriodFinish->date(), QDate::currentDate());
+    EXPECT_EQ(f->cbLawStatus->currentIndex(), 1);
+    EXPECT_FALSE(f->pnlPersonData->isHidden());
+    EXPECT_TRUE(f->pnlOrgData->isHidden());
+    // offline: 7,5 stays, the field can be typed in, the label says why
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("7,5"));
+    EXPECT_FALSE(f->edKeyRate->isReadOnly());
+    EXPECT_EQ(f->lblKeyRateGetInfo->text(),
+              QStringLiteral("Отсутствует интернет подключение. Получение ставки с сайта ЦБ РФ недоступно. Укажите "
+                             "значение ставки вручную"));
+    EXPECT_TRUE(f->rdCourtByPayer->isChecked());
+    EXPECT_FALSE(f->AddressesChanged());
+    EXPECT_EQ(f->edDevTitle->ACItems(), (QStringList{kDev1, kDev2, kDev3}));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
+{
+    auto f = NewFrame();
+    f->pgctrlParams->setCurrentIndex(2);
+    // typed words: the suggestions are ranked
+    Type(f->edDevTitle, QStringLiteral("север берег"));
+    ASSERT_TRUE(f->edDevTitle->dropped());
+    QStringList shown;
+    for (int i = 0; i < f->edDevTitle->dropDown()->count(); ++i)
+        shown << f->edDevTitle->dropDown()->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{kDev1, kDev2, kDev3}));
+    // free text marks the calculation modified and the courts for refresh
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_TRUE(f->AddressesChanged());
+
+    // the developer with one object: it is filled in
+    f->edDevTitle->HideAC(false);
+    f->edDevTitle->setText(kDev1);
+    EXPECT_EQ(f->edObjAddress->currentText(), kObj10);
+    EXPECT_EQ(f->edObjAddress->count(), 1);
+    EXPECT_EQ(f->rdCourtByDev->text(), QStringLiteral("По адресу застройщика (") + kDev1 +
+                                           QStringLiteral(", г. Москва, ул. Тверская, д. 1)"));
+    EXPECT_EQ(f->rdCourtByObj->text(), QStringLiteral("По адресу объекта строительства (г. Москва, ул. Лесная, д. 5)"));
+
+    // a developer with two objects: the combo lists both, none is chosen
+    f->edDevTitle->setText(kDev2);
+    EXPECT_TRUE(f->edObjAddress->currentText().isEmpty());
+    EXPECT_EQ(f->edObjAddress->count(), 2);
+
+    // both emptied: the whole register again
+    f->edDevTitle->clear();
+    EXPECT_EQ(f->edObjAddress->ACItems().size(), 4);
+    EXPECT_EQ(f->edDevTitle->ACItems().size(), 3);
+
+    // the object picked: its developer is the only one, the dates follow the completion date
+    f->dtPeriodFinish->setDate(d("01.01.2023"));
+    f->edObjAddress->setEditText(kObj10);
+    EXPECT_EQ(f->edDevTitle->text(), kDev1);
+    EXPECT_EQ(f->dtPeriodStart->date(), d("10.03.2023"));
+    EXPECT_EQ(f->dtPeriodFinish->date(), d("10.03.2023"));
+    // an object without a completion date leaves the dates alone
+    f->edDevTitle->clear();
+    f->edObjAddress->setEditText(QString());
+    f->dtPeriodStart->setDate(d("01.02.2024"));
+    f->dtPeriodFinish->setDate(d("01.05.2024"));
+    f->edObjAddress->setEditText(kObj12);
+    EXPECT_EQ(f->edDevTitle->text(), kDev2);
+    EXPECT_EQ(f->dtPeriodStart->date(), d("01.02.2024"));
+    EXPECT_EQ(f->dtPeriodFinish->date(), d("01.05.2024"));
+    ASSERT_TRUE(f->CurrentObject().has_value());
+    EXPECT_EQ(f->CurrentObject()->id, 12);
+    // a later actual date stays
+    f->edDevTitle->clear();
+    f->edObjAddress->setEditText(QString());
+    f->dtPeriodFinish->setDate(d("01.09.2024"));
+    f->edObjAddress->setEditText(kObj11);
+    EXPECT_EQ(f->dtPeriodStart->date(), d("01.06.2024"));
+    EXPECT_EQ(f->dtPeriodFinish->date(), d("01.09.2024"));
+
+    // the clear buttons
+    QTest::mouseClick(f->btClearDev, Qt::LeftButton);
+    EXPECT_TRUE(f->edDevTitle->text().isEmpty());
+    QTest::mouseClick(f->btClearDevAddr, Qt::LeftButton);
+    EXPECT_TRUE(f->edObjAddress->currentText().isEmpty());
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
+{
+    auto f = NewFrame();
+    FDialogAnswer = FDir.filePath(QStringLiteral("periods.tvx"));
+    f->SaveAsCalc();
+    ASSERT_FALSE(f->IsModified());
+
+    f->actAddRec->trigger();
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_TRUE(f->AddressesChanged());
+    ASSERT_EQ(f->Periods().size(), 4);
+    EXPECT_EQ(f->Periods().at(3), (tv::TExcludedPeriod{true, QDate::currentDate(), QDate::currentDate().addDays(1)}));
+
+    // deleting asks with both dates; No keeps the row
+    f->SaveCalc();
+    ASSERT_FALSE(f->IsModified());
+    f->grdPeriods->setCurrentCell(1, 1);
+    FAnswer = QMessageBox::No;
+    f->actDelRec->trigger();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constLast(), QStringLiteral("Удалить период (29.03.2022 - 30.06.2023)?"));
+    EXPECT_EQ(FCaptions.constLast(), QStringLiteral("Подтверждение удаления"));
+    EXPECT_EQ(f->Periods().size(), 4);
+    EXPECT_FALSE(f->IsModified());
+    FAnswer = QMessageBox::Yes;
+    f->actDelRec->trigger();
+    EXPECT_EQ(f->Periods().size(), 3);
+    EXPECT_TRUE(f->IsModified());
+
+    // a cell edited, the used box cleared
+    f->SaveCalc();
+    f->grdPeriods->item(0, 2)->setData(Qt::EditRole, d("30.12.2020"));
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_EQ(f->Periods().at(0).finish, d("30.12.2020"));
+    f->SaveCalc();
+    f->grdPeriods->item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_FALSE(f->Periods().at(0).used);
+
+    // restored to the defaults
+    f->SaveCalc();
+    f->actClear->trigger();
+    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    EXPECT_TRUE(f->IsModified());
+
+    // all gone: delete is off
+    while (f->grdPeriods->rowCount() > 0) {
+        f->grdPeriods->setCurrentCell(0, 1);
+        f->actDelRec->trigger();
+    }
+    EXPECT_FALSE(f->actDelRec->isEnabled());
+
+    // text that is no table leaves the defaults
+    f->SetJSONPeriods(QStringLiteral("не JSON"));
+    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    const QList<tv::TExcludedPeriod> one = {{false, d("01.01.2021"), d("02.01.2021")}};
+    f->SetJSONPeriods(tv::EncodeExcludedPeriods(one));
+    EXPECT_EQ(f->Periods(), one);
+}
+
+TEST_F(DailyFineFrameTest, RunBuildsTheDocument)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString doc = Doc(*f);
+    // 01.01.2026 to 04.08.2027: 581 days, none excluded
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ивановым И.И."))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Иванов Иван Иванович")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("4 229 443,04"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("5 459 694,12")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("с 01.01.2026 по 04.08.2027")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("581")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("20 * 1/150 = 0,133333333333333")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567 ОГРН 1027700000001")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("г. Москва, ул. Тверская, д. 1")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("ЖК «Берег», корпус 1")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("10.03.2023")));
+    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptSave})
+        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+    // the courts are not configured: the frame says so
+    EXPECT_TRUE(f->lblNoInternetForAutoCourt->text().contains(QStringLiteral("не задан")));
+
+    // without developer and object: their variables are empty
+    f->edDevTitle->clear();
+    f->edObjAddress->setEditText(QString());
+    for (const char *name : {"Developer", "DeveloperInn", "DeveloperOgrn", "DeveloperAddress", "Object",
+                             "ObjectCompleteDate", "ObjectAddress", "DeveloperCourt", "DeveloperCourtAddress"})
+        EXPECT_TRUE(Var(*f, name).isEmpty()) << name;
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_FALSE(Doc(*f).contains(QStringLiteral("Северный")));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("4 229 443,04")));
+    EXPECT_EQ(tv::FrameClassOf(1)->create != nullptr, true);
+}
+
+TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    struct Row { int status; const char *org, *last, *first, *middle; const char *payer, *shortName, *tp; };
+    const Row rows[] = {
+        {1, "", "Иванов", "Иван", "Иванович", "Иванов Иван Иванович", "Иванов И.И.", "Ивановым И.И."},
+        {1, "", "Иванова", "Мария", "Петровна", "Иванова Мария Петровна", "Иванова М.П.", "Ивановой М.П."},
+        // no patronymic: the first name tells the sex
+        {1, "", "Иванова", "Мария", "", "Иванова Мария", "Иванова М.", "Ивановой М."},
+        {1, "", "Петров", "Пётр", "", "Петров Пётр", "Петров П.", "Петровым П."},
+        // no first name: not declined, only the initials present
+        {1, "", "Сидоров", "", "Сидорович", "Сидоров Сидорович", "Сидоров С.", "Сидоров С."},
+        {1, "", "Сидоров", "", "", "Сидоров", "Сидоров", "Сидоров"},
+        {0, "ООО \"Ромашка\"", "Иванов", "Иван", "", "ООО \"Ромашка\"", "ООО \"Ромашка\"", "ООО \"Ромашка\""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.payer);
+        f->cbLawStatus->setCurrentIndex(row.status);
+        f->edOrgTitle->setText(QString::fromUtf8(row.org));
+        f->edPayerLastName->setText(QString::fromUtf8(row.last));
+        f->edPayerFirstName->setText(QString::fromUtf8(row.first));
+        f->edPayerMiddleName->setText(QString::fromUtf8(row.middle));
+        EXPECT_EQ(Var(*f, "Payer"), QString::fromUtf8(row.payer));
+        EXPECT_EQ(Var(*f, "PayerShort"), QString::fromUtf8(row.shortName));
+        EXPECT_EQ(Var(*f, "PayerShortTP"), QString::fromUtf8(row.tp));
+        EXPECT_EQ(Var(*f, "KeyRateRaschet"), row.status == 0 ? QStringLiteral("20 * 1/300") : QStringLiteral("20 * 1/150"));
+    }
+
+    // without the library Run stops with its message and the document stays as it was
+    f->cbLawStatus->setCurrentIndex(1);
+    f->edPayerFirstName->setText(QStringLiteral("Иван"));
+    QTemporaryDir empty;
+    tv::SetDeklinLibFolder(empty.path());
+    f->DocumentView()->clearDocument();
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Библиотека libDeklinUC.so не найдена."));
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+}
+
+TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    struct Row { std::function<void(TframeCalc_DailyFine &)> change; const char *message; };
+    const Row rows[] = {
+        {[](TframeCalc_DailyFine &g) {
+             QList<tv::TExcludedPeriod> p = g.Periods();
+             p.append({true, d("05.02.2021"), d("04.02.2021")});
+             g.SetPeriods(p);
+         },
+         "Исключаемый период в строке 4: дата окончания (04.02.2021) раньше даты начала (05.02.2021)."},
+        {[](TframeCalc_DailyFine &g) { g.SetPeriods({{true, QDate(), d("04.02.2021")}}); },
+         "Исключаемый период в строке 1: не указана дата начала периода."},
+        {[](TframeCalc_DailyFine &g) { g.dgSum->setText(QStringLiteral("много")); },
+         "Цена договора указана неверно: «много»."},
+        {[](TframeCalc_DailyFine &g) { g.edKeyRate->setText(QStringLiteral("7,5%")); },
+         "Ключевая ставка указана неверно: «7,5%»."},
+        {[](TframeCalc_DailyFine &g) { g.dtPeriodFinish->setDate(QDate()); },
+         "Не указана дата фактической передачи квартиры."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.message);
+        auto g = NewFrame();
+        Fill(*g);
+        row.change(*g);
+        FMessages.clear();
+        g->GetCalcActions()->Run();
+        ASSERT_EQ(FMessages.size(), 1);
+        EXPECT_EQ(FMessages.constFirst(), QString::fromUtf8(row.message));
+        EXPECT_TRUE(g->DocumentView()->isEmptyDocument());
+    }
+}
+
+TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
+{
+    TLookupServer server;
+    Online(server);
+    server.rateCell = "16,00";
+    auto f = NewFrame();
+    ASSERT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    Fill(*f);
+    f->chbFivePercentLimit->setChecked(true);
+    f->grdPeriods->item(2, 0)->setCheckState(Qt::Unchecked);
+    f->memCourtByDevData->setPlainText(QStringLiteral("Суд застройщика\nадрес"));
+    f->rdCourtByDev->click();
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString doc = Doc(*f);
+
+    FDialogAnswer = FDir.filePath(QStringLiteral("fine.tvx"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_FALSE(f->IsModified());
+
+    // the 27 keys in their order
+    {
+        SQLite::Database db(FDialogAnswer.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT PARAM_NAME, PARAM_VALUE FROM CALC_PARAMS ORDER BY rowid");
+        QStringList names;
+        QHash<QString, QString> values;
+        while (q.executeStep()) {
+            names << QString::fromStdString(q.getColumn(0).getString());
+            values[names.constLast()] = QString::fromStdString(q.getColumn(1).getString());
+        }
+        const QStringList expected = {
+            "CALC_GUID", "CALC_DGSUM", "CALC_KEYRATE", "CALC_PERIODOPT", "CALC_PERIODSTART", "CALC_PERIODFINISH",
+            "CALC_EXCLMODE", "CALC_PERIODSTARTEXCL", "CALC_PERIODFINISHEXCL", "CALC_PERIODSTARTEXCL2",
+            "CALC_PERIODFINISHEXCL2", "CALC_LAWSTATUS", "CALC_ORGTITLE", "CALC_PAYERLASTNAME", "CALC_PAYERFIRSTNAME",
+            "CALC_PAYERMIDDLENAME", "CALC_PAYERADDRESS", "CALC_DEVTITLE", "CALC_OBJADDRESS", "CALC_COURTBYPAYER",
+            "CALC_COURTBYDEV", "CALC_COURTBYOBJ", "CALC_COURTBYPAYERNAME", "CALC_COURTBYDEVNAME",
+            "CALC_COURTBYOBJNAME", "CALC_PERCLIMIT", "CALC_JSONPERIODS"};
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(values["CALC_DGSUM"], QStringLiteral("5459694.12"));
+        EXPECT_EQ(values["CALC_KEYRATE"], QStringLiteral("20"));
+        EXPECT_EQ(values["CALC_PERIODSTART"], QStringLiteral("31.12.2025"));
+        EXPECT_EQ(values["CALC_COURTBYDEV"], QStringLiteral("1"));
+        EXPECT_EQ(values["CALC_PERCLIMIT"], QStringLiteral("1"));
+    }
+
+    // loaded into a new frame: same inputs, same document, no rate asked again
+    const int asked = server.rateRequests;
+    auto g = NewFrame();
+    const int askedByNewFrame = server.rateRequests - asked;
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_EQ(server.rateRequests - asked, askedByNewFrame);
+    EXPECT_FALSE(g->IsModified());
+    EXPECT_EQ(g->dgSum->text(), QStringLiteral("5459694,12"));
+    EXPECT_EQ(g->edKeyRate->text(), QStringLiteral("20"));
+    EXPECT_EQ(g->dtPeriodStart->date(), d("31.12.2025"));
+    EXPECT_EQ(g->dtPeriodFinish->date(), d("04.08.2027"));
+    EXPECT_EQ(g->edPayerMiddleName->text(), QStringLiteral("Иванович"));
+    EXPECT_EQ(g->edDevTitle->text(), kDev1);
+    EXPECT_EQ(g->edObjAddress->currentText(), kObj10);
+    EXPECT_TRUE(g->rdCourtByDev->isChecked());
+    EXPECT_EQ(g->SelectedCourtIndex(), 1);
+    EXPECT_EQ(g->memCourtByDevData->toPlainText(), QStringLiteral("Суд застройщика\nадрес"));
+    EXPECT_TRUE(g->chbFivePercentLimit->isChecked());
+    EXPECT_EQ(g->Periods(), f->Periods());
+    EXPECT_EQ(Doc(*g), doc);
+    EXPECT_TRUE(g->AddressesChanged());
+    // run again: the same document
+    g->GetCalcActions()->Run();
+    EXPECT_EQ(Doc(*g), doc);
+}
+
+TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
+{
+    TLookupServer server;
+    Online(server);
+    auto f = NewFrame();
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
+    EXPECT_TRUE(f->edKeyRate->isReadOnly());
+    EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("(получена с сайта ЦБ РФ ")));
+
+    // typing a date asks nothing until the user is done with it
+    const int before = server.rateRequests;
+    f->dtPeriodFinish->setFocus();
+    f->dtPeriodFinish->selectAll();
+    QTest::keyClicks(f->dtPeriodFinish, QStringLiteral("15.01.2022"));
+    EXPECT_EQ(server.rateRequests, before);
+    server.rateCell = "8.75";
+    QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+    EXPECT_EQ(server.rateRequests, before + 1);
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
+    {
+        std::lock_guard lock(server.mutex);
+        EXPECT_EQ(server.lastFrom, "14.01.2022"); // a Saturday: the Friday's rate
+    }
+    // the same date again: no new request
+    QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+    EXPECT_EQ(server.rateRequests, before + 1);
+
+    struct Row { TRateReply reply; bool reset; const char *label; };
+    const Row rows[] = {
+        {TRateReply::Holiday, false, "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную"},
+        {TRateReply::Error500, false, "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную ("},
+        {TRateReply::Row, true, "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную ("},
+    };
+    QDate day = d("20.01.2022");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.reply));
+        server.rateReply = row.reply;
+        SetService(kKeyRateUrl, row.reset ? server.ResetBase() : server.Base());
+        f->SaveCalc();
+        f->edKeyRate->setReadOnly(true);
+        f->edKeyRate->setText(QStringLiteral("8,75"));
+        day = day.addDays(1);
+        f->dtPeriodFinish->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
+        QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        // the value stays, the user can type one, the frame says why
+        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
+        EXPECT_FALSE(f->edKeyRate->isReadOnly());
+        EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QString::fromUtf8(row.label)))
+            << f->lblKeyRateGetInfo->text().toStdString();
+    }
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = kCourtsReply.toStdString();
+    auto f = NewFrame();
+    Fill(*f);
+    f->dgSum->setText(QStringLiteral("100000"));
+    f->dtPeriodStart->setDate(d("31.12.2025"));
+    f->dtPeriodFinish->setDate(d("10.01.2026")); // 10 days: 100 000 × 10 × 20/150 % = 1 333,33
+
+    f->pgctrlParams->setCurrentIndex(3);
+    EXPECT_EQ(server.courtRequests, 3);
+    EXPECT_FALSE(f->AddressesChanged());
+    EXPECT_EQ(f->memCourtByPayerData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
+    EXPECT_EQ(f->memCourtByObjData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
+    // the last court found is chosen while the user has not chosen one
+    EXPECT_TRUE(f->rdCourtByObj->isChecked());
+    EXPECT_EQ(f->SelectedCourtIndex(), 2);
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок № 5"));
+
+    // above 50 000: the higher court
+    f->dgSum->setText(QStringLiteral("10000000"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Тверской районный суд"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул. Цветной бульвар, 25А"));
+
+    // the user's choice is kept through a refresh
+    f->pgctrlParams->setCurrentIndex(0);
+    f->rdCourtByPayer->click();
+    f->edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 3"));
+    f->pgctrlParams->setCurrentIndex(3);
+    EXPECT_EQ(server.courtRequests, 6);
+    EXPECT_TRUE(f->rdCourtByPayer->isChecked());
+    EXPECT_EQ(f->SelectedCourtIndex(), 0);
+
+    // replies without a court, and failures: the memos stay, the frame says so
+    struct Row { int status; const char *reply; bool keepsChanged; const char *label; };
+    const Row rows[] = {
+        {200, R"({"status":"ok","data":[]})", false, "Суд не найден по адресу: дольщика, застройщика, объекта строительства"},
+        {200, R"({"status":"error"})", false, "Суд не найден по адресу"},
+        {200, "not json", false, "Суд не найден по адресу"},
+        {200, R"([1,2])", false, "Суд не найден по адресу"},
+        {500, "{}", true, "Сервис автоопределения суда не ответил"},
+        {0, "", true, "Сервис автоопределения суда не ответил"},
+    };
+    const QString kept = f->memCourtByPayerData->toPlainText();
+    EXPECT_EQ(kept, QStringLiteral("Тверской районный суд\nМосква, ул. Цветной бульвар, 25А"));
+    f->Client().SetTotalTimeout(1500);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reply);
+        server.courtStatus = row.status;
+        server.courtReply = row.reply;
+        f->pgctrlParams->setCurrentIndex(0);
+        f->edPayerAddress->setText(f->edPayerAddress->text() + QLatin1Char(' '));
+        f->pgctrlParams->setCurrentIndex(3);
+        EXPECT_EQ(f->memCourtByPayerData->toPlainText(), kept);
+        EXPECT_EQ(f->AddressesChanged(), row.keepsChanged);
+        EXPECT_TRUE(f->lblNoInternetForAutoCourt->text().startsWith(QString::fromUtf8(row.label)))
+            << f->lblNoInternetForAutoCourt->text().toStdString();
+    }
+
+    // offline: nothing asked, the frame says why
+    SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/"));
+    const int asked = server.courtRequests;
+    f->pgctrlParams->setCurrentIndex(0);
+    f->edPayerAddress->setText(QStringLiteral("г. Москва"));
+    f->pgctrlParams->setCurrentIndex(3);
+    EXPECT_EQ(server.courtRequests, asked);
+    EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
+              QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// The penalty in the document against a computation of its own: the days counted
+// one by one, the figure in exact integers.
+TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    struct Row { const char *price; const char *rate; const char *contract; const char *actual; };
+    const Row rows[] = {
+        {"5459694,12", "20", "31.12.2025", "04.08.2027"},
+        {"3000000", "7,5", "31.12.2019", "30.06.2021"},
+        {"4250000,55", "9,5", "01.02.2022", "15.09.2023"},
+        {"7800000", "16", "31.12.2023", "31.03.2024"},
+        {"12345678,91", "21", "30.06.2023", "30.06.2026"},
+        {"1000000", "7,5", "31.12.2023", "31.12.2023"},
+        {"2000000,01", "13", "31.07.2023", "31.08.2023"},
+        {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
+    };
+    const QList<tv::TExcludedPeriod> excluded = TframeCalc_DailyFine::DefaultPeriods();
+    for (const Row &row : rows) {
+        for (int status : {0, 1}) {
+            SCOPED_TRACE(std::string(row.contract) + " " + row.actual + " status " + std::to_string(status));
+            f->dgSum->setText(QString::fromUtf8(row.price));
+            f->edKeyRate->setText(QString::fromUtf8(row.rate));
+            f->dtPeriodStart->setDate(d(row.contract));
+            f->dtPeriodFinish->setDate(d(row.actual));
+            f->cbLawStatus->setCurrentIndex(status);
+
+            qint64 days = 0;
+            for (QDate day = d(row.contract).addDays(1); day <= d(row.actual); day = day.addDays(1)) {
+                bool out = false;
+                for (const tv::TExcludedPeriod &p : excluded)
+                    out = out || (day >= p.start && day <= p.finish);
+                days += out ? 0 : 1;
+            }
+            const __int128 kopecks = tv::Money::parse(row.price)->raw() / 100;
+            const __int128 rate = tv::Money::parse(row.rate)->raw(); // ten-thousandths of a per cent
+            const __int128 divisor = status == 0 ? 300 : 150;
+            // kopecks × days × rate% / divisor / 100, rounded half up
+            const __int128 num = kopecks * days * rate;
+            const __int128 den = divisor * 100 * 10000;
+            const qint64 fine = qint64((2 * num + den) / (2 * den));
+            EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QString::number(days));
+            EXPECT_EQ(Var(*f, "FineValue"), QString::fromStdString(tv::Money::fromKopecks(fine).format(2)));
+        }
+    }
+    // the first row: the figure of the issue, rounded once
+    f->cbLawStatus->setCurrentIndex(1);
+    f->dgSum->setText(QStringLiteral("5459694,12"));
+    f->edKeyRate->setText(QStringLiteral("20"));
+    f->dtPeriodStart->setDate(d("31.12.2025"));
+    f->dtPeriodFinish->setDate(d("04.08.2027"));
+    EXPECT_EQ(Var(*f, "FineValue"), QStringLiteral("4\u00A0229\u00A0443,04"));
+    // no delay at all, and a month of 30 days
+    f->dtPeriodStart->setDate(d("31.12.2023"));
+    f->dtPeriodFinish->setDate(d("31.12.2023"));
+    EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("0"));
+    f->dtPeriodStart->setDate(d("01.08.2023"));
+    f->dtPeriodFinish->setDate(d("31.08.2023"));
+    EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("30"));
+}
