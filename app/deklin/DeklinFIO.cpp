@@ -20,6 +20,12 @@ using TGetFIODeklinFS = std::int32_t (*)(const char16_t *, std::uint8_t, std::in
 void *g_handle = nullptr;
 QString g_folder;
 
+// The library is released when the program ends.
+struct TDeklinRelease
+{
+    ~TDeklinRelease() { FreeDeklinLib(); }
+} g_release;
+
 QString LibName() { return QString::fromLatin1(DeklinLibName); }
 
 void *Export(const char *name)

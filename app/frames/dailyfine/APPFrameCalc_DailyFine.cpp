@@ -118,10 +118,10 @@ public:
     }
 };
 
-QLabel *Caption(const QString &text, QWidget *parent)
+QLabel *Caption(const QString &text, QWidget *parent, bool wrap = false)
 {
     auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
+    l->setWordWrap(wrap);
     return l;
 }
 
@@ -266,9 +266,12 @@ void TframeCalc_DailyFine::BuildLayout()
     {
         auto *lay = new QVBoxLayout(main);
         auto *form = new QFormLayout;
+        // captions above their fields: the long ones stay readable in a narrow page
+        form->setRowWrapPolicy(QFormLayout::WrapAllRows);
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         dgSum = named(new QLineEdit(main), "dgSum");
         dgSum->setAlignment(Qt::AlignRight);
+        dgSum->setMaximumWidth(250);
         form->addRow(Caption(QStringLiteral("Цена договора (стоимость квартиры), руб."), main), dgSum);
         dtPeriodStart = named(new TNullDateEdit(main), "dtPeriodStart");
         form->addRow(Caption(QStringLiteral("Дата передачи квартиры по договору"), main), dtPeriodStart);
@@ -279,7 +282,7 @@ void TframeCalc_DailyFine::BuildLayout()
         edKeyRate->setMaximumWidth(150);
         form->addRow(Caption(QStringLiteral("Ключевая ставка (ставка рефинансирования) ЦБ РФ на дату окончания периода "
                                             "просрочки, %"),
-                             main),
+                             main, true),
                      edKeyRate);
         lblKeyRateGetInfo = named(new QLabel(main), "lblKeyRateGetInfo");
         lblKeyRateGetInfo->setWordWrap(true);
