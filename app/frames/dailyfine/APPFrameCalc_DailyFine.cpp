@@ -4,16 +4,16 @@
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
 #include "richtext/RtfReport.h"
-#include "richtext/TDocumentView.h"
-#include "shell/APPConfig.h"
-#include "shell/APPDm.h"
+#include "shell/TDocumentView.h"
+#include "services/APPConfig.h"
+#include "services/APPDm.h"
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
-#include "shell/APPTemplates.h"
+#include "services/APPTemplates.h"
 #include "shell/AppIcons.h"
-#include "shell/FrameRegistry.h"
-#include "shell/INISettings.h"
-#include "shell/ReferenceData.h"
+#include "services/FrameRegistry.h"
+#include "services/INISettings.h"
+#include "services/ReferenceData.h"
 #include "shell/WaitInfo.h"
 
 #include <QAction>
@@ -67,9 +67,9 @@ tv::TReferenceData *g_referenceOverride = nullptr;
 TFrameSetup DailyFineSetup()
 {
     TFrameSetup s;
-    s.kind = 1;
+    s.kind = TframeCalc_DailyFine::CalcKind;
     s.objectName = kSection;
-    s.savesFiles = true;
+    s.savesFiles = TframeCalc_DailyFine::SavesFiles;
     s.storesDocument = true;
     s.titleFormat = QStringLiteral("  Пени за просрочку сдачи квартиры (ст. 6 закона 214-ФЗ)%s");
     s.saveFileName = QStringLiteral("Расчет неустойки");
@@ -1123,7 +1123,7 @@ TDailyFineInput TframeCalc_DailyFine::CalcInput() const
     in.Start = start.isValid() ? start.addDays(1) : QDate();
     in.Finish = dtPeriodFinish->date();
     for (const tv::TExcludedPeriod &p : Periods())
-        in.Periods.append(::TExcludedPeriod{p.used ? 1 : 0, p.start, p.finish});
+        in.Periods.append(TExcludedPeriod{p.used ? 1 : 0, p.start, p.finish});
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
     return in;
 }
@@ -1238,6 +1238,6 @@ void TframeCalc_DailyFine::RunCalc()
         SetCalcActionEnabled(op, true);
 }
 
-TV_REGISTER_FRAME(TframeCalc_DailyFine, 1)
+TV_REGISTER_FRAME(TframeCalc_DailyFine)
 
 } // namespace tv::dailyfine

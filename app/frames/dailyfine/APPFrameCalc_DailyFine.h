@@ -75,6 +75,9 @@ class TframeCalc_DailyFine : public TCalcFrameBase
 {
     Q_OBJECT
 public:
+    static constexpr int CalcKind = 1;
+    static constexpr bool SavesFiles = true;
+
     explicit TframeCalc_DailyFine(QWidget *parent = nullptr);
     ~TframeCalc_DailyFine() override;
 

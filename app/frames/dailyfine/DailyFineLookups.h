@@ -14,7 +14,9 @@
 #include <functional>
 #include <optional>
 
+namespace tv {
 class THttpClient;
+}
 
 namespace tv::dailyfine {
 

@@ -1,6 +1,6 @@
 #include "frames/dailyfine/DailyFineRegister.h"
 
-#include "shell/ReferenceData.h"
+#include "services/ReferenceData.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

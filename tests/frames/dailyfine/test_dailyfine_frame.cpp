@@ -8,14 +8,14 @@
 #include "LookupServer.h"
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
-#include "richtext/TDocumentView.h"
-#include "shell/APPCalcFile.h"
-#include "shell/APPConfig.h"
+#include "shell/TDocumentView.h"
+#include "services/APPCalcFile.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "shell/APPTemplates.h"
-#include "shell/FrameRegistry.h"
-#include "shell/INISettings.h"
-#include "shell/ReferenceData.h"
+#include "services/APPTemplates.h"
+#include "services/FrameRegistry.h"
+#include "services/INISettings.h"
+#include "services/ReferenceData.h"
 
 #include <QAction>
 #include <QApplication>
