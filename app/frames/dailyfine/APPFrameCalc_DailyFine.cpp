@@ -420,6 +420,8 @@ void TframeCalc_DailyFine::BuildLayout()
         for (int i = 0; i < 3; ++i) {
             *radios[i] = named(new QRadioButton(QString::fromUtf8(kCourtBase[i]), courts), radioNames[i]);
             (*radios[i])->setProperty("Tag", i);
+            // long captions (names and addresses) must not widen the page
+            (*radios[i])->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             *memos[i] = named(new QPlainTextEdit(courts), memoNames[i]);
             (*memos[i])->setMaximumHeight(70);
             lay->addWidget(*radios[i]);
@@ -635,6 +637,7 @@ void SetCaption(QRadioButton *r, const char *base, const QString &detail)
 {
     const QString d = detail.trimmed();
     r->setText(d.isEmpty() ? QString::fromUtf8(base) : QString::fromUtf8(base) + QStringLiteral(" (") + d + QLatin1Char(')'));
+    r->setToolTip(r->text());
 }
 } // namespace
 
