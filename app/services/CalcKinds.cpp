@@ -32,7 +32,7 @@ QString NewGUIDString()
 void GetFileVersion(const QString &fileName, int &major, int &minor, int &release, int &build)
 {
     int p[4] = {0, 0, 0, 0};
-    if (!ReadFileVersion(fileName, p))
+    if (!VersionNumbersOf(fileName, p))
         throw EAppError(QStringLiteral("Can't get file version information for ") + fileName);
     major = p[0];
     minor = p[1];

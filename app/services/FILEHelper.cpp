@@ -17,7 +17,7 @@ QString ProgramFilePath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-bool ReadFileVersion(const QString &fileName, int parts[4])
+bool VersionNumbersOf(const QString &fileName, int parts[4])
 {
     if (fileName.isEmpty())
         return false;
@@ -34,7 +34,7 @@ bool ReadFileVersion(const QString &fileName, int parts[4])
 QString GetFileVersionStr(const QString &fileName, bool shortVersion)
 {
     int p[4] = {0, 0, 0, 0};
-    if (!ReadFileVersion(fileName, p))
+    if (!VersionNumbersOf(fileName, p))
         return QString();
     QString s = QString::number(p[0]) + QLatin1Char('.') + QString::number(p[1]);
     if (!shortVersion)

@@ -8,9 +8,9 @@ namespace tv {
 // Path of the running program file (empty when it cannot be found).
 QString ProgramFilePath();
 
-// Reads the four version numbers of a file. ELF files carry no version resource:
+// The four version numbers of a file. ELF files carry no version resource:
 // only the running program has one, set by the build. False for any other file.
-bool ReadFileVersion(const QString &fileName, int parts[4]);
+bool VersionNumbersOf(const QString &fileName, int parts[4]);
 
 // "9.2" when shortVersion, "9.2.0.0" otherwise; empty for a file without a version.
 QString GetFileVersionStr(const QString &fileName, bool shortVersion);
