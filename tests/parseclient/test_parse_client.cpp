@@ -1,0 +1,320 @@
+// The document-parse client: the failure texts, the shape checks of replies, the
+// request the service receives and the refusals made before anything is sent.
+
+#include "parseclient/ParseClient.h"
+
+#include "ParseTestServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tv;
+using tvtest::ParseTestServer;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+TParseReply Read(const char *body, int http = 200)
+{
+    return ReadParseReply(QByteArray(body), http);
+}
+
+QString Text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+TEST(ParseFailureTextTest, RuleOfMessageAndCode)
+{
+    struct Case { const char *body; const char *start; const char *expected; };
+    const Case cases[] = {
+        // the code "unsupported_file" wins over any message
+        {R"({"status":"error","message":"Bad","code":"unsupported_file"})", "", "Файл не поддерживается"},
+        {R"({"status":"error","code":"unsupported_file"})", "", "Файл не поддерживается"},
+        // another code goes on the next line
+        {R"({"status":"error","message":"Bad","code":"too_large"})", "", "Bad\r\ntoo_large"},
+        {R"({"status":"error","code":"too_large"})", "", "\r\ntoo_large"},
+        {R"({"status":"error","message":"Bad"})", "", "Bad"},
+        {R"({"status":"error"})", "", ""},
+        // the starting text stays unless the message replaces it
+        {R"({"status":"error"})", "Ранее", "Ранее"},
+        {R"({"status":"error","code":"x"})", "Ранее", "Ранее\r\nx"},
+        {R"({"status":"error","message":"Bad"})", "Ранее", "Bad"},
+        // scalar codes are read by value; an object of details explains nothing
+        {R"({"status":"error","message":"Bad","code":42})", "", "Bad\r\n42"},
+        {R"({"status":"error","message":{"file":["required"]},"code":"invalid"})", "", "\r\ninvalid"},
+    };
+    for (const Case &c : cases) {
+        const TParseReply r = Read(c.body);
+        EXPECT_FALSE(r.Ok()) << c.body;
+        EXPECT_TRUE(r.problem.isEmpty()) << c.body;
+        EXPECT_EQ(ParseFailureText(r, Text(c.start)), Text(c.expected)) << c.body;
+    }
+}
+
+TEST(ParseReplyTest, UnsoundRepliesAreFailuresThatSayWhy)
+{
+    struct Case { const char *body; int http; const char *problemPart; };
+    const Case cases[] = {
+        {"<html>Bad Gateway</html>", 502, "не является JSON"},
+        {"", 200, "не является JSON"},
+        {R"({"status":"ok")", 200, "не является JSON"},
+        {R"([{"status":"ok"}])", 200, "не является объектом JSON"},
+        {R"("ok")", 200, "не является объектом JSON"},
+        {R"({"data":{}})", 200, "нет поля status"},
+        {R"({"status":1,"data":{}})", 200, "status в ответе сервиса имеет неверный тип"},
+        {R"({"status":"ok"})", 200, "нет данных (data)"},
+        {R"({"status":"ok","data":null})", 200, "нет данных (data)"},
+        {R"({"status":"ok","data":[]})", 200, "data в ответе сервиса имеет неверный тип"},
+        {R"({"status":"ok","data":{"payments":[]}})", 200, "нет поля data.debts"},
+        {R"({"status":"ok","data":{"debts":[]}})", 200, "нет поля data.payments"},
+        {R"({"status":"ok","data":{"debts":{},"payments":[]}})", 200, "data.debts в ответе"},
+        {R"({"status":"ok","data":{"debts":[1],"payments":[]}})", 200, "data.debts[0] в ответе"},
+        {R"({"status":"ok","data":{"debts":[{"amount":true}],"payments":[]}})", 200, "data.debts[0].amount"},
+        {R"({"status":"ok","data":{"debts":[{},{"start":20240101}],"payments":[]}})", 200, "data.debts[1].start"},
+        {R"({"status":"ok","data":{"debts":[{"part":["1/2"]}],"payments":[]}})", 200, "data.debts[0].part"},
+        {R"({"status":"ok","data":{"organization":{"name":"x"},"debts":[],"payments":[]}})", 200, "data.organization"},
+        {R"({"status":"ok","data":{"debts":[],"payments":[{"payment_date":"1.1.2024","amount":[]}]}})", 200,
+         "data.payments[0].amount"},
+        // values that do not convert
+        {R"({"status":"ok","data":{"debts":[{"start":"31.02.2024"}],"payments":[]}})", 200,
+         "дату «31.02.2024» в поле data.debts[0].start"},
+        {R"({"status":"ok","data":{"debts":[{"amount":"12,34,5"}],"payments":[]}})", 200,
+         "сумму «12,34,5» в поле data.debts[0].amount"},
+        {R"({"status":"ok","data":{"debts":[],"payments":[{"amount":1e300}]}})", 200, "data.payments[0].amount"},
+        // an error answer of the web server in front of the service
+        {R"({"message":"Unauthenticated."})", 401, "Unauthenticated.\r\nКод ответа сервера: 401"},
+        {R"({})", 500, "нет поля status\r\nКод ответа сервера: 500"},
+    };
+    for (const Case &c : cases) {
+        const TParseReply r = Read(c.body, c.http);
+        EXPECT_FALSE(r.Ok()) << c.body;
+        EXPECT_FALSE(r.data.has_value()) << c.body;
+        EXPECT_TRUE(r.problem.contains(Text(c.problemPart))) << c.body << " -> " << r.problem.toStdString();
+        EXPECT_EQ(ParseFailureText(r), r.problem) << c.body;
+    }
+}
+
+TEST(ParseReplyTest, StatusIsComparedExactly)
+{
+    for (const char *status : {"OK", "Ok", " ok", "ok ", "error"}) {
+        const std::string body = std::string(R"({"status":")") + status + R"(","data":{"debts":[],"payments":[]}})";
+        const TParseReply r = ReadParseReply(QByteArray::fromStdString(body), 200);
+        EXPECT_FALSE(r.Ok()) << status;
+        EXPECT_TRUE(r.problem.isEmpty()) << status;   // a failure of the service, not of the shape
+        EXPECT_FALSE(r.data.has_value()) << status;   // data of a failed reply is never read
+        EXPECT_EQ(ParseFailureText(r), QString()) << status;
+    }
+}
+
+TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
+{
+    const TParseReply r = Read(R"({"status":"ok","data":{
+        "organization":"ООО «Ромашка»","person":null,"period":"январь 2024","address":"",
+        "startBalance":-1234.5,
+        "debts":[{"start":"01.02.2024","amount":"1 234,56","part":"1/2"},
+                 {"start":"2024-03-01","amount":1500.1},
+                 {"start":"2024-04-01T00:00:00","amount":"99.99","part":" 1/3 "},
+                 {"amount":7}],
+        "payments":[{"payment_date":"5.3.2024","amount":"0,01"},{"payment_date":"15.03.2024"}]}})");
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    const TParseData &d = *r.data;
+    EXPECT_EQ(d.organization, Text("ООО «Ромашка»"));
+    EXPECT_FALSE(d.person.has_value());
+    EXPECT_EQ(d.period, Text("январь 2024"));
+    EXPECT_EQ(d.address, QString());
+    EXPECT_EQ(d.startBalance, Text("-1234,5"));
+
+    ASSERT_EQ(d.debts.size(), 4u);
+    EXPECT_EQ(d.debts[0].start, QDate(2024, 2, 1));
+    EXPECT_EQ(d.debts[0].amount, Money::fromKopecks(123456));
+    EXPECT_EQ(d.debts[0].part, Text("1/2"));
+    EXPECT_EQ(d.debts[1].start, QDate(2024, 3, 1));
+    EXPECT_EQ(d.debts[1].amount, Money::fromKopecks(150010)); // a JSON number read by value, exactly
+    EXPECT_EQ(d.debts[1].part, QString());
+    EXPECT_EQ(d.debts[2].start, QDate(2024, 4, 1));
+    EXPECT_EQ(d.debts[2].amount, Money::fromKopecks(9999));
+    EXPECT_EQ(d.debts[2].part, Text("1/3"));
+    EXPECT_FALSE(d.debts[3].start.has_value());
+    EXPECT_EQ(d.debts[3].amount, Money::fromRoubles(7));
+
+    ASSERT_EQ(d.payments.size(), 2u);
+    EXPECT_EQ(d.payments[0].paymentDate, QDate(2024, 3, 5));
+    EXPECT_EQ(d.payments[0].amount, Money::fromKopecks(1));
+    EXPECT_FALSE(d.payments[1].amount.has_value());
+
+    const TParseReply s = Read(R"({"status":"ok","data":{"startBalance":"1 000,50 руб.","debts":[],"payments":[]}})");
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.data->startBalance, Text("1 000,50 руб.")); // a string stays as written
+    EXPECT_FALSE(s.data->organization.has_value());
+}
+
+class ParseClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FFile = WriteFile(QStringLiteral("начисления 2024.xlsx"), QByteArray("PK\x03\x04 sheet \0 bytes", 20));
+    }
+
+    QString WriteFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = FDir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+
+    TParseService Service(const QString &base) const
+    {
+        TParseService s;
+        s.baseUrl = base;
+        s.token = QString::fromLatin1(tvtest::kParseToken);
+        return s;
+    }
+
+    QTemporaryDir FDir;
+    QString FFile;
+};
+
+TEST_F(ParseClientTest, RequestCarriesTheFileAndTheToken)
+{
+    ParseTestServer server;
+    // A trailing slash of the base address does not double the path's.
+    const TParseReply r = ParseDocumentFile(FFile, Service(server.BaseUrl() + QStringLiteral("/")));
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.auth, std::string("Bearer ") + tvtest::kParseToken); // exactly one blank
+    EXPECT_TRUE(server.hasFile);
+    EXPECT_EQ(server.fileCount, 1u);
+    EXPECT_EQ(server.fileName, "начисления 2024.xlsx");
+    EXPECT_EQ(server.fileContent, std::string("PK\x03\x04 sheet \0 bytes", 20));
+}
+
+TEST_F(ParseClientTest, RepliesOfTheService)
+{
+    ParseTestServer server;
+    const TParseService service = Service(server.BaseUrl());
+
+    server.scenario = ParseTestServer::TwoDebts;
+    TParseReply r = ParseDocumentFile(FFile, service);
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    EXPECT_EQ(r.data->person, Text("Иванов Иван Иванович"));
+    ASSERT_EQ(r.data->debts.size(), 2u);
+    EXPECT_EQ(r.data->debts[1].amount, Money::fromKopecks(200010));
+    ASSERT_EQ(r.data->payments.size(), 1u);
+    EXPECT_EQ(r.data->payments[0].amount, Money::fromRoubles(500));
+
+    server.scenario = ParseTestServer::Empty;
+    r = ParseDocumentFile(FFile, service);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_TRUE(r.data->debts.empty());
+    EXPECT_TRUE(r.data->payments.empty());
+
+    struct Failure { ParseTestServer::Scenario scenario; const char *text; };
+    const Failure failures[] = {
+        {ParseTestServer::Unsupported, "Файл не поддерживается"},
+        {ParseTestServer::CapitalOk, ""},
+        {ParseTestServer::NotJson, "Ответ сервиса не является JSON\r\nКод ответа сервера: 502"},
+        {ParseTestServer::Unauthorized, "Unauthenticated.\r\nКод ответа сервера: 401"},
+    };
+    for (const Failure &f : failures) {
+        server.scenario = f.scenario;
+        r = ParseDocumentFile(FFile, service);
+        EXPECT_FALSE(r.Ok()) << int(f.scenario);
+        EXPECT_EQ(ParseFailureText(r), Text(f.text)) << int(f.scenario);
+    }
+}
+
+TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
+{
+    ParseTestServer server;
+    server.scenario = ParseTestServer::EchoToken;
+    const TParseReply r = ParseDocumentFile(FFile, Service(server.BaseUrl()));
+    const QString text = ParseFailureText(r);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("bad token"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromLatin1(tvtest::kParseToken)));
+}
+
+TEST_F(ParseClientTest, StallEndsWithATransportErrorAfterTheTimeout)
+{
+    ParseTestServer server;
+    server.scenario = ParseTestServer::Stall;
+    TParseService service = Service(server.BaseUrl());
+    service.totalTimeoutMs = 300;
+    QElapsedTimer t;
+    t.start();
+    try {
+        ParseDocumentFile(FFile, service);
+        FAIL() << "a stalled request must fail";
+    } catch (const EParseServiceError &e) {
+        EXPECT_EQ(e.Kind(), EParseServiceError::Transport);
+        EXPECT_TRUE(e.Text().contains(QStringLiteral("Истекло время ожидания"))) << e.Text().toStdString();
+        EXPECT_FALSE(e.Text().contains(QString::fromLatin1(tvtest::kParseToken)));
+    }
+    EXPECT_LT(t.elapsed(), 1200);
+}
+
+TEST_F(ParseClientTest, RefusesBeforeSending)
+{
+    ParseTestServer server;
+    const QString port = QString::number(server.port);
+    struct Case { QString base; QString token; EParseServiceError::TKind kind; const char *textPart; };
+    const QString token = QString::fromLatin1(tvtest::kParseToken);
+    const Case cases[] = {
+        {QString(), token, EParseServiceError::NotConfigured, "Адрес сервиса или ключ доступа не заданы в настройках"},
+        {server.BaseUrl(), QString(), EParseServiceError::NotConfigured, "Адрес сервиса или ключ доступа не заданы в настройках"},
+        {QStringLiteral("   "), QStringLiteral("  "), EParseServiceError::NotConfigured, "не заданы в настройках"},
+        // the token goes over plain http only to this machine
+        {QStringLiteral("http://192.0.2.10:") + port, token, EParseServiceError::UnsafeAddress, "только по защищенному соединению (https)"},
+        {QStringLiteral("http://parse.example.test"), token, EParseServiceError::UnsafeAddress, "только по защищенному соединению"},
+        {QStringLiteral("ftp://127.0.0.1:") + port, token, EParseServiceError::UnsafeAddress, "Неверный адрес"},
+        {QStringLiteral("file:///tmp"), token, EParseServiceError::UnsafeAddress, "Неверный адрес"},
+        {QStringLiteral("parse.example.test"), token, EParseServiceError::UnsafeAddress, "Неверный адрес"},
+        // a token that would break the header
+        {server.BaseUrl(), QStringLiteral("abc\r\nX-Evil: 1"), EParseServiceError::NotConfigured, "недопустимые символы"},
+        {server.BaseUrl(), QStringLiteral("ключ-доступа"), EParseServiceError::NotConfigured, "недопустимые символы"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ParseDocumentFile(FFile, TParseService{c.base, c.token});
+            ADD_FAILURE() << "sent to " << c.base.toStdString();
+        } catch (const EParseServiceError &e) {
+            EXPECT_EQ(e.Kind(), c.kind) << c.base.toStdString();
+            EXPECT_TRUE(e.Text().contains(Text(c.textPart))) << e.Text().toStdString();
+            EXPECT_FALSE(e.Text().contains(token)) << e.Text().toStdString();
+        }
+    }
+    EXPECT_EQ(server.requests, 0);
+
+    // Loopback names and addresses may use plain http.
+    for (const QString &base : {QStringLiteral("http://localhost:") + port, QStringLiteral("HTTP://127.0.0.1:") + port}) {
+        EXPECT_TRUE(ParseDocumentFile(FFile, Service(base)).Ok()) << base.toStdString();
+    }
+    EXPECT_EQ(server.requests, 2);
+}
+
+TEST_F(ParseClientTest, UnreadableFileIsNotSent)
+{
+    ParseTestServer server;
+    for (const QString &path : {FDir.filePath(QStringLiteral("нет такого.xls")), FDir.path()}) {
+        try {
+            ParseDocumentFile(path, Service(server.BaseUrl()));
+            ADD_FAILURE() << path.toStdString();
+        } catch (const EParseServiceError &e) {
+            EXPECT_EQ(e.Kind(), EParseServiceError::FileUnreadable);
+            EXPECT_TRUE(e.Text().contains(path));
+        }
+    }
+    EXPECT_EQ(server.requests, 0);
+}
+
+} // namespace
