@@ -28,7 +28,9 @@ THttpClient::~THttpClient() = default;
 QNetworkRequest THttpClient::MakeRequest(const QUrl &url, const THttpHeaders &headers) const
 {
     QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     FSameOriginRedirectsOnly ? QNetworkRequest::SameOriginRedirectPolicy
+                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto &h : headers)
         req.setRawHeader(h.first, h.second);

@@ -61,6 +61,9 @@ public:
     // Time for the whole exchange; 0 = no limit of its own.
     void SetTotalTimeout(int ms) { FTotalTimeoutMs = ms; }
     int TotalTimeout() const { return FTotalTimeoutMs; }
+    // Follow redirects only within the same scheme, host and port: for requests that
+    // carry a secret, which would otherwise travel on to another server.
+    void SetSameOriginRedirectsOnly(bool on) { FSameOriginRedirectsOnly = on; }
 
     THttpResponse Get(const QUrl &url, const THttpHeaders &headers = {});
     THttpResponse Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
@@ -83,6 +86,7 @@ private:
     int FConnectTimeoutMs = DefaultConnectTimeoutMs;
     int FResponseTimeoutMs = 0;
     int FTotalTimeoutMs = DefaultTotalTimeoutMs;
+    bool FSameOriginRedirectsOnly = false;
 };
 
 // True for an absolute http or https address with a host: the only kind the

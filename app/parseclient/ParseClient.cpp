@@ -327,11 +327,15 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
     THttpClient client;
     client.SetConnectTimeout(service.connectTimeoutMs);
     client.SetTotalTimeout(service.totalTimeoutMs);
+    // The token goes to the configured server only.
+    client.SetSameOriginRedirectsOnly(true);
     const THttpResponse response = client.PostMultipart(
         url, {THttpFormField{QStringLiteral("file"), content, QFileInfo(path).fileName(), SpreadsheetType(path)}},
         {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toLatin1()}});
     if (!response.transportOk) {
-        const QString why = response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : response.errorText;
+        QString why = response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : response.errorText;
+        if (response.error == QNetworkReply::InsecureRedirectError)
+            why = QStringLiteral("Сервис перенаправил запрос на другой сервер; ключ доступа туда не передается");
         throw EParseServiceError(EParseServiceError::Transport,
                                  Scrub(QStringLiteral("Сервис разбора документов недоступен\r\n") + why, token));
     }

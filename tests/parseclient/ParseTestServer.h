@@ -37,7 +37,7 @@ inline const char *const kReply401 = R"({"message":"Unauthenticated."})";
 class ParseTestServer
 {
 public:
-    enum Scenario { TwoDebts, Unsupported, Empty, CapitalOk, NotJson, Unauthorized, Stall, EchoToken };
+    enum Scenario { TwoDebts, Unsupported, Empty, CapitalOk, NotJson, Unauthorized, Stall, EchoToken, RedirectAway };
 
     ParseTestServer()
     {
@@ -81,6 +81,10 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 res.set_content(kReplyEmpty, "application/json");
                 break;
+            case RedirectAway:
+                res.status = 307;
+                res.set_header("Location", redirectTo);
+                break;
             case EchoToken:
                 res.set_content(std::string(R"({"status":"error","message":"bad token )") + kParseToken + R"("})",
                                 "application/json");
@@ -110,6 +114,7 @@ public:
     std::mutex mutex;
     int requests = 0;
     std::string auth, fileName, fileContent;
+    std::string redirectTo; // where RedirectAway sends the client
     bool hasFile = false;
     std::size_t fileCount = 0;
 };

@@ -244,6 +244,23 @@ TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
     EXPECT_FALSE(text.contains(QString::fromLatin1(tvtest::kParseToken)));
 }
 
+TEST_F(ParseClientTest, RedirectToAnotherServerIsNotFollowed)
+{
+    ParseTestServer server, elsewhere;
+    // Another origin: same machine, another name and port.
+    server.redirectTo = "http://localhost:" + std::to_string(elsewhere.port) + "/api/v1/dashboard/parse";
+    server.scenario = ParseTestServer::RedirectAway;
+    try {
+        ParseDocumentFile(FFile, Service(server.BaseUrl()));
+        ADD_FAILURE() << "the redirect must fail";
+    } catch (const EParseServiceError &e) {
+        EXPECT_EQ(e.Kind(), EParseServiceError::Transport);
+        EXPECT_TRUE(e.Text().contains(QStringLiteral("перенаправил запрос на другой сервер"))) << e.Text().toStdString();
+    }
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(elsewhere.requests, 0);
+}
+
 TEST_F(ParseClientTest, StallEndsWithATransportErrorAfterTheTimeout)
 {
     ParseTestServer server;
