@@ -37,7 +37,7 @@ inline const char *const kReply401 = R"({"message":"Unauthenticated."})";
 class ParseTestServer
 {
 public:
-    enum Scenario { TwoDebts, Unsupported, Empty, CapitalOk, NotJson, Unauthorized, Stall, EchoToken, RedirectAway };
+    enum Scenario { TwoDebts, Unsupported, Empty, CapitalOk, NotJson, Unauthorized, Stall, EchoToken, RedirectAway, Custom };
 
     ParseTestServer()
     {
@@ -85,6 +85,11 @@ public:
                 res.status = 307;
                 res.set_header("Location", redirectTo);
                 break;
+            case Custom: {
+                std::lock_guard<std::mutex> lock(mutex);
+                res.set_content(customReply, "application/json");
+                break;
+            }
             case EchoToken:
                 res.set_content(std::string(R"({"status":"error","message":"bad token )") + kParseToken + R"("})",
                                 "application/json");
@@ -114,7 +119,8 @@ public:
     std::mutex mutex;
     int requests = 0;
     std::string auth, fileName, fileContent;
-    std::string redirectTo; // where RedirectAway sends the client
+    std::string redirectTo;  // where RedirectAway sends the client
+    std::string customReply; // what Custom answers
     bool hasFile = false;
     std::size_t fileCount = 0;
 };

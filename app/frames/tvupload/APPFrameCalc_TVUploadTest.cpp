@@ -1,0 +1,417 @@
+#include "APPFrameCalc_TVUploadTest.h"
+
+#include "services/APPConfig.h"
+#include "services/FrameRegistry.h"
+#include "shell/APPHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tv::tvupload {
+
+namespace {
+
+const QString kSection = QStringLiteral("frameCalc_TVUploadTest");
+const QString kStartFolder = QStringLiteral("StartFolder");
+
+TFrameSetup UploadTestSetup()
+{
+    TFrameSetup s;
+    s.kind = TframeCalc_TVUploadTest::CalcKind;
+    s.objectName = kSection;
+    s.savesFiles = TframeCalc_TVUploadTest::SavesFiles;
+    s.caption = QStringLiteral("Тест импорта XLS на сайт сервиса");
+    // No handlers; states 1 to 6 held, all false.
+    for (TCalcProcType op : AllCalcProcTypes)
+        if (op <= cptCopyAsRtf)
+            s.states[op] = false;
+    return s;
+}
+
+TframeCalc_TVUploadTest::TServiceProvider &Provider()
+{
+    static TframeCalc_TVUploadTest::TServiceProvider provider;
+    return provider;
+}
+
+QString MoneyText(Money m)
+{
+    return QString::fromStdString(m.format(2, Thousands::NoBreakSpace));
+}
+
+// The nearest folder that exists, so that a start folder deleted meanwhile still opens
+// somewhere sensible.
+QString ExistingFolder(QString path)
+{
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return QFileInfo(path).isDir() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QDir::homePath();
+}
+
+QLabel *ValueLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QStandardItem *Cell(const QString &text, Qt::Alignment align)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    return item;
+}
+
+// The wait cursor while the window waits for the service.
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TframeCalc_TVUploadTest::TframeCalc_TVUploadTest(QWidget *parent) : TCalcFrameBase(UploadTestSetup(), parent)
+{
+    BuildLayout();
+    const QString def = AppDataPath.isEmpty() ? QDir::homePath() : AppDataPath;
+    const QString start = AppSettings ? AppSettings->GetString(kSection, kStartFolder, def) : def;
+    SetTreePath(ExistingFolder(start.isEmpty() ? def : start));
+    resPageControl->setCurrentWidget(tsNoData);
+}
+
+TframeCalc_TVUploadTest::~TframeCalc_TVUploadTest()
+{
+    // The tree's selection goes away with it: nothing is stored from here on.
+    if (tree && tree->selectionModel())
+        disconnect(tree->selectionModel(), nullptr, this, nullptr);
+}
+
+void TframeCalc_TVUploadTest::BuildLayout()
+{
+    auto *lay = new QHBoxLayout(ClientArea());
+    lay->setContentsMargins(4, 4, 4, 4);
+    auto *splitter = new QSplitter(Qt::Horizontal, ClientArea());
+    lay->addWidget(splitter);
+
+    // ---- Left: "Файл", the breadcrumb and the tree ----
+    auto *left = new QWidget(splitter);
+    auto *leftLay = new QVBoxLayout(left);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(QStringLiteral("Файл"), left);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    leftLay->addWidget(caption);
+
+    auto *crumbArea = new QScrollArea(left);
+    crumbArea->setObjectName(QStringLiteral("breadcrumbArea"));
+    crumbArea->setWidgetResizable(true);
+    crumbArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    crumbArea->setFrameShape(QFrame::StyledPanel);
+    breadcrumb = new QWidget(crumbArea);
+    breadcrumb->setObjectName(QStringLiteral("breadcrumb"));
+    auto *crumbLay = new QHBoxLayout(breadcrumb);
+    crumbLay->setContentsMargins(2, 0, 2, 0);
+    crumbLay->setSpacing(0);
+    crumbArea->setWidget(breadcrumb);
+    crumbArea->setFixedHeight(breadcrumb->sizeHint().height() + 30);
+    leftLay->addWidget(crumbArea);
+
+    treeModel = new QFileSystemModel(this);
+    treeModel->setObjectName(QStringLiteral("treeModel"));
+    treeModel->setReadOnly(true);
+    treeModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
+    // Name filters of the model ignore case: REPORT.XlS is shown too.
+    treeModel->setNameFilters({QStringLiteral("*.xls"), QStringLiteral("*.xlsx")});
+    treeModel->setNameFilterDisables(false);
+    treeModel->setRootPath(QDir::rootPath());
+
+    tree = new QTreeView(left);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setModel(treeModel);
+    tree->setHeaderHidden(true);
+    for (int c = 1; c < treeModel->columnCount(); ++c)
+        tree->hideColumn(c);
+    tree->setSortingEnabled(true);
+    tree->sortByColumn(0, Qt::AscendingOrder);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    leftLay->addWidget(tree, 1);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { OnCurrentChanged(current); });
+    connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) { TreeDblClick(index); });
+    // The folders load in the background: the current one is scrolled to once it is there.
+    connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (tree->currentIndex().isValid())
+            tree->scrollTo(tree->currentIndex());
+    });
+
+    // ---- Right: the data page and the no-data page (no tabs) ----
+    resPageControl = new QStackedWidget(splitter);
+    resPageControl->setObjectName(QStringLiteral("resPageControl"));
+
+    tsData = new QWidget(resPageControl);
+    tsData->setObjectName(QStringLiteral("tsData"));
+    auto *dataLay = new QVBoxLayout(tsData);
+    auto *head = new QGridLayout();
+    head->setColumnStretch(1, 1);
+    lblOrg = ValueLabel(tsData, "lblOrg");
+    lblPerson = ValueLabel(tsData, "lblPerson");
+    lblPeriod = ValueLabel(tsData, "lblPeriod");
+    lblAddress = ValueLabel(tsData, "lblAddress");
+    lblStartBalance = ValueLabel(tsData, "lblStartBalance");
+    const std::pair<const char *, QLabel *> rows[] = {{"Организация:", lblOrg},
+                                                      {"Персона:", lblPerson},
+                                                      {"Период:", lblPeriod},
+                                                      {"Адрес:", lblAddress},
+                                                      {"Начальный баланс:", lblStartBalance}};
+    int row = 0;
+    for (const auto &[text, value] : rows) {
+        auto *l = new QLabel(QString::fromUtf8(text), tsData);
+        l->setFont(bold);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        head->addWidget(l, row, 0, Qt::AlignTop);
+        head->addWidget(value, row, 1);
+        ++row;
+    }
+    dataLay->addLayout(head);
+
+    mds = new QStandardItemModel(0, 3, this);
+    mds->setObjectName(QStringLiteral("mds"));
+    mds->setHorizontalHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Начислено"), QStringLiteral("Доля")});
+    grid = new QTableView(tsData);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setModel(mds);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dataLay->addWidget(grid, 1);
+    lblTotal = new QLabel(tsData);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setFont(bold);
+    lblTotal->setAlignment(Qt::AlignCenter);
+    dataLay->addWidget(lblTotal);
+    resPageControl->addWidget(tsData);
+
+    tsNoData = new QWidget(resPageControl);
+    tsNoData->setObjectName(QStringLiteral("tsNoData"));
+    auto *noDataLay = new QVBoxLayout(tsNoData);
+    lblError = ValueLabel(tsNoData, "lblError");
+    lblError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    noDataLay->addWidget(lblError, 1);
+    resPageControl->addWidget(tsNoData);
+
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+}
+
+// ---- Contract ----------------------------------------------------------------------
+
+bool TframeCalc_TVUploadTest::GetCalcActionEnabled(TCalcProcType pCalcProcType)
+{
+    Q_UNUSED(pCalcProcType);
+    return false;
+}
+
+TframeCalc_TVUploadTest::TServiceProvider TframeCalc_TVUploadTest::SetServiceProvider(TServiceProvider provider)
+{
+    TServiceProvider old = std::move(Provider());
+    Provider() = std::move(provider);
+    return old;
+}
+
+// ---- The tree ----------------------------------------------------------------------
+
+bool TframeCalc_TVUploadTest::IsSpreadsheetFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return false;
+    const QString suffix = fi.suffix().toUpper();
+    return suffix == QLatin1String("XLS") || suffix == QLatin1String("XLSX");
+}
+
+QString TframeCalc_TVUploadTest::TreePath() const
+{
+    return FTreePath;
+}
+
+void TframeCalc_TVUploadTest::SetTreePath(const QString &path)
+{
+    const QModelIndex index = treeModel->index(QDir::cleanPath(path));
+    if (!index.isValid())
+        return;
+    if (tree->currentIndex() == index)
+        OnCurrentChanged(index);
+    else
+        tree->setCurrentIndex(index);
+    if (treeModel->isDir(index))
+        tree->expand(index);
+    tree->scrollTo(index);
+}
+
+void TframeCalc_TVUploadTest::OnCurrentChanged(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QString path = treeModel->filePath(index);
+    const QString folder = treeModel->isDir(index) ? path : QFileInfo(path).absolutePath();
+    FTreePath = folder;
+    // The last folder browsed is where the next frame of this kind starts.
+    if (AppSettings)
+        AppSettings->SetString(kSection, kStartFolder, folder);
+    RebuildBreadcrumb(folder);
+}
+
+void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
+{
+    auto *lay = static_cast<QHBoxLayout *>(breadcrumb->layout());
+    while (QLayoutItem *item = lay->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // "/" and then one button per folder on the way down.
+    QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = QDir::rootPath();
+    auto addCrumb = [&](const QString &text, const QString &target) {
+        if (lay->count() > 0) {
+            auto *sep = new QLabel(QStringLiteral("›"), breadcrumb);
+            lay->addWidget(sep);
+        }
+        auto *b = new QToolButton(breadcrumb);
+        b->setObjectName(QStringLiteral("crumb"));
+        b->setText(text);
+        b->setToolTip(target);
+        b->setAutoRaise(true);
+        b->setProperty("path", target);
+        connect(b, &QToolButton::clicked, this, [this, target] { SetTreePath(target); });
+        lay->addWidget(b);
+    };
+    addCrumb(QStringLiteral("/"), path);
+    for (const QString &p : parts) {
+        path = QDir(path).filePath(p);
+        addCrumb(p, path);
+    }
+    lay->addStretch(1);
+    // The end of a long path is the part that matters.
+    if (auto *area = qobject_cast<QScrollArea *>(breadcrumb->parentWidget() ? breadcrumb->parentWidget()->parentWidget() : nullptr))
+        QTimer::singleShot(0, area, [area] { area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum()); });
+}
+
+void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QString path = treeModel->filePath(index);
+    if (IsSpreadsheetFile(path))
+        ParseAndShowFile(path);
+}
+
+// ---- The reply ---------------------------------------------------------------------
+
+void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
+{
+    for (QLabel *l : {lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
+        l->clear();
+
+    TParseReply reply;
+    try {
+        TWaitCursor wait;
+        reply = ParseDocumentFile(path, Provider() ? Provider()() : ParseServiceFromSettings());
+    } catch (const EParseServiceError &e) {
+        // Never a half-filled page: the no-data page says what happened.
+        ShowFailure(e.Text());
+        // Failures of the connection and the disk also get the application's error box;
+        // settings that stop the request are answered on the page.
+        if (e.Kind() == EParseServiceError::Transport || e.Kind() == EParseServiceError::FileUnreadable)
+            ShowMsg(e.Text(), 1);
+        return;
+    } catch (const std::exception &e) {
+        ShowFailure(QString::fromUtf8(e.what()));
+        ShowMsg(QString::fromUtf8(e.what()), 1);
+        return;
+    }
+
+    if (!reply.Ok()) {
+        QString text = ParseFailureText(reply, lblError->text());
+        // A failure the service does not explain still says that the file was not read.
+        if (text.trimmed().isEmpty())
+            text = reply.status.isEmpty()
+                       ? QStringLiteral("Сервис не прочитал файл")
+                       : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)").arg(reply.status);
+        ShowFailure(text);
+        return;
+    }
+    ShowData(*reply.data);
+}
+
+void TframeCalc_TVUploadTest::ShowFailure(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lblError->setText(shown);
+    resPageControl->setCurrentWidget(tsNoData);
+}
+
+void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
+{
+    // The footer's sum first: amounts beyond range fail the whole reply, not half a page.
+    Money total;
+    try {
+        for (const TParseDebt &d : data.debts)
+            if (d.amount)
+                total += *d.amount;
+    } catch (const std::exception &e) {
+        ShowFailure(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    const std::pair<const std::optional<QString> *, QLabel *> labels[] = {{&data.organization, lblOrg},
+                                                                         {&data.person, lblPerson},
+                                                                         {&data.period, lblPeriod},
+                                                                         {&data.address, lblAddress},
+                                                                         {&data.startBalance, lblStartBalance}};
+    for (const auto &[value, label] : labels)
+        label->setText(value->value_or(QString()));
+
+    // The previous reply's rows go entirely; payments are not shown.
+    mds->removeRows(0, mds->rowCount());
+    for (const TParseDebt &d : data.debts) {
+        QList<QStandardItem *> row;
+        row << Cell(d.start ? d.start->toString(QStringLiteral("dd.MM.yyyy")) : QString(), Qt::AlignHCenter);
+        row << Cell(d.amount ? MoneyText(*d.amount) : QString(), Qt::AlignRight);
+        row << Cell(d.part, Qt::AlignHCenter);
+        mds->appendRow(row);
+    }
+    lblTotal->setText(QStringLiteral("Всего: ") + MoneyText(total));
+    resPageControl->setCurrentWidget(tsData);
+}
+
+TV_REGISTER_FRAME(TframeCalc_TVUploadTest)
+
+} // namespace tv::tvupload
