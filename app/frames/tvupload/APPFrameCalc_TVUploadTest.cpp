@@ -164,11 +164,21 @@ void TframeCalc_TVUploadTest::BuildLayout()
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { OnCurrentChanged(current); });
     connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) { TreeDblClick(index); });
-    // The folders load in the background: the current one is scrolled to once it is there.
-    connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (tree->currentIndex().isValid())
-            tree->scrollTo(tree->currentIndex());
+    // The folders load in the background: a folder chosen by SetTreePath is scrolled to
+    // the top once its contents are there (not when the user opens other folders).
+    // Folders on its way that load later push it down, so each of them scrolls again
+    // (after the model's own delayed sort) until the user takes over.
+    connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &dir) {
+        const QString loaded = QDir::cleanPath(dir);
+        if (FPendingScroll.isEmpty() ||
+            !(FPendingScroll == loaded || FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
+            return;
+        QTimer::singleShot(100, this, [this] {
+            if (!FPendingScroll.isEmpty() && tree->currentIndex().isValid())
+                tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtTop);
+        });
     });
+    connect(tree, &QTreeView::pressed, this, [this] { FPendingScroll.clear(); });
 
     // ---- Right: the data page and the no-data page (no tabs) ----
     resPageControl = new QStackedWidget(splitter);
@@ -270,9 +280,11 @@ void TframeCalc_TVUploadTest::SetTreePath(const QString &path)
         OnCurrentChanged(index);
     else
         tree->setCurrentIndex(index);
-    if (treeModel->isDir(index))
+    if (treeModel->isDir(index)) {
         tree->expand(index);
-    tree->scrollTo(index);
+        FPendingScroll = QDir::cleanPath(treeModel->filePath(index));
+    }
+    tree->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 void TframeCalc_TVUploadTest::OnCurrentChanged(const QModelIndex &index)

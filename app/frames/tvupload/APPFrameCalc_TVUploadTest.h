@@ -75,6 +75,7 @@ private:
     void ShowData(const TParseData &data);
 
     QString FTreePath;
+    QString FPendingScroll; // the folder to scroll to once it has loaded
 };
 
 } // namespace tv::tvupload
