@@ -1,0 +1,174 @@
+#include "frames/hcpenalties/HCPenaltiesData.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace tv::hcpenalties {
+
+QStringList TypeItems()
+{
+    return {QStringLiteral("ч. 14 статьи 155 ЖК РФ"), QStringLiteral("ч. 14.1 статьи 155 ЖК РФ"),
+            QStringLiteral("ст. 395 ГК РФ"),
+            QStringLiteral("Расчёт пеней по электроэнергии для управляющих компаний (ч.2 ст. 37 ФЗ «Об электроэнергетике»)")};
+}
+
+QStringList RateItems()
+{
+    return {QStringLiteral("По периодам ставки рефинансирования"), QStringLiteral("На конец периода"),
+            QStringLiteral("На день частичной оплаты"), QStringLiteral("На день подачи иска в суд (сегодня)"),
+            QStringLiteral("На указанную дату"), QStringLiteral("Указать значение ставки")};
+}
+
+QStringList MethodItems()
+{
+    return {QStringLiteral("Применять 1/300 на весь период к задолженностям, возникшим до 01.01.2016"),
+            QStringLiteral("Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 после"),
+            QStringLiteral("Применять редакцию от 01.01.2016 с первых дней задолженности")};
+}
+
+QStringList SrvcTypeNames()
+{
+    return {QStringLiteral("ЖКУ"), QStringLiteral("Капремонт")};
+}
+
+TCalcParamsData TCalcParamsData::Defaults(const QDate &today)
+{
+    TCalcParamsData p;
+    p.stop = today;
+    return p;
+}
+
+QString CheckParams(const TCalcParamsData &p)
+{
+    if (p.type < 0 || p.type >= kTypeCount || p.rate < 0 || p.rate >= kRateCount || p.method < 0
+        || p.method >= kMethodCount)
+        return QStringLiteral("Параметры расчета заданы неверно.");
+    if (!p.stop.isValid())
+        return QStringLiteral("Укажите конечную дату расчета.");
+    // A zero date would reach the service as a real date.
+    if (p.rate == kRateExactDate && !p.exactDate.isValid())
+        return QStringLiteral("Укажите дату, на которую применяется ставка.");
+    return QString();
+}
+
+QString ValidateRow(const TOperationRow &row)
+{
+    if (!row.date.isValid() || (!row.debt && !row.pay) || row.part.isEmpty())
+        return QStringLiteral("Запись не может содержать пустые значения.");
+    static const QRegularExpression share(QStringLiteral("\\d/\\d"));
+    if (!share.match(row.part).hasMatch())
+        return QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N.");
+    return QString();
+}
+
+QString NewGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString NewPremiseName(const QStringList &taken)
+{
+    const QString base = QStringLiteral("Новое помещение");
+    const QSet<QString> names(taken.begin(), taken.end());
+    if (!names.contains(base))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString name = base + QStringLiteral(" (%1)").arg(n);
+        if (!names.contains(name))
+            return name;
+    }
+}
+
+namespace {
+template <class T, class DateOf>
+void StableSortByDate(QList<T> &rows, DateOf dateOf)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](const T &a, const T &b) {
+        const QDate da = dateOf(a), db = dateOf(b);
+        if (da.isValid() != db.isValid())
+            return !da.isValid();
+        return da < db;
+    });
+}
+} // namespace
+
+void SortByDate(QList<TOperationRow> &rows)
+{
+    StableSortByDate(rows, [](const TOperationRow &r) { return r.date; });
+}
+
+void SortByDate(QList<TMergedRow> &rows)
+{
+    StableSortByDate(rows, [](const TMergedRow &r) { return r.row.date; });
+}
+
+QList<TMergedRow> MergePremises(const QList<TPremise> &premises)
+{
+    QList<TMergedRow> merged;
+    QSet<QString> seen;
+    for (const TPremise &p : premises)
+        for (const TOperationRow &r : p.rows) {
+            if (seen.contains(r.guid))
+                continue;
+            seen.insert(r.guid);
+            merged.push_back({r, p.guid, p.name});
+        }
+    SortByDate(merged);
+    return merged;
+}
+
+QList<TMergedRow> SplitIntoPremises(const QList<TMergedRow> &merged, QList<TPremise> &premises)
+{
+    for (TPremise &p : premises)
+        p.rows.clear();
+    QList<QSet<QString>> taken(premises.size());
+    QList<TMergedRow> kept;
+    for (const TMergedRow &m : merged) {
+        int index = -1;
+        for (int i = 0; i < premises.size(); ++i)
+            if (premises[i].guid == m.premiseGuid) {
+                index = i;
+                break;
+            }
+        if (index < 0)
+            continue; // a row of no premise
+        TPremise &p = premises[index];
+        if (!taken[index].contains(m.row.guid)) {
+            taken[index].insert(m.row.guid);
+            p.rows.push_back(m.row);
+        }
+        TMergedRow k = m;
+        k.premiseName = p.name;
+        kept.push_back(k);
+    }
+    for (TPremise &p : premises)
+        SortByDate(p.rows);
+    return kept;
+}
+
+TTotals SumRows(const QList<TOperationRow> &rows)
+{
+    TTotals t;
+    for (const TOperationRow &r : rows) {
+        if (r.debt)
+            t.debt += *r.debt;
+        if (r.pay)
+            t.pay += *r.pay;
+    }
+    return t;
+}
+
+QString FormatAmount(Money value)
+{
+    return QString::fromStdString(value.format(2, Thousands::NoBreakSpace));
+}
+
+QString FormatDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+} // namespace tv::hcpenalties

@@ -1,0 +1,133 @@
+#pragma once
+// Housing and utility penalties: the rows of the premises, the calculation
+// parameters and the rules that keep the all-premises table and the premise
+// tables in step. Plain values only, so that everything here is tested
+// without a window.
+
+#include "core/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tv::hcpenalties {
+
+// An input the calculation cannot take; the text is a Russian sentence for the user.
+class THCError : public std::runtime_error
+{
+public:
+    explicit THCError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// One accrual or payment of a premise.
+struct TOperationRow
+{
+    QString guid;                 // braced upper-case GUID, the row's key
+    QDate date;                   // invalid: empty
+    QString part = QStringLiteral("1/1");
+    std::optional<Money> debt;    // accrued amount (an accrual)
+    std::optional<Money> pay;     // paid amount (a payment)
+    std::optional<int> srvcType;  // 0 "ЖКУ", 1 "Капремонт"; empty: none chosen
+
+    bool IsPayment() const { return !debt.has_value(); }
+    bool operator==(const TOperationRow &) const = default;
+};
+
+// A row of the all-premises table: the row and the premise it belongs to.
+struct TMergedRow
+{
+    TOperationRow row;
+    QString premiseGuid;
+    QString premiseName;
+    bool operator==(const TMergedRow &) const = default;
+};
+
+struct TPremise
+{
+    QString guid;
+    QString name;
+    QString address;
+    QList<TOperationRow> rows;
+    bool operator==(const TPremise &) const = default;
+};
+
+// Item indexes of the lists and their ranges.
+inline constexpr int kTypeCount = 4;
+inline constexpr int kRateCount = 6;
+inline constexpr int kMethodCount = 3;
+inline constexpr int kRateExactDate = 4;  // "На указанную дату"
+inline constexpr int kRateCustom = 5;     // "Указать значение ставки"
+
+QStringList TypeItems();
+QStringList RateItems();
+QStringList MethodItems();
+// Service types: id -> name ("ЖКУ", "Капремонт").
+QStringList SrvcTypeNames();
+
+// The calculation parameters; the defaults are those of a new calculation (today given).
+struct TCalcParamsData
+{
+    int type = 0;
+    bool correctDebtDates = false;
+    int rate = 2;
+    QDate exactDate;
+    Money customRate;
+    int method = 2;
+    QDate stop;
+    bool zeroPenalty = true;
+    QDate zeroStart = QDate(2020, 4, 3);
+    QDate zeroStop = QDate(2021, 1, 1);
+    QDate statuteOfLimit;
+    bool specialRate = true;
+
+    static TCalcParamsData Defaults(const QDate &today);
+    bool operator==(const TCalcParamsData &) const = default;
+};
+
+// Why parameters cannot be sent; empty when they can.
+QString CheckParams(const TCalcParamsData &params);
+
+// Why a row cannot be posted (the same rule for every table); empty when it can.
+QString ValidateRow(const TOperationRow &row);
+
+// A new braced upper-case GUID.
+QString NewGuid();
+
+// "Новое помещение", then "Новое помещение (2)", (3)... : the first that no name equals.
+QString NewPremiseName(const QStringList &taken);
+
+// Rows in date order (stable: rows of one date keep their order; empty dates first).
+void SortByDate(QList<TOperationRow> &rows);
+void SortByDate(QList<TMergedRow> &rows);
+
+// Premises into the all-premises table: premises in order, each premise's rows in
+// order, a GUID taken only once.
+QList<TMergedRow> MergePremises(const QList<TPremise> &premises);
+
+// The all-premises table into the premises: every premise table is emptied and gets
+// the rows that name it (a GUID once per premise); a row's premise name is put back to
+// the premise's name; rows of no premise are dropped. Returns the table as it stays.
+QList<TMergedRow> SplitIntoPremises(const QList<TMergedRow> &merged, QList<TPremise> &premises);
+
+// Sums of the accrued and the paid amounts (empty amounts count as 0).
+struct TTotals
+{
+    Money debt;
+    Money pay;
+};
+TTotals SumRows(const QList<TOperationRow> &rows);
+
+// "#,##0.00" with the Russian separators: "1 234 567,89" (no-break spaces).
+QString FormatAmount(Money value);
+// "dd.MM.yyyy" whatever the locale; empty for an empty date.
+QString FormatDate(const QDate &date);
+
+} // namespace tv::hcpenalties

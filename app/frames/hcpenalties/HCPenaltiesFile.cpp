@@ -1,0 +1,201 @@
+#include "frames/hcpenalties/HCPenaltiesFile.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace tv::hcpenalties {
+
+namespace {
+
+QString Flag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString Number(Money v)
+{
+    QString s = QString::fromStdString(v.toPlainString());
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s;
+}
+
+THCError BadValue(const QString &key, const QString &text)
+{
+    return THCError(QStringLiteral("Неверное значение %1: \"%2\"").arg(key, text));
+}
+
+int Index(const QString &key, const QString &text, int count)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v >= count)
+        throw BadValue(key, text);
+    return v;
+}
+
+QDate Date(const QString &key, const QString &text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid())
+        throw BadValue(key, text);
+    return d;
+}
+
+Money Rate(const QString &key, const QString &text)
+{
+    const QString t = text.trimmed();
+    // the point is the only separator of stored numbers
+    if (t.contains(QLatin1Char(',')))
+        throw BadValue(key, text);
+    const std::optional<Money> m = Money::parse(t.toStdString());
+    if (!m)
+        throw BadValue(key, text);
+    return *m;
+}
+
+QString Text(SQLite::Column c) { return c.isNull() ? QString() : QString::fromStdString(c.getString()); }
+
+Money Amount(SQLite::Column c)
+{
+    if (c.isNull())
+        return Money();
+    if (c.isInteger())
+        return Money::fromRoubles(c.getInt64());
+    if (c.isFloat()) {
+        const double d = c.getDouble();
+        if (!std::isfinite(d) || std::fabs(d) > 9.0e14)
+            throw THCError(QStringLiteral("Неверная сумма операции в файле"));
+        return Money::fromDouble(d);
+    }
+    const std::optional<Money> m = Money::parse(c.getString());
+    if (!m)
+        throw THCError(QStringLiteral("Неверная сумма операции в файле: \"%1\"").arg(QString::fromStdString(c.getString())));
+    return *m;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> ParamsToFile(const TCalcParamsData &p)
+{
+    return {
+        {QStringLiteral("CALC_TYPE"), QString::number(p.type)},
+        {QStringLiteral("CALC_CORRECT_DEBT_DATES"), Flag(p.correctDebtDates)},
+        {QStringLiteral("CALC_RATE"), QString::number(p.rate)},
+        {QStringLiteral("CALC_EXACT_DATE"), FormatDate(p.exactDate)},
+        {QStringLiteral("CALC_CUSTOM_RATE"), Number(p.customRate)},
+        {QStringLiteral("CALC_METHOD"), QString::number(p.method)},
+        {QStringLiteral("CALC_STOP"), FormatDate(p.stop)},
+        {QStringLiteral("CALC_ZERO_PENALTY"), Flag(p.zeroPenalty)},
+        {QStringLiteral("CALC_ZERO_START"), FormatDate(p.zeroStart)},
+        {QStringLiteral("CALC_ZERO_STOP"), FormatDate(p.zeroStop)},
+        {QStringLiteral("CALC_STATUTE_OF_LIMIT"), FormatDate(p.statuteOfLimit)},
+        {QStringLiteral("CALC_SPECIAL_RATE"), Flag(p.specialRate)},
+    };
+}
+
+TCalcParamsData ParamsFromFile(const std::function<QString(const QString &)> &value, const TCalcParamsData &defaults)
+{
+    TCalcParamsData p = defaults;
+    auto read = [&](const char *key, auto apply) {
+        const QString k = QLatin1String(key);
+        const QString text = value(k);
+        if (!text.isEmpty())
+            apply(k, text);
+    };
+    auto flag = [](const QString &t) { return t == QLatin1String("1"); };
+    read("CALC_TYPE", [&](const QString &k, const QString &t) { p.type = Index(k, t, kTypeCount); });
+    read("CALC_CORRECT_DEBT_DATES", [&](const QString &, const QString &t) { p.correctDebtDates = flag(t); });
+    read("CALC_RATE", [&](const QString &k, const QString &t) { p.rate = Index(k, t, kRateCount); });
+    read("CALC_EXACT_DATE", [&](const QString &k, const QString &t) { p.exactDate = Date(k, t); });
+    read("CALC_CUSTOM_RATE", [&](const QString &k, const QString &t) { p.customRate = Rate(k, t); });
+    read("CALC_METHOD", [&](const QString &k, const QString &t) { p.method = Index(k, t, kMethodCount); });
+    read("CALC_STOP", [&](const QString &k, const QString &t) { p.stop = Date(k, t); });
+    read("CALC_ZERO_PENALTY", [&](const QString &, const QString &t) { p.zeroPenalty = flag(t); });
+    read("CALC_ZERO_START", [&](const QString &k, const QString &t) { p.zeroStart = Date(k, t); });
+    read("CALC_ZERO_STOP", [&](const QString &k, const QString &t) { p.zeroStop = Date(k, t); });
+    read("CALC_STATUTE_OF_LIMIT", [&](const QString &k, const QString &t) { p.statuteOfLimit = Date(k, t); });
+    read("CALC_SPECIAL_RATE", [&](const QString &, const QString &t) { p.specialRate = flag(t); });
+    return p;
+}
+
+void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
+{
+    SQLite::Statement object(db, "INSERT INTO CALC_OBJECT (GUID, OBJECT_NAME, OBJECT_ADDRESS) VALUES (?, ?, ?)");
+    SQLite::Statement operation(db, "INSERT INTO CALC_OPERATIONS (GUID, OPERATION_DATE, AMOUNT, DK, PART, "
+                                    "CALC_OBJECT_GUID, SRVC_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const TPremise &p : premises) {
+        object.reset();
+        object.bind(1, p.guid.toStdString());
+        object.bind(2, p.name.toStdString());
+        if (p.address.isEmpty())
+            object.bind(3);
+        else
+            object.bind(3, p.address.toStdString());
+        object.exec();
+    }
+    auto write = [&](const QString &guid, const TOperationRow &r, Money amount, bool payment, const QString &premise) {
+        operation.reset();
+        operation.bind(1, guid.toStdString());
+        operation.bind(2, FormatDate(r.date).toStdString());
+        operation.bind(3, amount.toDouble());
+        operation.bind(4, payment ? 1 : 0);
+        operation.bind(5, r.part.toStdString());
+        operation.bind(6, premise.toStdString());
+        operation.bind(7, r.srvcType.value_or(0));
+        operation.exec();
+    };
+    for (const TPremise &p : premises) {
+        QList<TOperationRow> rows = p.rows;
+        SortByDate(rows);
+        for (const TOperationRow &r : rows) {
+            if (r.debt)
+                write(r.guid, r, *r.debt, false, p.guid);
+            if (r.pay)
+                // the payment of a row that also accrues is a row of its own
+                write(r.debt ? NewGuid() : r.guid, r, *r.pay, true, p.guid);
+            if (!r.debt && !r.pay)
+                write(r.guid, r, Money(), true, p.guid);
+        }
+    }
+}
+
+QList<TPremise> ReadPremises(SQLite::Database &db)
+{
+    QList<TPremise> premises;
+    SQLite::Statement objects(db, "SELECT GUID, OBJECT_NAME, OBJECT_ADDRESS FROM CALC_OBJECT ORDER BY rowid");
+    while (objects.executeStep()) {
+        TPremise p;
+        p.guid = Text(objects.getColumn(0));
+        p.name = Text(objects.getColumn(1));
+        p.address = Text(objects.getColumn(2));
+        premises.push_back(p);
+    }
+    SQLite::Statement ops(db, "SELECT GUID, OPERATION_DATE, AMOUNT, DK, PART, SRVC_TYPE FROM CALC_OPERATIONS "
+                              "WHERE CALC_OBJECT_GUID = ? ORDER BY rowid");
+    for (TPremise &p : premises) {
+        ops.reset();
+        ops.bind(1, p.guid.toStdString());
+        while (ops.executeStep()) {
+            TOperationRow r;
+            r.guid = Text(ops.getColumn(0));
+            const QString date = Text(ops.getColumn(1));
+            r.date = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+            if (!r.date.isValid())
+                throw THCError(QStringLiteral("Неверная дата операции в файле: \"%1\"").arg(date));
+            const Money amount = Amount(ops.getColumn(2));
+            const bool payment = !ops.getColumn(3).isNull() && ops.getColumn(3).getInt() == 1;
+            (payment ? r.pay : r.debt) = amount;
+            r.part = Text(ops.getColumn(4));
+            const SQLite::Column srvc = ops.getColumn(5);
+            const int type = srvc.isNull() ? 0 : srvc.getInt();
+            if (type < 0 || type >= SrvcTypeNames().size())
+                throw THCError(QStringLiteral("Неверный вид услуги операции в файле: %1").arg(type));
+            r.srvcType = type;
+            p.rows.push_back(r);
+        }
+        SortByDate(p.rows);
+    }
+    return premises;
+}
+
+} // namespace tv::hcpenalties

@@ -1,0 +1,297 @@
+#include "frames/hcpenalties/HCPenaltiesRequest.h"
+
+#include "net/HttpClient.h"
+
+#include <QHostAddress>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace tv::hcpenalties {
+
+namespace {
+
+const QString kService = QStringLiteral("Сервис расчета пеней");
+
+// A small writer of JSON text with members in the order they are added.
+class TJsonText
+{
+public:
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray(const char *key) { Key(key); FOut += '['; FFirst = true; }
+    void EndArray() { Close(']'); }
+    void Int(const char *key, int v) { Key(key); FOut += std::to_string(v); }
+    void Bool(const char *key, bool v) { Key(key); FOut += v ? "true" : "false"; }
+    void Number(const char *key, Money v) { Key(key); FOut += JsonNumber(v); }
+    void String(const char *key, const QString &v) { Key(key); Quote(v); }
+    QByteArray Text() const { return QByteArray::fromStdString(FOut); }
+
+private:
+    void Open(char c)
+    {
+        Comma();
+        FOut += c;
+        FFirst = true;
+    }
+    void Close(char c)
+    {
+        FOut += c;
+        FFirst = false;
+    }
+    void Comma()
+    {
+        if (!FFirst)
+            FOut += ',';
+        FFirst = false;
+    }
+    void Key(const char *key)
+    {
+        Comma();
+        FOut += '"';
+        FOut += key;
+        FOut += "\":";
+    }
+    void Quote(const QString &s)
+    {
+        FOut += '"';
+        for (const QChar ch : s) {
+            const char16_t c = ch.unicode();
+            if (c == '"' || c == '\\') {
+                FOut += '\\';
+                FOut += char(c);
+            } else if (c < 0x20 || c > 0x7E) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+                FOut += buf;
+            } else {
+                FOut += char(c);
+            }
+        }
+        FOut += '"';
+    }
+
+    std::string FOut;
+    bool FFirst = true;
+};
+
+QString Date(const QDate &d) { return FormatDate(d); }
+
+void Debt(TJsonText &j, const QDate &date, Money amount, const QString &part)
+{
+    j.BeginObject();
+    j.String("debt_start", Date(date));
+    j.String("start", Date(date));
+    j.Number("amount", amount);
+    j.String("part", part);
+    j.EndObject();
+}
+
+Money TotalOf(const nlohmann::json &reply, const char *key)
+{
+    const auto it = reply.find(key);
+    if (it == reply.end() || it->is_null())
+        throw THCError(QStringLiteral("В ответе сервиса расчета пеней нет значения \"%1\".").arg(QLatin1String(key)));
+    std::optional<Money> value;
+    try {
+        if (it->is_number_integer())
+            value = Money::fromRoubles(it->get<std::int64_t>());
+        else if (it->is_number_unsigned())
+            value = Money::fromRoubles(std::int64_t(it->get<std::uint64_t>()));
+        else if (it->is_number_float())
+            value = Money::fromDouble(it->get<double>());
+        else if (it->is_string())
+            value = Money::parse(it->get<std::string>());
+    } catch (const std::exception &) {
+        value.reset();
+    }
+    if (!value)
+        throw THCError(QStringLiteral("Значение \"%1\" в ответе сервиса расчета пеней не является суммой: %2")
+                           .arg(QLatin1String(key), QString::fromStdString(it->dump())));
+    return *value;
+}
+
+bool IsLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+} // namespace
+
+std::string JsonNumber(Money value)
+{
+    // 15 significant digits at most: larger raw counts are rounded at the 15th digit.
+    Int128 raw = value.raw();
+    const bool negative = raw < 0;
+    if (negative)
+        raw = -raw;
+    int digits = 0;
+    for (Int128 r = raw; r > 0; r /= 10)
+        ++digits;
+    if (digits > 15) {
+        Int128 unit = 1;
+        for (int i = 15; i < digits; ++i)
+            unit *= 10;
+        raw = (raw + unit / 2) / unit * unit;
+    }
+    const Int128 scale = Money::kScale;
+    const Int128 whole = raw / scale;
+    Int128 frac = raw % scale;
+    std::string text = negative && raw != 0 ? "-" : "";
+    std::string w;
+    for (Int128 r = whole; r > 0; r /= 10)
+        w.insert(w.begin(), char('0' + int(r % 10)));
+    text += w.empty() ? "0" : w;
+    if (frac != 0) {
+        std::string f(Money::kDecimals, '0');
+        for (int i = Money::kDecimals - 1; i >= 0; --i, frac /= 10)
+            f[i] = char('0' + int(frac % 10));
+        while (!f.empty() && f.back() == '0')
+            f.pop_back();
+        text += '.' + f;
+    }
+    return text;
+}
+
+QByteArray BuildCalcRequest(const TCalcParamsData &p, const QList<TOperationRow> &rows)
+{
+    TJsonText j;
+    j.BeginObject();
+    j.Int("type", p.type);
+    j.Bool("correct_debt_dates", p.correctDebtDates);
+    j.Int("rate", p.rate);
+    if (p.rate == kRateExactDate)
+        j.String("exact_date", Date(p.exactDate));
+    j.Int("method", p.method);
+    j.String("stop", Date(p.stop));
+    j.Bool("zero_penalty", p.zeroPenalty);
+    if (p.zeroPenalty && p.zeroStart.isValid() && p.zeroStop.isValid()) {
+        j.String("zero_start", Date(p.zeroStart));
+        j.String("zero_stop", Date(p.zeroStop));
+    }
+    if (p.statuteOfLimit.isValid())
+        j.String("statute_of_limit", Date(p.statuteOfLimit));
+    j.Bool("special_rate", p.specialRate);
+    if (p.rate == kRateCustom)
+        j.Number("custom_rate", p.customRate);
+    if (!rows.isEmpty()) {
+        QList<TOperationRow> sorted = rows;
+        SortByDate(sorted);
+        j.BeginArray("debts");
+        for (const TOperationRow &r : sorted)
+            if (r.debt)
+                Debt(j, r.date, *r.debt, r.part);
+        j.EndArray();
+        j.BeginArray("payments");
+        for (const TOperationRow &r : sorted)
+            if (r.pay) {
+                j.BeginObject();
+                j.String("date", Date(r.date));
+                j.String("payment_date", Date(r.date));
+                j.Number("amount", *r.pay);
+                j.String("part", r.part);
+                j.EndObject();
+            }
+        j.EndArray();
+    }
+    j.EndObject();
+    return j.Text();
+}
+
+QByteArray BuildFastCalcRequest(Money sum, const QDate &from, const QDate &today)
+{
+    TJsonText j;
+    j.BeginObject();
+    j.Int("type", 2);
+    j.Bool("correct_debt_dates", true);
+    j.Int("rate", 4);
+    j.String("exact_date", Date(today));
+    j.Int("method", 1);
+    j.String("stop", Date(today));
+    j.Bool("zero_penalty", false);
+    j.BeginArray("debts");
+    Debt(j, from, sum, QStringLiteral("1"));
+    j.EndArray();
+    j.EndObject();
+    return j.Text();
+}
+
+TCalcTotals ParseCalcReply(int httpStatus, const QByteArray &body)
+{
+    const nlohmann::json reply = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (httpStatus < 200 || httpStatus >= 300) {
+        QString text = QStringLiteral("%1 ответил ошибкой %2.").arg(kService).arg(httpStatus);
+        if (reply.is_object()) {
+            const auto m = reply.find("message");
+            if (m != reply.end() && m->is_string())
+                text += QLatin1Char('\n') + QString::fromStdString(m->get<std::string>());
+        }
+        throw THCError(text);
+    }
+    if (reply.is_discarded())
+        throw THCError(QStringLiteral("Ответ сервиса расчета пеней не является JSON."));
+    if (!reply.is_object())
+        throw THCError(QStringLiteral("Ответ сервиса расчета пеней имеет неверный формат."));
+    return {TotalOf(reply, "total_debt_amount"), TotalOf(reply, "total_penalty")};
+}
+
+QUrl CalcServiceEndpoint(const QString &baseUrl)
+{
+    const QString base = baseUrl.trimmed();
+    if (base.isEmpty())
+        throw THCError(QStringLiteral("Адрес сервиса расчета пеней не задан (настройка [Services] PenaltyServiceUrl)."));
+    const QUrl url(base, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool ok = url.isValid() && !url.host().isEmpty() && url.query().isEmpty() && url.fragment().isEmpty()
+        && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && IsLoopback(url.host())));
+    if (!ok)
+        throw THCError(QStringLiteral("Адрес сервиса расчета пеней должен начинаться с https:// : %1").arg(base));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    QUrl endpoint = url;
+    endpoint.setPath(path + QStringLiteral("/api/v1/"));
+    return endpoint;
+}
+
+TCalcTotals TPenaltyService::Calculate(const QByteArray &request) const
+{
+    const QUrl endpoint = CalcServiceEndpoint(FBaseUrl);
+    THttpClient client;
+    if (FConnectMs > 0)
+        client.SetConnectTimeout(FConnectMs);
+    if (FTotalMs > 0)
+        client.SetTotalTimeout(FTotalMs);
+    const THttpResponse r = client.Post(endpoint, request, "application/json");
+    if (!r.transportOk)
+        throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, r.errorText));
+    return ParseCalcReply(r.status, r.body);
+}
+
+TDocVariables PremiseVariables(const QString &name, const QString &address, const TCalcTotals &t)
+{
+    return {{QStringLiteral("ПомещениеИмя"), name},
+            {QStringLiteral("ПомещениеАдрес"), address},
+            {QStringLiteral("ЖкуДолг"), FormatAmount(t.debt)},
+            {QStringLiteral("ЖкуПени"), FormatAmount(t.penalty)},
+            {QStringLiteral("Долг"), FormatAmount(t.debt + t.penalty)}};
+}
+
+TDocVariables FastVariables(const TCalcTotals &t, const QDate &today)
+{
+    const QString params =
+        QStringLiteral(" - тип расчета: ст. 395 ГК РФ\n"
+                       " - автоматически корректировать дату начала просрочки с учетом выходных и праздничных дней\n"
+                       " - порядок применения ставок рефинансирования: на ")
+        + FormatDate(today) + QStringLiteral("\n")
+        + QStringLiteral(" - метод расчета: Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 после. ");
+    TDocVariables v = PremiseVariables(QStringLiteral("Быстрый расчет"), QStringLiteral("-"), t);
+    v.insert(2, {QStringLiteral("ПараметрыРасчета"), params});
+    return v;
+}
+
+} // namespace tv::hcpenalties

@@ -1,0 +1,72 @@
+#pragma once
+// The housing-penalty calculation service: the request texts, the call and the
+// reading of its reply, and the variables of the documents built from the reply.
+
+#include "frames/hcpenalties/HCPenaltiesData.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <string>
+
+namespace tv::hcpenalties {
+
+// A JSON number for an amount: "." as decimal separator, at most 15 significant
+// digits, no exponent ("1234.56", "100000", "9.5").
+std::string JsonNumber(Money value);
+
+// The request of one premise: the parameters' members in the service's order, then
+// "debts" and "payments" when the premise has any row. ASCII text (every character
+// above 127 and every control character written as \uXXXX), sent as UTF-8.
+QByteArray BuildCalcRequest(const TCalcParamsData &params, const QList<TOperationRow> &rows);
+// The request of the fast mode: one debt of sum since from, computed as of today.
+QByteArray BuildFastCalcRequest(Money sum, const QDate &from, const QDate &today);
+
+// The two totals of a reply.
+struct TCalcTotals
+{
+    Money debt;     // total_debt_amount
+    Money penalty;  // total_penalty
+    bool operator==(const TCalcTotals &) const = default;
+};
+
+// Reads the totals from an answer of the service; throws THCError with the reason
+// (an HTTP error status, a body that is not a JSON object, a missing or unreadable total).
+// Totals are read by value: a JSON number, or a string with a comma or a point.
+TCalcTotals ParseCalcReply(int httpStatus, const QByteArray &body);
+
+// The address the requests go to: base + "/api/v1/". Only https addresses, and http
+// ones on this computer (a local test service), are used; otherwise THCError.
+QUrl CalcServiceEndpoint(const QString &baseUrl);
+
+// One calculation by the service: the POST of the request and the reading of the reply.
+// Throws THCError for a missing connection, a time-out or a bad reply.
+class TPenaltyService
+{
+public:
+    explicit TPenaltyService(const QString &baseUrl) : FBaseUrl(baseUrl) {}
+    // Time-outs of the HTTP client in milliseconds (0 keeps the client's default).
+    void SetTimeouts(int connectMs, int totalMs)
+    {
+        FConnectMs = connectMs;
+        FTotalMs = totalMs;
+    }
+    TCalcTotals Calculate(const QByteArray &request) const;
+
+private:
+    QString FBaseUrl;
+    int FConnectMs = 0;
+    int FTotalMs = 0;
+};
+
+// Document variables (name, value) in the order they are set.
+using TDocVariables = QList<QPair<QString, QString>>;
+// The variables of one premise's document.
+TDocVariables PremiseVariables(const QString &name, const QString &address, const TCalcTotals &totals);
+// The variables of the fast mode's document (today in "dd.MM.yyyy").
+TDocVariables FastVariables(const TCalcTotals &totals, const QDate &today);
+
+} // namespace tv::hcpenalties

@@ -1,0 +1,241 @@
+#include "frames/hcpenalties/TarvPackage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <memory>
+#include <string>
+
+namespace tv::hcpenalties {
+
+namespace {
+
+struct TZipCloser
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct TZipFileCloser
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+QString Scalar(const nlohmann::json &v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>()).trimmed();
+    if (v.is_number())
+        return QString::fromStdString(v.dump());
+    return QString();
+}
+
+class TElement
+{
+public:
+    TElement(const nlohmann::json &e, int index) : FE(e), FIndex(index) {}
+
+    bool Has(const char *key) const { return FE.contains(key); }
+    bool HasValue(const char *key) const { return FE.contains(key) && !FE.at(key).is_null(); }
+
+    THCError Bad(const char *key, const QString &what) const
+    {
+        return THCError(QStringLiteral("Пакет, должник %1, значение \"%2\": %3")
+                            .arg(FIndex + 1)
+                            .arg(QLatin1String(key), what));
+    }
+
+    int Index(const char *key, int count) const
+    {
+        const nlohmann::json &v = FE.at(key);
+        if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() >= count)
+            throw Bad(key, QStringLiteral("ожидается номер от 0 до %1").arg(count - 1));
+        return int(v.get<std::int64_t>());
+    }
+    bool Flag(const char *key) const
+    {
+        const nlohmann::json &v = FE.at(key);
+        if (!v.is_boolean())
+            throw Bad(key, QStringLiteral("ожидается true или false"));
+        return v.get<bool>();
+    }
+    QDate Date(const nlohmann::json &v, const char *key) const
+    {
+        const QDate d = v.is_string() ? QDate::fromString(QString::fromStdString(v.get<std::string>()).trimmed(),
+                                                          QStringLiteral("yyyy-MM-dd"))
+                                      : QDate();
+        if (!d.isValid())
+            throw Bad(key, QStringLiteral("ожидается дата вида ГГГГ-ММ-ДД"));
+        return d;
+    }
+    QDate Date(const char *key) const { return Date(FE.at(key), key); }
+    Money Amount(const nlohmann::json &v, const char *key) const
+    {
+        std::optional<Money> m;
+        try {
+            if (v.is_number_integer() || v.is_number_unsigned())
+                m = Money::fromRoubles(v.get<std::int64_t>());
+            else if (v.is_number_float())
+                m = Money::fromDouble(v.get<double>());
+            else if (v.is_string()) {
+                const std::string s = v.get<std::string>();
+                // "." is the separator of the package; a comma would be a guess
+                if (s.find(',') == std::string::npos)
+                    m = Money::parse(s);
+            }
+        } catch (const std::exception &) {
+            m.reset();
+        }
+        if (!m)
+            throw Bad(key, QStringLiteral("ожидается число"));
+        return *m;
+    }
+    Money Amount(const char *key) const { return Amount(FE.at(key), key); }
+
+    // The rows of "debts" or "payments" (absent: none).
+    void Rows(const char *key, const char *dateKey, bool payments, QList<TOperationRow> &rows) const
+    {
+        if (!HasValue(key))
+            return;
+        const nlohmann::json &list = FE.at(key);
+        if (!list.is_array())
+            throw Bad(key, QStringLiteral("ожидается список"));
+        for (const nlohmann::json &item : list) {
+            if (!item.is_object() || !item.contains(dateKey) || !item.contains("amount"))
+                throw Bad(key, QStringLiteral("каждая запись должна содержать \"%1\" и \"amount\"").arg(QLatin1String(dateKey)));
+            TOperationRow r;
+            r.guid = NewGuid();
+            r.part = QStringLiteral("1/1");
+            r.srvcType = 0;
+            r.date = Date(item.at(dateKey), dateKey);
+            (payments ? r.pay : r.debt) = Amount(item.at("amount"), "amount");
+            rows.push_back(r);
+        }
+    }
+
+private:
+    const nlohmann::json &FE;
+    int FIndex;
+};
+
+void ApplyParams(const TElement &e, TCalcParamsData &p)
+{
+    if (e.Has("type"))
+        p.type = e.Index("type", kTypeCount);
+    if (e.Has("rate"))
+        p.rate = e.Index("rate", kRateCount);
+    if (e.Has("method"))
+        p.method = e.Index("method", kMethodCount);
+    if (e.Has("correct_debt_dates"))
+        p.correctDebtDates = e.Flag("correct_debt_dates");
+    if (e.Has("zero_penalty"))
+        p.zeroPenalty = e.Flag("zero_penalty");
+    p.exactDate = QDate();
+    if (p.rate == kRateExactDate && e.HasValue("exact_date"))
+        p.exactDate = e.Date("exact_date");
+    if (p.rate == kRateCustom && e.HasValue("custom_rate"))
+        p.customRate = e.Amount("custom_rate");
+    if (e.Has("stop"))
+        p.stop = e.Date("stop");
+    if (p.zeroPenalty) {
+        if (e.HasValue("zero_start"))
+            p.zeroStart = e.Date("zero_start");
+        if (e.HasValue("zero_stop"))
+            p.zeroStop = e.Date("zero_stop");
+    }
+    if (e.Has("statute_of_limitations") && e.Has("statute_of_limitations_date") && e.Flag("statute_of_limitations"))
+        p.statuteOfLimit = e.Date("statute_of_limitations_date");
+    p.specialRate = true;
+}
+
+} // namespace
+
+nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw TTarvError(TTarvFailure::NotFound, QStringLiteral("Файл пакета не найден: %1").arg(path));
+    int error = 0;
+    std::unique_ptr<zip_t, TZipCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
+    if (!archive)
+        throw TTarvError(TTarvFailure::NotZip,
+                         QStringLiteral("Файл не является пакетом TARV (архивом ZIP): %1").arg(path));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive.get(), "data.json", 0, &st) != 0)
+        throw TTarvError(TTarvFailure::NoData, QStringLiteral("В пакете нет данных расчета (data.json)."));
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > maxSize)
+        throw TTarvError(TTarvFailure::TooLarge,
+                         QStringLiteral("Данные пакета (data.json) слишком велики: больше %1 МБ.")
+                             .arg(maxSize / (1024 * 1024)));
+    std::string text(std::size_t(st.size), '\0');
+    {
+        std::unique_ptr<zip_file_t, TZipFileCloser> file(zip_fopen(archive.get(), "data.json", 0));
+        if (!file)
+            throw TTarvError(TTarvFailure::Damaged, QStringLiteral("Данные пакета (data.json) повреждены."));
+        std::uint64_t done = 0;
+        while (done < st.size) {
+            const zip_int64_t n = zip_fread(file.get(), text.data() + done, st.size - done);
+            if (n <= 0)
+                break;
+            done += std::uint64_t(n);
+        }
+        char extra;
+        if (done != st.size || zip_fread(file.get(), &extra, 1) != 0)
+            throw TTarvError(TTarvFailure::Damaged, QStringLiteral("Данные пакета (data.json) повреждены."));
+    }
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        throw TTarvError(TTarvFailure::NotJson, QStringLiteral("Данные пакета (data.json) не являются текстом JSON."));
+    if (!value.is_array())
+        throw TTarvError(TTarvFailure::NotArray,
+                         QStringLiteral("Данные пакета (data.json) должны быть списком должников."));
+    return value;
+}
+
+QList<TTarvDebtor> TarvDebtors(const nlohmann::json &array)
+{
+    QList<TTarvDebtor> list;
+    if (!array.is_array())
+        return list;
+    for (const nlohmann::json &e : array) {
+        if (!e.is_object() || !e.contains("name") || !e.contains("debtor_account"))
+            continue;
+        TTarvDebtor d;
+        d.name = Scalar(e.at("name"));
+        d.account = Scalar(e.at("debtor_account"));
+        if (e.contains("debtor_address"))
+            d.address = Scalar(e.at("debtor_address"));
+        list.push_back(d);
+    }
+    return list;
+}
+
+TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor, const TCalcParamsData &defaults)
+{
+    TTarvImport result;
+    result.params = defaults;
+    bool first = true;
+    int index = 0;
+    for (const nlohmann::json &e : array) {
+        const int at = index++;
+        if (!e.is_object() || !e.contains("debtor_account") || Scalar(e.at("debtor_account")) != debtor.account.trimmed())
+            continue;
+        const TElement element(e, at);
+        if (first)
+            ApplyParams(element, result.params);
+        first = false;
+        TPremise p;
+        p.guid = NewGuid();
+        // a premise of its own name, so that the tabs can be told apart
+        p.name = result.premises.isEmpty() ? debtor.name
+                                           : debtor.name + QStringLiteral(" (%1)").arg(result.premises.size() + 1);
+        p.address = debtor.address;
+        element.Rows("debts", "debt_date", false, p.rows);
+        element.Rows("payments", "payment_date", true, p.rows);
+        SortByDate(p.rows);
+        result.premises.push_back(p);
+    }
+    return result;
+}
+
+} // namespace tv::hcpenalties

@@ -1,0 +1,62 @@
+#pragma once
+// Package files ("*.tarv"): ZIP archives whose entry "data.json" lists debtors with
+// the parameters, accruals and payments of a housing-penalty calculation.
+
+#include "frames/hcpenalties/HCPenaltiesData.h"
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace tv::hcpenalties {
+
+// The largest "data.json" read (its size is checked before reading).
+inline constexpr std::uint64_t kMaxPackageData = 64ull * 1024 * 1024;
+
+// Why a package cannot be read.
+enum class TTarvFailure { NotFound, NotZip, NoData, TooLarge, Damaged, NotJson, NotArray };
+
+class TTarvError : public THCError
+{
+public:
+    TTarvError(TTarvFailure failure, const QString &message) : THCError(message), FFailure(failure) {}
+    TTarvFailure Failure() const { return FFailure; }
+
+private:
+    TTarvFailure FFailure;
+};
+
+// The JSON array of "data.json". Throws TTarvError saying what is wrong.
+nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize = kMaxPackageData);
+
+// One listed debtor (values trimmed).
+struct TTarvDebtor
+{
+    QString name;
+    QString account;
+    QString address;
+    bool operator==(const TTarvDebtor &) const = default;
+};
+
+// The debtors: every object element with both "name" and "debtor_account", in order.
+QList<TTarvDebtor> TarvDebtors(const nlohmann::json &array);
+
+// What the import of one debtor makes: the parameters (from the debtor's first
+// element, over defaults, the special rate always on) and one premise per element
+// of the account, named and addressed after the chosen debtor, with its rows.
+struct TTarvImport
+{
+    TCalcParamsData params;
+    QList<TPremise> premises;
+};
+
+// Reads everything of the debtor before anything is changed. The account is compared
+// trimmed. Throws THCError naming the element and key of a value of the wrong type,
+// a date or amount that does not read, or an item index out of its list.
+TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor,
+                             const TCalcParamsData &defaults);
+
+} // namespace tv::hcpenalties

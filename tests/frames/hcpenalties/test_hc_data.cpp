@@ -1,0 +1,138 @@
+// Rows and premises: the row check, new premise names, and the synchronisation of
+// the all-premises table with the premise tables in both directions.
+
+#include "frames/hcpenalties/HCPenaltiesData.h"
+
+#include "HCTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tv;
+using namespace tv::hcpenalties;
+
+namespace {
+
+TOperationRow Row(const char *guid, QDate date, std::optional<Money> debt, std::optional<Money> pay = {},
+                  const char *part = "1/1")
+{
+    TOperationRow r;
+    r.guid = QString::fromLatin1(guid);
+    r.date = date;
+    r.debt = debt;
+    r.pay = pay;
+    r.part = QString::fromUtf8(part);
+    r.srvcType = 0;
+    return r;
+}
+
+const QString kEmpty = QStringLiteral("Запись не может содержать пустые значения.");
+const QString kShare = QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N.");
+
+} // namespace
+
+TEST(HCRowCheck, EmptyValuesAndShares)
+{
+    const QDate d(2021, 1, 15);
+    const Money m = Money::fromRoubles(100);
+    struct Case
+    {
+        TOperationRow row;
+        QString expected;
+    } cases[] = {
+        {Row("a", d, m), QString()},
+        {Row("a", d, {}, m), QString()},
+        {Row("a", d, m, m), QString()},
+        {Row("a", d, m, {}, "1/2 доли"), QString()},
+        {Row("a", d, m, {}, "12/100"), QString()},
+        {Row("a", QDate(), m), kEmpty},
+        {Row("a", d, {}, {}), kEmpty},
+        {Row("a", d, m, {}, ""), kEmpty},
+        {Row("a", d, m, {}, "1"), kShare},
+        {Row("a", d, m, {}, "1 / 2"), kShare},
+        {Row("a", d, m, {}, "половина"), kShare},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ValidateRow(c.row), c.expected) << c.row.part.toStdString();
+}
+
+TEST(HCPremiseNames, FirstFreeName)
+{
+    const QString base = QStringLiteral("Новое помещение");
+    EXPECT_EQ(NewPremiseName({}), base);
+    EXPECT_EQ(NewPremiseName({QStringLiteral("Кв. 1")}), base);
+    EXPECT_EQ(NewPremiseName({base, base + QStringLiteral(" (3)")}), base + QStringLiteral(" (2)"));
+    EXPECT_EQ(NewPremiseName({base, base + QStringLiteral(" (2)"), base + QStringLiteral(" (3)")}),
+              base + QStringLiteral(" (4)"));
+    // compared exactly
+    EXPECT_EQ(NewPremiseName({base + QStringLiteral(" "), QStringLiteral("новое помещение")}), base);
+}
+
+TEST(HCParams, RateGivenDateNeedsTheDate)
+{
+    TCalcParamsData p = TCalcParamsData::Defaults(QDate(2024, 5, 1));
+    EXPECT_TRUE(CheckParams(p).isEmpty());
+    p.rate = kRateExactDate;
+    EXPECT_FALSE(CheckParams(p).isEmpty());
+    p.exactDate = QDate(2024, 1, 1);
+    EXPECT_TRUE(CheckParams(p).isEmpty());
+    p.stop = QDate();
+    EXPECT_FALSE(CheckParams(p).isEmpty());
+}
+
+TEST(HCSync, MergeKeepsPremiseOrderAndDatesAndTakesEachGuidOnce)
+{
+    const QDate d1(2021, 1, 10), d2(2021, 2, 10), d3(2021, 3, 10);
+    QList<TPremise> premises = {
+        {QStringLiteral("{P1}"), QStringLiteral("Кв. 1"), QString(), {Row("r2", d2, Money::fromRoubles(2)), Row("r1", d1, Money::fromRoubles(1))}},
+        {QStringLiteral("{P2}"), QStringLiteral("Кв. 2"), QString(), {Row("r3", d1, {}, Money::fromRoubles(3)), Row("r1", d3, Money::fromRoubles(9))}},
+    };
+    const QList<TMergedRow> merged = MergePremises(premises);
+    ASSERT_EQ(merged.size(), 3);
+    // date order; within a date, premise order
+    EXPECT_EQ(merged[0].row.guid, QStringLiteral("r1"));
+    EXPECT_EQ(merged[0].premiseName, QStringLiteral("Кв. 1"));
+    EXPECT_EQ(merged[1].row.guid, QStringLiteral("r3"));
+    EXPECT_EQ(merged[1].premiseGuid, QStringLiteral("{P2}"));
+    EXPECT_EQ(merged[2].row.guid, QStringLiteral("r2"));
+}
+
+TEST(HCSync, SplitDropsOrphansRestoresNamesAndCarriesEdits)
+{
+    QList<TPremise> premises = {
+        {QStringLiteral("{P1}"), QStringLiteral("Кв. 1"), QString(), {Row("old", QDate(2020, 1, 1), Money::fromRoubles(1))}},
+        {QStringLiteral("{P2}"), QStringLiteral("Кв. 2"), QString(), {}},
+    };
+    TOperationRow edited = Row("r1", QDate(2021, 5, 1), Money::fromRoubles(50), Money::fromRoubles(5), "1/3");
+    edited.srvcType = 1;
+    const QList<TMergedRow> merged = {
+        {edited, QStringLiteral("{P1}"), QStringLiteral("переименовано")},
+        {Row("orphan", QDate(2021, 1, 1), Money::fromRoubles(7)), QString(), QString()},
+        {Row("gone", QDate(2021, 1, 2), Money::fromRoubles(8)), QStringLiteral("{P9}"), QStringLiteral("Кв. 9")},
+        {Row("r2", QDate(2021, 4, 1), {}, Money::fromRoubles(3)), QStringLiteral("{P2}"), QStringLiteral("Кв. 2")},
+        {Row("r2", QDate(2021, 4, 1), {}, Money::fromRoubles(3)), QStringLiteral("{P2}"), QStringLiteral("Кв. 2")},
+    };
+    const QList<TMergedRow> kept = SplitIntoPremises(merged, premises);
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(kept[0].premiseName, QStringLiteral("Кв. 1"));
+    ASSERT_EQ(premises[0].rows.size(), 1);
+    EXPECT_EQ(premises[0].rows[0], edited);
+    ASSERT_EQ(premises[1].rows.size(), 1);
+    EXPECT_EQ(premises[1].rows[0].guid, QStringLiteral("r2"));
+
+    // and back: the table is what the premises hold
+    QList<TMergedRow> again = MergePremises(premises);
+    EXPECT_EQ(again.size(), 2);
+}
+
+TEST(HCFormat, AmountsAndDates)
+{
+    EXPECT_EQ(FormatAmount(Money::fromKopecks(123456789)), QStringLiteral("1\u00a0234\u00a0567,89"));
+    EXPECT_EQ(FormatAmount(Money()), QStringLiteral("0,00"));
+    EXPECT_EQ(FormatAmount(Money::fromRaw(5)), QStringLiteral("0,00"));
+    EXPECT_EQ(FormatDate(QDate(2021, 1, 5)), QStringLiteral("05.01.2021"));
+    EXPECT_TRUE(FormatDate(QDate()).isEmpty());
+    const TTotals t = SumRows({Row("a", QDate(2021, 1, 1), Money::fromRoubles(10), Money::fromRoubles(1)),
+                               Row("b", QDate(2021, 1, 1), {}, Money::fromKopecks(50))});
+    EXPECT_EQ(t.debt, Money::fromRoubles(10));
+    EXPECT_EQ(t.pay, Money::fromKopecks(150));
+}

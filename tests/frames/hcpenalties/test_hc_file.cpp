@@ -1,0 +1,148 @@
+// What a housing-penalties calculation keeps in its file: the parameter keys and the
+// rows of the premises, written and read back through a real calculation file schema.
+
+#include "frames/hcpenalties/HCPenaltiesFile.h"
+
+#include "HCTestSupport.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <gtest/gtest.h>
+
+using namespace tv;
+using namespace tv::hcpenalties;
+
+namespace {
+
+std::unique_ptr<SQLite::Database> NewCalcFile(const QString &path)
+{
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    QFile schema(QStringLiteral(TV_CALC_FILE_SCHEMA));
+    EXPECT_TRUE(schema.open(QIODevice::ReadOnly));
+    db->exec(schema.readAll().toStdString());
+    return db;
+}
+
+TOperationRow Row(const char *guid, QDate date, std::optional<Money> debt, std::optional<Money> pay, int srvc = 0)
+{
+    TOperationRow r;
+    r.guid = QString::fromLatin1(guid);
+    r.date = date;
+    r.debt = debt;
+    r.pay = pay;
+    r.srvcType = srvc;
+    return r;
+}
+
+} // namespace
+
+TEST(HCFileParams, KeysInOrderAndLocaleFreeForms)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German)); // a comma locale must change nothing
+    TCalcParamsData p = TCalcParamsData::Defaults(QDate(2024, 3, 31));
+    p.customRate = *Money::parse("7.5");
+    p.exactDate = QDate(2024, 2, 1);
+    p.statuteOfLimit = QDate();
+    const auto keys = ParamsToFile(p);
+    QLocale::setDefault(previous);
+
+    const QList<QPair<QString, QString>> expected = {
+        {"CALC_TYPE", "0"}, {"CALC_CORRECT_DEBT_DATES", "0"}, {"CALC_RATE", "2"},
+        {"CALC_EXACT_DATE", "01.02.2024"}, {"CALC_CUSTOM_RATE", "7.5"}, {"CALC_METHOD", "2"},
+        {"CALC_STOP", "31.03.2024"}, {"CALC_ZERO_PENALTY", "1"}, {"CALC_ZERO_START", "03.04.2020"},
+        {"CALC_ZERO_STOP", "01.01.2021"}, {"CALC_STATUTE_OF_LIMIT", ""}, {"CALC_SPECIAL_RATE", "1"},
+    };
+    EXPECT_EQ(keys, expected);
+
+    QHash<QString, QString> stored;
+    for (const auto &k : keys)
+        stored[k.first] = k.second;
+    const TCalcParamsData back = ParamsFromFile([&](const QString &k) { return stored.value(k); },
+                                                TCalcParamsData::Defaults(QDate(2030, 1, 1)));
+    EXPECT_EQ(back, p);
+}
+
+TEST(HCFileParams, BadStoredValuesFailTheLoad)
+{
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2024, 1, 1));
+    // missing keys keep the defaults
+    EXPECT_EQ(ParamsFromFile([](const QString &) { return QString(); }, defaults), defaults);
+    const std::pair<const char *, const char *> bad[] = {
+        {"CALC_TYPE", "4"}, {"CALC_TYPE", "-1"}, {"CALC_TYPE", "x"}, {"CALC_RATE", "6"}, {"CALC_METHOD", "3"},
+        {"CALC_STOP", "2024-01-01"}, {"CALC_ZERO_START", "32.01.2024"}, {"CALC_CUSTOM_RATE", "7,5"},
+        {"CALC_CUSTOM_RATE", "семь"},
+    };
+    for (const auto &[key, text] : bad)
+        EXPECT_THROW(ParamsFromFile([&](const QString &k) { return k == QLatin1String(key) ? QString::fromUtf8(text) : QString(); },
+                                    defaults),
+                     THCError)
+            << key << " " << text;
+}
+
+TEST(HCFilePremises, RoundTripKeepsPremisesRowsAndBothAmounts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calc.tvx"));
+    const QList<TPremise> premises = {
+        {QStringLiteral("{P1}"), QStringLiteral("Кв. 1"), QStringLiteral("ул. Мира, 1"),
+         {Row("{R1}", QDate(2021, 1, 10), *Money::parse("1234.56"), {}, 1),
+          Row("{R2}", QDate(2021, 2, 10), {}, *Money::parse("0.01"))}},
+        {QStringLiteral("{P2}"), QStringLiteral("Кв. 2"), QString(),
+         {Row("{R3}", QDate(2021, 3, 1), Money::fromRoubles(100), Money::fromRoubles(40))}},
+        {QStringLiteral("{P3}"), QStringLiteral(""), QString(), {}},
+    };
+    {
+        auto db = NewCalcFile(path);
+        WritePremises(*db, premises);
+        SQLite::Statement q(*db, "SELECT OBJECT_ADDRESS IS NULL, OBJECT_NAME IS NULL FROM CALC_OBJECT WHERE GUID='{P2}'");
+        ASSERT_TRUE(q.executeStep());
+        EXPECT_EQ(q.getColumn(0).getInt(), 1);
+        EXPECT_EQ(q.getColumn(1).getInt(), 0);
+        SQLite::Statement d(*db, "SELECT OPERATION_DATE, DK, SRVC_TYPE FROM CALC_OPERATIONS WHERE GUID='{R1}'");
+        ASSERT_TRUE(d.executeStep());
+        EXPECT_EQ(d.getColumn(0).getString(), "10.01.2021");
+        EXPECT_EQ(d.getColumn(1).getInt(), 0);
+        EXPECT_EQ(d.getColumn(2).getInt(), 1);
+        // an operation of no premise is not read
+        db->exec("INSERT INTO CALC_OPERATIONS (GUID, OPERATION_DATE, AMOUNT, DK, PART, CALC_OBJECT_GUID) "
+                 "VALUES ('{X}', '01.01.2021', 5, 0, '1/1', '{NONE}')");
+    }
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    const QList<TPremise> back = ReadPremises(db);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0], premises[0]);
+    EXPECT_EQ(back[2], premises[2]);
+    EXPECT_EQ(back[1].address, QString());
+    // the row with both amounts comes back as an accrual and a payment of its date
+    ASSERT_EQ(back[1].rows.size(), 2);
+    EXPECT_EQ(back[1].rows[0].guid, QStringLiteral("{R3}"));
+    EXPECT_EQ(back[1].rows[0].debt, Money::fromRoubles(100));
+    EXPECT_FALSE(back[1].rows[0].pay);
+    EXPECT_EQ(back[1].rows[1].date, QDate(2021, 3, 1));
+    EXPECT_EQ(back[1].rows[1].pay, Money::fromRoubles(40));
+    EXPECT_FALSE(back[1].rows[1].debt);
+}
+
+TEST(HCFilePremises, UnreadableRowsFailTheLoad)
+{
+    QTemporaryDir dir;
+    const char *bad[] = {
+        "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '2021-01-01', 5, 0, '1/1', '{P}', 0)",
+        "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', 'пять', 0, '1/1', '{P}', 0)",
+        "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', 5, 0, '1/1', '{P}', 7)",
+    };
+    int n = 0;
+    for (const char *sql : bad) {
+        const QString path = dir.filePath(QStringLiteral("bad%1.tvx").arg(n++));
+        auto db = NewCalcFile(path);
+        db->exec("INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв', NULL)");
+        db->exec(sql);
+        EXPECT_THROW(ReadPremises(*db), THCError) << sql;
+    }
+}

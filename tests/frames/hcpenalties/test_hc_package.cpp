@@ -1,0 +1,164 @@
+// Package files: what a broken package reports, the debtor list and what the import
+// of one debtor makes.
+
+#include "frames/hcpenalties/TarvPackage.h"
+
+#include "HCTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+using namespace tv;
+using namespace tv::hcpenalties;
+
+namespace {
+
+// A ZIP archive with the given entries (deflated).
+void MakeZip(const QString &path, const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, data] : entries) {
+        zip_source_t *src = zip_source_buffer(z, data.data(), data.size(), 0);
+        ASSERT_NE(src, nullptr);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+const char *kTwoDebtors = R"([
+  {"name": " Иванов И. И. ", "debtor_account": " 1001 ", "debtor_address": "ул. Мира, 1",
+   "type": 1, "correct_debt_dates": true, "rate": 4, "exact_date": "2024-02-01", "method": 0,
+   "stop": "2024-03-31", "zero_penalty": false, "zero_start": "2019-01-01", "zero_stop": "2019-02-01",
+   "statute_of_limitations": true, "statute_of_limitations_date": "2021-03-01", "special_rate": false,
+   "debts": [{"debt_date": "2021-02-10", "amount": 1234.56}, {"debt_date": "2021-01-10", "amount": "100.5"}],
+   "payments": [{"payment_date": "2021-03-01", "amount": 50}]},
+  {"name": "Петров", "debtor_account": 2002, "debtor_address": 15},
+  {"name": "Иванов И. И.", "debtor_account": "1001", "type": 3, "debts": [{"debt_date": "2022-01-01", "amount": 7}]},
+  {"debtor_account": "3003"},
+  "not an object"
+])";
+
+} // namespace
+
+TEST(HCPackage, BrokenPackagesSayWhatIsWrong)
+{
+    QTemporaryDir dir;
+    const QString noData = dir.filePath(QStringLiteral("nodata.tarv"));
+    MakeZip(noData, {{"other.json", "[]"}});
+    const QString text = dir.filePath(QStringLiteral("text.tarv"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("это не архив, а просто текст\n");
+    }
+    const QString broken = dir.filePath(QStringLiteral("broken.tarv"));
+    MakeZip(broken, {{"data.json", "[{\"name\": "}});
+    const QString object = dir.filePath(QStringLiteral("object.tarv"));
+    MakeZip(object, {{"data.json", "{\"name\": \"x\"}"}});
+    const QString huge = dir.filePath(QStringLiteral("huge.tarv"));
+    MakeZip(huge, {{"data.json", std::string(100u * 1024 * 1024, ' ')}});
+
+    const std::pair<QString, TTarvFailure> cases[] = {
+        {dir.filePath(QStringLiteral("missing.tarv")), TTarvFailure::NotFound},
+        {dir.path(), TTarvFailure::NotFound},
+        {text, TTarvFailure::NotZip},
+        {noData, TTarvFailure::NoData},
+        {huge, TTarvFailure::TooLarge},
+        {broken, TTarvFailure::NotJson},
+        {object, TTarvFailure::NotArray},
+    };
+    for (const auto &[path, failure] : cases) {
+        try {
+            ReadTarvPackage(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const TTarvError &e) {
+            EXPECT_EQ(e.Failure(), failure) << path.toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("шифрован"))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(HCPackage, DebtorListAndImportOfOneAccount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ok.tarv"));
+    MakeZip(path, {{"data.json", kTwoDebtors}, {"readme.txt", "x"}});
+    const nlohmann::json data = ReadTarvPackage(path);
+
+    const QList<TTarvDebtor> debtors = TarvDebtors(data);
+    const QList<TTarvDebtor> expected = {
+        {QStringLiteral("Иванов И. И."), QStringLiteral("1001"), QStringLiteral("ул. Мира, 1")},
+        {QStringLiteral("Петров"), QStringLiteral("2002"), QStringLiteral("15")},
+        {QStringLiteral("Иванов И. И."), QStringLiteral("1001"), QString()},
+    };
+    EXPECT_EQ(debtors, expected);
+
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    const TTarvImport im = ImportTarvDebtor(data, debtors[0], defaults);
+    // parameters of the first element; the special rate always on; the zero period
+    // of a debtor without it stays as it was
+    TCalcParamsData p = defaults;
+    p.type = 1;
+    p.correctDebtDates = true;
+    p.rate = 4;
+    p.exactDate = QDate(2024, 2, 1);
+    p.method = 0;
+    p.stop = QDate(2024, 3, 31);
+    p.zeroPenalty = false;
+    p.statuteOfLimit = QDate(2021, 3, 1);
+    EXPECT_EQ(im.params, p);
+
+    // two elements of one account (one written with blanks): two premises, told apart
+    ASSERT_EQ(im.premises.size(), 2);
+    EXPECT_EQ(im.premises[0].name, QStringLiteral("Иванов И. И."));
+    EXPECT_EQ(im.premises[1].name, QStringLiteral("Иванов И. И. (2)"));
+    EXPECT_EQ(im.premises[0].address, QStringLiteral("ул. Мира, 1"));
+    EXPECT_NE(im.premises[0].guid, im.premises[1].guid);
+    const QList<TOperationRow> &rows = im.premises[0].rows;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].date, QDate(2021, 1, 10));
+    EXPECT_EQ(rows[0].debt, *Money::parse("100.5"));
+    EXPECT_EQ(rows[1].debt, *Money::parse("1234.56"));
+    EXPECT_EQ(rows[2].pay, Money::fromRoubles(50));
+    for (const TOperationRow &r : rows) {
+        EXPECT_EQ(r.part, QStringLiteral("1/1"));
+        EXPECT_EQ(r.srvcType, 0);
+        EXPECT_TRUE(ValidateRow(r).isEmpty());
+    }
+    ASSERT_EQ(im.premises[1].rows.size(), 1);
+    EXPECT_EQ(im.premises[1].rows[0].debt, Money::fromRoubles(7));
+
+    const TTarvImport other = ImportTarvDebtor(data, debtors[1], defaults);
+    ASSERT_EQ(other.premises.size(), 1);
+    EXPECT_TRUE(other.premises[0].rows.isEmpty());
+    EXPECT_TRUE(other.params.specialRate);
+}
+
+TEST(HCPackage, RateChoicesAndBadValues)
+{
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    const TTarvDebtor d{QStringLiteral("Д"), QStringLiteral("1"), QString()};
+    auto import = [&](const char *extra) {
+        const std::string text = std::string(R"([{"name": "Д", "debtor_account": "1")") + extra + "}]";
+        return ImportTarvDebtor(nlohmann::json::parse(text), d, defaults);
+    };
+    EXPECT_FALSE(import(R"(, "rate": 4, "exact_date": null)").params.exactDate.isValid());
+    EXPECT_EQ(import(R"(, "rate": 5, "custom_rate": null)").params.customRate, Money());
+    EXPECT_EQ(import(R"(, "rate": 5, "custom_rate": 9.5)").params.customRate, *Money::parse("9.5"));
+    EXPECT_EQ(import(R"(, "rate": 2, "custom_rate": 9.5)").params.customRate, Money());
+    EXPECT_EQ(import(R"(, "zero_start": "2022-01-01", "zero_stop": "2022-02-01")").params.zeroStart, QDate(2022, 1, 1));
+
+    for (const char *bad : {R"(, "type": 4)", R"(, "rate": -1)", R"(, "method": "1")", R"(, "zero_penalty": 1)",
+                            R"(, "stop": "31.03.2024")", R"(, "debts": {"debt_date": "2021-01-01"})",
+                            R"(, "debts": [{"debt_date": "2021-01-01", "amount": "1,5"}])",
+                            R"(, "payments": [{"payment_date": "2021-13-01", "amount": 1}])",
+                            R"(, "payments": [{"amount": 1}])"}) {
+        EXPECT_THROW(import(bad), THCError) << bad;
+    }
+}
