@@ -1,0 +1,939 @@
+#include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
+
+#include "frames/hcpenalties/HCPenaltiesFile.h"
+#include "richtext/RtfReport.h"
+#include "shell/TDocumentView.h"
+#include "services/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "services/APPTemplates.h"
+#include "services/FrameRegistry.h"
+#include "services/INISettings.h"
+#include "shell/WaitInfo.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tv::hcpenalties {
+
+namespace {
+
+const QString kSection = QStringLiteral("frameCalc_HCPenalties");
+const QString kAllCaption = QStringLiteral("Все помещения");
+const QString kFastTemplate = QStringLiteral("tplHCFastPenalties.rtf");
+const QString kPremisesTemplate = QStringLiteral("tplHCPenalties.rtf");
+// The wait notice is worth showing only for large tables.
+constexpr int kWaitNoticeRows = 500;
+
+TFrameSetup HCSetup()
+{
+    TFrameSetup s;
+    s.kind = TframeCalc_HCPenalties::CalcKind;
+    s.objectName = kSection;
+    s.savesFiles = TframeCalc_HCPenalties::SavesFiles;
+    s.storesDocument = true;
+    s.titleFormat = QStringLiteral("  Расчет пеней ЖКХ%s");
+    s.saveFileName = QStringLiteral("Расчет пеней ЖКХ");
+    s.handlers = {AllCalcProcTypes.begin(), AllCalcProcTypes.end()};
+    for (TCalcProcType op : AllCalcProcTypes)
+        s.states[op] = true;
+    return s;
+}
+
+void RemoveCloseButton(QTabBar *bar, int index)
+{
+    for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+        if (QWidget *b = bar->tabButton(index, side)) {
+            bar->setTabButton(index, side, nullptr);
+            b->deleteLater();
+        }
+}
+
+// A short RTF document saying that a premise's calculation is missing, and why.
+QByteArray MissingPremiseRtf(const QString &name, const QString &reason)
+{
+    using richtext::TRtfReport;
+    return QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs28\\b ")
+        + TRtfReport::escapeText(QStringLiteral("Расчет по помещению «%1» не выполнен").arg(name))
+        + QByteArray("\\b0\\par\\fs24 ") + TRtfReport::escapeText(reason) + QByteArray("\\par}");
+}
+
+class TGuardFlag
+{
+public:
+    explicit TGuardFlag(bool &flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TGuardFlag() { FFlag = FOld; }
+
+private:
+    bool &FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+TframeCalc_HCPenalties::TframeCalc_HCPenalties(QWidget *parent) : TCalcFrameBase(HCSetup(), parent)
+{
+    BuildLayout();
+    {
+        TGuardFlag quiet(FLoadingParams);
+        SetParams(TCalcParamsData::Defaults(QDate::currentDate()));
+        dted_fast_from->setDate(QDate::currentDate());
+        ed_fast_debt_sum->setText(QStringLiteral("0"));
+    }
+    RateChanged();
+    FAll->actImport->setEnabled(!NoInternet);
+    pcCalcMode->setCurrentIndex(0);
+    SetCalcActionEnabled(cptRun, true);
+}
+
+TframeCalc_HCPenalties::~TframeCalc_HCPenalties()
+{
+    // pages going away must not call back into a frame being destroyed
+    FSwitching = true;
+    FLoadingParams = true;
+    for (TframeHCPenaltiesItem *p : Pages())
+        p->SetOnChange({});
+    if (pcData)
+        disconnect(pcData, nullptr, this, nullptr);
+}
+
+// ---- Layout ------------------------------------------------------------------------
+
+namespace {
+QComboBox *MakeList(QWidget *parent, const char *name, const QStringList &items)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems(items);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(30);
+    return c;
+}
+QCheckBox *MakeBox(QWidget *parent, const char *name, const QString &text)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+TDateField *MakeDate(QWidget *parent, const char *name)
+{
+    auto *d = new TDateField(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    return d;
+}
+QLineEdit *MakeNumber(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setAlignment(Qt::AlignRight);
+    e->setMaximumWidth(160);
+    return e;
+}
+} // namespace
+
+void TframeCalc_HCPenalties::BuildLayout()
+{
+    auto *clientLay = new QHBoxLayout(ClientArea());
+    clientLay->setContentsMargins(0, 0, 0, 0);
+    FSplitter = new QSplitter(Qt::Horizontal, ClientArea());
+    clientLay->addWidget(FSplitter);
+
+    cxPageControl1 = new QTabWidget(FSplitter);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+
+    // ---- Accruals and payments ----
+    auto *tsTables = new QWidget(cxPageControl1);
+    tsTables->setObjectName(QStringLiteral("tsTables"));
+    cxPageControl1->addTab(tsTables, QStringLiteral("Начисления и платежи *"));
+    auto *tablesLay = new QVBoxLayout(tsTables);
+    pcCalcMode = new QTabWidget(tsTables);
+    pcCalcMode->setObjectName(QStringLiteral("pcCalcMode"));
+    tablesLay->addWidget(pcCalcMode);
+
+    tsh_fast = new QWidget(pcCalcMode);
+    tsh_fast->setObjectName(QStringLiteral("tsh_fast"));
+    pcCalcMode->addTab(tsh_fast, QStringLiteral("Быстрый расчет"));
+    {
+        auto *form = new QFormLayout(tsh_fast);
+        dted_fast_from = MakeDate(tsh_fast, "dted_fast_from");
+        ed_fast_debt_sum = MakeNumber(tsh_fast, "ed_fast_debt_sum");
+        form->addRow(QStringLiteral("Дата возникновения долга"), dted_fast_from);
+        form->addRow(QStringLiteral("Сумма долга"), ed_fast_debt_sum);
+    }
+
+    tsh_spaces = new QWidget(pcCalcMode);
+    tsh_spaces->setObjectName(QStringLiteral("tsh_spaces"));
+    pcCalcMode->addTab(tsh_spaces, QStringLiteral("По помещениям"));
+    auto *spacesLay = new QVBoxLayout(tsh_spaces);
+    spacesLay->setContentsMargins(0, 0, 0, 0);
+    pcData = new QTabWidget(tsh_spaces);
+    pcData->setObjectName(QStringLiteral("pcData"));
+    pcData->setTabsClosable(true);
+    pcData->setMovable(false);
+    spacesLay->addWidget(pcData);
+    tsDataMain = new QWidget(pcData);
+    tsDataMain->setObjectName(QStringLiteral("tsDataMain"));
+    auto *mainLay = new QVBoxLayout(tsDataMain);
+    FAll = new THCRowsPanel(THCRowsModel::AllPremises,
+                            QStringLiteral("Помещения не созданы или не содержат данных для расчета"), tsDataMain);
+    mainLay->addWidget(FAll);
+    pcData->addTab(tsDataMain, kAllCaption);
+    tsNew = new QWidget(pcData);
+    tsNew->setObjectName(QStringLiteral("tsNew"));
+    pcData->addTab(tsNew, QStringLiteral("+"));
+    RemoveCloseButton(pcData->tabBar(), 0);
+    RemoveCloseButton(pcData->tabBar(), 1);
+    pcData->tabBar()->installEventFilter(this);
+
+    // ---- Parameters ----
+    auto *scroll = new QScrollArea(cxPageControl1);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *tsMain = new QWidget;
+    tsMain->setObjectName(QStringLiteral("tsMain"));
+    scroll->setWidget(tsMain);
+    cxPageControl1->addTab(scroll, QStringLiteral("Параметры"));
+    {
+        auto *lay = new QVBoxLayout(tsMain);
+        auto label = [&](const QString &text) {
+            auto *l = new QLabel(text, tsMain);
+            l->setWordWrap(true);
+            lay->addWidget(l);
+        };
+        label(QStringLiteral("Тип расчета"));
+        ed_type = MakeList(tsMain, "ed_type", TypeItems());
+        lay->addWidget(ed_type);
+        ed_correct_debt_dates = MakeBox(tsMain, "ed_correct_debt_dates",
+                                        QStringLiteral("Автоматически корректировать дату начала просрочки с учетом "
+                                                       "выходных и праздничных дней"));
+        lay->addWidget(ed_correct_debt_dates);
+        label(QStringLiteral("Как применять процентную ставку"));
+        ed_rate = MakeList(tsMain, "ed_rate", RateItems());
+        lay->addWidget(ed_rate);
+        ed_exact_date = MakeDate(tsMain, "ed_exact_date");
+        ed_custom_rate = MakeNumber(tsMain, "ed_custom_rate");
+        lay->addWidget(ed_exact_date);
+        lay->addWidget(ed_custom_rate);
+        label(QStringLiteral("Метод расчета"));
+        ed_method = MakeList(tsMain, "ed_method", MethodItems());
+        lay->addWidget(ed_method);
+        label(QStringLiteral("Конечная дата *"));
+        ed_stop = MakeDate(tsMain, "ed_stop");
+        lay->addWidget(ed_stop);
+        ed_zero_penalty = MakeBox(tsMain, "ed_zero_penalty", QStringLiteral(" Не учитывать пени в указанный период"));
+        lay->addWidget(ed_zero_penalty);
+        auto *zero = new QHBoxLayout;
+        ed_zero_start = MakeDate(tsMain, "ed_zero_start");
+        ed_zero_stop = MakeDate(tsMain, "ed_zero_stop");
+        zero->addWidget(ed_zero_start);
+        zero->addWidget(ed_zero_stop);
+        lay->addLayout(zero);
+        label(QStringLiteral("Срок исковой давности"));
+        ed_statute_of_limit = MakeDate(tsMain, "ed_statute_of_limit");
+        lay->addWidget(ed_statute_of_limit);
+        ed_special_rate = MakeBox(tsMain, "ed_special_rate",
+                                  QStringLiteral("Применять ставку на 27 февраля 2022 года (9,5%) с 28 февраля 2022 года "
+                                                 "по 1 января 2023 года )"));
+        lay->addWidget(ed_special_rate);
+        Button1 = new QPushButton(QStringLiteral("Импорт из TARV"), tsMain);
+        Button1->setObjectName(QStringLiteral("Button1"));
+        auto *buttonRow = new QHBoxLayout;
+        buttonRow->addWidget(Button1);
+        buttonRow->addStretch(1);
+        lay->addLayout(buttonRow);
+        lay->addStretch(1);
+        label(QStringLiteral("* - обязательно к заполнению"));
+    }
+
+    FSplitter->addWidget(cxPageControl1);
+    FSplitter->addWidget(DocumentView());
+    FSplitter->setStretchFactor(0, 2);
+    FSplitter->setStretchFactor(1, 3);
+
+    // ---- Events ----
+    connect(pcCalcMode, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 0)
+            SetCalcActionEnabled(cptRun, true);
+        else
+            CheckActions();
+    });
+    connect(pcData, &QTabWidget::currentChanged, this, &TframeCalc_HCPenalties::OnDataTabChanged);
+    connect(pcData, &QTabWidget::tabCloseRequested, this, &TframeCalc_HCPenalties::ClosePremiseTab);
+    for (QComboBox *c : {ed_type, ed_method})
+        connect(c, &QComboBox::currentIndexChanged, this, &TframeCalc_HCPenalties::ParamChanged);
+    connect(ed_rate, &QComboBox::currentIndexChanged, this, &TframeCalc_HCPenalties::RateChanged);
+    for (QCheckBox *c : {ed_correct_debt_dates, ed_special_rate})
+        connect(c, &QCheckBox::toggled, this, &TframeCalc_HCPenalties::ParamChanged);
+    connect(ed_zero_penalty, &QCheckBox::toggled, this, [this](bool on) {
+        ed_zero_start->setEnabled(on);
+        ed_zero_stop->setEnabled(on);
+        ParamChanged();
+    });
+    for (TDateField *d : {ed_exact_date, ed_stop, ed_zero_start, ed_zero_stop, ed_statute_of_limit})
+        connect(d, &TDateField::changed, this, &TframeCalc_HCPenalties::ParamChanged);
+    connect(ed_custom_rate, &QLineEdit::textChanged, this, &TframeCalc_HCPenalties::ParamChanged);
+    connect(Button1, &QPushButton::clicked, this, &TframeCalc_HCPenalties::Button1Click);
+
+    connect(FAll->actAddRec, &QAction::triggered, this, [this] { actAddRecExecute(); });
+    connect(FAll->actDelRec, &QAction::triggered, this, [this] { actDelRecExecute(); });
+    connect(FAll->actClear, &QAction::triggered, this, [this] { actClearExecute(); });
+    connect(FAll->actImport, &QAction::triggered, this, [this] { actImportExecute(); });
+    connect(FAll, &THCRowsPanel::filesDropped, this, &TframeCalc_HCPenalties::ImportFilesOnAll);
+    connect(FAll, &THCRowsPanel::rowActivated, this, [this](const QString &guid) {
+        const int at = FAll->model()->IndexOf(guid);
+        if (at < 0)
+            return;
+        TMergedRow m = FAll->model()->Rows()[at];
+        if (!HCDialogs().editRow(this, m.row, QStringLiteral("Изменить запись")))
+            return;
+        const QString why = PostAll(m);
+        if (!why.isEmpty())
+            ShowError(why);
+    });
+}
+
+// ---- Parameters --------------------------------------------------------------------
+
+TCalcParamsData TframeCalc_HCPenalties::CurrentParams() const
+{
+    TCalcParamsData p;
+    p.type = ed_type->currentIndex();
+    p.correctDebtDates = ed_correct_debt_dates->isChecked();
+    p.rate = ed_rate->currentIndex();
+    p.exactDate = ed_exact_date->date();
+    p.customRate = ParseTypedAmount(ed_custom_rate->text()).value_or(Money());
+    p.method = ed_method->currentIndex();
+    p.stop = ed_stop->date();
+    p.zeroPenalty = ed_zero_penalty->isChecked();
+    p.zeroStart = ed_zero_start->date();
+    p.zeroStop = ed_zero_stop->date();
+    p.statuteOfLimit = ed_statute_of_limit->date();
+    p.specialRate = ed_special_rate->isChecked();
+    return p;
+}
+
+void TframeCalc_HCPenalties::SetParams(const TCalcParamsData &p)
+{
+    ed_type->setCurrentIndex(p.type);
+    ed_correct_debt_dates->setChecked(p.correctDebtDates);
+    ed_rate->setCurrentIndex(p.rate);
+    ed_exact_date->setDate(p.exactDate);
+    ed_custom_rate->setText(QString::fromStdString(p.customRate.toPlainString()));
+    ed_method->setCurrentIndex(p.method);
+    ed_stop->setDate(p.stop);
+    ed_zero_penalty->setChecked(p.zeroPenalty);
+    ed_zero_start->setEnabled(p.zeroPenalty);
+    ed_zero_stop->setEnabled(p.zeroPenalty);
+    ed_zero_start->setDate(p.zeroStart);
+    ed_zero_stop->setDate(p.zeroStop);
+    ed_statute_of_limit->setDate(p.statuteOfLimit);
+    ed_special_rate->setChecked(p.specialRate);
+    RateChanged();
+}
+
+void TframeCalc_HCPenalties::ParamChanged()
+{
+    if (FLoadingParams)
+        return;
+    CheckActions();
+    MarkModified();
+}
+
+void TframeCalc_HCPenalties::RateChanged()
+{
+    ed_custom_rate->setVisible(ed_rate->currentIndex() == kRateCustom);
+    ed_exact_date->setVisible(ed_rate->currentIndex() == kRateExactDate);
+    // the rate choice is a stored input like the others
+    ParamChanged();
+}
+
+void TframeCalc_HCPenalties::ResetParams()
+{
+    SetParams(TCalcParamsData::Defaults(QDate::currentDate()));
+    DocumentView()->clearDocument();
+    SelectDataTab(0);
+    TGuardFlag guard(FSwitching);
+    for (TframeHCPenaltiesItem *p : Pages()) {
+        p->SetOnChange({});
+        pcData->removeTab(pcData->indexOf(p));
+        delete p;
+    }
+    FCurrentData = pcData->currentIndex();
+}
+
+// ---- Premises ----------------------------------------------------------------------
+
+int TframeCalc_HCPenalties::PlusIndex() const { return pcData->indexOf(tsNew); }
+
+bool TframeCalc_HCPenalties::IsPremiseTab(int index) const { return index > 0 && index < PlusIndex(); }
+
+TframeHCPenaltiesItem *TframeCalc_HCPenalties::PageAt(int index) const
+{
+    return IsPremiseTab(index) ? qobject_cast<TframeHCPenaltiesItem *>(pcData->widget(index)) : nullptr;
+}
+
+QList<TframeHCPenaltiesItem *> TframeCalc_HCPenalties::Pages() const
+{
+    QList<TframeHCPenaltiesItem *> pages;
+    for (int i = 1; i < PlusIndex(); ++i)
+        if (auto *p = PageAt(i))
+            pages.push_back(p);
+    return pages;
+}
+
+QList<TPremise> TframeCalc_HCPenalties::Premises() const
+{
+    QList<TPremise> premises;
+    for (TframeHCPenaltiesItem *p : Pages())
+        premises.push_back(p->Premise());
+    return premises;
+}
+
+QString TframeCalc_HCPenalties::NewPremiseName() const
+{
+    QStringList taken;
+    for (int i = 1; i < PlusIndex(); ++i)
+        taken << pcData->tabText(i);
+    return tv::hcpenalties::NewPremiseName(taken);
+}
+
+TframeHCPenaltiesItem *TframeCalc_HCPenalties::AddPremisePage(const QString &name, const QString &address)
+{
+    TGuardFlag guard(FSwitching);
+    auto *page = new TframeHCPenaltiesItem(pcData);
+    pcData->insertTab(PlusIndex(), page, name);
+    page->SetOnChange([this] { MarkModified(); });
+    page->ed_object->setText(name);
+    page->ed_obj_address->setText(address);
+    page->UpdateTabCaption();
+    MarkModified();
+    return page;
+}
+
+void TframeCalc_HCPenalties::OnDataTabChanged(int index)
+{
+    if (FSwitching)
+        return;
+    if (!SelectDataTab(index)) {
+        TGuardFlag guard(FSwitching);
+        pcData->setCurrentIndex(FCurrentData);
+    }
+}
+
+bool TframeCalc_HCPenalties::SelectDataTab(int index)
+{
+    const int old = FCurrentData;
+    if (index < 0 || index >= pcData->count())
+        return false;
+    if (index == PlusIndex()) {
+        // "+" is never shown: it makes a new premise, which becomes the active tab
+        TframeHCPenaltiesItem *page = AddPremisePage(NewPremiseName(), QString());
+        const int at = pcData->indexOf(page);
+        if (old == 0)
+            SynchronizeAllDataBlocks(true);
+        {
+            TGuardFlag guard(FSwitching);
+            pcData->setCurrentIndex(at);
+        }
+        FCurrentData = at;
+        CheckActions();
+        return true;
+    }
+    if (index == old) {
+        TGuardFlag guard(FSwitching);
+        pcData->setCurrentIndex(index);
+        return true;
+    }
+    // the tab being left must not share its caption with another premise
+    const QString caption = pcData->tabText(old);
+    for (int i = 1; i < PlusIndex(); ++i)
+        if (i != old && pcData->tabText(i) == caption) {
+            MessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"),
+                       QStringLiteral("Блок расчета \"%1\" уже существует.").arg(caption), QMessageBox::Ok, this);
+            return false;
+        }
+    if (index == 0 || old == 0)
+        SynchronizeAllDataBlocks(index != 0);
+    {
+        TGuardFlag guard(FSwitching);
+        pcData->setCurrentIndex(index);
+    }
+    FCurrentData = index;
+    CheckActions();
+    return true;
+}
+
+void TframeCalc_HCPenalties::ClosePremiseTab(int index)
+{
+    TframeHCPenaltiesItem *page = PageAt(index);
+    if (!page)
+        return;
+    if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                   QStringLiteral("Закрыть вкладку и удалить все ее данные для расчета?"),
+                   QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    const int left = index - 1;
+    if (FCurrentData != left) {
+        // the premise still exists while its neighbour becomes active
+        if (left == 0 || FCurrentData == 0)
+            SynchronizeAllDataBlocks(left != 0);
+        TGuardFlag guard(FSwitching);
+        pcData->setCurrentIndex(left);
+        FCurrentData = left;
+    }
+    MarkModified();
+    {
+        TGuardFlag guard(FSwitching);
+        page->SetOnChange({});
+        pcData->removeTab(pcData->indexOf(page));
+        delete page;
+        FCurrentData = pcData->currentIndex();
+    }
+    CheckActions();
+}
+
+void TframeCalc_HCPenalties::SynchronizeAllDataBlocks(bool ADirection)
+{
+    int rows = int(FAll->model()->Rows().size());
+    for (TframeHCPenaltiesItem *p : Pages())
+        rows += int(p->Rows().size());
+    const bool notice = rows > kWaitNoticeRows;
+    if (notice)
+        ShowWaitInfo(QStringLiteral("Синхронизация данных для расчетов помещений ... "));
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    if (!ADirection) {
+        FAll->model()->SetRows(MergePremises(Premises()));
+        for (TframeHCPenaltiesItem *p : pages)
+            p->SetSynchonized(true);
+    } else {
+        QList<TPremise> premises = Premises();
+        const QList<TMergedRow> kept = SplitIntoPremises(FAll->model()->Rows(), premises);
+        for (int i = 0; i < pages.size(); ++i)
+            pages[i]->SetRows(premises[i].rows);
+        FAll->model()->SetRows(kept);
+    }
+    if (notice)
+        HideWaitInfo();
+}
+
+void TframeCalc_HCPenalties::CheckActions()
+{
+    if (pcCalcMode->currentIndex() == 0) {
+        // the fast mode needs no table
+        SetCalcActionEnabled(cptRun, true);
+        return;
+    }
+    qsizetype rows = 0;
+    if (FCurrentData == 0)
+        rows = FAll->model()->Rows().size();
+    else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
+        rows = p->Rows().size();
+    SetCalcActionEnabled(cptRun, !NoInternet && ed_stop->date().isValid() && rows > 0);
+}
+
+bool TframeCalc_HCPenalties::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pcData->tabBar() && event->type() == QEvent::MouseButtonRelease) {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::MiddleButton) {
+            const int index = pcData->tabBar()->tabAt(e->position().toPoint());
+            if (IsPremiseTab(index))
+                ClosePremiseTab(index);
+            return true;
+        }
+    }
+    return TCalcFrameBase::eventFilter(watched, event);
+}
+
+// ---- The all-premises table --------------------------------------------------------
+
+namespace {
+const QString kNoPremise = QStringLiteral("Добавьте хотя бы одно помещение для расчета и повторите попытку.");
+}
+
+QString TframeCalc_HCPenalties::PostAll(const TMergedRow &row)
+{
+    const QString why = ValidateRow(row.row);
+    if (!why.isEmpty())
+        return why;
+    QList<TMergedRow> rows = FAll->model()->Rows();
+    const int at = FAll->model()->IndexOf(row.row.guid);
+    if (at >= 0)
+        rows[at] = row;
+    else
+        rows.push_back(row);
+    FAll->model()->SetRows(rows);
+    CheckActions();
+    MarkModified();
+    return QString();
+}
+
+void TframeCalc_HCPenalties::actAddRecExecute()
+{
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    if (pages.isEmpty()) {
+        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
+        return;
+    }
+    QStringList names;
+    for (TframeHCPenaltiesItem *p : pages)
+        names << p->ObjectName();
+    const int chosen = HCDialogs().choosePremise(this, names);
+    if (chosen < 0 || chosen >= pages.size())
+        return;
+    TMergedRow m;
+    m.row.guid = NewGuid();
+    m.row.part = QStringLiteral("1/1");
+    m.premiseGuid = pages[chosen]->GUID();
+    m.premiseName = pages[chosen]->ObjectName();
+    if (!HCDialogs().editRow(this, m.row, QStringLiteral("Добавить запись")))
+        return;
+    const QString why = PostAll(m);
+    if (!why.isEmpty())
+        ShowError(why);
+}
+
+void TframeCalc_HCPenalties::actDelRecExecute()
+{
+    const QStringList guids = FAll->SelectedGuids();
+    if (!guids.isEmpty() && !FAll->model()->Rows().isEmpty()) {
+        const QString question = guids.size() == 1 ? QStringLiteral("Удалить запись?")
+                                                   : QStringLiteral("Удалить записи (%1 шт.)?").arg(guids.size());
+        if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
+                       QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes) {
+            QList<TMergedRow> rows = FAll->model()->Rows();
+            rows.removeIf([&](const TMergedRow &m) { return guids.contains(m.row.guid); });
+            FAll->model()->SetRows(rows);
+            MarkModified();
+        }
+    }
+    CheckActions();
+}
+
+void TframeCalc_HCPenalties::actClearExecute()
+{
+    if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), QStringLiteral("Очистить таблицу?"),
+                   QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    FAll->model()->SetRows({});
+    MarkModified();
+    CheckActions();
+}
+
+bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseIndex)
+{
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    if (premiseIndex < 0 || premiseIndex >= pages.size())
+        return false;
+    const QString guid = pages[premiseIndex]->GUID();
+    const QString name = pages[premiseIndex]->ObjectName();
+    QList<TOperationRow> imported;
+    try {
+        imported = StatementRows(HCDialogs().readStatement(file));
+    } catch (const THCError &e) {
+        ShowError(e.Message());
+        return false;
+    } catch (const EParseServiceError &e) {
+        ShowError(e.Text());
+        return false;
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    QList<TMergedRow> rows = FAll->model()->Rows();
+    const bool hasRows = std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
+    if (hasRows
+        && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                      QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No, this)
+               == QMessageBox::Yes)
+        // only the chosen premise's rows
+        rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
+    for (const TOperationRow &r : imported)
+        rows.push_back({r, guid, name});
+    FAll->model()->SetRows(rows);
+    return true;
+}
+
+void TframeCalc_HCPenalties::actImportExecute()
+{
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    if (pages.isEmpty()) {
+        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
+        return;
+    }
+    QStringList names;
+    for (TframeHCPenaltiesItem *p : pages)
+        names << p->ObjectName();
+    const int chosen = HCDialogs().choosePremise(this, names);
+    if (chosen < 0)
+        return;
+    const QString folder = AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath)
+                                       : AppDataPath;
+    const QString file = HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
+                                              QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
+    if (!file.isEmpty()) {
+        if (AppSettings)
+            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
+                                   QFileInfo(file).absolutePath() + QLatin1Char('/'));
+        if (ParseDebtsFile(file, chosen))
+            MarkModified();
+    }
+    CheckActions();
+}
+
+void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
+{
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    if (files.isEmpty())
+        return;
+    if (pages.isEmpty()) {
+        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
+        return;
+    }
+    QStringList names;
+    for (TframeHCPenaltiesItem *p : pages)
+        names << p->ObjectName();
+    const int chosen = HCDialogs().choosePremise(this, names);
+    if (chosen < 0)
+        return;
+    if (ParseDebtsFile(files.constFirst(), chosen)) {
+        if (AppSettings)
+            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
+                                   QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
+        MarkModified();
+    }
+    CheckActions();
+}
+
+// ---- Packages ----------------------------------------------------------------------
+
+void TframeCalc_HCPenalties::Button1Click()
+{
+    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), AppPath,
+                                              QStringLiteral("Файл параметров расчета Tarvento (*.tarv *.TARV)"));
+    if (!file.isEmpty())
+        ImportTARV(file);
+}
+
+void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
+{
+    nlohmann::json data;
+    try {
+        data = ReadTarvPackage(AFilePath);
+    } catch (const THCError &e) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
+        return;
+    }
+    const QList<TTarvDebtor> debtors = TarvDebtors(data);
+    const int chosen = HCDialogs().chooseDebtor(this, debtors);
+    if (chosen < 0 || chosen >= debtors.size())
+        return; // nothing was reset
+    TTarvImport im;
+    try {
+        im = ImportTarvDebtor(data, debtors[chosen], TCalcParamsData::Defaults(QDate::currentDate()));
+    } catch (const THCError &e) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
+        return;
+    }
+    ResetParams();
+    SetParams(im.params);
+    for (const TPremise &p : im.premises) {
+        TframeHCPenaltiesItem *page = AddPremisePage(p.name, p.address);
+        // activated first: leaving the all-premises tab copies its rows into the premises
+        SelectDataTab(pcData->indexOf(page));
+        page->SetRows(p.rows);
+    }
+    pcCalcMode->setCurrentIndex(1);
+    MarkModified();
+    CheckActions();
+}
+
+// ---- Run ---------------------------------------------------------------------------
+
+QString TframeCalc_HCPenalties::ServiceUrl() const
+{
+    return ServiceSetting(kPenaltyServiceUrl);
+}
+
+void TframeCalc_HCPenalties::ShowError(const QString &text)
+{
+    MessageBox(QMessageBox::Warning, QStringLiteral("Сообщение"), text, QMessageBox::Ok, this);
+}
+
+QByteArray TframeCalc_HCPenalties::LoadTemplate(const QString &name)
+{
+    QFile file(TemplatePath(name));
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("Шаблон \"%1\" не найден.").arg(name));
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+void TframeCalc_HCPenalties::RunCalc()
+{
+    const bool fast = pcCalcMode->currentIndex() == 0;
+    if (!fast && FCurrentData == 0)
+        SynchronizeAllDataBlocks(true);
+    const TCalcParamsData params = CurrentParams();
+    if (fast)
+        RunFast(params);
+    else
+        RunPremises(params);
+}
+
+void TframeCalc_HCPenalties::RunFast(const TCalcParamsData &)
+{
+    const std::optional<Money> sum = ParseTypedAmount(ed_fast_debt_sum->text());
+    if (!sum) {
+        ShowError(QStringLiteral("Неверная сумма долга: \"%1\"").arg(ed_fast_debt_sum->text()));
+        return;
+    }
+    if (!dted_fast_from->date().isValid()) {
+        ShowError(QStringLiteral("Укажите дату возникновения долга."));
+        return;
+    }
+    const QByteArray templ = LoadTemplate(kFastTemplate);
+    if (templ.isEmpty())
+        return;
+    const QDate today = QDate::currentDate();
+    try {
+        const TPenaltyService service(ServiceUrl());
+        const TCalcTotals totals = service.Calculate(BuildFastCalcRequest(*sum, dted_fast_from->date(), today));
+        richtext::TRtfReport report;
+        for (const auto &[name, value] : FastVariables(totals, today))
+            report.setVariable(name, value);
+        const QByteArray rtf = report.execute(templ);
+        QString error;
+        if (!DocumentView()->loadRtf(rtf, &error))
+            throw THCError(error);
+    } catch (const THCError &e) {
+        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + e.Message());
+    } catch (const richtext::TReportError &e) {
+        ShowError(QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(kFastTemplate) + e.message());
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TframeCalc_HCPenalties::RunPremises(const TCalcParamsData &params)
+{
+    const QString problem = CheckParams(params);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
+        return;
+    }
+    const QByteArray templ = LoadTemplate(kPremisesTemplate);
+    if (templ.isEmpty())
+        return;
+    QList<TframeHCPenaltiesItem *> pages;
+    if (FCurrentData == 0)
+        pages = Pages();
+    else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
+        pages = {p};
+
+    const TPenaltyService service(ServiceUrl());
+    QList<QByteArray> parts;
+    QStringList failures;
+    for (TframeHCPenaltiesItem *page : pages) {
+        const QString name = page->ObjectName();
+        try {
+            const TCalcTotals totals = service.Calculate(BuildCalcRequest(params, page->Rows()));
+            richtext::TRtfReport report;
+            for (const auto &[var, value] : PremiseVariables(name, page->Address(), totals))
+                report.setVariable(var, value);
+            parts.push_back(report.execute(templ));
+        } catch (const THCError &e) {
+            failures << QStringLiteral("«%1»: %2").arg(name, e.Message());
+            parts.push_back(MissingPremiseRtf(name, e.Message()));
+        } catch (const richtext::TReportError &e) {
+            failures << QStringLiteral("«%1»: %2").arg(name, e.message());
+            parts.push_back(MissingPremiseRtf(name, e.message()));
+        } catch (const std::exception &e) {
+            failures << QStringLiteral("«%1»: %2").arg(name, QString::fromUtf8(e.what()));
+            parts.push_back(MissingPremiseRtf(name, QString::fromUtf8(e.what())));
+        }
+    }
+
+    richtext::TDocumentView *view = DocumentView();
+    view->clearDocument();
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            view->appendPageBreak();
+        QString error;
+        if (!view->appendRtf(parts[i], &error))
+            failures << QStringLiteral("«%1»: %2").arg(pages[i]->ObjectName(), error);
+    }
+    view->moveCursor(QTextCursor::Start);
+    if (!pages.isEmpty())
+        MarkModified();
+    if (!failures.isEmpty())
+        ShowError(QStringLiteral("Расчет не выполнен для помещений (в документе они отмечены как невыполненные):\n")
+                  + failures.join(QLatin1Char('\n')));
+}
+
+// ---- File --------------------------------------------------------------------------
+
+void TframeCalc_HCPenalties::WriteParams(TCalcParams &params) const
+{
+    for (const auto &[key, value] : ParamsToFile(CurrentParams()))
+        params.AddText(key, value);
+}
+
+void TframeCalc_HCPenalties::WriteExtra(SQLite::Database &db)
+{
+    if (FCurrentData == 0)
+        SynchronizeAllDataBlocks(true);
+    WritePremises(db, Premises());
+}
+
+void TframeCalc_HCPenalties::ReadExtra(SQLite::Database &db)
+{
+    // everything is read and checked before any input changes
+    SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS WHERE PARAM_NAME = ?");
+    FLoadedParams = ParamsFromFile(
+        [&](const QString &key) {
+            q.reset();
+            q.bind(1, key.toStdString());
+            if (!q.executeStep() || q.getColumn(0).isNull())
+                return QString();
+            return QString::fromStdString(q.getColumn(0).getString());
+        },
+        TCalcParamsData::Defaults(QDate::currentDate()));
+    FLoadedPremises = ReadPremises(db);
+}
+
+void TframeCalc_HCPenalties::ReadParams(const TCalcFileContent &)
+{
+    SetParams(FLoadedParams);
+    for (const TPremise &p : FLoadedPremises) {
+        TframeHCPenaltiesItem *page = AddPremisePage(p.name, QString());
+        page->SetGUID(p.guid);
+        page->ed_obj_address->setText(p.address);
+        page->SetRows(p.rows);
+    }
+    FLoadedPremises.clear();
+    SynchronizeAllDataBlocks(false);
+    pcCalcMode->setCurrentIndex(1);
+    CheckActions();
+}
+
+TV_REGISTER_FRAME(TframeCalc_HCPenalties)
+
+} // namespace tv::hcpenalties

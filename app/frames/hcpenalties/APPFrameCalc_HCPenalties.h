@@ -1,0 +1,123 @@
+#pragma once
+// The housing and utility penalties frame (kind 4). Debts are given as one sum with
+// one date (the fast mode) or premise by premise as dated accruals and payments; a
+// web service computes the penalties and the frame builds the court annex from them.
+// The all-premises tab and the premise tabs show the same rows and are kept in step.
+
+#include "frames/hcpenalties/APPFrameCalc_HCPenaltiesItem.h"
+#include "frames/hcpenalties/HCPenaltiesRequest.h"
+#include "shell/APPFrameBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace tv::hcpenalties {
+
+class TframeCalc_HCPenalties : public TCalcFrameBase
+{
+    Q_OBJECT
+public:
+    static constexpr int CalcKind = 4;
+    static constexpr bool SavesFiles = true;
+
+    explicit TframeCalc_HCPenalties(QWidget *parent = nullptr);
+    ~TframeCalc_HCPenalties() override;
+
+    // Re-evaluates whether Run is enabled.
+    void CheckActions();
+    // false: the premise tables into the all-premises table; true: the other way.
+    void SynchronizeAllDataBlocks(bool ADirection);
+    // Imports a package file (after the user picked a debtor).
+    void ImportTARV(const QString &AFilePath);
+    void RunCalc() override;
+
+    // Adds a premise tab before "+" and returns its page.
+    TframeHCPenaltiesItem *AddPremisePage(const QString &name, const QString &address);
+    QString NewPremiseName() const;
+    // The premise pages in tab order.
+    QList<TframeHCPenaltiesItem *> Pages() const;
+    QList<TPremise> Premises() const;
+    // Makes a tab of pcData active under the tab rules; false when refused.
+    bool SelectDataTab(int index);
+    // Closes a premise tab after the user's confirmation.
+    void ClosePremiseTab(int index);
+    // The parameters as the inputs hold them.
+    TCalcParamsData CurrentParams() const;
+    void SetParams(const TCalcParamsData &params);
+    // The all-premises table.
+    THCRowsPanel *AllPanel() const { return FAll; }
+
+    // Actions of the all-premises tab.
+    void actAddRecExecute();
+    void actDelRecExecute();
+    void actClearExecute();
+    void actImportExecute();
+    void ImportFilesOnAll(const QStringList &files);
+    // Posts a row into the all-premises table after the check; the reason when refused.
+    QString PostAll(const TMergedRow &row);
+    // Imports a statement into the all-premises table for the premise at index.
+    bool ParseDebtsFile(const QString &file, int premiseIndex);
+    void Button1Click();
+
+    QTabWidget *cxPageControl1 = nullptr;
+    QTabWidget *pcCalcMode = nullptr;
+    QTabWidget *pcData = nullptr;
+    QWidget *tsh_fast = nullptr;
+    QWidget *tsh_spaces = nullptr;
+    QWidget *tsDataMain = nullptr;
+    QWidget *tsNew = nullptr;
+    TDateField *dted_fast_from = nullptr;
+    QLineEdit *ed_fast_debt_sum = nullptr;
+
+    QComboBox *ed_type = nullptr;
+    QCheckBox *ed_correct_debt_dates = nullptr;
+    QComboBox *ed_rate = nullptr;
+    TDateField *ed_exact_date = nullptr;
+    QLineEdit *ed_custom_rate = nullptr;
+    QComboBox *ed_method = nullptr;
+    TDateField *ed_stop = nullptr;
+    QCheckBox *ed_zero_penalty = nullptr;
+    TDateField *ed_zero_start = nullptr;
+    TDateField *ed_zero_stop = nullptr;
+    TDateField *ed_statute_of_limit = nullptr;
+    QCheckBox *ed_special_rate = nullptr;
+    QPushButton *Button1 = nullptr;
+
+protected:
+    void ResetParams() override;
+    void WriteParams(tv::TCalcParams &params) const override;
+    void ReadParams(const tv::TCalcFileContent &file) override;
+    void WriteExtra(SQLite::Database &db) override;
+    void ReadExtra(SQLite::Database &db) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildLayout();
+    void ParamChanged();
+    void RateChanged();
+    void OnDataTabChanged(int index);
+    int PlusIndex() const;
+    bool IsPremiseTab(int index) const;
+    TframeHCPenaltiesItem *PageAt(int index) const;
+    // The document of the fast mode or of the premises; false when nothing was built.
+    void RunFast(const TCalcParamsData &params);
+    void RunPremises(const TCalcParamsData &params);
+    QByteArray LoadTemplate(const QString &name);
+    QString ServiceUrl() const;
+    void ShowError(const QString &text);
+
+    THCRowsPanel *FAll = nullptr;
+    QSplitter *FSplitter = nullptr;
+    int FCurrentData = 0;
+    bool FSwitching = false;
+    bool FLoadingParams = false;
+    // What a load read from the file before any input changed.
+    TCalcParamsData FLoadedParams;
+    QList<TPremise> FLoadedPremises;
+};
+
+} // namespace tv::hcpenalties

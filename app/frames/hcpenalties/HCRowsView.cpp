@@ -1,0 +1,478 @@
+#include "frames/hcpenalties/HCRowsView.h"
+
+#include "frames/hcpenalties/APPSelectObjectFromTarv.h"
+#include "shell/APPHelpers.h"
+#include "shell/AppIcons.h"
+#include "shell/SelectFromList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tv::hcpenalties {
+
+namespace {
+
+const QDate kEmptyDate(1900, 1, 1);
+
+QString RealOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    QFileDialog dlg(parent, caption, folder);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(filter);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+bool RealEditRow(QWidget *parent, TOperationRow &row, const QString &caption)
+{
+    TRowEditDialog dlg(row, caption, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    row = dlg.Row(nullptr);
+    return true;
+}
+
+int RealChoosePremise(QWidget *parent, const QStringList &names)
+{
+    int index = -1;
+    if (!SelectFromList(names, QStringLiteral("Выбор помещения"),
+                        QStringLiteral("Пожалуйста, выберите один из доступных вариантов расчета, к которому необходимо "
+                                       "отнести добавляемые записи."),
+                        index, parent))
+        return -1;
+    return index;
+}
+
+TParseReply RealReadStatement(const QString &path)
+{
+    return ParseDocumentFile(path);
+}
+
+} // namespace
+
+THCDialogs DefaultHCDialogs()
+{
+    THCDialogs d;
+    d.editRow = RealEditRow;
+    d.openFile = RealOpenFile;
+    d.choosePremise = RealChoosePremise;
+    d.chooseDebtor = [](QWidget *parent, const QList<TTarvDebtor> &debtors) { return SelectObjectFromTarv(debtors, parent); };
+    d.readStatement = RealReadStatement;
+    return d;
+}
+
+THCDialogs &HCDialogs()
+{
+    static THCDialogs dialogs = DefaultHCDialogs();
+    return dialogs;
+}
+
+std::optional<Money> ParseTypedAmount(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    return Money::parse(t.toStdString());
+}
+
+QString TypedAmount(Money value)
+{
+    return QString::fromStdString(value.format(2, Thousands::None));
+}
+
+// ---- TDateField --------------------------------------------------------------------
+
+TDateField::TDateField(QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    FEdit = new QDateEdit(this);
+    FEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    FEdit->setCalendarPopup(true);
+    FEdit->setMinimumDate(kEmptyDate);
+    FEdit->setSpecialValueText(QStringLiteral(" "));
+    FEdit->setDate(kEmptyDate);
+    FEdit->setMinimumWidth(110);
+    lay->addWidget(FEdit, 1);
+    auto *clear = new QToolButton(this);
+    clear->setText(QStringLiteral("×"));
+    clear->setToolTip(QStringLiteral("Очистить"));
+    clear->setAutoRaise(true);
+    auto *today = new QToolButton(this);
+    today->setText(QStringLiteral("Сегодня"));
+    today->setToolTip(QStringLiteral("Сегодня"));
+    today->setAutoRaise(true);
+    lay->addWidget(clear);
+    lay->addWidget(today);
+    connect(clear, &QToolButton::clicked, this, [this] { setDate(QDate()); });
+    connect(today, &QToolButton::clicked, this, [this] { setDate(QDate::currentDate()); });
+    connect(FEdit, &QDateEdit::dateChanged, this, [this] {
+        if (date() != FLast) {
+            FLast = date();
+            emit changed();
+        }
+    });
+}
+
+QDate TDateField::date() const
+{
+    const QDate d = FEdit->date();
+    return d == kEmptyDate ? QDate() : d;
+}
+
+void TDateField::setDate(const QDate &date)
+{
+    FEdit->setDate(date.isValid() && date > kEmptyDate ? date : kEmptyDate);
+}
+
+// ---- THCRowsModel ------------------------------------------------------------------
+
+const QColor THCRowsModel::PaymentColor(234, 255, 234);
+const QColor THCRowsModel::AccrualColor(255, 242, 242);
+
+THCRowsModel::THCRowsModel(TKind kind, QObject *parent) : QAbstractTableModel(parent), FKind(kind) {}
+
+int THCRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int THCRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : (FKind == Premise ? 5 : 6);
+}
+
+namespace {
+enum TColumn { cDate, cDebt, cPay, cPart, cPremise, cSrvc };
+// Column order of each table.
+TColumn ColumnOf(THCRowsModel::TKind kind, int section)
+{
+    static const TColumn premise[] = {cDate, cDebt, cPay, cSrvc, cPart};
+    static const TColumn all[] = {cDate, cDebt, cPay, cPart, cPremise, cSrvc};
+    return kind == THCRowsModel::Premise ? premise[section] : all[section];
+}
+} // namespace
+
+QVariant THCRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= FRows.size())
+        return QVariant();
+    const TMergedRow &m = FRows[index.row()];
+    const TOperationRow &r = m.row;
+    const TColumn c = ColumnOf(FKind, index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (c) {
+        case cDate: return FormatDate(r.date);
+        case cDebt: return r.debt ? FormatAmount(*r.debt) : QString();
+        case cPay: return r.pay ? FormatAmount(*r.pay) : QString();
+        case cPart: return r.part;
+        case cPremise: return m.premiseName;
+        case cSrvc: {
+            const QStringList names = SrvcTypeNames();
+            return r.srvcType && *r.srvcType >= 0 && *r.srvcType < names.size() ? names[*r.srvcType] : QString();
+        }
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        if (c == cDate || c == cPart)
+            return int(Qt::AlignCenter);
+        if (c == cDebt || c == cPay)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case Qt::BackgroundRole:
+        return r.IsPayment() ? PaymentColor : AccrualColor;
+    case Qt::UserRole:
+        return r.guid;
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant THCRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return QVariant();
+    switch (ColumnOf(FKind, section)) {
+    case cDate: return QStringLiteral("Дата");
+    case cDebt: return QStringLiteral("Начислено");
+    case cPay: return QStringLiteral("Оплачено");
+    case cPart: return QStringLiteral("Доля");
+    case cPremise: return QStringLiteral("Помещение");
+    case cSrvc: return QStringLiteral("Назначение");
+    }
+    return QVariant();
+}
+
+QList<TOperationRow> THCRowsModel::OperationRows() const
+{
+    QList<TOperationRow> rows;
+    rows.reserve(FRows.size());
+    for (const TMergedRow &m : FRows)
+        rows.push_back(m.row);
+    return rows;
+}
+
+void THCRowsModel::SetRows(const QList<TMergedRow> &rows)
+{
+    beginResetModel();
+    FRows = rows;
+    SortByDate(FRows);
+    endResetModel();
+}
+
+void THCRowsModel::SetOperationRows(const QList<TOperationRow> &rows)
+{
+    QList<TMergedRow> merged;
+    for (const TOperationRow &r : rows)
+        merged.push_back({r, QString(), QString()});
+    SetRows(merged);
+}
+
+int THCRowsModel::IndexOf(const QString &guid) const
+{
+    for (int i = 0; i < FRows.size(); ++i)
+        if (FRows[i].row.guid == guid)
+            return i;
+    return -1;
+}
+
+// ---- THCRowsPanel ------------------------------------------------------------------
+
+namespace {
+QAction *MakeAction(QWidget *owner, const char *name, const char *icon, QStyle::StandardPixmap fallback, const QString &hint)
+{
+    auto *a = new QAction(owner);
+    a->setObjectName(QString::fromLatin1(name));
+    QIcon i = AppIcon(QString::fromLatin1(icon));
+    if (i.isNull())
+        i = owner->style()->standardIcon(fallback);
+    a->setIcon(i);
+    a->setText(hint);
+    a->setToolTip(hint);
+    return a;
+}
+} // namespace
+
+THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, QWidget *parent)
+    : QWidget(parent), FEmptyText(emptyText)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    auto *bar = new QToolBar(this);
+    bar->setIconSize(QSize(16, 16));
+    actAddRec = MakeAction(this, "actAddRec", "addRec", QStyle::SP_FileDialogNewFolder,
+                           kind == THCRowsModel::Premise ? QStringLiteral("Добавить запись")
+                                                          : QStringLiteral("Добавить запись о задолженности"));
+    actDelRec = MakeAction(this, "actDelRec", "delRec", QStyle::SP_TrashIcon,
+                           kind == THCRowsModel::Premise ? QStringLiteral("Удалить запись")
+                                                          : QStringLiteral("Удалить запись о задолженности"));
+    actImport = MakeAction(this, "actImport", "folder", QStyle::SP_DialogOpenButton,
+                           QStringLiteral("Импорт данных из XLS файла"));
+    actClear = MakeAction(this, "actClear", "clear", QStyle::SP_DialogResetButton,
+                          QStringLiteral("Удалить все записи в таблице"));
+    for (QAction *a : {actAddRec, actDelRec, actImport, actClear})
+        bar->addAction(a);
+    lay->addWidget(bar);
+
+    FModel = new THCRowsModel(kind, this);
+    dbg = new QTableView(this);
+    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->setModel(FModel);
+    dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbg->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dbg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbg->verticalHeader()->setDefaultSectionSize(22);
+    dbg->verticalHeader()->hide();
+    dbg->horizontalHeader()->setStretchLastSection(true);
+    dbg->horizontalHeader()->setDefaultSectionSize(110);
+    QPalette pal = dbg->palette();
+    pal.setColor(QPalette::Highlight, QColor(0, 128, 255));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    dbg->setPalette(pal);
+    dbg->setAcceptDrops(true);
+    dbg->viewport()->setAcceptDrops(true);
+    dbg->viewport()->installEventFilter(this);
+    lay->addWidget(dbg, 1);
+
+    FEmptyLabel = new QLabel(emptyText, dbg->viewport());
+    FEmptyLabel->setAlignment(Qt::AlignCenter);
+    FEmptyLabel->setStyleSheet(QStringLiteral("color: gray;"));
+    FEmptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    lblTotals = new QLabel(this);
+    lblTotals->setObjectName(QStringLiteral("lblTotals"));
+    lblSelected = new QLabel(this);
+    lblSelected->setObjectName(QStringLiteral("lblSelected"));
+    lay->addWidget(lblTotals);
+    lay->addWidget(lblSelected);
+
+    connect(FModel, &QAbstractItemModel::modelReset, this, &THCRowsPanel::UpdateFooter);
+    connect(dbg->selectionModel(), &QItemSelectionModel::selectionChanged, this, &THCRowsPanel::UpdateFooter);
+    connect(dbg->selectionModel(), &QItemSelectionModel::currentChanged, this, &THCRowsPanel::UpdateFooter);
+    connect(dbg, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            emit rowActivated(FModel->data(i, Qt::UserRole).toString());
+    });
+    UpdateFooter();
+}
+
+QStringList THCRowsPanel::SelectedGuids() const
+{
+    QStringList guids;
+    const QModelIndexList rows = dbg->selectionModel()->selectedRows();
+    for (const QModelIndex &i : rows)
+        guids << FModel->data(i, Qt::UserRole).toString();
+    if (guids.isEmpty() && dbg->currentIndex().isValid())
+        guids << FModel->data(dbg->currentIndex(), Qt::UserRole).toString();
+    return guids;
+}
+
+int THCRowsPanel::SelectedCount() const
+{
+    return int(dbg->selectionModel()->selectedRows().size());
+}
+
+void THCRowsPanel::UpdateFooter()
+{
+    const QList<TOperationRow> all = FModel->OperationRows();
+    const TTotals t = SumRows(all);
+    lblTotals->setText(QStringLiteral("Записей: %1    Всего: начислено %2, оплачено %3")
+                           .arg(all.size())
+                           .arg(FormatAmount(t.debt), FormatAmount(t.pay)));
+    const QStringList guids = SelectedGuids();
+    QList<TOperationRow> chosen;
+    for (const QString &g : guids) {
+        const int i = FModel->IndexOf(g);
+        if (i >= 0)
+            chosen.push_back(FModel->Rows()[i].row);
+    }
+    const TTotals s = SumRows(chosen);
+    lblSelected->setText(QStringLiteral("Выбрано: %1    начислено %2, оплачено %3")
+                             .arg(SelectedCount())
+                             .arg(FormatAmount(s.debt), FormatAmount(s.pay)));
+    FEmptyLabel->setVisible(all.isEmpty());
+    FEmptyLabel->resize(dbg->viewport()->size());
+}
+
+bool THCRowsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dbg->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (e->mimeData()->hasUrls()) {
+                e->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *e = static_cast<QDropEvent *>(event);
+            QStringList files;
+            for (const QUrl &u : e->mimeData()->urls())
+                if (u.isLocalFile())
+                    files << u.toLocalFile();
+            e->acceptProposedAction();
+            if (!files.isEmpty())
+                emit filesDropped(files);
+            return true;
+        }
+        case QEvent::Resize:
+            FEmptyLabel->resize(dbg->viewport()->size());
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- TRowEditDialog ----------------------------------------------------------------
+
+TRowEditDialog::TRowEditDialog(const TOperationRow &row, const QString &caption, QWidget *parent)
+    : QDialog(parent), FRow(row)
+{
+    setWindowTitle(caption);
+    auto *form = new QFormLayout;
+    ed_date = new TDateField(this);
+    ed_date->setDate(row.date);
+    ed_debt = new QLineEdit(row.debt ? TypedAmount(*row.debt) : QString(), this);
+    ed_pay = new QLineEdit(row.pay ? TypedAmount(*row.pay) : QString(), this);
+    ed_part = new QLineEdit(row.part, this);
+    ed_part->setMaxLength(20);
+    ed_srvc = new QComboBox(this);
+    ed_srvc->addItem(QString());
+    ed_srvc->addItems(SrvcTypeNames());
+    ed_srvc->setCurrentIndex(row.srvcType ? *row.srvcType + 1 : 0);
+    form->addRow(QStringLiteral("Дата"), ed_date);
+    form->addRow(QStringLiteral("Начислено"), ed_debt);
+    form->addRow(QStringLiteral("Оплачено"), ed_pay);
+    form->addRow(QStringLiteral("Доля"), ed_part);
+    form->addRow(QStringLiteral("Назначение"), ed_srvc);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ок"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addWidget(buttons);
+}
+
+TOperationRow TRowEditDialog::Row(QString *why) const
+{
+    TOperationRow r = FRow;
+    QString problem;
+    r.date = ed_date->date();
+    r.debt = ParseTypedAmount(ed_debt->text());
+    r.pay = ParseTypedAmount(ed_pay->text());
+    if (!ed_debt->text().trimmed().isEmpty() && !r.debt)
+        problem = QStringLiteral("Неверная сумма в поле \"Начислено\": %1").arg(ed_debt->text());
+    else if (!ed_pay->text().trimmed().isEmpty() && !r.pay)
+        problem = QStringLiteral("Неверная сумма в поле \"Оплачено\": %1").arg(ed_pay->text());
+    r.part = ed_part->text().trimmed();
+    r.srvcType = ed_srvc->currentIndex() > 0 ? std::optional<int>(ed_srvc->currentIndex() - 1) : std::nullopt;
+    if (problem.isEmpty())
+        problem = ValidateRow(r);
+    if (why)
+        *why = problem;
+    return r;
+}
+
+void TRowEditDialog::accept()
+{
+    QString why;
+    Row(&why);
+    if (!why.isEmpty()) {
+        MessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"), why, QMessageBox::Ok, this);
+        return; // the form stays open with what was typed
+    }
+    QDialog::accept();
+}
+
+} // namespace tv::hcpenalties

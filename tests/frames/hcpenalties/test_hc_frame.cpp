@@ -1,0 +1,568 @@
+// The housing-penalties frame with its widgets (offscreen): premise tabs and their
+// names, synchronisation of the all-premises table, row checks, statement and package
+// imports, runs against a local calculation service, and the calculation file.
+
+#include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
+
+#include "HCTestSupport.h"
+#include "shell/TDocumentView.h"
+#include "services/APPConfig.h"
+#include "shell/APPHelpers.h"
+#include "services/FrameRegistry.h"
+#include "services/INISettings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tv;
+using namespace tv::hcpenalties;
+
+namespace {
+
+struct TMessage
+{
+    QString caption;
+    QString text;
+};
+
+TOperationRow Row(QDate date, std::optional<Money> debt, std::optional<Money> pay = {}, const QString &part = QStringLiteral("1/1"))
+{
+    TOperationRow r;
+    r.guid = NewGuid();
+    r.date = date;
+    r.debt = debt;
+    r.pay = pay;
+    r.part = part;
+    r.srvcType = 0;
+    return r;
+}
+
+// Service answer: the debt is the sum of the accruals, the penalty a tenth of it;
+// a premise with a share "9/9" fails with 500.
+hctest::TAnswer Compute(const std::string &body)
+{
+    const auto j = nlohmann::json::parse(body);
+    if (body.find("\"9/9\"") != std::string::npos)
+        return {500, R"({"message":"сбой расчета"})", 0};
+    double debt = 0;
+    if (j.contains("debts"))
+        for (const auto &d : j["debts"])
+            debt += d["amount"].get<double>();
+    nlohmann::json r;
+    r["total_debt_amount"] = debt;
+    r["total_penalty"] = std::to_string(int(debt / 10)) + ",50";
+    return {200, r.dump(), 0};
+}
+
+int PageBreaks(QTextDocument *doc)
+{
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            ++n;
+    return n;
+}
+
+void MakeZip(const QString &path, const std::string &data)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_source_t *src = zip_source_buffer(z, data.data(), data.size(), 0);
+    ASSERT_GE(zip_file_add(z, "data.json", src, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+class HCFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitAppConfig();
+        ASSERT_TRUE(FDir.isValid());
+        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), FServer.Base());
+        FServer.answer = Compute;
+        FOldSink = SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
+                                         QMessageBox::StandardButtons buttons) {
+            FMessages.push_back({caption, text});
+            if (buttons & QMessageBox::Yes)
+                return int(FAnswerYes ? QMessageBox::Yes : QMessageBox::No);
+            return int(QMessageBox::Ok);
+        });
+        FOldDialogs = HCDialogs();
+        THCDialogs &d = HCDialogs();
+        d.editRow = [this](QWidget *, TOperationRow &row, const QString &) {
+            if (!FEdit)
+                return false;
+            FEdit(row);
+            return true;
+        };
+        d.openFile = [this](QWidget *, const QString &caption, const QString &, const QString &) {
+            FOpenCaptions << caption;
+            return FOpenAnswer;
+        };
+        d.choosePremise = [this](QWidget *, const QStringList &names) {
+            FPremiseNames = names;
+            return FPremiseChoice;
+        };
+        d.chooseDebtor = [this](QWidget *, const QList<TTarvDebtor> &debtors) {
+            FDebtors = debtors;
+            return FDebtorChoice;
+        };
+        d.readStatement = [this](const QString &path) {
+            FStatementPaths << path;
+            return ReadParseReply(FStatementReply, 200);
+        };
+        FOldFileDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) { return FSaveAnswer; });
+    }
+
+    void TearDown() override
+    {
+        TCalcFrameBase::SetFileDialogRunner(FOldFileDialog);
+        HCDialogs() = FOldDialogs;
+        SetMessageSink(FOldSink);
+        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), QString());
+    }
+
+    std::unique_ptr<TframeCalc_HCPenalties> NewFrame()
+    {
+        auto f = std::make_unique<TframeCalc_HCPenalties>();
+        f->SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { FStates[op] = on; });
+        f->resize(1200, 800);
+        f->show();
+        return f;
+    }
+
+    // Adds a premise through "+" and names it.
+    static TframeHCPenaltiesItem *AddPremise(TframeCalc_HCPenalties &f, const QString &name)
+    {
+        f.pcData->setCurrentIndex(f.pcData->count() - 1);
+        auto *page = f.Pages().constLast();
+        page->ed_object->setText(name);
+        return page;
+    }
+
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (const TMessage &m : FMessages)
+            t << m.text;
+        return t;
+    }
+
+    QTemporaryDir FDir;
+    hctest::TPenaltyServer FServer;
+    std::vector<TMessage> FMessages;
+    bool FAnswerYes = true;
+    std::function<void(TOperationRow &)> FEdit;
+    QString FOpenAnswer;
+    QStringList FOpenCaptions;
+    int FPremiseChoice = 0;
+    QStringList FPremiseNames;
+    int FDebtorChoice = 0;
+    QList<TTarvDebtor> FDebtors;
+    QByteArray FStatementReply;
+    QStringList FStatementPaths;
+    QString FSaveAnswer;
+    std::map<TCalcProcType, bool> FStates;
+    TMessageSink FOldSink;
+    THCDialogs FOldDialogs;
+    TCalcFrameBase::TFileDialogRunner FOldFileDialog;
+};
+
+} // namespace
+
+TEST_F(HCFrameTest, RegisteredForKindFourWithAllOperations)
+{
+    const TFrameClassInfo *info = FrameClassOf(4);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->className, QStringLiteral("TframeCalc_HCPenalties"));
+    EXPECT_TRUE(info->load);
+    auto f = NewFrame();
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Расчет пеней ЖКХ"));
+    EXPECT_EQ(f->GUID(), QStringLiteral("{D0BFCEB2-3807-45E4-BBB4-A33C837F4572}"));
+    for (TCalcProcType op : AllCalcProcTypes) {
+        EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
+        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+    }
+    EXPECT_EQ(f->CurrentParams(), TCalcParamsData::Defaults(QDate::currentDate()));
+    EXPECT_EQ(f->ed_rate->currentText(), QStringLiteral("На день частичной оплаты"));
+    EXPECT_TRUE(f->ed_custom_rate->isHidden());
+}
+
+TEST_F(HCFrameTest, PremiseTabsNamesAndTheDuplicateRule)
+{
+    auto f = NewFrame();
+    const QString base = QStringLiteral("Новое помещение");
+    f->pcData->setCurrentIndex(f->pcData->count() - 1);
+    EXPECT_EQ(f->pcData->tabText(1), base);
+    EXPECT_EQ(f->pcData->currentIndex(), 1);
+    EXPECT_EQ(f->pcData->tabText(f->pcData->count() - 1), QStringLiteral("+"));
+    f->Pages()[0]->ed_object->setText(base + QStringLiteral(" (3)"));
+    EXPECT_EQ(f->pcData->tabText(1), base + QStringLiteral(" (3)")); // the tab follows the name
+    AddPremise(*f, base);
+    f->pcData->setCurrentIndex(f->pcData->count() - 1);
+    EXPECT_EQ(f->pcData->tabText(3), base + QStringLiteral(" (2)"));
+
+    // renaming to another premise's name keeps the tab until it is told apart
+    f->Pages()[2]->ed_object->setText(base);
+    FMessages.clear();
+    f->pcData->setCurrentIndex(0);
+    EXPECT_EQ(f->pcData->currentIndex(), 3);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Блок расчета \"Новое помещение\" уже существует."));
+    EXPECT_EQ(FMessages[0].caption, QStringLiteral("Предупреждение"));
+    // "+" still adds a premise
+    f->pcData->setCurrentIndex(f->pcData->count() - 1);
+    EXPECT_EQ(f->Pages().size(), 4);
+    EXPECT_EQ(f->pcData->currentIndex(), 4);
+
+    // a premise named like the all-premises tab cannot be reached from it
+    auto g = NewFrame();
+    AddPremise(*g, QStringLiteral("Все помещения"));
+    g->pcData->setCurrentIndex(0);
+    EXPECT_EQ(g->pcData->currentIndex(), 0);
+    FMessages.clear();
+    g->pcData->setCurrentIndex(1);
+    EXPECT_EQ(g->pcData->currentIndex(), 0);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Блок расчета \"Все помещения\" уже существует."));
+}
+
+TEST_F(HCFrameTest, SynchronisationBothWays)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p1 = AddPremise(*f, QStringLiteral("Кв. 1"));
+    const TOperationRow a = Row(QDate(2021, 2, 10), Money::fromRoubles(100));
+    const TOperationRow b = Row(QDate(2021, 1, 10), {}, Money::fromRoubles(30));
+    EXPECT_TRUE(p1->Post(a).isEmpty());
+    EXPECT_TRUE(p1->Post(b).isEmpty());
+    auto *p2 = AddPremise(*f, QStringLiteral("Кв. 2"));
+    const TOperationRow c = Row(QDate(2021, 1, 15), Money::fromRoubles(7));
+    EXPECT_TRUE(p2->Post(c).isEmpty());
+
+    f->pcData->setCurrentIndex(0);
+    const QList<TMergedRow> all = f->AllPanel()->model()->Rows();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].row, b);
+    EXPECT_EQ(all[0].premiseName, QStringLiteral("Кв. 1"));
+    EXPECT_EQ(all[1].premiseName, QStringLiteral("Кв. 2"));
+    EXPECT_TRUE(p1->Synchonized());
+
+    // edits on the all-premises tab reach the premise; a wrong premise name is put
+    // back; a row of no premise goes at the next move to a premise
+    TMergedRow edited = all[2];
+    edited.row.debt = Money::fromRoubles(150);
+    edited.row.srvcType = 1;
+    edited.premiseName = QStringLiteral("другое имя");
+    EXPECT_TRUE(f->PostAll(edited).isEmpty());
+    EXPECT_TRUE(f->PostAll({Row(QDate(2021, 3, 1), Money::fromRoubles(1)), QString(), QString()}).isEmpty());
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 4);
+    f->pcData->setCurrentIndex(1);
+    ASSERT_EQ(p1->Rows().size(), 2);
+    EXPECT_EQ(p1->Rows()[1].debt, Money::fromRoubles(150));
+    EXPECT_EQ(p1->Rows()[1].srvcType, 1);
+    ASSERT_EQ(f->AllPanel()->model()->Rows().size(), 3);
+    EXPECT_EQ(f->AllPanel()->model()->Rows()[2].premiseName, QStringLiteral("Кв. 1"));
+
+    // the same check on both tables: nothing half-copied
+    EXPECT_EQ(p1->Post(Row(QDate(2021, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1"))),
+              QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N."));
+    EXPECT_EQ(p1->Post(Row(QDate(), Money::fromRoubles(1))), QStringLiteral("Запись не может содержать пустые значения."));
+    EXPECT_EQ(f->PostAll({Row(QDate(2021, 1, 1), {}), p1->GUID(), p1->ObjectName()}),
+              QStringLiteral("Запись не может содержать пустые значения."));
+    EXPECT_EQ(p1->Rows().size(), 2);
+
+    // closing the first premise: tab 0 becomes active while it still exists
+    FAnswerYes = true;
+    f->ClosePremiseTab(1);
+    EXPECT_EQ(f->pcData->currentIndex(), 0);
+    EXPECT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 3);
+    f->pcData->setCurrentIndex(1);
+    f->pcData->setCurrentIndex(0);
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 1);
+}
+
+TEST_F(HCFrameTest, RunRuleAndParameterChanges)
+{
+    auto f = NewFrame();
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptRun)); // the fast page needs no rows
+    f->pcCalcMode->setCurrentIndex(1);
+    EXPECT_FALSE(FStates[cptRun]);
+    auto *p = AddPremise(*f, QStringLiteral("Кв. 1"));
+    EXPECT_FALSE(FStates[cptRun]);
+    p->Post(Row(QDate(2021, 1, 1), Money::fromRoubles(5)));
+    EXPECT_TRUE(FStates[cptRun]);
+    f->ed_stop->setDate(QDate());
+    EXPECT_FALSE(FStates[cptRun]);
+    f->ed_stop->setDate(QDate(2024, 1, 1));
+
+    // the rate choice is a stored input
+    FStates[cptSave] = false;
+    f->ed_rate->setCurrentIndex(kRateExactDate);
+    EXPECT_TRUE(FStates[cptSave]);
+    EXPECT_FALSE(f->ed_exact_date->isHidden());
+    // given date without a date: refused before anything is sent
+    FMessages.clear();
+    f->RunCalc();
+    EXPECT_TRUE(FServer.Bodies().empty());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("дату")));
+}
+
+TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p1 = AddPremise(*f, QStringLiteral("Кв. {1} \\ «А»"));
+    p1->ed_obj_address->setText(QStringLiteral("ул. Мира, 1"));
+    p1->Post(Row(QDate(2021, 1, 10), *Money::parse("1234.5")));
+    p1->Post(Row(QDate(2021, 2, 10), {}, Money::fromRoubles(100)));
+    auto *p2 = AddPremise(*f, QStringLiteral("Кв. 2"));
+    p2->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(2000)));
+    f->pcData->setCurrentIndex(0);
+    FMessages.clear();
+    f->RunCalc();
+    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(FServer.Bodies().size(), 2u);
+    const QString text = f->DocumentView()->document()->toRawText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Кв. {1} \\ «А»"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ул. Мира, 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1\u00a0234,50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("123,50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1\u00a0358,00"))); // 1234,50 + 123,50
+    EXPECT_TRUE(text.contains(QStringLiteral("2\u00a0200,50")));
+    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 1);
+    EXPECT_LT(text.indexOf(QStringLiteral("Кв. {1}")), text.indexOf(QStringLiteral("Кв. 2")));
+    EXPECT_TRUE(FStates[cptSave]);
+
+    // the second of three fails: it is named, and the document says so
+    auto *p3 = AddPremise(*f, QStringLiteral("Кв. 3"));
+    p3->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(10)));
+    f->pcData->setCurrentIndex(2);
+    p2->Post(Row(QDate(2021, 3, 10), Money::fromRoubles(1), {}, QStringLiteral("9/9")));
+    f->pcData->setCurrentIndex(0);
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Кв. 2»"))) << FMessages[0].text.toStdString();
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("сбой расчета")));
+    const QString doc = f->DocumentView()->document()->toRawText();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет по помещению «Кв. 2» не выполнен")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Кв. 3")));
+    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 2);
+
+    // from a premise tab only that premise
+    f->pcData->setCurrentIndex(3);
+    const size_t before = FServer.Bodies().size();
+    f->RunCalc();
+    EXPECT_EQ(FServer.Bodies().size(), before + 1);
+    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 0);
+}
+
+TEST_F(HCFrameTest, FastRunAndServiceFailures)
+{
+    auto f = NewFrame();
+    f->dted_fast_from->setDate(QDate(2021, 1, 15));
+    f->ed_fast_debt_sum->setText(QStringLiteral("100 000"));
+    f->RunCalc();
+    ASSERT_EQ(FServer.Bodies().size(), 1u);
+    const auto body = nlohmann::json::parse(FServer.Bodies()[0]);
+    EXPECT_EQ(body["debts"][0]["start"], "15.01.2021");
+    EXPECT_EQ(body["debts"][0]["amount"], 100000);
+    const QString text = f->DocumentView()->document()->toRawText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Быстрый расчет")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ст. 395 ГК РФ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("110\u00a0000,50")));
+
+    // a failure keeps the document and says why
+    FServer.answer = [](const std::string &) { return hctest::TAnswer{200, "[]", 0}; };
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("неверный формат")));
+    EXPECT_EQ(f->DocumentView()->document()->toRawText(), text);
+
+    // only https or this computer
+    AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
+                           QStringLiteral("http://calc.example.ru"));
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("https")));
+}
+
+TEST_F(HCFrameTest, StatementImports)
+{
+    auto f = NewFrame();
+    auto *p1 = AddPremise(*f, QStringLiteral("Кв. 1"));
+    const TOperationRow kept = Row(QDate(2020, 5, 5), Money::fromRoubles(5));
+    p1->Post(kept);
+
+    // a failed reply keeps the rows and shows its text
+    FStatementReply = R"({"status":"error","message":"Плохо","code":"unsupported_file"})";
+    FMessages.clear();
+    EXPECT_FALSE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Файл не поддерживается"));
+    EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
+    // a row the table would refuse stops the import before anything changes
+    FStatementReply = R"({"status":"ok","data":{"debts":[{"start":"01.01.2021","amount":"1","part":"1"}],"payments":[]}})";
+    EXPECT_FALSE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
+
+    // success replaces the rows
+    FStatementReply = R"({"status":"ok","data":{"debts":[{"start":"01.02.2021","amount":"1 000,5","part":"1/2"}],
+                          "payments":[{"payment_date":"01.01.2021","amount":300}]}})";
+    FOpenAnswer = FDir.filePath(QStringLiteral("выписка.xls"));
+    p1->actImportExecute();
+    EXPECT_EQ(FStatementPaths.constLast(), FOpenAnswer);
+    ASSERT_EQ(p1->Rows().size(), 2);
+    EXPECT_EQ(p1->Rows()[0].pay, Money::fromRoubles(300));
+    EXPECT_EQ(p1->Rows()[1].debt, *Money::parse("1000.5"));
+    EXPECT_EQ(AppSettings->GetString(QStringLiteral("frameHCPenaltiesItem"), QStringLiteral("LastImportFolder"), QString()),
+              FDir.path() + QLatin1Char('/'));
+
+    // on the all-premises tab only the chosen premise's rows are cleared
+    auto *p2 = AddPremise(*f, QStringLiteral("Кв. 2"));
+    p2->Post(Row(QDate(2020, 1, 1), Money::fromRoubles(9)));
+    f->pcData->setCurrentIndex(0);
+    ASSERT_EQ(f->AllPanel()->model()->Rows().size(), 3);
+    FPremiseChoice = 1;
+    FAnswerYes = true;
+    FMessages.clear();
+    f->actImportExecute();
+    EXPECT_EQ(FPremiseNames, (QStringList{QStringLiteral("Кв. 1"), QStringLiteral("Кв. 2")}));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Очистить текущие данные?"));
+    const QList<TMergedRow> rows = f->AllPanel()->model()->Rows();
+    ASSERT_EQ(rows.size(), 4);
+    int ofP1 = 0, ofP2 = 0;
+    for (const TMergedRow &m : rows)
+        (m.premiseGuid == p1->GUID() ? ofP1 : ofP2) += 1;
+    EXPECT_EQ(ofP1, 2);
+    EXPECT_EQ(ofP2, 2);
+    f->pcData->setCurrentIndex(2);
+    EXPECT_EQ(p2->Rows().size(), 2);
+    EXPECT_FALSE(p2->Rows().contains(Row(QDate(2020, 1, 1), Money::fromRoubles(9))));
+}
+
+TEST_F(HCFrameTest, PackageImport)
+{
+    auto f = NewFrame();
+    AddPremise(*f, QStringLiteral("Старое"));
+    f->ed_type->setCurrentIndex(3);
+
+    // a broken package says what is wrong and resets nothing
+    const QString broken = FDir.filePath(QStringLiteral("broken.tarv"));
+    MakeZip(broken, "[{");
+    FMessages.clear();
+    f->ImportTARV(broken);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("JSON")));
+    EXPECT_EQ(f->Pages().size(), 1);
+
+    const QString path = FDir.filePath(QStringLiteral("ok.tarv"));
+    MakeZip(path, R"([{"name":"Иванов","debtor_account":"77","debtor_address":"ул. Мира, 2","type":1,"rate":5,
+        "custom_rate":9.5,"stop":"2024-03-31","zero_penalty":false,"special_rate":false,
+        "debts":[{"debt_date":"2021-01-10","amount":"1234.56"}],"payments":[{"payment_date":"2021-02-01","amount":100}]},
+       {"name":"Иванов","debtor_account":77,"debts":[{"debt_date":"2022-01-10","amount":5}]}])");
+    // cancel in the picker: nothing reset
+    FDebtorChoice = -1;
+    f->ImportTARV(path);
+    EXPECT_EQ(FDebtors.size(), 2);
+    EXPECT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->ed_type->currentIndex(), 3);
+
+    FDebtorChoice = 0;
+    FMessages.clear();
+    f->ImportTARV(path);
+    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(f->Pages().size(), 2);
+    EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Иванов"));
+    EXPECT_EQ(f->Pages()[0]->Address(), QStringLiteral("ул. Мира, 2"));
+    EXPECT_EQ(f->Pages()[1]->ObjectName(), QStringLiteral("Иванов (2)"));
+    EXPECT_EQ(f->Pages()[0]->Rows().size(), 2);
+    const TCalcParamsData p = f->CurrentParams();
+    EXPECT_EQ(p.type, 1);
+    EXPECT_EQ(p.rate, kRateCustom);
+    EXPECT_EQ(p.customRate, *Money::parse("9.5"));
+    EXPECT_EQ(p.stop, QDate(2024, 3, 31));
+    EXPECT_FALSE(p.zeroPenalty);
+    EXPECT_TRUE(p.specialRate);
+    EXPECT_FALSE(f->ed_custom_rate->isHidden());
+    EXPECT_EQ(f->pcData->currentIndex(), 2);
+    f->pcData->setCurrentIndex(0); // the names differ, so the tabs can be left
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 3);
+}
+
+TEST_F(HCFrameTest, SaveAsAndOpenRestorePremisesRowsAndDocument)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p1 = AddPremise(*f, QStringLiteral("Кв. 1"));
+    p1->ed_obj_address->setText(QStringLiteral("ул. Мира, 1"));
+    TOperationRow both = Row(QDate(2021, 1, 10), Money::fromRoubles(100), Money::fromRoubles(40));
+    p1->Post(both);
+    auto *p2 = AddPremise(*f, QStringLiteral("Кв. 2"));
+    p2->Post(Row(QDate(2021, 2, 10), *Money::parse("0.01")));
+    f->ed_rate->setCurrentIndex(kRateCustom);
+    f->ed_custom_rate->setText(QStringLiteral("7,5"));
+    f->ed_statute_of_limit->setDate(QDate(2021, 1, 1));
+    f->pcData->setCurrentIndex(0);
+    f->RunCalc();
+    const QString document = f->DocumentView()->toPlainText();
+    ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
+    // a row added on the all-premises tab since the last move is saved too
+    EXPECT_TRUE(f->PostAll({Row(QDate(2021, 3, 1), {}, Money::fromRoubles(3)), p2->GUID(), p2->ObjectName()}).isEmpty());
+
+    FSaveAnswer = FDir.filePath(QStringLiteral("расчет.tvx"));
+    f->SaveAsCalc();
+    EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_TRUE(QFile::exists(FSaveAnswer));
+    const TCalcParamsData params = f->CurrentParams();
+
+    auto g = NewFrame();
+    FMessages.clear();
+    ASSERT_TRUE(g->LoadFromFile(FSaveAnswer)) << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_EQ(g->CurrentParams(), params);
+    EXPECT_EQ(g->CurrentParams().customRate, *Money::parse("7.5"));
+    ASSERT_EQ(g->Pages().size(), 2);
+    EXPECT_EQ(g->pcData->tabText(1), QStringLiteral("Кв. 1"));
+    EXPECT_EQ(g->Pages()[0]->GUID(), p1->GUID());
+    EXPECT_EQ(g->Pages()[0]->Address(), QStringLiteral("ул. Мира, 1"));
+    EXPECT_EQ(g->Pages()[1]->Address(), QString());
+    ASSERT_EQ(g->Pages()[0]->Rows().size(), 2); // the accrual and the payment both kept
+    EXPECT_EQ(g->Pages()[1]->Rows().size(), 2);
+    EXPECT_EQ(g->AllPanel()->model()->Rows().size(), 4);
+    EXPECT_EQ(g->DocumentView()->toPlainText(), document);
+    EXPECT_TRUE(g->GetCalcTitle().contains(QStringLiteral("расчет.tvx")));
+
+    // a file with an unreadable row changes nothing
+    {
+        SQLite::Database db(FSaveAnswer.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE CALC_PARAMS SET PARAM_VALUE='9' WHERE PARAM_NAME='CALC_RATE'");
+    }
+    FMessages.clear();
+    EXPECT_FALSE(g->LoadFromFile(FSaveAnswer));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.startsWith(QStringLiteral("Не удалось загрузить данные расчета")));
+    EXPECT_EQ(g->Pages().size(), 2);
+}
