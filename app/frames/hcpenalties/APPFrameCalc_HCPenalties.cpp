@@ -263,8 +263,10 @@ void TframeCalc_HCPenalties::BuildLayout()
 
     FSplitter->addWidget(cxPageControl1);
     FSplitter->addWidget(DocumentView());
+    // the document gets the room of an A4 text column
     FSplitter->setStretchFactor(0, 2);
     FSplitter->setStretchFactor(1, 3);
+    FSplitter->setSizes({620, 880});
 
     // ---- Events ----
     connect(pcCalcMode, &QTabWidget::currentChanged, this, [this](int index) {
@@ -749,6 +751,9 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
         im = ImportTarvDebtor(data, debtors[chosen], TCalcParamsData::Defaults(QDate::currentDate()));
     } catch (const THCError &e) {
         MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
+        return;
+    } catch (const std::exception &e) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), QString::fromUtf8(e.what()), QMessageBox::Ok, this);
         return;
     }
     ResetParams();
