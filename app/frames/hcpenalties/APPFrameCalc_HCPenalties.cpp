@@ -290,6 +290,11 @@ void TframeCalc_HCPenalties::BuildLayout()
     for (TDateField *d : {ed_exact_date, ed_stop, ed_zero_start, ed_zero_stop, ed_statute_of_limit})
         connect(d, &TDateField::changed, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(ed_custom_rate, &QLineEdit::textChanged, this, &TframeCalc_HCPenalties::ParamChanged);
+    // text that is not a number is shown as such, never taken as 0
+    for (QLineEdit *e : {ed_custom_rate, ed_fast_debt_sum})
+        connect(e, &QLineEdit::textChanged, e, [e](const QString &text) {
+            e->setStyleSheet(ParseTypedAmount(text) ? QString() : QStringLiteral("QLineEdit { background: #FFD8D8; }"));
+        });
     connect(Button1, &QPushButton::clicked, this, &TframeCalc_HCPenalties::Button1Click);
 
     connect(FAll->actAddRec, &QAction::triggered, this, [this] { actAddRecExecute(); });
@@ -839,7 +844,9 @@ void TframeCalc_HCPenalties::RunFast(const TCalcParamsData &)
 
 void TframeCalc_HCPenalties::RunPremises(const TCalcParamsData &params)
 {
-    const QString problem = CheckParams(params);
+    QString problem = CheckParams(params);
+    if (problem.isEmpty() && params.rate == kRateCustom && !ParseTypedAmount(ed_custom_rate->text()))
+        problem = QStringLiteral("Неверное значение ставки: \"%1\"").arg(ed_custom_rate->text());
     if (!problem.isEmpty()) {
         ShowError(problem);
         return;

@@ -3,6 +3,7 @@
 // imports, runs against a local calculation service, and the calculation file.
 
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
+#include "frames/hcpenalties/APPSelectObjectFromTarv.h"
 
 #include "HCTestSupport.h"
 #include "shell/TDocumentView.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -324,6 +327,19 @@ TEST_F(HCFrameTest, RunRuleAndParameterChanges)
     EXPECT_TRUE(FServer.Bodies().empty());
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("дату")));
+
+    // a custom rate that is no number is refused, never sent as 0
+    f->ed_rate->setCurrentIndex(kRateCustom);
+    f->ed_custom_rate->setText(QStringLiteral("9,5%"));
+    FMessages.clear();
+    f->RunCalc();
+    EXPECT_TRUE(FServer.Bodies().empty());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("9,5%")));
+    f->ed_custom_rate->setText(QStringLiteral("9,5"));
+    f->RunCalc();
+    ASSERT_EQ(FServer.Bodies().size(), 1u);
+    EXPECT_NE(FServer.Bodies()[0].find("\"custom_rate\":9.5"), std::string::npos);
 }
 
 TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
@@ -565,4 +581,73 @@ TEST_F(HCFrameTest, SaveAsAndOpenRestorePremisesRowsAndDocument)
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.startsWith(QStringLiteral("Не удалось загрузить данные расчета")));
     EXPECT_EQ(g->Pages().size(), 2);
+}
+
+TEST_F(HCFrameTest, DroppedFilesImportOnlyTheFirst)
+{
+    auto f = NewFrame();
+    FMessages.clear();
+    emit f->AllPanel()->filesDropped({QStringLiteral("/tmp/a.xls")});
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Добавьте хотя бы одно помещение для расчета и повторите попытку."));
+    EXPECT_EQ(FMessages[0].caption, QStringLiteral("Уведомление"));
+    EXPECT_TRUE(FStatementPaths.isEmpty());
+
+    auto *p = AddPremise(*f, QStringLiteral("Кв. 1"));
+    FStatementReply = R"({"status":"ok","data":{"debts":[{"start":"01.02.2021","amount":"10","part":"1/1"}],"payments":[]}})";
+    const QStringList three = {FDir.filePath(QStringLiteral("1.xls")), FDir.filePath(QStringLiteral("2.xls")),
+                               FDir.filePath(QStringLiteral("3.xls"))};
+    emit p->panel->filesDropped(three);
+    EXPECT_EQ(FStatementPaths, QStringList{three[0]});
+    EXPECT_EQ(p->Rows().size(), 1);
+
+    f->pcData->setCurrentIndex(0);
+    FPremiseChoice = 0;
+    FStatementPaths.clear();
+    FStates[cptSave] = false;
+    FAnswerYes = false; // keep the premise's rows
+    emit f->AllPanel()->filesDropped(three);
+    EXPECT_EQ(FStatementPaths, QStringList{three[0]});
+    EXPECT_TRUE(FStates[cptSave]);
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 2);
+}
+
+TEST_F(HCFrameTest, ImportNeedsTheInternetAndRowFormRefusesBadRows)
+{
+    NoInternet = true;
+    auto f = NewFrame();
+    auto *p = AddPremise(*f, QStringLiteral("Кв. 1"));
+    EXPECT_FALSE(p->panel->actImport->isEnabled());
+    EXPECT_FALSE(f->AllPanel()->actImport->isEnabled());
+    NoInternet = false;
+    auto *q = AddPremise(*f, QStringLiteral("Кв. 2"));
+    EXPECT_TRUE(q->panel->actImport->isEnabled());
+
+    TRowEditDialog form(Row(QDate(2021, 1, 1), Money::fromRoubles(1)), QStringLiteral("Изменить запись"));
+    form.ed_part->setText(QStringLiteral("1"));
+    FMessages.clear();
+    form.accept();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N."));
+    form.ed_part->setText(QStringLiteral("1/2"));
+    form.ed_debt->setText(QStringLiteral("1 234,5"));
+    form.ed_pay->setText(QStringLiteral("сто"));
+    FMessages.clear();
+    form.accept();
+    EXPECT_EQ(FMessages.size(), 1u);
+    form.ed_pay->clear();
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    QString why;
+    EXPECT_EQ(form.Row(&why).debt, *Money::parse("1234.5"));
+    EXPECT_TRUE(why.isEmpty());
+
+    TFormSelectObjectFromTarv none({});
+    EXPECT_FALSE(none.btnOk->isEnabled());
+    TFormSelectObjectFromTarv two({{QStringLiteral("А"), QStringLiteral("1"), QString()},
+                                   {QStringLiteral("Б"), QStringLiteral("2"), QStringLiteral("ул. 1")}});
+    EXPECT_TRUE(two.btnOk->isEnabled());
+    EXPECT_EQ(two.CurrentIndex(), 0);
+    EXPECT_EQ(two.grid->item(1, 2)->text(), QStringLiteral("ул. 1"));
 }
