@@ -374,14 +374,19 @@ void TframeCalc_HCPenalties::ResetParams()
 {
     SetParams(TCalcParamsData::Defaults(QDate::currentDate()));
     DocumentView()->clearDocument();
-    SelectDataTab(0);
+    // back to the all-premises tab whatever the premises are named
+    if (FCurrentData != 0)
+        SynchronizeAllDataBlocks(false);
     TGuardFlag guard(FSwitching);
+    pcData->setCurrentIndex(0);
     for (TframeHCPenaltiesItem *p : Pages()) {
         p->SetOnChange({});
         pcData->removeTab(pcData->indexOf(p));
         delete p;
     }
-    FCurrentData = pcData->currentIndex();
+    pcData->setCurrentIndex(0);
+    FCurrentData = 0;
+    CheckActions();
 }
 
 // ---- Premises ----------------------------------------------------------------------

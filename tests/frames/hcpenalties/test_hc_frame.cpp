@@ -234,6 +234,17 @@ TEST_F(HCFrameTest, PremiseTabsNamesAndTheDuplicateRule)
     EXPECT_EQ(f->Pages().size(), 4);
     EXPECT_EQ(f->pcData->currentIndex(), 4);
 
+    // a reset (here by a package import) leaves the duplicates behind without a word
+    f->Pages()[3]->ed_object->setText(base);
+    const QString path = FDir.filePath(QStringLiteral("one.tarv"));
+    MakeZip(path, R"([{"name":"Петров","debtor_account":"5"}])");
+    FMessages.clear();
+    f->ImportTARV(path);
+    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->pcData->currentIndex(), 1);
+    EXPECT_EQ(f->pcData->count(), 3);
+
     // a premise named like the all-premises tab cannot be reached from it
     auto g = NewFrame();
     AddPremise(*g, QStringLiteral("Все помещения"));
