@@ -546,6 +546,10 @@ void TframeCalc_HCPenalties::SynchronizeAllDataBlocks(bool ADirection)
 
 void TframeCalc_HCPenalties::CheckActions()
 {
+    // the internet check may have finished since the imports were set up
+    FAll->actImport->setEnabled(!NoInternet);
+    for (TframeHCPenaltiesItem *p : Pages())
+        p->panel->actImport->setEnabled(!NoInternet);
     if (pcCalcMode->currentIndex() == 0) {
         // the fast mode needs no table
         SetCalcActionEnabled(cptRun, true);

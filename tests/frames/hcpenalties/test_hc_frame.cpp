@@ -96,6 +96,8 @@ protected:
     void SetUp() override
     {
         InitAppConfig();
+        FOldNoInternet = NoInternet;
+        NoInternet = false; // as after a successful internet check
         ASSERT_TRUE(FDir.isValid());
         AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), FServer.Base());
         FServer.answer = Compute;
@@ -135,6 +137,7 @@ protected:
 
     void TearDown() override
     {
+        NoInternet = FOldNoInternet;
         TCalcFrameBase::SetFileDialogRunner(FOldFileDialog);
         HCDialogs() = FOldDialogs;
         SetMessageSink(FOldSink);
@@ -183,6 +186,7 @@ protected:
     QString FSaveAnswer;
     std::map<TCalcProcType, bool> FStates;
     TMessageSink FOldSink;
+    bool FOldNoInternet = true;
     THCDialogs FOldDialogs;
     TCalcFrameBase::TFileDialogRunner FOldFileDialog;
 };
@@ -630,9 +634,14 @@ TEST_F(HCFrameTest, ImportNeedsTheInternetAndRowFormRefusesBadRows)
     auto *p = AddPremise(*f, QStringLiteral("Кв. 1"));
     EXPECT_FALSE(p->panel->actImport->isEnabled());
     EXPECT_FALSE(f->AllPanel()->actImport->isEnabled());
+    f->pcCalcMode->setCurrentIndex(1);
+    EXPECT_FALSE(FStates[cptRun]);
+    // a check that succeeds later enables the imports with the next change
     NoInternet = false;
     auto *q = AddPremise(*f, QStringLiteral("Кв. 2"));
     EXPECT_TRUE(q->panel->actImport->isEnabled());
+    EXPECT_TRUE(p->panel->actImport->isEnabled());
+    EXPECT_TRUE(f->AllPanel()->actImport->isEnabled());
 
     TRowEditDialog form(Row(QDate(2021, 1, 1), Money::fromRoubles(1)), QStringLiteral("Изменить запись"));
     form.ed_part->setText(QStringLiteral("1"));
