@@ -33,7 +33,7 @@ bool IsWrittenAsName(std::u16string_view t)
     }
     bool pieceStart = true;
     for (char16_t c : t) {
-        if (c == u' ' || c == u'\t' || c == u'-' || c == u'.') {
+        if (c == u' ' || c == u'\t' || c == u'-' || c == u'.' || c == u'\'' || c == u'\u2019') {
             pieceStart = true;
             continue;
         }
@@ -154,6 +154,13 @@ bool IsForeignName(std::u16string_view a, std::u16string_view b, std::u16string_
     for (std::u16string_view part : {a, b, c})
         if (!part.empty() && IsInitial(part))
             return false;
+    // Endings of Slavic last names: Бондарь Анна, Шевчук Никита are a last
+    // name and a first name, never a short foreign name.
+    if (a.size() >= 4) {
+        const LowerWord la(a);
+        if (EndsWithAny(la.view(), {u"ь", u"ук", u"юк", u"ич", u"енко", u"ец", u"ий", u"ый", u"ой"}))
+            return false;
+    }
     return IsShortForeignName(a, b, c);
 }
 
@@ -170,6 +177,73 @@ std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, in
 }
 
 } // namespace fiodetail
+
+namespace {
+
+// Men's names in -а/-я and women's names in a consonant or -ь: the ending
+// alone does not tell their sex.
+bool IsOneOf(std::u16string_view lw, std::initializer_list<std::u16string_view> words)
+{
+    for (std::u16string_view w : words)
+        if (lw == w)
+            return true;
+    return false;
+}
+
+} // namespace
+
+char16_t SexByFirstName(std::u16string_view firstName)
+{
+    const std::u16string_view t = TrimView(firstName);
+    if (t.size() < 2 || IsInitial(t) || t.find(u'-') != std::u16string_view::npos)
+        return 0;
+    const LowerWord lower(t);
+    const std::u16string_view lw = lower.view();
+    const char16_t x1 = lw.back();
+    if (x1 == u'а' || x1 == u'я') {
+        if (IsOneOf(lw, {u"никита", u"илья", u"фома", u"кузьма", u"лука", u"савва", u"гаврила",
+                         u"данила", u"иона", u"фока", u"иеремия", u"захария", u"исайя",
+                         u"илия", u"мина", u"ермила", u"зосима"}))
+            return kSexMaleChar;
+        // Short forms of both sexes.
+        if (IsOneOf(lw, {u"саша", u"женя", u"валя", u"шура", u"слава", u"сима", u"паша",
+                         u"стася", u"юля", u"ваня"}))
+            return IsOneOf(lw, {u"паша", u"ваня"}) ? kSexMaleChar : char16_t(0);
+        return IsCharIn(FromEnd(lw, 2), kVowels) && x1 == u'а' ? char16_t(0) : kSexFemaleChar;
+    }
+    if (x1 == u'ь') {
+        if (IsOneOf(lw, {u"любовь", u"рахиль", u"нинель", u"юдифь", u"эсфирь", u"адель",
+                         u"ассоль", u"руфь", u"эсфирь", u"жизель", u"габриэль"}))
+            return kSexFemaleChar;
+        if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}))
+            return kSexMaleChar;
+        return 0;
+    }
+    if (x1 == u'й' || IsCharIn(x1, kConsonants)) {
+        if (IsOneOf(lw, {u"кармен", u"элизабет", u"ирен", u"мэрилин", u"эстер", u"рут", u"агнес",
+                         u"гульнар", u"айгуль", u"гульшат", u"алсу"}))
+            return kSexFemaleChar;
+        return kSexMaleChar;
+    }
+    return 0;
+}
+
+char16_t SexByLastName(std::u16string_view lastName)
+{
+    const std::u16string_view t = TrimView(lastName);
+    // The last half of a double name decides.
+    const size_t hy = t.rfind(u'-');
+    const LowerWord lower(hy == std::u16string_view::npos ? t : t.substr(hy + 1));
+    const std::u16string_view lw = lower.view();
+    if (lw.size() < 4)
+        return 0;
+    if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина", u"ына", u"ая"}))
+        return kSexFemaleChar;
+    if (EndsWithAny(lw, {u"ов", u"ев", u"ёв", u"ин", u"ын", u"ский", u"цкий", u"ской", u"цкой",
+                         u"ый"}))
+        return kSexMaleChar;
+    return 0;
+}
 
 namespace {
 
@@ -324,7 +398,10 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word, std::u16string_vie
         return false;
 
     if (isLastName) {
-        if (lw.size() <= 2)
+        // A man's name of a vowel and a consonant declines like any other
+        // (Юн -> Юну, Ус -> Уса).
+        if (lw.size() <= 2
+            && !(isMale && lw.size() == 2 && IsCharIn(x1, kConsonants) && IsCharIn(x2, kVowels)))
             return true;
         if (isFirstPart) {
             for (std::u16string_view p : {u"Бут", u"Тер", u"Аскер", u"Кара", u"Бонч", u"Куй"})
@@ -548,10 +625,19 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
     }
 
     if (sx.empty()) {
-        if (middle.empty() || IsInitial(middle))
-            return JoinUndeclined(last, first, middle);
-        char16_t s = SexByPatronymic(middle);
-        sx = s != 0 ? std::u16string(1, s) : std::u16string(u"unknown");
+        if (middle.empty() || IsInitial(middle)) {
+            // No patronymic: the first name, else the last name's ending tells
+            // the sex; when neither does, nothing is declined.
+            char16_t s = SexByFirstName(first);
+            if (s == 0)
+                s = SexByLastName(last);
+            if (s == 0)
+                return JoinUndeclined(last, first, middle);
+            sx.assign(1, s);
+        } else {
+            char16_t s = SexByPatronymic(middle);
+            sx = s != 0 ? std::u16string(1, s) : std::u16string(u"unknown");
+        }
     }
     sx = ToLower(sx);
 
@@ -580,8 +666,57 @@ std::u16string DeclineFIO(std::u16string_view lastName, std::u16string_view firs
     return LowerParticles(std::move(result));
 }
 
+namespace {
+
+// «И.И. Иванов», «И. И. Иванов»: initials before the last name. Only the last
+// name is declined; the initials stay as written.
+bool DeclineInitialsFirst(std::u16string_view fullName, std::u16string_view sex, int caseNo,
+                          std::u16string& out)
+{
+    const std::u16string_view t = TrimView(fullName);
+    const size_t cut = t.find_last_of(u" \t.");
+    if (cut == std::u16string_view::npos || cut + 1 >= t.size())
+        return false;
+    const std::u16string_view head = TrimView(t.substr(0, cut + 1));
+    const std::u16string_view last = t.substr(cut + 1);
+    if (head.empty() || head.back() != u'.' || last.find(u'.') != std::u16string_view::npos)
+        return false;
+    // Every piece of the head is an initial: one letter and its dot.
+    size_t letters = 0;
+    for (char16_t c : head) {
+        if (c == u'.') {
+            if (letters != 1)
+                return false;
+            letters = 0;
+        } else if (c != u' ' && c != u'\t') {
+            ++letters;
+        }
+    }
+    CheckCase(caseNo);
+    std::u16string sx = NormalisedSex(sex);
+    if (sx.empty()) {
+        const char16_t s = SexByLastName(last);
+        if (s != 0)
+            sx.assign(1, s);
+    }
+    out.assign(head);
+    out += u' ';
+    if (sx == u"м")
+        out += DeclineLastNameM(last, caseNo, false);
+    else if (sx == u"ж")
+        out += DeclineLastNameW(last, caseNo, false);
+    else
+        out += Capitalized(last);
+    return true;
+}
+
+} // namespace
+
 std::u16string DeclineFIOString(std::u16string_view fullName, std::u16string_view sex, int caseNo)
 {
+    std::u16string initialsFirst;
+    if (DeclineInitialsFirst(fullName, sex, caseNo, initialsFirst))
+        return initialsFirst;
     TFIOViews parts;
     SplitFIOViews(fullName, parts);
     if (parts.middle.empty() && IsForeignName(parts.last, parts.first, parts.middle))

@@ -35,6 +35,10 @@ std::u16string SpaceInitials(std::u16string_view text);
 // The three parts joined, capitalised and undeclined.
 std::u16string JoinUndeclined(std::u16string_view lastName, std::u16string_view firstName,
                               std::u16string_view middleName);
+// The sex a first name or a last name's ending shows: "м", "ж" or 0 when
+// they do not tell.
+char16_t SexByFirstName(std::u16string_view firstName);
+char16_t SexByLastName(std::u16string_view lastName);
 // True when the name part keeps its form in every case.
 bool IsIndeclinable(std::u16string_view word, bool isMale, bool isLastName, bool isFirstPart);
 

@@ -16,7 +16,9 @@ char16_t FromEnd(std::u16string_view w, size_t k) {
 }
 
 bool IsMalePatronymic(std::u16string_view lw) {
-  return FromEnd(lw, 1) == u'ч' || FromEnd(lw, 2) == u'ч' || EndsWith(lw, u"чем");
+  // Ильичом, Кузьмичом: the instrumental of a patronymic stressed on the ending.
+  return FromEnd(lw, 1) == u'ч' || FromEnd(lw, 2) == u'ч' || EndsWith(lw, u"чем") ||
+         EndsWith(lw, u"чом");
 }
 
 bool IsFemalePatronymic(std::u16string_view lw) {
@@ -115,7 +117,8 @@ std::u16string CapitalizeName(std::u16string_view name) {
   }
   bool pieceStart = true;
   for (auto& c : r) {
-    if (IsCharIn(c, u" \t-.")) {
+    // After an apostrophe a name goes on with a capital: Д'Артаньян, О'Нил.
+    if (IsCharIn(c, u" \t-.'\u2019")) {
       pieceStart = true;
       continue;
     }

@@ -126,6 +126,10 @@ std::u16string FirstNameRulesM(std::u16string_view src, int caseNo)
     } else if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
         e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
         cut = lw.view().size() > 2 ? 1 : 0;
+    } else if (x1 == u'я' && x2 == u'и' && lw.view().size() > 2) {
+        // Захария, Иеремия decline as the nouns in -ия.
+        e.SetEndings(u"я", u"и", u"и", u"ю", u"ей", u"и");
+        cut = 1;
     } else if (IsCharIn(x1, kConsonants)) {
         e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
         if (IsCharIn(x1, kHushersTs))
@@ -159,6 +163,9 @@ std::u16string FirstNameRulesW(std::u16string_view src, int caseNo)
     const char16_t x1 = FromEnd(lw, 1);
     const char16_t x2 = FromEnd(lw, 2);
     TEndings e;
+    // A vowel before -а (Андреа, Леа, Мариа): a foreign name that keeps its form.
+    if (x1 == u'а' && IsCharIn(x2, kVowels))
+        return given.str();
     if (x1 == u'а') {
         e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
         if (IsCharIn(x2, kVelarsHushers))
@@ -208,6 +215,17 @@ std::u16string DeclineMiddleName(std::u16string_view middleName, int caseNo, Rul
     return rules(src, given);
 }
 
+// Patronymics stressed on the ending take -ом in the instrumental: Ильичом,
+// Кузьмичом, Лукичом, Фомичом (but Никитичем, Саввичем).
+bool StressedIch(std::u16string_view name)
+{
+    const LowerWord lw(name);
+    for (std::u16string_view p : {u"ильич", u"кузьмич", u"лукич", u"фомич"})
+        if (lw.view() == p)
+            return true;
+    return Stress(name) == 1;
+}
+
 } // namespace
 
 std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
@@ -219,7 +237,7 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
         if (SexByPatronymic(src) == kSexMaleChar) {
             TEndings e;
             if (ToLowerChar(name.back()) == u'ч')
-                e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+                e.SetEndings(u"", u"а", u"у", u"а", StressedIch(name) ? u"ом" : u"ем", u"е");
             else
                 e.ClearEndings();
             return Apply(name, 0, e, caseNo);

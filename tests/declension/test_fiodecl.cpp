@@ -123,9 +123,11 @@ TEST(FioDeclC, InitialsKeepTheirDots)
     for (const FsCase& c : cases)
         CheckFS(c);
 
-    // Without a sex nothing can be read from initials: nothing is declined.
+    // Without a sex, initials tell nothing: the last name's ending decides, and
+    // when it tells nothing either, nothing is declined.
+    EXPECT_EQ(FSAS(u"Иванов И.О.", 1).text, u"Иванов И.О.");
+    EXPECT_EQ(FSAS(u"Иванов И.О.", 5).text, u"Ивановым И.О.");
     for (int caseNo = 1; caseNo <= 6; ++caseNo) {
-        EXPECT_EQ(FSAS(u"Иванов И.О.", caseNo).text, u"Иванов И.О.");
         EXPECT_EQ(FSAS(u"Бондарь И. О.", caseNo).text, u"Бондарь И.О.");
         EXPECT_EQ(FSAS(u"Бондарь И.", caseNo).text, u"Бондарь И.");
     }
@@ -139,14 +141,17 @@ TEST(FioDeclC, SexFromThePatronymic)
     EXPECT_EQ(FSAS(u"Алиева Лейла Гейдар кызы", 5).text, u"Алиевой Лейлой Гейдар кызы");
     // An unknown patronymic: the parts come back capitalised, undeclined.
     EXPECT_EQ(FSAS(u"ким ир сен", 2).text, u"Ким Ир Сен");
-    EXPECT_EQ(FSAS(u"Иванов Иван", 2).text, u"Иванов Иван");
+    // No patronymic: the first name tells the sex.
+    EXPECT_EQ(FSAS(u"Иванов Иван", 2).text, u"Иванова Ивана");
 
     const auto& lib = Lib::Get();
     Result r = CallText(lib.GetFIODeklinAS, u"Иванов", u"Иван", u"Иванович", 3);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, u"Иванову Ивану Ивановичу");
     r = CallText(lib.GetFIODeklinAS, u"Иванов", u"И.", u"О.", 2);
-    EXPECT_EQ(r.text, u"Иванов И.О.");
+    EXPECT_EQ(r.text, u"Иванова И.О.");
+    r = CallText(lib.GetFIODeklinAS, u"Бондарь", u"И.", u"О.", 2);
+    EXPECT_EQ(r.text, u"Бондарь И.О.");
     r = CallText(lib.GetFIODeklin, u"Иванов", u"И.", u"О.", uint8_t(1), 2);
     EXPECT_EQ(r.text, u"Иванова И.О.");
     r = CallText(lib.GetFIODeklin, u"Петрова", u"Анна", u"Сергеевна", uint8_t(0), 5);

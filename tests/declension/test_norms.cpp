@@ -1,0 +1,177 @@
+// Forms that the norms of Russian grammar require in court documents, through
+// the C interface, each table once without a dictionary and once with the
+// dictionary that ships with the library.
+#include "test_fiodecl_support.h"
+
+#include <dlfcn.h>
+
+using namespace fiotest;
+
+namespace {
+
+// Runs with the shipped dictionary when the parameter is true.
+class Norms : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        const auto& lib = Lib::Get();
+        ASSERT_NE(lib.UpdateExceptions, nullptr);
+        if (!GetParam())
+            return;
+        folder_ = TempFolder();
+        fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "except.dic", folder_ / "except.dic",
+                      fs::copy_options::overwrite_existing);
+        PointConfigAt(folder_, folder_.string());
+        ASSERT_EQ(lib.UpdateExceptions(), 1);
+    }
+    void TearDown() override
+    {
+        if (!GetParam())
+            return;
+        std::error_code ec;
+        fs::remove(folder_ / "except.dic", ec);
+        Lib::Get().UpdateExceptions();
+        ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+        fs::remove_all(folder_, ec);
+    }
+    fs::path folder_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Dictionary, Norms, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shipped" : "None"; });
+
+template <class F>
+F Fn(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(Lib::Get().handle, name));
+}
+
+struct Row {
+    const char16_t* given;
+    int caseNo;
+    const char16_t* expected;
+};
+
+// sex: 1 man, 0 woman, -1 found by the library.
+void CheckNames(const Row* rows, size_t n, int sex)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const Row& c = rows[i];
+        Result r = sex < 0 ? FSAS(c.given, c.caseNo) : FS(c.given, sex == 1, c.caseNo);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(U8(r.text), U8(c.expected)) << U8(c.given) << ", case " << c.caseNo;
+    }
+}
+
+template <size_t N>
+void CheckNames(const Row (&rows)[N], int sex)
+{
+    CheckNames(rows, N, sex);
+}
+
+} // namespace
+
+TEST_P(Norms, PatronymicsStressedOnTheEnding)
+{
+    const Row men[] = {
+        {u"Ленин Владимир Ильич", 5, u"Лениным Владимиром Ильичом"},
+        {u"Петров Иван Кузьмич", 5, u"Петровым Иваном Кузьмичом"},
+        {u"Сидоров Пётр Лукич", 5, u"Сидоровым Петром Лукичом"},
+        {u"Фомин Олег Фомич", 5, u"Фоминым Олегом Фомичом"},
+        {u"Фомин Олег Фомич", 2, u"Фомина Олега Фомича"},
+        // Stressed before the ending: -ем stays.
+        {u"Петров Иван Никитич", 5, u"Петровым Иваном Никитичем"},
+        {u"Петров Иван Саввич", 5, u"Петровым Иваном Саввичем"},
+        {u"Петров Иван Иванович", 5, u"Петровым Иваном Ивановичем"},
+    };
+    CheckNames(men, 1);
+    for (const char16_t* given : {u"Ленин Владимир Ильичом", u"Фомин Олег Фомичом"}) {
+        EXPECT_EQ(Lib::Get().GetDeklinID(given), 5) << U8(given);
+    }
+    EXPECT_EQ(U8(Nominative(u"Лениным Владимиром Ильичом").text), U8(u"Ленин Владимир Ильич"));
+    EXPECT_EQ(U8(Nominative(u"Петровым Иваном Кузьмичом").text), U8(u"Петров Иван Кузьмич"));
+}
+
+TEST_P(Norms, MensFirstNamesInIya)
+{
+    const Row rows[] = {
+        {u"Петров Захария Иванович", 2, u"Петрова Захарии Ивановича"},
+        {u"Петров Захария Иванович", 3, u"Петрову Захарии Ивановичу"},
+        {u"Петров Захария Иванович", 4, u"Петрова Захарию Ивановича"},
+        {u"Петров Захария Иванович", 5, u"Петровым Захарией Ивановичем"},
+        {u"Петров Иеремия Иванович", 6, u"Петрове Иеремии Ивановиче"},
+        // Other men's names in -я keep their endings.
+        {u"Петров Илья Иванович", 3, u"Петрову Илье Ивановичу"},
+    };
+    CheckNames(rows, 1);
+}
+
+TEST_P(Norms, ForeignFirstNamesWithAVowelBeforeA)
+{
+    const Row rows[] = {
+        {u"Росси Андреа", 2, u"Росси Андреа"},
+        {u"Петрова Леа Ивановна", 5, u"Петровой Леа Ивановной"},
+        {u"Каллас Мариа", 3, u"Каллас Мариа"},
+        {u"Петрова Анна Ивановна", 2, u"Петровой Анны Ивановны"},
+        {u"Петрова Майя Ивановна", 3, u"Петровой Майе Ивановне"},
+    };
+    CheckNames(rows, 0);
+    CheckNames({{u"Росси Андреа", 5, u"Росси Андреа"}}, 1);
+}
+
+TEST_P(Norms, TwoLetterLastNames)
+{
+    const Row men[] = {
+        {u"Юн Иван", 3, u"Юну Ивану"},       {u"Ус Пётр", 2, u"Уса Петра"},
+        {u"Ус Пётр", 5, u"Усом Петром"},     {u"Ли Иван", 2, u"Ли Ивана"},
+        {u"Ко Иван", 3, u"Ко Ивану"},
+    };
+    CheckNames(men, 1);
+    // Women's last names in a consonant stay as written.
+    CheckNames({{u"Юн Анна", 3, u"Юн Анне"}, {u"Ус Анна", 2, u"Ус Анны"}}, 0);
+}
+
+TEST_P(Norms, InitialsOnlyWithTheSexFoundByTheLibrary)
+{
+    const Row rows[] = {
+        {u"Иванов И.И.", 2, u"Иванова И.И."},
+        {u"Иванов И. И.", 3, u"Иванову И.И."},
+        {u"Петрова А.С.", 5, u"Петровой А.С."},
+        {u"Петрова А. С.", 2, u"Петровой А.С."},
+        {u"Семенов Д.", 6, u"Семенове Д."},
+        {u"Достоевский Ф.М.", 2, u"Достоевского Ф.М."},
+        {u"Толстая С.А.", 3, u"Толстой С.А."},
+        {u"Петров-Водкин К.С.", 2, u"Петрова-Водкина К.С."},
+        // Initials before the last name stay as written.
+        {u"И.И. Иванов", 2, u"И.И. Иванова"},
+        {u"И. И. Иванов", 5, u"И. И. Ивановым"},
+        {u"А.С. Петрова", 3, u"А.С. Петровой"},
+        // The first name tells the sex, whatever the last name.
+        {u"Бондарь Иван", 2, u"Бондаря Ивана"},
+        {u"Бондарь Анна", 2, u"Бондарь Анны"},
+        {u"Иванов Иван", 5, u"Ивановым Иваном"},
+        {u"Шевчук Никита", 3, u"Шевчуку Никите"},
+        {u"Шевчук Любовь И.", 3, u"Шевчук Любови И."},
+        // The patronymic first.
+        {u"Бондарь Саша Ивановна", 2, u"Бондарь Саши Ивановны"},
+        // Nothing tells the sex: the text comes back as given.
+        {u"Бондарь И.О.", 2, u"Бондарь И.О."},
+        {u"Ким И.", 3, u"Ким И."},
+        {u"Шевчук Саша", 2, u"Шевчук Саша"},
+    };
+    CheckNames(rows, -1);
+    // A given sex still decides.
+    CheckNames({{u"И.И. Иванова", 2, u"И.И. Ивановой"}}, 0);
+    CheckNames({{u"Бондарь И.О.", 2, u"Бондаря И.О."}}, 1);
+}
+
+TEST_P(Norms, ApostropheKeepsTheCapital)
+{
+    const Row rows[] = {
+        {u"Д'Артаньян Шарль", 2, u"Д'Артаньяна Шарля"},
+        {u"д'артаньян", 5, u"Д'Артаньяном"},
+        {u"О'Нил Юджин", 3, u"О'Нилу Юджину"},
+        {u"О\u2019Нил", 2, u"О\u2019Нила"},
+    };
+    CheckNames(rows, 1);
+}
