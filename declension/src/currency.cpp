@@ -527,8 +527,13 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   }
   result += u' ';
 
-  // A fraction of a unit of measure takes the genitive: 2,5 метра.
-  const TCaseNumber nounCase = !money && frac4 != 0 ? kGenitive : caseNum;
+  // A fraction of a unit of measure takes the genitive: 2,5 метра. After
+  // тысяча, миллион ... and ноль the counted noun is in the genitive plural in
+  // every case: одной тысяче рублей, нолем рублей.
+  const bool afterPowerOrZero =
+      wholeDigits == u"0" ||
+      (wholeDigits.size() > 3 && wholeDigits.substr(wholeDigits.size() - 3) == u"000");
+  const TCaseNumber nounCase = (!money && frac4 != 0) || afterPowerOrZero ? kGenitive : caseNum;
   if (!currency.RootCountry().empty()) {
     const size_t at = result.size();
     result.append(currency.RootCountry()).append(currency.FEndsCountry[form]);

@@ -109,7 +109,7 @@ void AppendShortenedStem(std::u16string& out, std::u16string_view stem,
 }
 
 void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber c, int row,
-                        bool animate, bool onlyWord) {
+                        bool animate, bool onlyWord, bool afterPowerOrZero = false) {
   const LowerWord lower(w);
   const std::u16string_view lw = lower.view();
   const int k = c - 1;
@@ -131,7 +131,9 @@ void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber 
   }
   if (ends(u"ые") || ends(u"ых")) {
     static constexpr Ends6 e = {u"", u"ых", u"ым", u"", u"ыми", u"ых"};
-    if (k == 0 || k == 3) out.append(w);
+    // After тысяча, миллион ... and ноль the counted word stays in the
+    // genitive plural in every case: нолем целых, тысячей целых.
+    if (k == 0 || k == 3 || (afterPowerOrZero && ends(u"ых"))) out.append(w);
     else put(2, e[k]);
     return;
   }
@@ -251,6 +253,7 @@ void AppendCardinalWords(std::u16string& out, std::u16string_view text, TCaseNum
   std::u16string_view word = NextWord(text, pos);
   size_t probe = pos;
   const bool onlyWord = !word.empty() && NextWord(text, probe).empty();
+  bool afterPowerOrZero = false;
   while (!word.empty()) {
     std::u16string_view next = NextWord(text, pos);
     int wordRow = row;
@@ -259,8 +262,10 @@ void AppendCardinalWords(std::u16string& out, std::u16string_view text, TCaseNum
       const int power = PowerWordIndex(lowerNext.view());
       if (power >= 0) wordRow = power == 0 ? 2 : 1;
     }
-    AppendCardinalWord(out, word, c, wordRow, animate, onlyWord);
+    AppendCardinalWord(out, word, c, wordRow, animate, onlyWord, afterPowerOrZero);
     out += u' ';
+    const LowerWord lowerWord(word);
+    afterPowerOrZero = lowerWord.view() == u"ноль" || PowerWordIndex(lowerWord.view()) >= 0;
     word = next;
   }
 }

@@ -158,7 +158,8 @@ TEST_F(CurrencyApi, KopecksTakeTheirOwnForm) {
   EXPECT_EQ(Amount(Money(0.02), "RUB"), "ноль рублей 02 копейки");
   EXPECT_EQ(Amount(Money(0.11), "RUB"), "ноль рублей 11 копеек");
   EXPECT_EQ(Amount(Money(0.21), "RUB", 4), "ноль рублей 21 копейку");
-  EXPECT_EQ(Amount(Money(0.24), "RUB", 3), "нолю рублям 24 копейкам");
+  // After ноль the roubles stay in the genitive plural in every case.
+  EXPECT_EQ(Amount(Money(0.24), "RUB", 3), "нолю рублей 24 копейкам");
   EXPECT_EQ(Amount(Money(2.99), "RUB"), "два рубля 99 копеек");
 }
 

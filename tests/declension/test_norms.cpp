@@ -175,3 +175,70 @@ TEST_P(Norms, ApostropheKeepsTheCapital)
     };
     CheckNames(rows, 1);
 }
+
+namespace {
+
+// Ten-thousandths of a unit, as the interface passes money.
+constexpr int64_t Money(int64_t units, int64_t cents = 0) { return units * 10000 + cents * 100; }
+
+std::string Amount(int64_t value, const char16_t* iso, int caseNo)
+{
+    Result r = CallText(Fn<decltype(&::DeclCurrency)>("DeclCurrency"), value, iso, caseNo,
+                        uint8_t(3));
+    EXPECT_EQ(r.code, 0);
+    return U8(r.text);
+}
+
+std::string Numeral(const char16_t* words, int caseNo)
+{
+    Result r = CallText(Fn<decltype(&::DeclNumeral)>("DeclNumeral"), words, caseNo, int8_t(1),
+                        uint8_t(0), uint8_t(0));
+    EXPECT_EQ(r.code, 0);
+    return U8(r.text);
+}
+
+} // namespace
+
+TEST_P(Norms, CountedNounAfterThousandsMillionsAndZero)
+{
+    // The shipped currency catalogue too, when the dictionary is in use.
+    if (GetParam()) {
+        fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt", folder_ / "Currency.txt",
+                      fs::copy_options::overwrite_existing);
+        ::setenv("DEKLIN_DATA_DIR", folder_.c_str(), 1);
+    }
+    struct C {
+        int64_t value;
+        const char16_t* iso;
+        int caseNo;
+        const char* expected;
+    } cases[] = {
+        {Money(1000), u"RUB", 3, "одной тысяче рублей 00 копейкам"},
+        {Money(1000), u"RUB", 5, "одной тысячей рублей 00 копейками"},
+        {Money(1000), u"RUB", 4, "одну тысячу рублей 00 копеек"},
+        {Money(1000000), u"RUB", 5, "одним миллионом рублей 00 копейками"},
+        {Money(2000), u"RUB", 6, "двух тысячах рублей 00 копейках"},
+        {Money(5000000000), u"RUB", 3, "пяти миллиардам рублей 00 копейкам"},
+        {Money(0), u"RUB", 5, "нолем рублей 00 копейками"},
+        {Money(1000, 50), u"RUB", 3, "одной тысяче рублей 50 копейкам"},
+        // Other numbers keep the case of the sentence.
+        {Money(1001), u"RUB", 3, "одной тысяче одному рублю 00 копейкам"},
+        {Money(1005), u"RUB", 5, "одной тысячей пятью рублями 00 копейками"},
+        {Money(21, 1), u"RUB", 5, "двадцатью одним рублем 01 копейкой"},
+        {Money(2), u"EUR", 3, "двум евро 00 центам"},
+        {Money(3000), u"EUR", 5, "тремя тысячами евро 00 центами"},
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(Amount(c.value, c.iso, c.caseNo), c.expected) << c.value << ", case " << c.caseNo;
+    if (GetParam()) {
+        EXPECT_EQ(Amount(Money(1000), u"CHF", 3), "одной тысяче швейцарских франков 00 сантимам");
+        EXPECT_EQ(Amount(Money(3000), u"USD", 3), "трем тысячам долларов США 00 центам");
+        EXPECT_EQ(Amount(Money(2), u"USD", 3), "двум долларам США 00 центам");
+        ::unsetenv("DEKLIN_DATA_DIR");
+    }
+
+    EXPECT_EQ(Numeral(u"ноль целых и пять десятых", 5), "нолем целых и пятью десятыми");
+    EXPECT_EQ(Numeral(u"ноль целых и пять десятых", 3), "нолю целых и пяти десятым");
+    EXPECT_EQ(Numeral(u"две целых и пять десятых", 5), "двумя целыми и пятью десятыми");
+    EXPECT_EQ(Numeral(u"одна тысяча", 3), "одной тысяче");
+}
