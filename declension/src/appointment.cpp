@@ -56,6 +56,29 @@ size_t MatchOfficeTail(std::u16string_view office, const std::vector<std::u16str
   return i;
 }
 
+// «заведующий», «управляющий», «командующий» (any form): the office follows
+// in the instrumental («управляющий филиалом»).
+bool GovernsInstrumental(std::u16string_view word) {
+  const std::u16string lw = ToLower(word);
+  for (std::u16string_view stem : {u"заведующ", u"управляющ", u"командующ"})
+    if (lw.rfind(stem, 0) == 0) return true;
+  return false;
+}
+
+// An office written as a proper name: its first letter is a capital and a
+// later word is a name or an abbreviation («Арбитражный суд города Москвы»,
+// «Управление Росреестра по Новосибирской области», «Отдел МВД России»).
+bool IsProperName(std::u16string_view office) {
+  if (office.empty() || ToUpperChar(office[0]) != office[0] || ToLowerChar(office[0]) == office[0])
+    return false;
+  const std::vector<std::u16string> words = SplitWords(office, kBlankTab);
+  for (size_t i = 1; i < words.size(); ++i) {
+    const char16_t c = words[i][0];
+    if (ToUpperChar(c) == c && ToLowerChar(c) != c) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 std::u16string DeclineAppointment(std::u16string_view post, TCaseNumber caseNum) {
@@ -96,7 +119,7 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
   std::u16string office = NormaliseBlanks(std::u16string(officeIn));
   if (!office.empty()) {
     const std::u16string first = WordByIndex(1, office, kBlankTab);
-    const bool keepsCapital = DictPresent(first, sect::OfficeNoLowerCase);
+    const bool keepsCapital = DictPresent(first, sect::OfficeNoLowerCase) || IsProperName(office);
     if (!IsAbbreviation(first) && !keepsCapital) office[0] = ToLowerChar(office[0]);
   }
 
@@ -136,7 +159,7 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
   else
     officeCase = kGenitive;
 
-  if (n >= 1 && ToLower(postWords[n - 1]).rfind(u"заведующ", 0) == 0) officeCase = kInstrumental;
+  if (n >= 1 && GovernsInstrumental(postWords[n - 1])) officeCase = kInstrumental;
 
   std::u16string result;
   if (n >= 1)

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "exceptdict.h"
+#include "fiodecl.h"
+#include "fioparse.h"
 #include "textutils.h"
 
 namespace deklin {
@@ -80,13 +82,27 @@ void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view
   s = std::move(out);
 }
 
+// First halves of compound posts that stay as written (генерал-майор,
+// пресс-секретарь), also when no dictionary is loaded.
+bool KeptBeforeHyphen(std::u16string_view word) {
+  static constexpr std::u16string_view kWords[] = {
+      u"пресс", u"вице", u"экс",  u"генерал", u"обер", u"унтер", u"штаб",
+      u"лейб",  u"статс", u"контр", u"премьер", u"шеф"};
+  if (word.size() >= 3 && word.size() <= 7) {
+    const LowerWord lw(word);
+    for (auto w : kWords)
+      if (lw.view() == w) return true;
+  }
+  return Listed(word, sect::NonDeclBeforeHyphen);
+}
+
 // The word reaches the comma rule of DeclinePhraseWord: nothing before that
 // rule takes a word that ends in a comma, except a number («12,») and, inside
 // a hyphenated word, a listed word. Two commas are never a number.
 bool PeelsComma(std::u16string_view word, bool inHyphen) {
   if (word.size() <= 2 || word.back() != u',') return false;
   if (word[word.size() - 2] != u',' && IsNumeralWord(word)) return false;
-  return !(inHyphen && Listed(word, sect::NonDeclBeforeHyphen));
+  return !(inHyphen && KeptBeforeHyphen(word));
 }
 
 // Words used as nouns that govern the word after them («заведующий отделом»,
@@ -95,7 +111,8 @@ bool PeelsComma(std::u16string_view word, bool inHyphen) {
 bool IsGoverningParticiple(std::u16string_view lw) {
   static constexpr std::u16string_view kWords[] = {
       u"дежурный",    u"дежурная",    u"управляющий", u"управляющая",
-      u"заведующий",  u"заведующая",  u"исполняющий", u"исполняющая"};
+      u"заведующий",  u"заведующая",  u"исполняющий", u"исполняющая",
+      u"командующий", u"командующая"};
   for (auto w : kWords)
     if (lw == w) return true;
   return false;
@@ -104,8 +121,9 @@ bool IsGoverningParticiple(std::u16string_view lw) {
 // An adjective followed by a preposition is used as a noun
 // («уполномоченный по правам человека»): nothing after it agrees with it.
 bool IsPreposition(std::u16string_view lw) {
-  static constexpr std::u16string_view kWords[] = {u"по", u"на",  u"в",  u"во", u"при", u"за",
-                                                   u"для", u"от", u"с", u"со", u"у"};
+  static constexpr std::u16string_view kWords[] = {
+      u"по", u"на", u"в",  u"во", u"при", u"за", u"для", u"от", u"с",   u"со",
+      u"у",  u"к",  u"ко", u"из", u"до",  u"о",  u"об",  u"под", u"над", u"при"};
   for (auto w : kWords)
     if (lw == w) return true;
   return false;
@@ -360,7 +378,7 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
   const std::u16string word(bare);
   const std::u16string lw = ToLower(word);
   if (IsNumeralWord(lw)) return word;
-  if (inHyphen && Listed(word, sect::NonDeclBeforeHyphen)) {
+  if (inHyphen && KeptBeforeHyphen(word)) {
     stop = true;
     return word;
   }
@@ -622,8 +640,116 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+bool IsQuote(char16_t c) {
+  return c == u'"' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u201C' || c == u'\u201D' ||
+         c == u'\u201E' || c == u'\'';
+}
+
+// A word in capitals that stays as written inside a phrase typed in capitals:
+// a short word or one with fewer than two vowels (УФССП, ГИБДД, ООО).
+bool IsCapsAbbreviation(std::u16string_view word) {
+  size_t letters = 0;
+  for (char16_t c : word)
+    if (ToLowerChar(c) != ToUpperChar(c)) ++letters;
+  return letters <= 3 || CountVowels(word) < 2 || Listed(word, sect::PointAbbreviation);
+}
+
+// The whole phrase is typed in capitals and holds a word that is not an
+// abbreviation («ГЕНЕРАЛЬНЫЙ ДИРЕКТОР»).
+bool IsTypedInCapitals(const std::vector<std::u16string>& words) {
+  bool word = false;
+  for (const auto& w : words) {
+    for (char16_t c : w)
+      if (ToUpperChar(c) != c) return false;
+    if (!word && !IsCapsAbbreviation(w)) word = true;
+  }
+  return word;
+}
+
+// A word written as a name: a capital followed by lower-case letters.
+bool IsWrittenAsProperName(std::u16string_view w) {
+  auto isLetter = [](char16_t c) { return ToLowerChar(c) != ToUpperChar(c); };
+  if (w.size() < 2 || !isLetter(w[0]) || ToUpperChar(w[0]) != w[0]) return false;
+  for (size_t i = 1; i < w.size(); ++i) {
+    if (w[i] == u'-' && i + 1 < w.size() && isLetter(w[i + 1])) continue;
+    if (!isLetter(w[i]) || (ToLowerChar(w[i]) != w[i] && w[i - 1] != u'-')) return false;
+  }
+  return true;
+}
+
+// Initials as written: one letter and a dot, once or more, blanks allowed.
+bool AreInitials(std::u16string_view t) {
+  t = TrimView(t);
+  if (t.empty() || t.back() != u'.') return false;
+  size_t letters = 0;
+  for (char16_t c : t) {
+    if (c == u'.') {
+      if (letters != 1) return false;
+      letters = 0;
+    } else if (c == u' ') {
+      if (letters != 0) return false;
+    } else if (ToLowerChar(c) != ToUpperChar(c) && ToUpperChar(c) == c) {
+      ++letters;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A person's name that ends a post or an office («ИП Иванов И.И.»,
+// «глава КФХ Петрова Анна Сергеевна»): where it starts, or npos.
+size_t PersonNameStart(std::u16string_view text) {
+  const std::vector<TWordSpan> spans = SplitSpans(text);
+  const size_t n = spans.size();
+  if (n < 2) return std::u16string_view::npos;
+  // Last name and initials: «Иванов И.И.», «Иванов И. И.».
+  for (size_t k = n - 1; k >= 1; --k) {
+    if (!AreInitials(spans[k].Word)) break;
+    if (IsWrittenAsProperName(spans[k - 1].Word) && AreInitials(text.substr(spans[k].Start)))
+      return k - 1 >= 1 ? spans[k - 1].Start : std::u16string_view::npos;
+  }
+  // Last name, first name and patronymic.
+  if (n >= 4 && SexByPatronymic(spans[n - 1].Word) != 0 && spans[n - 1].Word.size() >= 5 &&
+      IsWrittenAsProperName(spans[n - 1].Word) && IsWrittenAsProperName(spans[n - 2].Word) &&
+      IsWrittenAsProperName(spans[n - 3].Word))
+    return spans[n - 3].Start;
+  return std::u16string_view::npos;
+}
+
+// The name at the end of a post or an office in the case of the phrase; the
+// initials stay as written. Empty when its sex cannot be told.
+std::u16string DeclinePersonName(std::u16string_view name, TCaseNumber caseNum) {
+  const size_t blank = name.find(u' ');
+  const std::u16string_view last = name.substr(0, blank);
+  const std::u16string_view rest = TrimView(name.substr(blank));
+  if (AreInitials(rest)) {
+    const char16_t sex = SexByLastName(last);
+    if (sex == 0) return {};
+    std::u16string out = sex == u'м' ? DeclineLastNameM(last, caseNum, false)
+                                     : DeclineLastNameW(last, caseNum, false);
+    out += u' ';
+    out += rest;
+    return out;
+  }
+  return DeclineFIOString(name, u"", caseNum);
+}
+
+} // namespace
+
 std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bool isPost) {
   CheckCase(caseNum);
+  {
+    const std::u16string_view trimmed = TrimView(textIn);
+    const size_t nameAt = PersonNameStart(trimmed);
+    if (nameAt != std::u16string_view::npos) {
+      std::u16string name = DeclinePersonName(trimmed.substr(nameAt), caseNum);
+      if (!name.empty())
+        return DeclinePhrase(trimmed.substr(0, nameAt), caseNum, isPost) + u" " + name;
+    }
+  }
   TPhraseContext ctx;
   ctx.IsPost = isPost;
 
@@ -632,11 +758,23 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
   ctx.Words.reserve(spans.size());
   for (const auto& s : spans) ctx.Words.push_back(s.Word);
   const size_t n = ctx.Words.size();
+  // A phrase typed in capitals is declined in lower case and given back in
+  // capitals; its short words are abbreviations.
+  const bool caps = IsTypedInCapitals(ctx.Words);
+  if (caps)
+    for (auto& w : ctx.Words)
+      if (!IsCapsAbbreviation(w)) w = ToLower(w);
 
   std::u16string result;
   size_t last = 0; // number of words walked
   for (size_t i = 0; i < n; ++i) {
     const std::u16string& w = ctx.Words[i];
+    // A quoted name («Сбербанк России») and a phrase opened by a preposition
+    // («по Новосибирской области») stay as written.
+    if (IsQuote(w[0]) || (i > 0 && IsPreposition(ToLower(w)))) {
+      last = i;
+      break;
+    }
     last = i + 1;
     bool stop = false;
 
@@ -694,6 +832,7 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
     if (stop && ScanKeepsStop(ctx, i)) break;
   }
 
+  if (caps) result = ToUpper(result);
   if (last < n) {
     result += u' ';
     result += std::u16string_view(text).substr(spans[last].Start);
