@@ -33,6 +33,28 @@ int32_t RunExport(char16_t* dest, int32_t* destLen, Core&& core) noexcept {
   });
 }
 
+// Text as it arrives from documents, cleaned (see CleanInputText); `buf`
+// holds it when it had to change.
+struct Clean {
+  std::u16string buf;
+  std::u16string_view text;
+  Clean(const char16_t* in, bool isName)
+      : text(deklin::CleanInputText(FromCStr(in), buf, isName)) {}
+};
+
+// A full name in one string: quotes or brackets around it and a comma or a
+// full stop after it are kept in place around the declined name.
+template <class Core>
+std::u16string WrappedName(const char16_t* in, Core&& core) {
+  const Clean clean(in, true);
+  const deklin::TNameWrap w = deklin::SplitNameWrap(clean.text);
+  if ((w.prefix.empty() && w.suffix.empty()) || w.core.empty()) return core(clean.text);
+  std::u16string out(w.prefix);
+  out += core(w.core);
+  out += w.suffix;
+  return out;
+}
+
 } // namespace
 
 // The process-wide exception dictionary lives from load to unload.
@@ -51,8 +73,9 @@ int32_t GetFIODeklin(const char16_t* lastName, const char16_t* firstName,
                      const char16_t* middleName, uint8_t sex, int32_t caseNum,
                      char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIO(FromCStr(lastName), FromCStr(firstName), FromCStr(middleName),
-                              caseNum, deklin::SexFromByte(sex));
+    const Clean last(lastName, true), first(firstName, true), middle(middleName, true);
+    return deklin::DeclineFIO(last.text, first.text, middle.text, caseNum,
+                              deklin::SexFromByte(sex));
   });
 }
 
@@ -60,43 +83,51 @@ int32_t GetFIODeklinAS(const char16_t* lastName, const char16_t* firstName,
                        const char16_t* middleName, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIO(FromCStr(lastName), FromCStr(firstName), FromCStr(middleName),
-                              caseNum, u"");
+    const Clean last(lastName, true), first(firstName, true), middle(middleName, true);
+    return deklin::DeclineFIO(last.text, first.text, middle.text, caseNum, u"");
   });
 }
 
 int32_t GetFIODeklinFS(const char16_t* fullName, uint8_t sex, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIOString(FromCStr(fullName), deklin::SexFromByte(sex), caseNum);
+    return WrappedName(fullName, [&](std::u16string_view name) {
+      return deklin::DeclineFIOString(name, deklin::SexFromByte(sex), caseNum);
+    });
   });
 }
 
 int32_t GetFIODeklinFSAS(const char16_t* fullName, int32_t caseNum,
                          char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFIOString(FromCStr(fullName), u"", caseNum);
+    return WrappedName(fullName, [&](std::u16string_view name) {
+      return deklin::DeclineFIOString(name, u"", caseNum);
+    });
   });
 }
 
 int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName, uint8_t sex,
                     int32_t caseNum, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineIF(FromCStr(firstNames), FromCStr(lastName), deklin::SexFromByte(sex),
-                             caseNum);
+    const Clean first(firstNames, true), last(lastName, true);
+    return deklin::DeclineIF(first.text, last.text, deklin::SexFromByte(sex), caseNum);
   });
 }
 
 int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex, int32_t caseNum,
                       char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineIFString(FromCStr(text), deklin::SexFromByte(sex), caseNum);
+    return WrappedName(text, [&](std::u16string_view name) {
+      return deklin::DeclineIFString(name, deklin::SexFromByte(sex), caseNum);
+    });
   });
 }
 
 int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::NominativeFIO(FromCStr(fullName));
+    return WrappedName(fullName, [](std::u16string_view name) {
+      return deklin::NominativeFIO(name);
+    });
   });
 }
 
@@ -104,7 +135,8 @@ int32_t GetDeklinID(const char16_t* fullName) {
   try {
     const deklin::TDictCall call;
     std::u16string last, first, middle;
-    deklin::SplitFIO(FromCStr(fullName), last, first, middle);
+    const Clean clean(fullName, true);
+    deklin::SplitFIO(deklin::SplitNameWrap(clean.text).core, last, first, middle);
     char16_t sex = 0;
     return deklin::DetectCase(last, first, middle, sex);
   } catch (...) {
@@ -117,21 +149,22 @@ int32_t GetDeklinID(const char16_t* fullName) {
 int32_t GetAppointmentDeklin(const char16_t* post, int32_t caseNum,
                              char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineAppointment(FromCStr(post), caseNum);
+    return deklin::DeclineAppointment(Clean(post, false).text, caseNum);
   });
 }
 
 int32_t GetOfficeDeklin(const char16_t* office, int32_t caseNum,
                         char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineOffice(FromCStr(office), caseNum);
+    return deklin::DeclineOffice(Clean(office, false).text, caseNum);
   });
 }
 
 int32_t GetFullAppointmentDeklin(const char16_t* post, const char16_t* office,
                                  int32_t caseNum, char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    return deklin::DeclineFullAppointment(FromCStr(post), FromCStr(office), caseNum);
+    const Clean p(post, false), o(office, false);
+    return deklin::DeclineFullAppointment(p.text, o.text, caseNum);
   });
 }
 

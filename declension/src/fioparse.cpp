@@ -224,4 +224,83 @@ bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstN
   return sum <= kShortNameScoreLimit;
 }
 
+namespace {
+
+// 1 a space separator, 2 dropped, 3 a dash, 0 anything else.
+int CharKind(char16_t c) {
+  if (c < 0x80) return c == u' ' || c == u'\t' ? 1 : 0;
+  switch (c) {
+    case 0x00A0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
+    case 0x2028: case 0x2029:
+      return 1;
+    case 0xFEFF: case 0x200B: case 0x200C: case 0x200D: case 0x2060: case 0x00AD:
+      return 2;
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212:
+      return 3;
+    default:
+      return c >= 0x2000 && c <= 0x200A ? 1 : 0;
+  }
+}
+
+bool IsWrapOpen(char16_t c) {
+  return c == u'"' || c == u'\'' || c == u'(' || c == u'[' || c == u'\u00AB' || c == u'\u201C' ||
+         c == u'\u201E';
+}
+bool IsWrapClose(char16_t c) {
+  return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == u'\u00BB' || c == u'\u201D' ||
+         c == u'\u201C' || c == u',' || c == u';' || c == u'.';
+}
+
+} // namespace
+
+std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buffer, bool isName) {
+  // Most texts need nothing: one quick pass decides.
+  bool needed = false;
+  for (size_t i = 0; i < text.size() && !needed; ++i) {
+    const char16_t c = text[i];
+    const int kind = CharKind(c);
+    if (kind >= 2 || (kind == 1 && c != u' ' && c != u'\t')) needed = true;
+    else if (c == u' ' && i + 1 < text.size() && text[i + 1] == u' ') needed = true;
+    else if (isName && (kind == 3 || (c == u'-' && ((i > 0 && text[i - 1] <= 0x20) ||
+                                                    (i + 1 < text.size() && text[i + 1] <= 0x20)))))
+      needed = true;
+  }
+  if (!needed) return text;
+  buffer.clear();
+  buffer.reserve(text.size());
+  for (char16_t c : text) {
+    const int kind = CharKind(c);
+    if (kind == 2) continue;
+    if (kind == 1) {
+      if (c != u'\t') c = u' ';
+      if (!buffer.empty() && buffer.back() == u' ' && c == u' ') continue;
+    } else if (kind == 3 && isName) {
+      c = u'-';
+    }
+    if (isName && c == u'-')
+      while (!buffer.empty() && (buffer.back() == u' ' || buffer.back() == u'\t')) buffer.pop_back();
+    if (isName && (c == u' ' || c == u'\t') && !buffer.empty() && buffer.back() == u'-') continue;
+    buffer += c;
+  }
+  return buffer;
+}
+
+TNameWrap SplitNameWrap(std::u16string_view text) {
+  TNameWrap w;
+  const std::u16string_view t = TrimView(text);
+  size_t b = 0, e = t.size();
+  while (b < e && (IsWrapOpen(t[b]) || t[b] <= 0x20)) ++b;
+  while (e > b && (IsWrapClose(t[e - 1]) || t[e - 1] <= 0x20)) --e;
+  // A final dot that closes an initial («Иванов И.И.», «Иванов И.») stays.
+  if (e < t.size() && t[e] == u'.') {
+    size_t s = e;
+    while (s > b && t[s - 1] > 0x20 && t[s - 1] != u'.') --s;
+    if (e - s == 1 || (s > b && t[s - 1] == u'.')) ++e;
+  }
+  w.prefix = t.substr(0, b);
+  w.core = t.substr(b, e - b);
+  w.suffix = t.substr(e);
+  return w;
+}
+
 } // namespace deklin

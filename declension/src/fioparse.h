@@ -48,6 +48,21 @@ bool HasCaseEnding(std::u16string_view word);
 
 int PartVowels(std::u16string_view part);
 
+// Text as it arrives from documents: every Unicode space separator becomes a
+// blank and runs of blanks one; byte-order marks, zero-width characters and
+// soft hyphens are dropped. For a name (`isName`) dashes become hyphens and
+// blanks around a hyphen go («Петров - Водкин» -> «Петров-Водкин»). Returns
+// the text itself when nothing changes, else a view of `buffer`.
+std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buffer, bool isName);
+
+// A name inside quotes or brackets and followed by a comma or a full stop:
+// the declinable core and what stands around it, kept as written. The dot of
+// a final initial belongs to the core.
+struct TNameWrap {
+  std::u16string_view prefix, core, suffix;
+};
+TNameWrap SplitNameWrap(std::u16string_view text);
+
 // Score limit of a short foreign name.
 constexpr int64_t kShortNameScoreLimit = 4300;
 // Score of one syllable at position k (from 1); a syllable of more than four

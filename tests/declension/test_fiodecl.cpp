@@ -118,7 +118,8 @@ TEST(FioDeclC, InitialsKeepTheirDots)
         {u"Ким И. О.", true, 2, u"Кима И.О."},
         {u"Ли И.", true, 5, u"Ли И."},
         {u"Петрова А. С.", false, 5, u"Петровой А.С."},
-        {u"Иванов Иван Иванович.", true, 2, u"Иванова Ивана Ивановича"},
+        // A full stop after the name stays in place.
+        {u"Иванов Иван Иванович.", true, 2, u"Иванова Ивана Ивановича."},
     };
     for (const FsCase& c : cases)
         CheckFS(c);
