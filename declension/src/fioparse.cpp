@@ -1,5 +1,7 @@
 #include "fioparse.h"
 
+#include <cstring>
+
 #include "textutils.h"
 
 namespace deklin {
@@ -117,8 +119,7 @@ std::u16string CapitalizeName(std::u16string_view name) {
   }
   bool pieceStart = true;
   for (auto& c : r) {
-    // After an apostrophe a name goes on with a capital: Д'Артаньян, О'Нил.
-    if (IsCharIn(c, u" \t-.'\u2019")) {
+      if (IsNamePieceSeparator(c)) {
       pieceStart = true;
       continue;
     }
@@ -256,14 +257,36 @@ bool IsWrapClose(char16_t c) {
 std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buffer, bool isName) {
   // Most texts need nothing: one quick pass decides.
   bool needed = false;
-  for (size_t i = 0; i < text.size() && !needed; ++i) {
+  const size_t n = text.size();
+  size_t i = 0;
+  // Four characters at a time while they are all ASCII below 0x80 or basic
+  // Cyrillic and none is a hyphen: nothing to change there.
+  constexpr uint64_t kOutside = 0xFB80FB80FB80FB80ull;
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+  constexpr uint64_t kHyphens = kOnes * u'-';
+  for (; i + 4 <= n; i += 4) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    const uint64_t h = w ^ kHyphens;
+    if ((w & kOutside) != 0 || ((h - kOnes) & ~h & kHighs) != 0) break;
+  }
+  for (; i < n; ++i) {
     const char16_t c = text[i];
-    const int kind = CharKind(c);
-    if (kind >= 2 || (kind == 1 && c != u' ' && c != u'\t')) needed = true;
-    else if (c == u' ' && i + 1 < text.size() && text[i + 1] == u' ') needed = true;
-    else if (isName && (kind == 3 || (c == u'-' && ((i > 0 && text[i - 1] <= 0x20) ||
-                                                    (i + 1 < text.size() && text[i + 1] <= 0x20)))))
+    if (c >= 0x0400 && c <= 0x04FF) continue;  // Cyrillic letters
+    if (c < 0x80) {
+      // Runs of blanks are read as one by every split: only a hyphen with a
+      // blank beside it matters here.
+      if (isName && c == u'-' &&
+          ((i + 1 < n && text[i + 1] <= 0x20) || (i > 0 && text[i - 1] <= 0x20))) {
+        needed = true;
+        break;
+      }
+      continue;
+    }
+    if (CharKind(c) != 0) {
       needed = true;
+      break;
+    }
   }
   if (!needed) return text;
   buffer.clear();
@@ -288,6 +311,10 @@ std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buf
 TNameWrap SplitNameWrap(std::u16string_view text) {
   TNameWrap w;
   const std::u16string_view t = TrimView(text);
+  if (t.empty() || (!IsWrapOpen(t.front()) && !IsWrapClose(t.back()))) {
+    w.core = t;
+    return w;
+  }
   size_t b = 0, e = t.size();
   while (b < e && (IsWrapOpen(t[b]) || t[b] <= 0x20)) ++b;
   while (e > b && (IsWrapClose(t[e - 1]) || t[e - 1] <= 0x20)) --e;

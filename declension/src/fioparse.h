@@ -34,7 +34,15 @@ int PatronymicKind(std::u16string_view word);
 // patronymic is found.
 std::u16string FormFIOOrder(std::u16string_view text);
 
-// Each piece between blank, tab, hyphen and dot capitalised; "фон" and "де"
+// Blank, tab, hyphen, dot and apostrophe: each starts a new piece of a name
+// that is written with a capital (Д'Артаньян, О'Нил).
+inline bool IsNamePieceSeparator(char16_t c) {
+  constexpr uint64_t kMask = (uint64_t(1) << u' ') | (uint64_t(1) << u'\t') |
+                             (uint64_t(1) << u'-') | (uint64_t(1) << u'.') | (uint64_t(1) << u'\'');
+  return c < 64 ? ((kMask >> c) & 1) != 0 : c == u'\u2019';
+}
+
+// Each piece between blank, tab, hyphen, dot and apostrophe capitalised; "фон" and "де"
 // stay in lower case.
 std::u16string CapitalizeName(std::u16string_view name);
 

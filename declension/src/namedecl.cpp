@@ -237,7 +237,7 @@ std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo)
         if (SexByPatronymic(src) == kSexMaleChar) {
             TEndings e;
             if (ToLowerChar(name.back()) == u'ч')
-                e.SetEndings(u"", u"а", u"у", u"а", StressedIch(name) ? u"ом" : u"ем", u"е");
+                e.SetEndings(u"", u"а", u"у", u"а", caseNo == 5 && StressedIch(name) ? u"ом" : u"ем", u"е");
             else
                 e.ClearEndings();
             return Apply(name, 0, e, caseNo);
