@@ -409,3 +409,41 @@ TEST_P(Norms, TextAsItArrivesFromDocuments)
         {u"\uFEFFначальник", u"отдел\u202Fкадров", 3, u"начальнику отдела кадров"},
     });
 }
+
+// The build puts the shipped dictionary and currency catalogue next to the
+// library with a configuration that names them, which the launcher uses when
+// the machine has none of its own.
+TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary)
+{
+    const auto& lib = Lib::Get();
+    ASSERT_NE(lib.UpdateExceptions, nullptr);
+    const fs::path folder = fs::path(DEKLIN_SO_PATH).parent_path() / "deklin";
+    ASSERT_TRUE(fs::exists(folder / "deklin.conf"));
+    ASSERT_TRUE(fs::exists(folder / "Currency.txt"));
+    ::setenv("DEKLIN_CONFIG", (folder / "deklin.conf").c_str(), 1);
+    ::setenv("DEKLIN_DATA_DIR", folder.c_str(), 1);
+    ASSERT_EQ(lib.UpdateExceptions(), 1);
+
+    Result r = CallText(lib.GetExceptionsFileName);
+    EXPECT_EQ(U8(r.text), (folder / "except.dic").string());
+    r = CallText(lib.GetCurrencyFile);
+    EXPECT_EQ(U8(r.text), (folder / "Currency.txt").string());
+    // Forms that only the dictionary gets right.
+    EXPECT_EQ(U8(FS(u"Дюма Александр", true, 3).text), U8(u"Дюма Александру"));
+    EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text), U8(u"Лапшой Ольгой Ивановной"));
+    EXPECT_EQ(U8(FS(u"Чаплин Чарльз", true, 5).text), U8(u"Чаплином Чарльзом"));
+
+    // The library remembers the file it read: hand it a private one and
+    // remove that, so that it ends without a dictionary.
+    ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+    ::unsetenv("DEKLIN_DATA_DIR");
+    const fs::path own = TempFolder() / "except.dic";
+    deklintest::WriteFile(own.string(), "; empty\n");
+    ASSERT_NE(lib.SetDictionary, nullptr);
+    ASSERT_EQ(lib.SetDictionary(deklintest::U16(own.string()).c_str()), 1);
+    std::error_code ec;
+    fs::remove_all(own.parent_path(), ec);
+    lib.UpdateExceptions();
+    EXPECT_EQ(U8(CallText(lib.GetExceptionsFileName).text), "");
+    EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text), U8(u"Лапшей Ольгой Ивановной"));
+}
