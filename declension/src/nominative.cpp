@@ -162,6 +162,20 @@ std::u16string AdjectivalNominativeEnding(const Word& w)
     return w.out(3, ending);
 }
 
+// Consonants after which a name cannot end in -ц or -к without a vowel
+// before it: Немца -> Немец, Гудка -> Гудок (but Шварца -> Шварц, Марка ->
+// Марк, Волка -> Волк).
+constexpr std::u16string_view kNoFinalCluster = u"бвгдзкмпстфхчшщжц";
+
+// The stem of a word before its case ending of `cut` letters, followed by
+// "ец", is listed in the dictionary's stresses (н"емец, бор"ец).
+bool ListedWithEts(const Word& w, size_t cut)
+{
+    if (w.len() <= cut)
+        return false;
+    return Stress(w.lw.substr(0, w.len() - cut) + u"ец") != 0;
+}
+
 // Names in -ц- followed by one ending letter: Огурца -> Огурец.
 std::u16string RestoreFleetingVowel(const Word& w)
 {
@@ -171,7 +185,8 @@ std::u16string RestoreFleetingVowel(const Word& w)
         return w.out(1, u"");
     if (vowels != 2)
         return w.out(IsCharIn(v, u"ьй") ? 3 : 2, u"ец");
-    if (IsCharIn(v, u"бв") || w.pair(3) == u"яр")
+    if (IsCharIn(v, u"бв") || w.pair(3) == u"яр" || ListedWithEts(w, 2)
+        || (IsCharIn(v, kNoFinalCluster) && IsCharIn(w.x(4), kVowels)))
         return w.out(2, u"ец");
     if (IsCharIn(v, u"йь"))
         return IsCharIn(w.x(5), u"уо") ? w.out(1, u"") : w.out(3, u"ец");
@@ -301,6 +316,17 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
     int result = DetectCaseMiddle(middleName, sex, alternative);
     if (result == 0)
         result = DetectCaseFirst(firstName, sex, alternative);
+    // «Мамед оглы» tells no case: a first name in a consonant is a nominative.
+    if (result == 0 && IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kConsonants))
+        result = 1;
+    // -ове, -еве, -ине can only be prepositional: Алиеве Рашиде.
+    if (result == 3 && alternative == 6) {
+        const LowerWord lw(TrimView(lastName));
+        if (EndsWithAny(lw.view(), {u"ове", u"еве", u"ёве", u"ине", u"ыне"})) {
+            result = 6;
+            alternative = 0;
+        }
+    }
     if (sex == kSexMaleChar) {
         if (alternative != 0)
             result = RefineCase(firstName, result, alternative);
@@ -336,20 +362,75 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo)
 // ---------------------------------------------------------------------------
 // First names
 
-// The nominative ending of a woman's name read in -и: -я, or -ь for Любовь
-// (but not for a name in -ьи).
+// Women's names in -ь: their other forms end in -и, like those of the names
+// in -я.
+bool IsWomansNameInSoftSign(std::u16string_view stem)
+{
+    for (std::u16string_view n : {u"любов", u"рахил", u"нинел", u"юдиф", u"эсфир", u"адел",
+                                  u"ассол", u"руф", u"жизел", u"габриэл", u"агарь"})
+        if (stem == n)
+            return true;
+    return false;
+}
+
+// The nominative ending of a woman's name read in -и: -я, or -ь for Любовь,
+// Рахиль (but not for a name in -ьи).
 static std::u16string_view EndingBeforeI(const Word& w)
 {
-    return StartsWith(w.lw, u"любов") && w.x(2) != u'ь' ? u"ь" : u"я";
+    return w.x(2) != u'ь' && IsWomansNameInSoftSign(std::u16string_view(w.lw).substr(0, w.len() - 1))
+        ? u"ь"
+        : u"я";
+}
+
+// A foreign woman's name in -и that never changes: Мэри, Бетти, Молли.
+bool IsForeignNameInI(const Word& w)
+{
+    return w.x(1) == u'и' && (w.lw.find(u'э') != std::u16string::npos || w.x(2) == w.x(3));
+}
+
+// Men's first names that end in a vowel and never change (Хосе, Рене, Гиви).
+bool IsIndeclinableMansName(std::u16string_view lw)
+{
+    for (std::u16string_view n : {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи",
+                                  u"шота"})
+        if (lw == n)
+            return true;
+    return false;
+}
+
+// Men's names in -а: their dative and prepositional end in -е like those of
+// the names in a consonant (Никите -> Никита, not Никит).
+bool IsMansNameInA(std::u16string_view stem)
+{
+    for (std::u16string_view n : {u"никит", u"фом", u"кузьм", u"лук", u"савв", u"гаврил",
+                                  u"данил", u"ион", u"фок", u"мин", u"ермил", u"зосим"})
+        if (stem == n)
+            return true;
+    return false;
+}
+
+// A double first name: each half is read on its own.
+template <class Rule>
+std::optional<std::u16string> EachHalf(std::u16string_view name, int caseNo, Rule rule)
+{
+    const std::u16string_view t = TrimView(name);
+    const size_t hy = t.find(u'-');
+    if (hy == std::u16string_view::npos || hy == 0 || hy + 1 >= t.size())
+        return std::nullopt;
+    return rule(t.substr(0, hy), caseNo) + u"-" + rule(t.substr(hy + 1), caseNo);
 }
 
 std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
 {
     if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameW))
         return std::move(*r);
+    if (auto r = EachHalf(firstName, caseNo, NominativeFirstNameW))
+        return std::move(*r);
     if (Listed(Trim(firstName), sect::FirstNameW))
         caseNo = 1;
     const Word w(firstName);
+    if (IsForeignNameInI(w))
+        caseNo = 1;
     if (w.lw == u"нелли" || w.lw == u"нэлли" || w.lw == u"лали" || w.lw == u"тели")
         caseNo = 1;
     const char16_t x1 = w.x(1);
@@ -374,7 +455,8 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
             std::u16string_view ending = u"а";
             if (w.lw == u"зульфие")
                 ending = u"я";
-            if (IsCharIn(x2, u"ьоае"))
+            // Майе -> Майя, Зое -> Зоя.
+            if (IsCharIn(x2, u"ьоаейиуюяэё"))
                 ending = u"я";
             return w.out(1, ending);
         }
@@ -415,9 +497,13 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
 {
     if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameM))
         return std::move(*r);
+    if (auto r = EachHalf(firstName, caseNo, NominativeFirstNameM))
+        return std::move(*r);
     if (Listed(Trim(firstName), sect::FirstNameM))
         caseNo = 1;
     const Word w(firstName);
+    if (IsIndeclinableMansName(w.lw))
+        caseNo = 1;
     if (caseNo == 0 || caseNo == 1)
         return w.same();
     if (StartsWith(w.lw, u"льв"))
@@ -452,6 +538,9 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
             return w.out(1, x2 == u'ь' ? u"я" : u"а");
         if (x1 == u'у')
             return w.out(1, u"");
+        // Захарии: the dative of Захария (Захарий gives Захарию).
+        if (x1 == u'и' && x2 == u'и')
+            return w.out(1, u"я");
         break;
     case 4:
         if (x1 == u'а')
@@ -494,6 +583,12 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
                 ending = u"я";
             if (StartsWith(w.lw, u"игор"))
                 ending = u"ь";
+            // Никите -> Никита; Эмиле -> Эмиль, but Михаиле, Кирилле.
+            if (IsMansNameInA(std::u16string_view(w.lw).substr(0, w.len() - 1)))
+                ending = u"а";
+            if (x2 == u'л' && !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels)))
+                && IsCharIn(x3, u"еэи"))
+                ending = u"ь";
             return w.out(1, ending);
         }
         break;
@@ -511,7 +606,8 @@ bool IsNonRussianEnding(std::u16string_view lastName)
     if (lastName.size() < 3)
         return true;
     return EndsWithAny(lastName, {u"швили", u"иани", u"иади", u"иаде", u"аджи", u"кури", u"айте",
-                                  u"еске", u"дзе", u"ене", u"иди", u"ари", u"иа", u"ау", u"уа"});
+                                  u"еске", u"дзе", u"ене", u"иди", u"ари", u"иа", u"ау", u"уа",
+                                  u"ели"});
 }
 
 // A last name of either sex that is given in the nominative whatever its case.
@@ -640,6 +736,9 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
             return RestoreFleetingVowel(w);
         if (x1 == u'а' && x2 == u'к' && (vowels > 2 || x3 == u'п'))
             return w.out(2, IsCharIn(x3, kVowels) ? u"к" : u"ок");
+        // Гудка -> Гудок: no name ends in -дк.
+        if (x1 == u'а' && x2 == u'к' && IsCharIn(x3, kNoFinalCluster))
+            return w.out(2, u"ок");
         if (x1 == u'а' && IsCharIn(x3, u"жш"))
             return w.out(2, u"ок");
         if (x1 == u'а')
@@ -721,7 +820,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         if (w.endsAny({u"отем", u"етем", u"утем", u"ызем", u"азем", u"язем", u"ютем"}))
             return w.out(2, u"ь");
         if (w.ends(u"ком") && IsCharIn(x4, kConsonants))
-            return vowels > 2 ? w.out(3, u"ок") : w.out(2, u"");
+            return vowels > 2 || IsCharIn(x4, kNoFinalCluster) ? w.out(3, u"ок") : w.out(2, u"");
         if (w.ends(u"вым"))
             return w.out(2, w.lw == u"левым" ? u"ый" : u"");
         if (w.endsAny({u"лем", u"нем", u"рем", u"дем", u"сем"}))
@@ -729,6 +828,10 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, boo
         if (w.endsAny({u"цом", u"цем"})) {
             if (w.pair(4) == u"ль")
                 return vowels == 2 ? w.out(2, u"") : w.out(4, u"ец");
+            // Немцом -> Немец, Песцом -> Песец.
+            if (ListedWithEts(w, 3)
+                || (vowels == 2 && IsCharIn(x4, kNoFinalCluster) && IsCharIn(w.x(5), kVowels)))
+                return w.out(3, u"ец");
             if (vowels == 2 || IsCharIn(x4, kVowels))
                 return w.out(2, u"");
             return w.out(3, u"ец");

@@ -447,3 +447,116 @@ TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary)
     EXPECT_EQ(U8(CallText(lib.GetExceptionsFileName).text), "");
     EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text), U8(u"Лапшей Ольгой Ивановной"));
 }
+
+namespace {
+
+struct NomRow {
+    const char16_t* given;
+    int caseNo; // what GetDeklinID reports
+    const char16_t* nominative;
+};
+
+void CheckNominatives(std::initializer_list<NomRow> rows)
+{
+    for (const NomRow& c : rows) {
+        EXPECT_EQ(U8(Nominative(c.given).text), U8(c.nominative)) << U8(c.given);
+        EXPECT_EQ(Lib::Get().GetDeklinID(c.given), c.caseNo) << U8(c.given);
+    }
+}
+
+} // namespace
+
+TEST_P(Norms, NominativeOfIndeclinableForeignNames)
+{
+    CheckNominatives({
+        {u"Церетели Зураба Константиновича", 2, u"Церетели Зураб Константинович"},
+        {u"Церетели Гиви Ивановичу", 3, u"Церетели Гиви Иванович"},
+        {u"Смит Мэри Ивановны", 2, u"Смит Мэри Ивановна"},
+        {u"Смит Мэри Ивановне", 3, u"Смит Мэри Ивановна"},
+        {u"Алиеву Али Ивановичу", 3, u"Алиев Али Иванович"},
+        {u"Гарсиа Хосе Ивановичу", 3, u"Гарсиа Хосе Иванович"},
+        {u"Гарсиа Хосе Ивановичем", 5, u"Гарсиа Хосе Иванович"},
+        {u"Руставели Шота Ивановича", 2, u"Руставели Шота Иванович"},
+    });
+}
+
+TEST_P(Norms, NominativeOfFirstNamesByTheirEndings)
+{
+    CheckNominatives({
+        // Men's names in -а/-я and -ль in the prepositional.
+        {u"Петрове Никите Ивановиче", 6, u"Петров Никита Иванович"},
+        {u"Петрове Илье Ивановиче", 6, u"Петров Илья Иванович"},
+        {u"Петрове Кузьме Ивановиче", 6, u"Петров Кузьма Иванович"},
+        {u"Петрове Павле Ивановиче", 6, u"Петров Павел Иванович"},
+        {u"Петрове Михаиле Ивановиче", 6, u"Петров Михаил Иванович"},
+        {u"Петрове Игоре Ивановиче", 6, u"Петров Игорь Иванович"},
+        {u"Петрове Емельяне Ивановиче", 6, u"Петров Емельян Иванович"},
+        // Women's names in -ь.
+        {u"Петровой Рахили Ивановны", 2, u"Петрова Рахиль Ивановна"},
+        {u"Петровой Любови Ивановны", 2, u"Петрова Любовь Ивановна"},
+        {u"Петровой Рахилью Ивановной", 5, u"Петрова Рахиль Ивановна"},
+        // A vowel before -я.
+        {u"Петровой Майе Ивановне", 3, u"Петрова Майя Ивановна"},
+        {u"Петровой Майи Ивановны", 2, u"Петрова Майя Ивановна"},
+        {u"Петровой Марии Ивановны", 2, u"Петрова Мария Ивановна"},
+        {u"Петровой Анне Ивановне", 3, u"Петрова Анна Ивановна"},
+        // Both halves of a double first name.
+        {u"Петровой Анне-Марии Ивановне", 3, u"Петрова Анна-Мария Ивановна"},
+        {u"Петрова Жан-Поля Ивановича", 2, u"Петров Жан-Поль Иванович"},
+        {u"Петровым Жан-Полем Ивановичем", 5, u"Петров Жан-Поль Иванович"},
+    });
+}
+
+TEST_P(Norms, NominativeOfTurkicNamesInEveryCase)
+{
+    for (int caseNo = 1; caseNo <= 6; ++caseNo) {
+        Result m = FS(u"Алиев Рашид Мамед оглы", true, caseNo);
+        EXPECT_EQ(U8(Nominative(m.text.c_str()).text), U8(u"Алиев Рашид Мамед оглы"))
+            << U8(m.text);
+        Result w = FS(u"Алиева Лейла Гейдар кызы", false, caseNo);
+        EXPECT_EQ(U8(Nominative(w.text.c_str()).text), U8(u"Алиева Лейла Гейдар кызы"))
+            << U8(w.text);
+        EXPECT_EQ(Lib::Get().GetDeklinID(m.text.c_str()), caseNo == 4 ? 2 : caseNo) << U8(m.text);
+    }
+}
+
+TEST_P(Norms, NominativeRestoresTheFleetingVowel)
+{
+    CheckNominatives({
+        {u"Немца Ивана Петровича", 2, u"Немец Иван Петрович"},
+        {u"Немцом Иваном Петровичем", 5, u"Немец Иван Петрович"},
+        {u"Бойцу Ивану Петровичу", 3, u"Боец Иван Петрович"},
+        {u"Песцом Иваном Петровичем", 5, u"Песец Иван Петрович"},
+        {u"Гудка Ивана Петровича", 2, u"Гудок Иван Петрович"},
+    });
+}
+
+TEST_P(Norms, NominativeRoundTripOfReviewedNames)
+{
+    // Every case of these names comes back to the nominative.
+    struct N {
+        const char16_t* name;
+        bool male;
+    } names[] = {
+        {u"Петров Никита Ильич", true},      {u"Ленин Владимир Ильич", true},
+        {u"Сидоров Фома Лукич", true},       {u"Петрова Майя Ивановна", false},
+        {u"Петрова Рахиль Ивановна", false}, {u"Сидоров Эмиль Фомич", true},
+        {u"Петров-Водкин Кузьма Сергеевич", true}, {u"Немец Пётр Кузьмич", true},
+    };
+    for (const N& n : names)
+        for (int caseNo = 2; caseNo <= 6; ++caseNo) {
+            const Result d = FS(n.name, n.male, caseNo);
+            std::u16string expected(n.name);
+            // The nominative restores ё nowhere: Петра gives Петр.
+            for (auto& c : expected)
+                if (c == u'ё')
+                    c = u'е';
+            EXPECT_EQ(U8(Nominative(d.text.c_str()).text), U8(expected)) << U8(d.text);
+        }
+    // Захарии is also the prepositional of Захарий: only the other cases tell.
+    CheckNominatives({
+        {u"Сидорова Захарии Лукича", 2, u"Сидоров Захария Лукич"},
+        {u"Сидорову Захарии Лукичу", 3, u"Сидоров Захария Лукич"},
+        {u"Сидоровым Захарией Лукичом", 5, u"Сидоров Захария Лукич"},
+    });
+}
