@@ -438,7 +438,7 @@ TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary)
     ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
     ::unsetenv("DEKLIN_DATA_DIR");
     const fs::path own = TempFolder() / "except.dic";
-    deklintest::WriteFile(own.string(), "; empty\n");
+    deklintest::WriteFile(own.string(), "[LastName]\nЪъъъ\n");
     ASSERT_NE(lib.SetDictionary, nullptr);
     ASSERT_EQ(lib.SetDictionary(deklintest::U16(own.string()).c_str()), 1);
     std::error_code ec;
