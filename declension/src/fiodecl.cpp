@@ -31,11 +31,11 @@ bool IsWrittenAsName(std::u16string_view t)
         if (lw.view() == u"фон" || lw.view() == u"де")
             return false;
     }
-    // A right single quotation mark counts as a letter here: a capital after
-    // it sends the name to CapitalizeName, which keeps that capital.
+    // An apostrophe counts as a letter here: a capital after it sends the name
+    // to CapitalizeName, which keeps that capital.
     bool pieceStart = true;
     for (char16_t c : t) {
-        if (c < 64 && IsNamePieceSeparator(c)) {
+        if (c == u' ' || c == u'\t' || c == u'-' || c == u'.') {
             pieceStart = true;
             continue;
         }

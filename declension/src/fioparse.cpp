@@ -259,16 +259,17 @@ std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buf
   bool needed = false;
   const size_t n = text.size();
   size_t i = 0;
-  // Four characters at a time while they are all ASCII below 0x80 or basic
+  // Eight characters at a time while they are all ASCII below 0x80 or basic
   // Cyrillic and none is a hyphen: nothing to change there.
   constexpr uint64_t kOutside = 0xFB80FB80FB80FB80ull;
   constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
   constexpr uint64_t kHyphens = kOnes * u'-';
-  for (; i + 4 <= n; i += 4) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + i, sizeof w);
-    const uint64_t h = w ^ kHyphens;
-    if ((w & kOutside) != 0 || ((h - kOnes) & ~h & kHighs) != 0) break;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w[2];
+    std::memcpy(w, text.data() + i, sizeof w);
+    const uint64_t h0 = w[0] ^ kHyphens, h1 = w[1] ^ kHyphens;
+    const uint64_t hyphens = (((h0 - kOnes) & ~h0) | ((h1 - kOnes) & ~h1)) & kHighs;
+    if (((w[0] | w[1]) & kOutside) != 0 || hyphens != 0) break;
   }
   for (; i < n; ++i) {
     const char16_t c = text[i];
