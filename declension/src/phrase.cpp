@@ -745,9 +745,19 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
     const std::u16string_view trimmed = TrimView(textIn);
     const size_t nameAt = PersonNameStart(trimmed);
     if (nameAt != std::u16string_view::npos) {
-      std::u16string name = DeclinePersonName(trimmed.substr(nameAt), caseNum);
-      if (!name.empty())
-        return DeclinePhrase(trimmed.substr(0, nameAt), caseNum, isPost) + u" " + name;
+      // The name stands beside the word before it («ИП Иванов», «предприниматель
+      // Иванов») and takes its case; after a word that the declension does not
+      // reach it is governed («помощник судьи Иванова») and stays as written.
+      const std::u16string_view head = TrimView(trimmed.substr(0, nameAt));
+      std::u16string out = DeclinePhrase(head, caseNum, isPost);
+      const std::u16string_view headLast = head.substr(head.find_last_of(u" \t") + 1);
+      const std::u16string_view outLast =
+          std::u16string_view(out).substr(out.find_last_of(u" \t") + 1);
+      std::u16string name;
+      if (IsAbbreviation(headLast) || headLast != outLast)
+        name = DeclinePersonName(trimmed.substr(nameAt), caseNum);
+      if (name.empty()) name.assign(trimmed.substr(nameAt));
+      return out + u" " + name;
     }
   }
   TPhraseContext ctx;
