@@ -182,8 +182,6 @@ std::u16string Apply(std::u16string_view name, size_t cut, const TEndings& e, in
 
 namespace {
 
-// Men's names in -а/-я and women's names in a consonant or -ь: the ending
-// alone does not tell their sex.
 bool IsOneOf(std::u16string_view lw, std::initializer_list<std::u16string_view> words)
 {
     for (std::u16string_view w : words)
@@ -202,10 +200,12 @@ char16_t SexByFirstName(std::u16string_view firstName)
     const LowerWord lower(t);
     const std::u16string_view lw = lower.view();
     const char16_t x1 = lw.back();
+    // Men's names in -а/-я and women's names in a consonant or -ь are listed:
+    // the ending alone does not tell their sex.
     if (x1 == u'а' || x1 == u'я') {
         if (IsOneOf(lw, {u"никита", u"илья", u"фома", u"кузьма", u"лука", u"савва", u"гаврила",
                          u"данила", u"иона", u"фока", u"иеремия", u"захария", u"исайя",
-                         u"илия", u"мина", u"ермила", u"зосима"}))
+                         u"илия", u"ермила", u"зосима"}))
             return kSexMaleChar;
         // Short forms of both sexes.
         if (IsOneOf(lw, {u"саша", u"женя", u"валя", u"шура", u"слава", u"сима", u"паша",
@@ -215,7 +215,7 @@ char16_t SexByFirstName(std::u16string_view firstName)
     }
     if (x1 == u'ь') {
         if (IsOneOf(lw, {u"любовь", u"рахиль", u"нинель", u"юдифь", u"эсфирь", u"адель",
-                         u"ассоль", u"руфь", u"эсфирь", u"жизель", u"габриэль"}))
+                         u"ассоль", u"руфь", u"жизель", u"габриэль"}))
             return kSexFemaleChar;
         if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}))
             return kSexMaleChar;

@@ -367,7 +367,7 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo)
 bool IsWomansNameInSoftSign(std::u16string_view stem)
 {
     for (std::u16string_view n : {u"любов", u"рахил", u"нинел", u"юдиф", u"эсфир", u"адел",
-                                  u"ассол", u"руф", u"жизел", u"габриэл", u"агарь"})
+                                  u"ассол", u"руф", u"жизел", u"габриэл", u"агар"})
         if (stem == n)
             return true;
     return false;
@@ -385,7 +385,8 @@ static std::u16string_view EndingBeforeI(const Word& w)
 // A foreign woman's name in -и that never changes: Мэри, Бетти, Молли.
 bool IsForeignNameInI(const Word& w)
 {
-    return w.x(1) == u'и' && (w.lw.find(u'э') != std::u16string::npos || w.x(2) == w.x(3));
+    // An э after the first letter, or a doubled consonant (Эмилии, Эли decline).
+    return w.x(1) == u'и' && (w.lw.find(u'э', 1) != std::u16string::npos || w.x(2) == w.x(3));
 }
 
 // Men's first names that end in a vowel and never change (Хосе, Рене, Гиви).
@@ -403,7 +404,7 @@ bool IsIndeclinableMansName(std::u16string_view lw)
 bool IsMansNameInA(std::u16string_view stem)
 {
     for (std::u16string_view n : {u"никит", u"фом", u"кузьм", u"лук", u"савв", u"гаврил",
-                                  u"данил", u"ион", u"фок", u"мин", u"ермил", u"зосим"})
+                                  u"данил", u"ион", u"фок", u"ермил", u"зосим"})
         if (stem == n)
             return true;
     return false;
