@@ -66,15 +66,21 @@ bool GovernsInstrumental(std::u16string_view word) {
 }
 
 // An office written as a proper name: its first letter is a capital and a
-// later word is a name or an abbreviation («Арбитражный суд города Москвы»,
-// «Управление Росреестра по Новосибирской области», «Отдел МВД России»).
+// later word, before any quoted name, is a name written with a capital
+// («Арбитражный суд города Москвы», «Управление Росреестра по Новосибирской
+// области», «Отдел МВД России»). Abbreviations and quoted names of
+// organisations do not count («Отдел кадров ООО «Ромашка»»).
 bool IsProperName(std::u16string_view office) {
   if (office.empty() || ToUpperChar(office[0]) != office[0] || ToLowerChar(office[0]) == office[0])
     return false;
   const std::vector<std::u16string> words = SplitWords(office, kBlankTab);
   for (size_t i = 1; i < words.size(); ++i) {
-    const char16_t c = words[i][0];
-    if (ToUpperChar(c) == c && ToLowerChar(c) != c) return true;
+    const std::u16string& w = words[i];
+    const char16_t c = w[0];
+    if (c == u'"' || c == u'\u00AB' || c == u'\u201C' || c == u'\u201E') return false;
+    if (ToUpperChar(c) != c || ToLowerChar(c) == c) continue;
+    for (size_t k = 1; k < w.size(); ++k)
+      if (ToUpperChar(w[k]) != w[k]) return true;  // a capital and small letters
   }
   return false;
 }

@@ -309,8 +309,11 @@ TEST_P(Norms, ProperNamesOfOfficesKeepTheirCapitals)
          u"начальника Управления Росреестра по Новосибирской области"},
         {u"начальник", u"Отдел МВД России по району Хамовники", 3,
          u"начальнику Отдела МВД России по району Хамовники"},
-        // A common noun still starts with a small letter.
+        // A common noun still starts with a small letter, also before the
+        // name of its organisation.
         {u"главный специалист", u"Отдел кадров", 3, u"главному специалисту отдела кадров"},
+        {u"начальник", u"Отдел кадров ООО «Ромашка»", 2, u"начальника отдела кадров ООО «Ромашка»"},
+        {u"начальник", u"Юридический отдел АО «Газ»", 5, u"начальником юридического отдела АО «Газ»"},
     });
     // Names that only the shipped dictionary knows as proper names.
     if (GetParam())
