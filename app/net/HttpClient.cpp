@@ -1,10 +1,14 @@
 #include "HttpClient.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace tv {
 
@@ -25,12 +29,24 @@ THttpClient::THttpClient()
 
 THttpClient::~THttpClient() = default;
 
+struct THttpClient::TRequest
+{
+    QByteArray method; // GET or POST
+    QUrl url;
+    THttpHeaders headers;
+    QByteArray body;
+    QByteArray contentType;
+    bool multipart = false;
+    QList<THttpFormField> fields;
+    qint64 maxBodyBytes = DefaultMaxBodyBytes;
+};
+
 QNetworkRequest THttpClient::MakeRequest(const QUrl &url, const THttpHeaders &headers) const
 {
     QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     FSameOriginRedirectsOnly ? QNetworkRequest::SameOriginRedirectPolicy
-                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed here, not by the network manager, which would carry the
+    // caller's headers (a token) to whatever host the server names.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto &h : headers)
         req.setRawHeader(h.first, h.second);
@@ -40,50 +56,22 @@ QNetworkRequest THttpClient::MakeRequest(const QUrl &url, const THttpHeaders &he
 namespace {
 // Addresses come from settings and replies: only the web is ever requested, never
 // local files or other schemes that the network manager would also serve.
-THttpResponse NotAWebAddress(const QUrl &url)
+THttpResponse Refused(QNetworkReply::NetworkError error, const QString &text)
 {
     THttpResponse r;
-    r.error = QNetworkReply::ProtocolUnknownError;
-    r.errorText = QStringLiteral("Неверный адрес веб-сервиса: %1").arg(url.toDisplayString());
+    r.error = error;
+    r.errorText = text;
     return r;
 }
-} // namespace
 
-THttpResponse THttpClient::Get(const QUrl &url, const THttpHeaders &headers)
+THttpResponse NotAWebAddress(const QUrl &url)
 {
-    if (!tv::IsWebAddress(url))
-        return NotAWebAddress(url);
-    return Wait(FManager->get(MakeRequest(url, headers)));
+    return Refused(QNetworkReply::ProtocolUnknownError,
+                   QStringLiteral("Неверный адрес веб-сервиса: %1").arg(url.toDisplayString()));
 }
 
-THttpResponse THttpClient::Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
-                                const THttpHeaders &headers)
+QHttpMultiPart *MakeMultipart(const QList<THttpFormField> &fields)
 {
-    if (!tv::IsWebAddress(url))
-        return NotAWebAddress(url);
-    QNetworkRequest req = MakeRequest(url, headers);
-    if (!contentType.isEmpty())
-        req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return Wait(FManager->post(req, body));
-}
-
-THttpResponse THttpClient::PostForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
-                                    const THttpHeaders &headers)
-{
-    QByteArray body;
-    for (const auto &f : fields) {
-        if (!body.isEmpty())
-            body += '&';
-        body += QUrl::toPercentEncoding(f.first) + '=' + QUrl::toPercentEncoding(f.second);
-    }
-    return Post(url, body, "application/x-www-form-urlencoded", headers);
-}
-
-THttpResponse THttpClient::PostMultipart(const QUrl &url, const QList<THttpFormField> &fields,
-                                         const THttpHeaders &headers)
-{
-    if (!tv::IsWebAddress(url))
-        return NotAWebAddress(url);
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const THttpFormField &f : fields) {
         QHttpPart part;
@@ -108,13 +96,144 @@ THttpResponse THttpClient::PostMultipart(const QUrl &url, const QList<THttpFormF
         part.setBody(f.data);
         multi->append(part);
     }
-    QNetworkRequest req = MakeRequest(url, headers);
-    QNetworkReply *reply = FManager->post(req, multi);
-    multi->setParent(reply);
-    return Wait(reply);
+    return multi;
 }
 
-THttpResponse THttpClient::Wait(QNetworkReply *reply)
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The caller's headers may go on only to the very host and port they were meant for.
+bool SameHost(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &u) { return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80); };
+    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+QString SizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 МиБ").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 КиБ").arg(bytes / 1024);
+    return QStringLiteral("%1 байт").arg(bytes);
+}
+} // namespace
+
+THttpResponse THttpClient::Get(const QUrl &url, const THttpHeaders &headers, qint64 maxBodyBytes)
+{
+    TRequest req;
+    req.method = "GET";
+    req.url = url;
+    req.headers = headers;
+    req.maxBodyBytes = maxBodyBytes;
+    return Execute(std::move(req));
+}
+
+THttpResponse THttpClient::Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                                const THttpHeaders &headers, qint64 maxBodyBytes)
+{
+    TRequest req;
+    req.method = "POST";
+    req.url = url;
+    req.headers = headers;
+    req.body = body;
+    req.contentType = contentType;
+    req.maxBodyBytes = maxBodyBytes;
+    return Execute(std::move(req));
+}
+
+THttpResponse THttpClient::PostForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
+                                    const THttpHeaders &headers, qint64 maxBodyBytes)
+{
+    QByteArray body;
+    for (const auto &f : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(f.first) + '=' + QUrl::toPercentEncoding(f.second);
+    }
+    return Post(url, body, "application/x-www-form-urlencoded", headers, maxBodyBytes);
+}
+
+THttpResponse THttpClient::PostMultipart(const QUrl &url, const QList<THttpFormField> &fields,
+                                         const THttpHeaders &headers, qint64 maxBodyBytes)
+{
+    TRequest req;
+    req.method = "POST";
+    req.url = url;
+    req.headers = headers;
+    req.multipart = true;
+    req.fields = fields;
+    req.maxBodyBytes = maxBodyBytes;
+    return Execute(std::move(req));
+}
+
+QNetworkReply *THttpClient::Send(const TRequest &request)
+{
+    QNetworkRequest req = MakeRequest(request.url, request.headers);
+    if (request.method == "GET")
+        return FManager->get(req);
+    if (request.multipart) {
+        QHttpMultiPart *multi = MakeMultipart(request.fields);
+        QNetworkReply *reply = FManager->post(req, multi);
+        multi->setParent(reply);
+        return reply;
+    }
+    if (!request.contentType.isEmpty())
+        req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    return FManager->post(req, request.body);
+}
+
+THttpResponse THttpClient::Execute(TRequest request)
+{
+    if (!tv::IsWebAddress(request.url))
+        return NotAWebAddress(request.url);
+    // One clock for the whole exchange, redirects included.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadline = FTotalTimeoutMs > 0 ? FTotalTimeoutMs : -1;
+    for (int hop = 0;; ++hop) {
+        const qint64 remaining = deadline < 0 ? -1 : std::max<qint64>(0, deadline - clock.elapsed());
+        THttpResponse r = Wait(Send(request), remaining, request.maxBodyBytes);
+        if (!r.transportOk || !IsRedirect(r.status))
+            return r;
+        const QByteArray location = r.Header("Location");
+        if (location.isEmpty())
+            return r; // nowhere to go: the 3xx is the answer
+        const QUrl next = request.url.resolved(QUrl::fromEncoded(location.trimmed()));
+        if (!tv::IsWebAddress(next))
+            return NotAWebAddress(next);
+        if (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+            && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+            return Refused(QNetworkReply::InsecureRedirectError,
+                           QStringLiteral("Сервер %1 перенаправил запрос на незащищенный адрес %2; запрос отменен")
+                               .arg(request.url.host(), next.toDisplayString()));
+        if (hop >= MaxRedirects)
+            return Refused(QNetworkReply::TooManyRedirectsError,
+                           QStringLiteral("Слишком много перенаправлений при обращении к серверу %1")
+                               .arg(request.url.host()));
+        const bool sameOrigin = SameHost(request.url, next)
+            && request.url.scheme().compare(next.scheme(), Qt::CaseInsensitive) == 0;
+        if (FSameOriginRedirectsOnly && !sameOrigin)
+            return Refused(QNetworkReply::InsecureRedirectError,
+                           QStringLiteral("Сервер %1 перенаправил запрос на другой адрес %2; запрос отменен")
+                               .arg(request.url.host(), next.toDisplayString()));
+        if (!SameHost(request.url, next))
+            request.headers.clear();
+        // As browsers do: 303 always, and 301/302 after a POST, go on as a GET without a body.
+        if (r.status == 303 || ((r.status == 301 || r.status == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.body.clear();
+            request.contentType.clear();
+            request.multipart = false;
+            request.fields.clear();
+        }
+        request.url = next;
+    }
+}
+
+THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64 maxBodyBytes)
 {
     THttpResponse r;
     QEventLoop loop;
@@ -122,24 +241,49 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply)
     connectTimer.setSingleShot(true);
     responseTimer.setSingleShot(true);
     totalTimer.setSingleShot(true);
-    QString timeoutText;
+    totalTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait early
+    QString failText;
+    bool timedOut = false, tooLarge = false;
     const QString host = reply->url().host();
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray body;
+    // The network thread stops reading while this much waits unread, so a flood
+    // cannot pile up behind the loop (and starve its timers) faster than it is read.
+    reply->setReadBufferSize(ReadBufferBytes);
 
-    auto expire = [&](const QString &text) {
-        if (reply->isFinished())
+    auto fail = [&](const QString &text) {
+        if (reply->isFinished() || !failText.isEmpty())
             return;
-        timeoutText = text;
+        failText = text;
         reply->abort();
+    };
+    auto expire = [&](const QString &text) {
+        if (reply->isFinished() || !failText.isEmpty())
+            return;
+        timedOut = true;
+        fail(text);
+    };
+    const QString answerLate = QStringLiteral("Истекло время ожидания ответа сервера %1").arg(host);
+    // A timer can come late behind a flood of data events, so every event checks the clock too.
+    auto pastDeadline = [&] {
+        if (remainingMs >= 0 && clock.elapsed() >= remainingMs) {
+            expire(answerLate);
+            return true;
+        }
+        return false;
+    };
+    const QString bodyTooLarge =
+        QStringLiteral("Ответ сервера %1 больше допустимого (%2)").arg(host, SizeText(maxBodyBytes));
+    auto overLimit = [&](const QString &text) {
+        tooLarge = true;
+        fail(text);
     };
     QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
         expire(QStringLiteral("Истекло время ожидания подключения к серверу %1").arg(host));
     });
-    QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] {
-        expire(QStringLiteral("Истекло время ожидания ответа сервера %1").arg(host));
-    });
-    QObject::connect(&totalTimer, &QTimer::timeout, &loop, [&] {
-        expire(QStringLiteral("Истекло время ожидания ответа сервера %1").arg(host));
-    });
+    QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] { expire(answerLate); });
+    QObject::connect(&totalTimer, &QTimer::timeout, &loop, [&] { expire(answerLate); });
     // The request is on the wire: the connection (and TLS) is made.
     QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
         connectTimer.stop();
@@ -150,40 +294,72 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64) {
         if (sent > 0)
             connectTimer.stop();
+        pastDeadline();
     });
     QObject::connect(reply, &QNetworkReply::encrypted, &loop, [&] { connectTimer.stop(); });
-    auto answered = [&] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         connectTimer.stop();
         responseTimer.stop();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, answered);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, answered);
+        if (pastDeadline())
+            return;
+        qint64 headerBytes = 0;
+        for (const auto &h : reply->rawHeaderPairs())
+            headerBytes += h.first.size() + h.second.size() + 4;
+        if (headerBytes > MaxHeaderBytes) {
+            overLimit(QStringLiteral("Заголовки ответа сервера %1 больше допустимого (%2)")
+                          .arg(host, SizeText(MaxHeaderBytes)));
+            return;
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBodyBytes)
+            overLimit(bodyTooLarge);
+    });
+    // The body is taken as it comes, so that the limit holds before it is all in memory.
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        connectTimer.stop();
+        responseTimer.stop();
+        if (pastDeadline() || !failText.isEmpty())
+            return;
+        body += reply->read(maxBodyBytes - body.size() + 1);
+        if (body.size() > maxBodyBytes)
+            overLimit(bodyTooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&] { pastDeadline(); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     if (FConnectTimeoutMs > 0)
         connectTimer.start(FConnectTimeoutMs);
-    if (FTotalTimeoutMs > 0)
-        totalTimer.start(FTotalTimeoutMs);
-    if (!reply->isFinished())
+    if (remainingMs > 0)
+        totalTimer.start(int(std::min<qint64>(remainingMs, std::numeric_limits<int>::max())));
+    if (!reply->isFinished() && !pastDeadline())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     r.error = reply->error();
-    if (!timeoutText.isEmpty()) {
-        // The status stays known when the time ran out after the headers had come.
+    if (!failText.isEmpty()) {
+        // The status stays known when the time or the size ran out after the headers had come.
         if (status.isValid())
             r.status = status.toInt();
-        r.timedOut = true;
-        r.error = QNetworkReply::TimeoutError;
-        r.errorText = timeoutText;
+        r.timedOut = timedOut;
+        r.tooLarge = tooLarge;
+        r.error = timedOut ? QNetworkReply::TimeoutError : QNetworkReply::UnknownContentError;
+        r.errorText = failText;
     } else if (status.isValid() && !(r.error > QNetworkReply::NoError && r.error < QNetworkReply::ContentAccessDenied)) {
         // An HTTP answer, even 404 or 500: the transport worked. (Network and proxy
         // errors after the headers mean a cut-off body, which is no answer.)
-        r.transportOk = true;
-        r.status = status.toInt();
-        r.body = reply->readAll();
-        for (const auto &h : reply->rawHeaderPairs())
-            r.headers.append(h);
+        body += reply->read(maxBodyBytes - body.size() + 1);
+        if (body.size() > maxBodyBytes) {
+            r.status = status.toInt();
+            r.tooLarge = true;
+            r.error = QNetworkReply::UnknownContentError;
+            r.errorText = bodyTooLarge;
+        } else {
+            r.transportOk = true;
+            r.status = status.toInt();
+            r.body = std::move(body);
+            for (const auto &h : reply->rawHeaderPairs())
+                r.headers.append(h);
+        }
     } else {
         r.status = status.isValid() ? status.toInt() : 0;
         r.errorText = reply->errorString();

@@ -33,6 +33,7 @@ struct THttpResponse
 {
     bool transportOk = false;   // an HTTP answer arrived (whatever its status)
     bool timedOut = false;      // connect, response or total time-out
+    bool tooLarge = false;      // the body or the headers went over their limit (nothing kept)
     int status = 0;             // HTTP status code; 0 when no headers arrived
     QByteArray body;
     THttpHeaders headers;       // response headers as received
@@ -65,22 +66,33 @@ public:
     // carry a secret, which would otherwise travel on to another server.
     void SetSameOriginRedirectsOnly(bool on) { FSameOriginRedirectsOnly = on; }
 
-    THttpResponse Get(const QUrl &url, const THttpHeaders &headers = {});
+    // maxBodyBytes: the largest body this request accepts; a longer one is dropped
+    // unread and answered with tooLarge (the status stays known).
+    THttpResponse Get(const QUrl &url, const THttpHeaders &headers = {},
+                      qint64 maxBodyBytes = DefaultMaxBodyBytes);
     THttpResponse Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
-                       const THttpHeaders &headers = {});
+                       const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
     // Body application/x-www-form-urlencoded from name/value pairs (UTF-8, percent-encoded).
     THttpResponse PostForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
-                           const THttpHeaders &headers = {});
+                           const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
     // Body multipart/form-data.
     THttpResponse PostMultipart(const QUrl &url, const QList<THttpFormField> &fields,
-                                const THttpHeaders &headers = {});
+                                const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
 
     static constexpr int DefaultConnectTimeoutMs = 10000;
     static constexpr int DefaultTotalTimeoutMs = 60000;
+    static constexpr qint64 DefaultMaxBodyBytes = 4 * 1024 * 1024;
+    // All response headers together, per answer.
+    static constexpr qint64 MaxHeaderBytes = 64 * 1024;
+    static constexpr int MaxRedirects = 10;
+    static constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
 private:
+    struct TRequest;
     QNetworkRequest MakeRequest(const QUrl &url, const THttpHeaders &headers) const;
-    THttpResponse Wait(QNetworkReply *reply);
+    QNetworkReply *Send(const TRequest &request);
+    THttpResponse Execute(TRequest request);
+    THttpResponse Wait(QNetworkReply *reply, qint64 remainingMs, qint64 maxBodyBytes); // remainingMs -1: no total limit
 
     std::unique_ptr<QNetworkAccessManager> FManager;
     int FConnectTimeoutMs = DefaultConnectTimeoutMs;

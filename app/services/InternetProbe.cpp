@@ -18,7 +18,7 @@ bool ProbeInternet(const QString &address)
     client.SetConnectTimeout(InternetProbeConnectTimeoutMs);
     client.SetResponseTimeout(InternetProbeResponseTimeoutMs);
     client.SetTotalTimeout(InternetProbeConnectTimeoutMs + InternetProbeResponseTimeoutMs + 1000);
-    const THttpResponse r = client.Get(QUrl(address));
+    const THttpResponse r = client.Get(QUrl(address), {}, InternetProbeMaxBodyBytes);
     return r.transportOk || r.status > 0;
 }
 

@@ -4,8 +4,19 @@
 #include "shell/APPHelpers.h"
 #include "services/INISettings.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +106,49 @@ TEST_F(InternetProbeTest, EmptyOrNonWebAddressIsOffline)
         EXPECT_FALSE(tv::CheckInternet()) << address;
         EXPECT_TRUE(tv::NoInternet);
     }
+}
+
+// A probe address pointed at a server that floods an endless body from its own thread:
+// the probe ends at once on its small limit, counts the answer as online and never
+// holds more than that limit.
+TEST_F(InternetProbeTest, FloodingServerCannotFillMemory)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        timeval tv{0, 100000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        char buf[4096];
+        ::recv(fd, buf, sizeof buf, 0);
+        const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        const std::string chunk(64 * 1024, 'x');
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        while (!stop) {
+            const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                break;
+        }
+        ::close(fd);
+    });
+    SetProbe(QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(addr.sin_port)));
+    QElapsedTimer t;
+    t.start();
+    const bool online = tv::CheckInternet();
+    const qint64 elapsed = t.elapsed();
+    stop = true;
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    flood.join();
+    EXPECT_TRUE(online);
+    EXPECT_LT(elapsed, 1000);
 }
