@@ -8,6 +8,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -169,6 +170,11 @@ public:
     {
         auto it = m_index.find(k);
         if (it == m_index.end()) {
+            if (m_out.fields.size() >= kMaxReferenceKeys) {
+                if (error.isEmpty())
+                    error = QStringLiteral("В файле больше %1 различных ключей; файл не загружен").arg(kMaxReferenceKeys);
+                return false;
+            }
             TFieldParam p;
             p.fName = k;
             p.fOrderIdx = int(m_out.fields.size());
@@ -236,12 +242,10 @@ private:
             p.fType = TFieldType::String;
         }
         p.fSize = std::max(p.fSize, utf8Length(text));
-        if (p.fData.size() < m_row)
-            p.fData.resize(m_row);
-        if (p.fData.size() == m_row)
-            p.fData.push_back(std::move(text));
-        else
-            p.fData[m_row] = std::move(text); // a repeated key: the last value holds
+        if (!p.fData.empty() && p.fData.back().first == m_row)
+            p.fData.back().second = std::move(text); // a repeated key: the last value holds
+        else if (!text.empty())
+            p.fData.emplace_back(m_row, std::move(text));
         return true;
     }
 
@@ -259,6 +263,14 @@ private:
 QString fileSizeText(const QString &path) { return QString::number(QFileInfo(path).size()); }
 
 } // namespace
+
+const std::string &TFieldParam::Text(size_t row) const
+{
+    static const std::string empty;
+    const auto it = std::lower_bound(fData.begin(), fData.end(), row,
+                                     [](const std::pair<size_t, std::string> &v, size_t r) { return v.first < r; });
+    return it != fData.end() && it->first == row ? it->second : empty;
+}
 
 TFieldType DetectValueType(std::string_view text)
 {
@@ -312,8 +324,6 @@ bool ReadJsonArray(std::string_view text, TJsonArrayData &out, QString *error, c
         return false;
     }
     out.rowCount = reader.rows();
-    for (auto &f : out.fields)
-        f.fData.resize(out.rowCount);
     return true;
 }
 
@@ -544,10 +554,13 @@ bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QSt
             marks << "?";
         SQLite::Statement ins(*m_db, ("INSERT INTO " + qualified + " VALUES (" + marks.join(',') + ")").toStdString());
         std::vector<std::string> conv(defs.size());
+        std::vector<size_t> next(data.fields.size(), 0); // each key's next stored value
+        static const std::string none;
         for (size_t row = 0; row < n; ++row) {
             for (size_t c = 0; c < data.fields.size(); ++c) {
                 const TFieldParam &p = data.fields[c];
-                const std::string &text = p.fData[row];
+                const bool has = next[c] < p.fData.size() && p.fData[next[c]].first == row;
+                const std::string &text = has ? p.fData[next[c]++].second : none;
                 const int idx = int(c) + 1;
                 if (text.empty()) {
                     ins.bind(idx);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace SQLite { class Database; }
@@ -38,8 +39,16 @@ struct TFieldParam {
     TFieldType fType = TFieldType::String;
     int fSize = 0;      // longest value text in characters
     int fOrderIdx = 0;  // position of the key's first appearance
-    std::vector<std::string> fData; // value text per element ("" = none/null)
+    // (element, value text) for the elements that have the key, in element order.
+    // Elements without it hold nothing, so memory follows the size of the file.
+    std::vector<std::pair<size_t, std::string>> fData;
+    // The value text of element `row`; "" when the element lacks the key or it is null.
+    const std::string &Text(size_t row) const;
 };
+
+// More distinct keys than this in one file refuse the file (a table of that many
+// columns is no reference table, and each key costs memory in every row).
+inline constexpr size_t kMaxReferenceKeys = 256;
 
 // Result of reading one JSON array: the keys in order of first appearance.
 struct TJsonArrayData {
@@ -51,8 +60,8 @@ struct TJsonArrayData {
 using TElementProgress = std::function<void(size_t done, size_t maximum)>;
 
 // Reads a JSON array of flat objects. Returns false (with a reason in *error)
-// when the text is not JSON, not an array, is empty, or holds anything but
-// objects with scalar members. JSON null reads as an empty text.
+// when the text is not JSON, not an array, is empty, holds anything but
+// objects with scalar members, or more than kMaxReferenceKeys distinct keys. JSON null reads as an empty text.
 bool ReadJsonArray(std::string_view text, TJsonArrayData &out, QString *error = nullptr,
                    const TElementProgress &progress = {});
 

@@ -92,11 +92,19 @@ TEST(RefDataJson, InferenceRulesOverWholeArray)
     EXPECT_EQ(field(d, "dt")->fType, TFieldType::Date); // an empty value does not spoil the type
     EXPECT_EQ(field(d, "dt2")->fType, TFieldType::String);
     // null reads as an empty value, never as the text "null"
-    EXPECT_EQ(field(d, "n")->fData[0], "");
+    EXPECT_EQ(field(d, "n")->Text(0), "");
     EXPECT_EQ(field(d, "n")->fType, TFieldType::String);
     // A missing key gives an empty value in that element.
-    EXPECT_EQ(field(d, "later")->fData, (std::vector<std::string>{"1", "", "2"}));
-    EXPECT_EQ(field(d, "extra")->fData, (std::vector<std::string>{"", "", "true"}));
+    auto texts = [&d](const char *name) {
+        std::vector<std::string> v;
+        for (size_t row = 0; row < d.rowCount; ++row)
+            v.push_back(field(d, name)->Text(row));
+        return v;
+    };
+    EXPECT_EQ(texts("later"), (std::vector<std::string>{"1", "", "2"}));
+    EXPECT_EQ(texts("extra"), (std::vector<std::string>{"", "", "true"}));
+    // Only the elements that have a key keep a value for it.
+    EXPECT_EQ(field(d, "extra")->fData.size(), 1u);
 }
 
 TEST(RefDataJson, NumberTexts)
@@ -104,15 +112,15 @@ TEST(RefDataJson, NumberTexts)
     const char *json = R"([{"a": 12, "b": 3000000000, "c": 1.5, "d": -7, "e": 123456789012345678, "f": false}])";
     TJsonArrayData d;
     ASSERT_TRUE(ReadJsonArray(json, d));
-    EXPECT_EQ(field(d, "a")->fData[0], "12");
+    EXPECT_EQ(field(d, "a")->Text(0), "12");
     EXPECT_EQ(field(d, "a")->fType, TFieldType::Integer);
-    EXPECT_EQ(field(d, "b")->fData[0], "3000000000");
+    EXPECT_EQ(field(d, "b")->Text(0), "3000000000");
     EXPECT_EQ(field(d, "b")->fType, TFieldType::String);
-    EXPECT_EQ(field(d, "c")->fData[0], "1,5");
+    EXPECT_EQ(field(d, "c")->Text(0), "1,5");
     EXPECT_EQ(field(d, "c")->fType, TFieldType::String);
-    EXPECT_EQ(field(d, "d")->fData[0], "-7");
-    EXPECT_EQ(field(d, "e")->fData[0], "123456789012345678");
-    EXPECT_EQ(field(d, "f")->fData[0], "false");
+    EXPECT_EQ(field(d, "d")->Text(0), "-7");
+    EXPECT_EQ(field(d, "e")->Text(0), "123456789012345678");
+    EXPECT_EQ(field(d, "f")->Text(0), "false");
 }
 
 TEST(RefDataJson, BadInputsAreRefusedWhole)
@@ -144,6 +152,43 @@ TEST(RefDataJson, BadInputsAreRefusedWhole)
     }
     TJsonArrayData d;
     EXPECT_TRUE(ReadJsonArray("\xEF\xBB\xBF[{\"a\": \"б\"}]", d)) << "a byte-order mark is allowed";
+}
+
+// One new key per object (the hostile shape that once took gigabytes for a small file):
+// up to the limit the file loads and holds one value per member; beyond it the file
+// is refused with a message that says why.
+TEST(RefDataJson, DistinctKeysAreLimitedAndMemoryFollowsTheFile)
+{
+    auto hostile = [](size_t objects, size_t keys) {
+        std::string json = "[";
+        for (size_t i = 0; i < objects; ++i) {
+            if (i)
+                json += ',';
+            json += "{\"k" + std::to_string(i % keys) + "\": " + std::to_string(i) + "}";
+        }
+        return json + "]";
+    };
+    TJsonArrayData d;
+    QString err;
+    // Exactly at the limit, spread over many objects.
+    ASSERT_TRUE(ReadJsonArray(hostile(20000, kMaxReferenceKeys), d, &err)) << err.toStdString();
+    EXPECT_EQ(d.fields.size(), kMaxReferenceKeys);
+    EXPECT_EQ(d.rowCount, 20000u);
+    size_t stored = 0;
+    for (const auto &f : d.fields)
+        stored += f.fData.size();
+    EXPECT_EQ(stored, 20000u); // one per member, none for the keys an object lacks
+    EXPECT_EQ(d.fields[3].Text(3), "3");
+    EXPECT_EQ(d.fields[3].Text(4), "");
+    EXPECT_EQ(d.fields[3].Text(3 + kMaxReferenceKeys), std::to_string(3 + kMaxReferenceKeys));
+
+    // One key more, or a new key in each of 10 000 objects (a file of about 120 KB).
+    for (const std::string &text : {hostile(kMaxReferenceKeys + 1, kMaxReferenceKeys + 1), hostile(10000, 10000)}) {
+        EXPECT_FALSE(ReadJsonArray(text, d, &err));
+        EXPECT_TRUE(err.contains(QString::number(kMaxReferenceKeys))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("ключей"))) << err.toStdString();
+        EXPECT_TRUE(d.fields.empty());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -434,6 +479,21 @@ TEST_F(RefDataFixture, UnusableDeveloperFileLeavesEmptyQueryableTable)
     EXPECT_FALSE(rd->LoadJsonArrayToMemTable(nullptr, rd->erzJsonPath(), "fdt_dev", loaded, 2));
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(scalar(*rd, "select count(*) from calcs.fdt_dev"), "0");
+}
+
+TEST_F(RefDataFixture, FileWithTooManyKeysIsRefusedWithItsReason)
+{
+    std::string json = "[";
+    for (size_t i = 0; i <= kMaxReferenceKeys; ++i)
+        json += (i ? ",{\"devId\": 1, \"k" : "{\"devId\": 1, \"k") + std::to_string(i) + "\": 1}";
+    write("data/erz.json", QByteArray::fromStdString(json + "]"));
+    auto rd = make();
+    ASSERT_TRUE(rd->InitReferenceDB());
+    EXPECT_EQ(rd->developers().source, TTableSource::BadInput);
+    EXPECT_TRUE(rd->developers().error.contains(QStringLiteral("ключей"))) << rd->developers().error.toStdString();
+    EXPECT_EQ(scalar(*rd, "select count(*) from calcs.fdt_dev"), "0");
+    EXPECT_EQ(rd->statusText(), QString::fromUtf8(kReferenceNotLoadedText));
+    EXPECT_EQ(rd->objectCount(), 3); // the other file is not affected
 }
 
 TEST_F(RefDataFixture, OddKeysStillGiveAUsableTable)
