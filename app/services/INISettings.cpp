@@ -5,26 +5,116 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <QStringConverter>
 
 namespace tv {
 
 namespace {
 
-QStringList ReadLines(const QString &file)
+// The bytes 0x80..0xBF of Windows-1251; 0xC0..0xFF are А..я in order.
+constexpr char16_t kCp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+QString FromCp1251(const QByteArray &data)
 {
+    QString out;
+    out.reserve(data.size());
+    for (const char c : data) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += QChar(b);
+        else if (b < 0xC0)
+            out += QChar(kCp1251High[b - 0x80]);
+        else
+            out += QChar(char16_t(0x0410 + (b - 0xC0)));
+    }
+    return out;
+}
+
+// False when a character has no Windows-1251 byte.
+bool ToCp1251(const QString &text, QByteArray &out)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u >= 0x0410 && u <= 0x044F) {
+            out += char(0xC0 + (u - 0x0410));
+        } else {
+            int i = 0;
+            while (i < 64 && kCp1251High[i] != u)
+                ++i;
+            if (i == 64)
+                return false;
+            out += char(0x80 + i);
+        }
+    }
+    return true;
+}
+
+bool IsUtf8(const QByteArray &data)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString s = dec.decode(data);
+    return !dec.hasError();
+}
+
+// How the file is written, so that a write keeps what the file was: a file in the
+// Windows code page stays in it, and its Cyrillic values are never lost.
+enum class TEncoding { Utf8, Utf8Bom, Utf16Bom, Cp1251 };
+
+QStringList ReadLines(const QString &file, TEncoding *encoding = nullptr)
+{
+    TEncoding enc = TEncoding::Utf8;
+    QString text;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QString text = QString::fromUtf8(data);
+    if (f.open(QIODevice::ReadOnly)) {
+        QByteArray data = f.readAll();
+        if (data.startsWith("\xEF\xBB\xBF")) {
+            enc = TEncoding::Utf8Bom;
+            text = QString::fromUtf8(data.mid(3));
+        } else if (data.startsWith("\xFF\xFE")) {
+            enc = TEncoding::Utf16Bom;
+            text = QStringDecoder(QStringDecoder::Utf16LE).decode(data.mid(2));
+        } else if (IsUtf8(data)) {
+            text = QString::fromUtf8(data);
+        } else {
+            enc = TEncoding::Cp1251;
+            text = FromCp1251(data);
+        }
+    }
+    if (encoding)
+        *encoding = enc;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QByteArray Encode(const QString &text, TEncoding enc)
+{
+    switch (enc) {
+    case TEncoding::Utf8Bom:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    case TEncoding::Utf16Bom:
+        return "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+    case TEncoding::Cp1251: {
+        QByteArray bytes;
+        // A value the code page cannot hold turns the file into UTF-8 (read back as
+        // such) rather than losing a character.
+        return ToCp1251(text, bytes) ? bytes : text.toUtf8();
+    }
+    case TEncoding::Utf8:
+        break;
+    }
+    return text.toUtf8();
 }
 
 // "[name]" -> name; anything else -> null string.
@@ -106,7 +196,8 @@ bool TINISettings::ReadRaw(const QString &ASection, const QString &AIdent, QStri
 
 void TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue)
 {
-    QStringList lines = ReadLines(FFile);
+    TEncoding encoding = TEncoding::Utf8;
+    QStringList lines = ReadLines(FFile, &encoding);
     const QString entry = AIdent + QLatin1Char('=') + EncodeValue(AValue);
 
     int sectionStart = -1; // index of the header line
@@ -148,7 +239,7 @@ void TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     if (!out.open(QIODevice::WriteOnly))
         return;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    out.write(Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding));
     out.commit();
 }
 

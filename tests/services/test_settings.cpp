@@ -172,3 +172,55 @@ TEST_F(SettingsTest, ServiceAddressesComeFromTheServicesSection)
     tv::DoneAppConfig();
     EXPECT_EQ(tv::ServiceSetting(tv::kKeyRateUrl, "none"), QStringLiteral("none"));
 }
+
+// A settings file is read in its own encoding and a write never loses its Cyrillic values:
+// a file in the Windows code page stays in it while every value fits, and turns into
+// UTF-8 (read back as such) only for a value the code page cannot hold.
+TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
+{
+    const QString folder = QStringLiteral("C:\\Документы\\Расчеты\\");
+    const QString name = QStringLiteral("Ёлкин «Щит» №5");
+    // "[formMain]\nLastOpenFolder=C:\Документы\Расчеты\\nOwner=Ёлкин «Щит» №5\n" in Windows-1251.
+    const QByteArray cp1251 = QByteArray("[formMain]\r\nLastOpenFolder=C:\\")
+        + QByteArray("\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xFB") + "\\" + QByteArray("\xD0\xE0\xF1\xF7\xE5\xF2\xFB")
+        + "\\\r\nOwner=" + QByteArray("\xA8\xEB\xEA\xE8\xED \xAB\xD9\xE8\xF2\xBB \xB9") + "5\r\n";
+    const QString text16 = QStringLiteral("[formMain]\r\nLastOpenFolder=") + folder + QStringLiteral("\r\nOwner=") + name + QStringLiteral("\r\n");
+    struct Row
+    {
+        const char *what;
+        QByteArray bytes;
+        QByteArray bomAfterWrite; // what the file starts with after a write
+    };
+    const Row rows[] = {
+        {"Windows-1251", cp1251, QByteArray()},
+        {"UTF-8", (QStringLiteral("[formMain]\nLastOpenFolder=") + folder + QStringLiteral("\nOwner=") + name + '\n').toUtf8(), QByteArray()},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + (QStringLiteral("[formMain]\nLastOpenFolder=") + folder + QStringLiteral("\nOwner=") + name + '\n').toUtf8(), "\xEF\xBB\xBF"},
+        {"UTF-16 with a mark", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text16.utf16()), text16.size() * 2), "\xFF\xFE"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(row.bytes);
+        TINISettings s(path);
+        EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", QString()), folder);
+        EXPECT_EQ(s.GetString("formMain", "Owner", QString()), name);
+
+        s.SetString("frameCalc_Gsp", "LastSavePath", QStringLiteral("C:\\Госпошлина\\"));
+        EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", QString()), folder);
+        EXPECT_EQ(s.GetString("formMain", "Owner", QString()), name);
+        EXPECT_EQ(s.GetString("frameCalc_Gsp", "LastSavePath", QString()), QStringLiteral("C:\\Госпошлина\\"));
+        const QByteArray after = ReadFile();
+        EXPECT_FALSE(after.contains("\xEF\xBF\xBD")); // no replacement character
+        EXPECT_TRUE(after.startsWith(row.bomAfterWrite));
+        if (row.bytes == cp1251)
+            EXPECT_TRUE(after.contains("\xC3\xEE\xF1\xEF\xEE\xF8\xEB\xE8\xED\xE0")); // "Госпошлина", still one byte a letter
+    }
+
+    // A value outside the code page: the whole file becomes UTF-8, every value intact.
+    WriteFile(cp1251);
+    TINISettings s(path);
+    s.SetString("formMain", "Greek", QStringLiteral("Ωμέγα"));
+    EXPECT_EQ(s.GetString("formMain", "Greek", QString()), QStringLiteral("Ωμέγα"));
+    EXPECT_EQ(s.GetString("formMain", "Owner", QString()), name);
+    EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", QString()), folder);
+    EXPECT_TRUE(ReadFile().contains(name.toUtf8()));
+}
