@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <SQLiteCpp/Database.h>
@@ -18,6 +20,11 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -376,10 +383,177 @@ QByteArray TCalcFile::SchemaScript()
 
 namespace {
 
+// How long a save or a load waits for another program's lock on a calculation file.
+constexpr int kLockWaitMs = 2000;
+
 void RemoveDbFiles(const QString &path)
 {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+}
+
+bool IsBusy(const SQLite::Exception &e)
+{
+    const int code = e.getErrorCode() & 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QString BusyText(const QString &path)
+{
+    return QStringLiteral("Файл %1 занят другой программой. Повторите попытку позже.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The file a path names after every symbolic link on the way (a chain, not only one link).
+QString ResolveLinks(const QString &path)
+{
+    QFileInfo fi(path);
+    for (int hops = 0; fi.isSymLink(); ++hops) {
+        if (hops >= 40)
+            throw EAppError(QStringLiteral("Ссылки на файл %1 замкнуты в круг или слишком длинны")
+                                .arg(QDir::toNativeSeparators(path)));
+        const QString next = fi.symLinkTarget();
+        if (next.isEmpty())
+            break;
+        fi = QFileInfo(next);
+    }
+    return fi.absoluteFilePath();
+}
+
+// Temporary files of saves of fileName: "." + name + "." + 8 hex digits + ".tmp".
+QString TempPrefix(const QString &fileName) { return QStringLiteral(".") + fileName + QLatin1Char('.'); }
+
+// A save in progress keeps its temporary file locked (flock); one that was cut off
+// (killed, power lost) left it unlocked. Those leftovers of the same file go.
+void RemoveLeftovers(const QString &folder, const QString &fileName)
+{
+    const QRegularExpression re(QStringLiteral("^%1[0-9a-f]{8}\\.tmp(-journal|-wal|-shm)?$")
+                                    .arg(QRegularExpression::escape(TempPrefix(fileName))));
+    const QStringList entries = QDir(folder).entryList({TempPrefix(fileName) + QLatin1Char('*')},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+    QStringList companions;
+    for (const QString &e : entries) {
+        const QRegularExpressionMatch m = re.match(e);
+        if (!m.hasMatch())
+            continue;
+        if (!m.captured(1).isEmpty()) {
+            companions << e;
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + e;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+                QFile::remove(path + QLatin1String(suffix));
+        }
+        ::close(fd);
+    }
+    // A journal whose temporary file is gone belongs to no save any more.
+    for (const QString &e : companions) {
+        const QString path = folder + QLatin1Char('/') + e;
+        if (!QFileInfo::exists(path.left(path.lastIndexOf(QLatin1Char('-')))))
+            QFile::remove(path);
+    }
+}
+
+// The temporary file of this save, created and locked before SQLite writes it, so that
+// no other save takes it for a leftover. The lock ends with the object.
+class TTempFile
+{
+public:
+    explicit TTempFile(const QString &folder, const QString &fileName)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate = folder + QLatin1Char('/') + TempPrefix(fileName)
+                                      + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+            const QByteArray native = QFile::encodeName(candidate);
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                throw EAppError(QStringLiteral("Не удалось создать файл в папке %1: %2")
+                                    .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
+            }
+            struct stat byPath {}, byFd {};
+            // Another save's clean-up may have removed the name between creation and lock.
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &byFd) == 0 && ::stat(native.constData(), &byPath) == 0
+                && byFd.st_ino == byPath.st_ino && byFd.st_dev == byPath.st_dev) {
+                FFd = fd;
+                FPath = candidate;
+                return;
+            }
+            ::close(fd);
+        }
+        throw EAppError(QStringLiteral("Не удалось создать временный файл в папке %1").arg(QDir::toNativeSeparators(folder)));
+    }
+    ~TTempFile()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TTempFile(const TTempFile &) = delete;
+    TTempFile &operator=(const TTempFile &) = delete;
+    const QString &Path() const { return FPath; }
+
+private:
+    int FFd = -1;
+    QString FPath;
+};
+
+// The file's own first bytes say whether it is in WAL mode.
+bool IsWalMode(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith("SQLite format 3") && head[18] == 2 && head[19] == 2;
+}
+
+// Runs body on the calculation file opened for reading, never writing into the user's
+// folder. A file that SQLite could only read by writing (a journal left by a cut-off
+// write, which must be rolled back; WAL mode, which needs files beside it) is copied aside
+// with its journal and read there. A write lock of another program is waited for
+// briefly, then refused; a journal of a write in progress is that program's, not hot.
+template <typename Body>
+auto WithFileForReading(const QString &path, Body body)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    try {
+        if (!IsWalMode(file)) {
+            try {
+                SQLite::Database db(Std(file), SQLite::OPEN_READONLY);
+                db.setBusyTimeout(kLockWaitMs);
+                return body(db);
+            } catch (const SQLite::Exception &e) {
+                const int code = e.getErrorCode() & 0xFF;
+                if (IsBusy(e))
+                    throw EAppError(BusyText(path));
+                if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_IOERR)
+                    throw;
+                // A journal to roll back, or a file that turned to WAL mode meanwhile: copy.
+            }
+        }
+        QTemporaryDir aside;
+        if (!aside.isValid())
+            throw EAppError(QStringLiteral("Не удалось подготовить временную папку для чтения файла"));
+        const QString copy = aside.filePath(QStringLiteral("calc.tvx"));
+        if (!QFile::copy(file, copy))
+            throw EAppError(QStringLiteral("Не удалось прочитать файл %1").arg(QDir::toNativeSeparators(path)));
+        for (const char *suffix : {"-journal", "-wal"})
+            if (QFileInfo::exists(file + QLatin1String(suffix)))
+                QFile::copy(file + QLatin1String(suffix), copy + QLatin1String(suffix));
+        // Read-write on the copy: SQLite rolls back the journal or takes in the WAL there.
+        SQLite::Database db(Std(copy), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(kLockWaitMs);
+        return body(db);
+    } catch (const SQLite::Exception &e) {
+        if (IsBusy(e))
+            throw EAppError(BusyText(path));
+        throw EAppError(DbError(e));
+    }
 }
 
 } // namespace
@@ -391,10 +565,8 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
         throw EAppError(QStringLiteral("Не указан файл расчета"));
     const QByteArray schema = SchemaScript();
 
-    QFileInfo target(path);
-    // Saving over a link replaces the file it points to, not the link.
-    if (target.isSymLink() && !target.symLinkTarget().isEmpty())
-        target = QFileInfo(target.symLinkTarget());
+    // Saving over a link (or a chain of links) replaces the file at its end, not a link.
+    const QFileInfo target(ResolveLinks(path));
     if (target.isDir())
         throw EAppError(QStringLiteral("%1 является папкой").arg(QDir::toNativeSeparators(path)));
     const QString finalPath = target.absoluteFilePath();
@@ -408,11 +580,10 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
     if (!QFileInfo(folder).isDir())
         throw EAppError(QStringLiteral("Папка %1 не найдена").arg(QDir::toNativeSeparators(folder)));
 
-    QString tmp;
-    do {
-        tmp = folder + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
-              + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
-    } while (QFileInfo::exists(tmp));
+    RemoveLeftovers(folder, target.fileName());
+    std::optional<TTempFile> temp;
+    temp.emplace(folder, target.fileName());
+    const QString tmp = temp->Path();
 
     try {
         {
@@ -452,12 +623,33 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
             transaction.commit();
         }
 
+        // Another program writing the old file finishes its commit first: the file is
+        // replaced only under its write lock, waited for briefly, or not at all.
+        std::optional<SQLite::Database> guard;
+        if (QFileInfo::exists(finalPath)) {
+            try {
+                guard.emplace(Std(finalPath), SQLite::OPEN_READWRITE);
+                guard->setBusyTimeout(kLockWaitMs);
+                guard->exec("BEGIN EXCLUSIVE");
+            } catch (const SQLite::Exception &e) {
+                guard.reset();
+                if (IsBusy(e))
+                    throw EAppError(BusyText(path) + QStringLiteral(" Расчет не сохранен."));
+                // Not a database at all: nobody can be writing it.
+            }
+        }
         // The new file takes the place (and the access rights) of the old one.
         if (QFileInfo::exists(finalPath))
             QFile::setPermissions(tmp, QFile::permissions(finalPath));
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(finalPath).constData()) != 0)
             throw EAppError(QStringLiteral("Не удалось заменить файл %1: %2")
                                 .arg(QDir::toNativeSeparators(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
+        if (guard) {
+            try {
+                guard->exec("ROLLBACK");
+            } catch (const std::exception &) {
+            }
+        }
     } catch (const EAppError &) {
         RemoveDbFiles(tmp);
         throw;
@@ -473,42 +665,43 @@ TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader
     if (path.trimmed().isEmpty() || !fi.isFile())
         throw EAppError(QStringLiteral("Файл расчета не найден: %1").arg(QDir::toNativeSeparators(path)));
 
-    TCalcFileContent content;
     try {
-        SQLite::Database db(Std(fi.absoluteFilePath()), SQLite::OPEN_READONLY);
-        {
-            SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
-            // A NULL or empty value names no kind either.
-            if (q.executeStep() && !q.getColumn(0).isNull() && *q.getColumn(0).getText() != '\0')
-                content.Guid = QString::fromUtf8(q.getColumn(0).getText());
-        }
-        if (!content.Guid)
+        return WithFileForReading(path, [&](SQLite::Database &db) {
+            TCalcFileContent content;
+            {
+                SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
+                // A NULL or empty value names no kind either.
+                if (q.executeStep() && !q.getColumn(0).isNull() && *q.getColumn(0).getText() != '\0')
+                    content.Guid = QString::fromUtf8(q.getColumn(0).getText());
+            }
+            if (!content.Guid)
+                return content;
+            {
+                SQLite::Statement q(db, "SELECT PARAM_NAME, PARAM_VALUE FROM CALC_PARAMS");
+                while (q.executeStep()) {
+                    const SQLite::Column value = q.getColumn(1);
+                    content.Params.insert(QString::fromUtf8(q.getColumn(0).getText()),
+                                          value.isNull() ? QString() : QString::fromUtf8(value.getText()));
+                }
+            }
+            {
+                SQLite::Statement q(db, "SELECT PREVIEW_CONTENT FROM CALC_PREVIEW_DATA");
+                if (q.executeStep()) {
+                    const SQLite::Column blob = q.getColumn(0);
+                    content.PreviewContent = blob.isNull()
+                                                 ? QByteArray()
+                                                 : QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes());
+                }
+            }
+            if (extra && (extraGuid.isEmpty() || *content.Guid == extraGuid))
+                extra(db);
             return content;
-        {
-            SQLite::Statement q(db, "SELECT PARAM_NAME, PARAM_VALUE FROM CALC_PARAMS");
-            while (q.executeStep()) {
-                const SQLite::Column value = q.getColumn(1);
-                content.Params.insert(QString::fromUtf8(q.getColumn(0).getText()),
-                                      value.isNull() ? QString() : QString::fromUtf8(value.getText()));
-            }
-        }
-        {
-            SQLite::Statement q(db, "SELECT PREVIEW_CONTENT FROM CALC_PREVIEW_DATA");
-            if (q.executeStep()) {
-                const SQLite::Column blob = q.getColumn(0);
-                content.PreviewContent = blob.isNull()
-                                             ? QByteArray()
-                                             : QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes());
-            }
-        }
-        if (extra && (extraGuid.isEmpty() || *content.Guid == extraGuid))
-            extra(db);
+        });
     } catch (const EAppError &) {
         throw;
     } catch (const std::exception &e) {
         throw EAppError(DbError(e, true));
     }
-    return content;
 }
 
 std::optional<QString> TCalcFile::ReadGuid(const QString &path)
@@ -517,11 +710,14 @@ std::optional<QString> TCalcFile::ReadGuid(const QString &path)
     if (path.trimmed().isEmpty() || !fi.isFile())
         throw EAppError(QStringLiteral("Файл расчета не найден: %1").arg(QDir::toNativeSeparators(path)));
     try {
-        SQLite::Database db(Std(fi.absoluteFilePath()), SQLite::OPEN_READONLY);
-        SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
-        if (q.executeStep() && !q.getColumn(0).isNull() && *q.getColumn(0).getText() != '\0')
-            return QString::fromUtf8(q.getColumn(0).getText());
-        return std::nullopt;
+        return WithFileForReading(path, [](SQLite::Database &db) -> std::optional<QString> {
+            SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS where PARAM_NAME='CALC_GUID'");
+            if (q.executeStep() && !q.getColumn(0).isNull() && *q.getColumn(0).getText() != '\0')
+                return QString::fromUtf8(q.getColumn(0).getText());
+            return std::nullopt;
+        });
+    } catch (const EAppError &) {
+        throw;
     } catch (const std::exception &e) {
         throw EAppError(DbError(e, true));
     }
