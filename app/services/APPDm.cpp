@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -16,6 +17,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace tv {
 
@@ -89,6 +94,35 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         }
     }
     Connect(dbPath);
+    if (QFileInfo(dbPath).isFile() && IsDamaged()) {
+        // Moved aside once under a name that says so; the fresh file makes the next
+        // start a normal one, so no copy piles up per start.
+        Disconnect();
+        QString reason;
+        const QString aside = MoveDamagedAside(dbPath, &reason);
+        if (aside.isEmpty()) {
+            ReportError(QStringLiteral("Файл с данными программы %1 поврежден, и переместить его не удалось: %2")
+                            .arg(QDir::toNativeSeparators(dbPath), reason)
+                            + QStringLiteral("\r\nНормальное функционирование приложения невозможно.")
+                            + QStringLiteral("\r\nОбратитесь к разработчикам программы"));
+            FMainDBPath.clear();
+            return;
+        }
+        try {
+            tv::ExtractDbTemplate(dbPath);
+        } catch (const EAppError &) {
+        }
+        if (!Connect(dbPath)) {
+            ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ")
+                            + QDir::toNativeSeparators(aside)
+                            + QStringLiteral("\r\nНовый файл с данными создать не удалось.")
+                            + QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+            FMainDBPath.clear();
+            return;
+        }
+        ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ")
+                        + QDir::toNativeSeparators(aside) + QStringLiteral("\r\nСоздан новый файл с данными."));
+    }
 
     const QString stored = GetFileParam(QStringLiteral("BASE_VERSION"), QString());
     const QString program = tv::AppVersion;
@@ -99,9 +133,51 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     if (UpgradeAppDb(stored, program))
         return;
     RestoreDbFile(backup, dbPath);
+    // The restored file is the backup itself: one copy is enough, or each start would add one.
+    if (FMainDB && !backup.isEmpty())
+        QFile::remove(backup);
     ReportError(UpgradeFailureText(stored, program));
     Disconnect();
     FMainDBPath.clear();
+}
+
+bool Tdm::IsDamaged() const
+{
+    if (!FMainDB)
+        return true;
+    try {
+        SQLite::Statement check(*FMainDB, "PRAGMA quick_check");
+        if (!check.executeStep() || check.getColumn(0).getString() != "ok")
+            return true;
+        // No table of any layout of ours: nothing to upgrade from.
+        SQLite::Statement tables(*FMainDB, "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                           "AND upper(name) IN ('IPC', 'APP_DATA')");
+        return !tables.executeStep() || tables.getColumn(0).getInt() == 0;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+QString Tdm::MoveDamagedAside(const QString &path, QString *reason)
+{
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    const QString stem = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_damaged_")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString aside = stem + suffix;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('_') + QString::number(n) + suffix;
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }
+    // Its journal goes with it: it belongs to that file, and would spoil the fresh one.
+    for (const char *companion : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(path + QLatin1String(companion)))
+            std::rename(QFile::encodeName(path + QLatin1String(companion)).constData(),
+                        QFile::encodeName(aside + QLatin1String(companion)).constData());
+    return aside;
 }
 
 QString Tdm::UpgradeFailureText(const QString &stored, const QString &program)

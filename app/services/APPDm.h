@@ -82,6 +82,10 @@ private:
     void DataModuleCreate(const QString &dbPath);
     bool Connect(const QString &path);
     void Disconnect();
+    // True when the connected file is no database of ours (unreadable, damaged, no table).
+    bool IsDamaged() const;
+    // Renames the file to <name>_damaged_<time>.<ext> beside it; its path, or empty.
+    static QString MoveDamagedAside(const QString &path, QString *reason);
     void InstallTranslations();
 
     std::unique_ptr<SQLite::Database> FMainDB;

@@ -190,30 +190,86 @@ TEST_F(DmTest, NewerDatabaseIsLeftAlone)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST_F(DmTest, NonSqliteFileGivesTheFailureMessageAndNoDatabase)
+// A damaged database (not a database, cut short, without any table of ours) is moved
+// aside once under a name that says so and when; a fresh one takes its place, and the
+// message says where the old one is. The next start finds the fresh one and moves nothing.
+TEST_F(DmTest, DamagedDatabaseIsMovedAsideOnceAndReplaced)
 {
-    QByteArray garbage(5000, 'x');
-    garbage.prepend("this is not a database");
+    QByteArray cutShort;
     {
-        QFile f(DbPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(garbage);
+        const QString full = dir.path() + QStringLiteral("/full.db");
+        tv::ExtractDbTemplate(full);
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        cutShort = f.readAll().left(6000);
+        f.close();
+        QFile::remove(full);
     }
-    Tdm dm(nullptr, DbPath());
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts[0], QStringLiteral("Не удалось преобразовать файл с данными  -> 9.2\r\n"
-                                       "Нормальное функционирование приложения невозможно.\r\n"
-                                       "Обратитесь к разработчикам программы"));
-    EXPECT_EQ(captions[0], QStringLiteral("Тарвенто Zozaro"));
-    EXPECT_EQ(icons[0], QMessageBox::Critical);
-    EXPECT_EQ(dm.MainDB(), nullptr);
-    EXPECT_TRUE(dm.MainDBPath().isEmpty());
-    EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QStringLiteral("d")), QStringLiteral("d"));
-    // The file is as it was, and its copy lies beside it.
-    QFile f(DbPath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), garbage);
-    EXPECT_EQ(Backups().size(), 1);
+    struct Row
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"not a database", QByteArray("this is not a database") + QByteArray(5000, 'x')},
+        {"cut short", cutShort},
+        {"empty file", QByteArray()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const QString &e : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(e));
+        texts.clear();
+        icons.clear();
+        {
+            QFile f(DbPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(row.bytes);
+        }
+        QFile(DbPath() + QStringLiteral("-journal")).open(QIODevice::WriteOnly); // its leftover journal
+        {
+            Tdm dm(nullptr, DbPath());
+            ASSERT_NE(dm.MainDB(), nullptr);
+            EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
+        }
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("TarventoRidazu_damaged_*.db")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^TarventoRidazu_damaged_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
+                        .match(aside[0]).hasMatch())
+            << aside[0].toStdString();
+        QFile moved(dir.filePath(aside[0]));
+        ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(moved.readAll(), row.bytes);
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(aside[0]) + QStringLiteral("-journal")));
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(dir.filePath(aside[0])))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("поврежден")));
+        EXPECT_EQ(captions[0], QStringLiteral("Тарвенто Zozaro"));
+
+        // Later starts: nothing more is moved or copied, nothing is said.
+        texts.clear();
+        for (int start = 0; start < 2; ++start) {
+            Tdm again(nullptr, DbPath());
+            ASSERT_NE(again.MainDB(), nullptr);
+        }
+        EXPECT_TRUE(texts.isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("TarventoRidazu_*")}, QDir::Files),
+                  (QStringList{aside[0], aside[0] + QStringLiteral("-journal")}));
+    }
+}
+
+TEST_F(DmTest, FailedUpgradeKeepsNoCopyPerStart)
+{
+    // Step 9.2 fails on this file every time: each start says so, and the file stays as it was.
+    MakeVersion("9.1", true);
+    for (int start = 0; start < 3; ++start) {
+        Tdm dm(nullptr, DbPath());
+        EXPECT_EQ(dm.MainDB(), nullptr);
+    }
+    EXPECT_EQ(texts.size(), 3);
+    EXPECT_TRUE(Backups().isEmpty()) << Backups().join('|').toStdString();
+    SQLite::Database db(Std(DbPath()));
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.1"));
 }
 
 TEST_F(DmTest, FailingStepIsRolledBack)
