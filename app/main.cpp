@@ -19,7 +19,12 @@ int main(int argc, char **argv)
     using namespace tv;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarventoRidazu"));
-    tv::InitAppConfig();
+    if (!tv::InitAppConfig()) {
+        // Never the working directory instead: the user's data would end up anywhere.
+        tv::ShowMsg(tv::NoDataFolderText(), 1);
+        tv::DoneAppConfig();
+        return 1;
+    }
 
     const QString fileArg = QApplication::arguments().value(1);
     if (tv::SendToRunningInstance(fileArg)) {

@@ -20,8 +20,11 @@ extern QString AppVersion;
 QString AppTitle();
 
 // Sets the four values (creating the data folder when missing). Safe to call again:
-// the values are then set anew from the current environment.
-void InitAppConfig();
+// the values are then set anew from the current environment. False when no usable
+// data folder exists (AppDataPath is then empty): the program must not start.
+bool InitAppConfig();
+// The message for a start without a data folder.
+QString NoDataFolderText();
 // Frees the settings object and clears the values.
 void DoneAppConfig();
 } // namespace tv

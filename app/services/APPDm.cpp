@@ -31,6 +31,11 @@ Tdm::Tdm(QObject *parent, const QString &dbPath)
 {
     if (!tv::dm)
         tv::dm = this;
+    if (dbPath.isEmpty() && tv::AppDataPath.isEmpty()) {
+        // No data folder: no database, rather than one in the working directory.
+        InstallTranslations();
+        return;
+    }
     DataModuleCreate(dbPath.isEmpty() ? tv::AppDataPath + QStringLiteral("TarventoRidazu.db") : dbPath);
 }
 

@@ -2,22 +2,43 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QStandardPaths>
 
 namespace tv {
 
 namespace {
 
-QString XdgDataHome()
+// The data folders to try, best first: $XDG_DATA_HOME when absolute (relative values
+// are invalid under the XDG rules), then $HOME/.local/share when HOME is an absolute
+// path. Never a relative folder, which would put the user's data into whatever folder
+// the program was started from.
+QStringList XdgDataHomeCandidates()
 {
-    // Relative values are invalid under the XDG rules and are ignored.
+    QStringList dirs;
     const QString env = qEnvironmentVariable("XDG_DATA_HOME");
     if (!env.isEmpty() && QDir::isAbsolutePath(env))
-        return QDir::cleanPath(env);
-    const QString home = QDir::homePath();
-    if (home.isEmpty())
-        return QString();
-    return QDir::cleanPath(home + QStringLiteral("/.local/share"));
+        dirs << QDir::cleanPath(env);
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home)) {
+        const QString share = QDir::cleanPath(home + QStringLiteral("/.local/share"));
+        if (!dirs.contains(share))
+            dirs << share;
+    }
+    return dirs;
+}
+
+// A folder that exists (created, owner only, when missing) and can be written.
+bool UsableFolder(const QString &dir)
+{
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir))
+            return false;
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QFileInfo fi(dir);
+    return fi.isDir() && fi.isWritable();
 }
 
 QString WithSlash(const QString &p)
@@ -32,15 +53,10 @@ QString GetSpecialFolderPath(int csidl)
     switch (csidl) {
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA: {
-        const QString dir = XdgDataHome();
-        if (dir.isEmpty())
-            return QString();
-        if (!QDir(dir).exists()) {
-            if (!QDir().mkpath(dir))
-                return QString();
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-        return WithSlash(dir);
+        for (const QString &dir : XdgDataHomeCandidates())
+            if (UsableFolder(dir))
+                return WithSlash(dir);
+        return QString();
     }
     case CSIDL_PERSONAL: {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -53,10 +69,13 @@ QString GetSpecialFolderPath(int csidl)
 
 QString GetAppDataFolder(const QString &name)
 {
-    const QString path = GetSpecialFolderPath(CSIDL_APPDATA) + name + QLatin1Char('/');
-    QDir dir(path);
-    if (!dir.exists())
-        QDir().mkdir(path); // one level only; a failure shows later where files are written
-    return path;
+    const QString base = GetSpecialFolderPath(CSIDL_APPDATA);
+    if (base.isEmpty())
+        return QString();
+    const QString path = base + name + QLatin1Char('/');
+    if (!QFileInfo(path).isDir())
+        QDir().mkdir(path); // one level only
+    const QFileInfo fi(path);
+    return fi.isDir() && fi.isWritable() ? path : QString();
 }
 } // namespace tv

@@ -11,10 +11,11 @@ inline constexpr int CSIDL_APPDATA = 0x001a;       // per-user application data 
 inline constexpr int CSIDL_LOCAL_APPDATA = 0x001c; // the same folder on this platform
 
 // The known folder with a trailing "/"; empty when it cannot be resolved.
-// The application-data folder is created (owner only) when missing, as the XDG rules ask.
+// The application-data folder is $XDG_DATA_HOME, or $HOME/.local/share when that one is
+// not set or cannot be used; it is created (owner only) when missing, as the XDG rules ask.
 QString GetSpecialFolderPath(int csidl);
 
 // GetSpecialFolderPath(CSIDL_APPDATA) + name + "/"; that one folder level is created
-// when missing. With no application-data folder the result is relative: name + "/".
+// when missing. Empty when there is no usable folder: never a relative path.
 QString GetAppDataFolder(const QString &name);
 } // namespace tv

@@ -1,9 +1,11 @@
 #include "services/APPConfig.h"
+#include "services/APPDm.h"
 #include "services/UserFolders.h"
 #include "services/FILEHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -113,4 +115,66 @@ TEST(ConfigTest, RelativeOrEmptyXdgFallsBackToHome)
                   QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share")) + QLatin1Char('/'));
     }
     EXPECT_EQ(tv::GetSpecialFolderPath(12345), QString());
+}
+
+// Without a usable home folder the program writes nothing into the folder it was started
+// from: it takes $HOME/.local/share when XDG_DATA_HOME cannot be used, and with neither
+// it has no data folder at all and must not start.
+TEST(ConfigTest, NoUsableHomeNeverMeansTheWorkingDirectory)
+{
+    QTemporaryDir tmp;
+    const QString blocker = tmp.path() + QStringLiteral("/a-file");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString work = tmp.path() + QStringLiteral("/work");
+    const QString home = tmp.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(work) && QDir().mkpath(home));
+    const QString oldCwd = QDir::currentPath();
+    const QByteArray oldHome = qgetenv("HOME");
+    ASSERT_TRUE(QDir::setCurrent(work));
+    struct Restore
+    {
+        QString cwd;
+        QByteArray home;
+        ~Restore()
+        {
+            QDir::setCurrent(cwd);
+            qputenv("HOME", home);
+        }
+    } restore{oldCwd, oldHome};
+
+    struct Row
+    {
+        const char *what;
+        QString xdg, home;
+        QString expected; // empty: no data folder, the program refuses to start
+    };
+    const Row rows[] = {
+        {"unusable XDG folder, usable home", blocker + QStringLiteral("/share"), home,
+         home + QStringLiteral("/.local/share/TarventoRidazu/")},
+        {"no XDG folder, home is a file", QString(), blocker, QString()},
+        {"relative XDG folder and home", QStringLiteral("data"), QStringLiteral("home"), QString()},
+        {"no XDG folder, no home", QString(), QString(), QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        DataHome xdg(row.xdg);
+        qputenv("HOME", row.home.toUtf8());
+        EXPECT_EQ(tv::InitAppConfig(), !row.expected.isEmpty());
+        EXPECT_EQ(tv::AppDataPath, row.expected);
+        ASSERT_NE(tv::AppSettings, nullptr);
+        tv::AppSettings->SetString(QStringLiteral("formMain"), QStringLiteral("LastOpenFolder"), QStringLiteral("/x/"));
+        {
+            Tdm dm; // on the data folder, if any
+            EXPECT_EQ(dm.MainDB() != nullptr, !row.expected.isEmpty());
+        }
+        if (!row.expected.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(row.expected + QStringLiteral("TarventoRidazu.ini")));
+        else
+            EXPECT_TRUE(tv::NoDataFolderText().contains(QStringLiteral("не может быть запущена")));
+        EXPECT_TRUE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|').toStdString();
+    }
 }
