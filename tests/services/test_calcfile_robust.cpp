@@ -1,8 +1,8 @@
 // Calculation files against what other programs and cut-off saves leave behind:
 // leftovers, links, journals, WAL mode and locks of another process.
 
-#include "shell/APPCalcFile.h"
-#include "shell/APPCommon.h"
+#include "services/APPCalcFile.h"
+#include "services/CalcKinds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
