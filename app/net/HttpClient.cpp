@@ -27,7 +27,15 @@ THttpClient::THttpClient()
     FManager->setCookieJar(nullptr);
 }
 
-THttpClient::~THttpClient() = default;
+THttpClient::~THttpClient()
+{
+    // The network manager waits up to 5 s for its network thread when it is destroyed,
+    // and a server that floods keeps that thread reading past our abort. Qt leaves such
+    // a thread running after the wait anyway; without the wait the caller (the window)
+    // goes on at once. The manager is left to the end of the process.
+    if (FAborted)
+        (void)FManager.release();
+}
 
 struct THttpClient::TRequest
 {
@@ -256,6 +264,7 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
         if (reply->isFinished() || !failText.isEmpty())
             return;
         failText = text;
+        FAborted = true;
         reply->abort();
     };
     auto expire = [&](const QString &text) {

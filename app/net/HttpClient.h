@@ -99,6 +99,7 @@ private:
     int FResponseTimeoutMs = 0;
     int FTotalTimeoutMs = DefaultTotalTimeoutMs;
     bool FSameOriginRedirectsOnly = false;
+    bool FAborted = false; // a request was cut off by a limit or a time-out
 };
 
 // True for an absolute http or https address with a host: the only kind the

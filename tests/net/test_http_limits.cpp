@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,12 +241,13 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RawServer server(c.handler);
-        THttpClient client;
-        client.SetConnectTimeout(2000);
-        client.SetTotalTimeout(totalMs); // no response time-out: the total one alone must hold
+        auto client = std::make_unique<THttpClient>();
+        client->SetConnectTimeout(2000);
+        client->SetTotalTimeout(totalMs); // no response time-out: the total one alone must hold
         QElapsedTimer t;
         t.start();
-        const THttpResponse r = client.Get(server.Url(), {}, c.limit);
+        const THttpResponse r = client->Get(server.Url(), {}, c.limit);
+        client.reset(); // the caller goes on only once the client is gone: that counts too
         const qint64 elapsed = t.elapsed();
         std::printf("[ figures  ] %-32s %5lld ms, peak memory %ld MiB, tooLarge=%d timedOut=%d: %s\n", c.name,
                     static_cast<long long>(elapsed), PeakMemoryMiB(), r.tooLarge, r.timedOut,
