@@ -3,6 +3,9 @@
 // A request runs its own event loop that excludes user input, so the window keeps
 // painting but takes no clicks or keys meanwhile. TLS certificates are verified.
 // Headers belong to each request; nothing is kept on the client between requests.
+// Redirects carry those headers only to the same host and port, and never lead from
+// https to http. The total time-out holds for the whole exchange, redirects included,
+// however the bytes arrive; body and headers have size limits.
 
 #include <QByteArray>
 #include <QList>

@@ -18,6 +18,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -148,9 +150,12 @@ void Tdm::DataModuleCreate(const QString &dbPath)
 
 bool Tdm::IsDamaged() const
 {
+    // A file that cannot be opened at all (no permission) is not damaged: it is left alone.
     if (!FMainDB)
-        return true;
+        return false;
     try {
+        // Another instance of the program may be writing it for a moment.
+        FMainDB->setBusyTimeout(2000);
         SQLite::Statement check(*FMainDB, "PRAGMA quick_check");
         if (!check.executeStep() || check.getColumn(0).getString() != "ok")
             return true;
@@ -158,8 +163,11 @@ bool Tdm::IsDamaged() const
         SQLite::Statement tables(*FMainDB, "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                            "AND upper(name) IN ('IPC', 'APP_DATA')");
         return !tables.executeStep() || tables.getColumn(0).getInt() == 0;
+    } catch (const SQLite::Exception &e) {
+        const int code = e.getErrorCode() & 0xFF;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     } catch (const std::exception &) {
-        return true;
+        return false;
     }
 }
 

@@ -14,6 +14,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -417,4 +420,39 @@ TEST(DmTables, BuiltInTables)
     EXPECT_EQ(s[0].name, QStringLiteral("ЖКУ"));
     EXPECT_EQ(s[1].id, 1);
     EXPECT_EQ(s[1].name, QStringLiteral("Капремонт"));
+}
+
+// Another instance writing the database for a moment is no damage: the file stays.
+TEST_F(DmTest, DatabaseLockedForAMomentIsNotTakenForDamaged)
+{
+    { Tdm first(nullptr, DbPath()); }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        {
+            SQLite::Database db(Std(DbPath()), SQLite::OPEN_READWRITE);
+            db.exec("BEGIN EXCLUSIVE");
+            db.exec("UPDATE APP_DATA SET VALUE = '1' WHERE NAME = 'DBKN_SIZE'");
+            const char c = 1;
+            (void)!::write(fds[1], &c, 1);
+            ::usleep(700 * 1000);
+            db.exec("COMMIT");
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+    {
+        Tdm second(nullptr, DbPath());
+        EXPECT_NE(second.MainDB(), nullptr);
+        EXPECT_EQ(second.GetFileParam(QStringLiteral("DBKN_SIZE"), QString()), QStringLiteral("1"));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files).isEmpty());
 }
