@@ -331,7 +331,9 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
     client.SetSameOriginRedirectsOnly(true);
     const THttpResponse response = client.PostMultipart(
         url, {THttpFormField{QStringLiteral("file"), content, QFileInfo(path).fileName(), SpreadsheetType(path)}},
-        {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toLatin1()}});
+        {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toLatin1()}},
+        // The accruals and payments of a large spreadsheet: more than the client's default.
+        32 * 1024 * 1024);
     if (!response.transportOk) {
         QString why = response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : response.errorText;
         if (response.error == QNetworkReply::InsecureRedirectError)

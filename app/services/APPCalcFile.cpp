@@ -552,7 +552,7 @@ auto WithFileForReading(const QString &path, Body body)
     } catch (const SQLite::Exception &e) {
         if (IsBusy(e))
             throw EAppError(BusyText(path));
-        throw EAppError(DbError(e));
+        throw EAppError(DbError(e, true));
     }
 }
 
