@@ -266,7 +266,8 @@ TCalcTotals TPenaltyService::Calculate(const QByteArray &request) const
         client.SetConnectTimeout(FConnectMs);
     if (FTotalMs > 0)
         client.SetTotalTimeout(FTotalMs);
-    const THttpResponse r = client.Post(endpoint, request, "application/json");
+    // The rows of a long calculation: more than the client's default.
+    const THttpResponse r = client.Post(endpoint, request, "application/json", {}, 32 * 1024 * 1024);
     if (!r.transportOk)
         throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, r.errorText));
     return ParseCalcReply(r.status, r.body);
