@@ -591,19 +591,44 @@ bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QSt
     return finish(true);
 }
 
+namespace {
+
+// A database file attached under a name for as long as the guard lives; declared
+// before a transaction, it is detached after the transaction has ended either way.
+class TAttachedDb
+{
+public:
+    TAttachedDb(SQLite::Database &db, const QString &path, const char *name)
+        : FDb(db), FName(name)
+    {
+        SQLite::Statement a(db, "ATTACH DATABASE ? AS " + FName);
+        a.bind(1, path.toStdString());
+        a.exec();
+    }
+    ~TAttachedDb()
+    {
+        try {
+            FDb.exec("DETACH DATABASE " + FName);
+        } catch (const std::exception &) {
+        }
+    }
+    TAttachedDb(const TAttachedDb &) = delete;
+    TAttachedDb &operator=(const TAttachedDb &) = delete;
+
+private:
+    SQLite::Database &FDb;
+    std::string FName;
+};
+
+} // namespace
+
 bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString &table, TTableInfo &info)
 {
     if (!QFileInfo(cachePath).isFile())
         return false;
     SQLite::Database &db = *m_db;
-    bool attached = false;
     try {
-        {
-            SQLite::Statement a(db, "ATTACH DATABASE ? AS cache_in");
-            a.bind(1, cachePath.toStdString());
-            a.exec();
-            attached = true;
-        }
+        const TAttachedDb attached(db, cachePath, "cache_in");
         auto pragmaInt = [&](const char *sql) {
             SQLite::Statement q(db, sql);
             return q.executeStep() ? q.getColumn(0).getInt() : -1;
@@ -660,8 +685,6 @@ bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString 
         if (copied != expected)
             throw std::runtime_error("row count differs");
         tr.commit(); // on any throw above the transaction rolls back and the table stays as it was
-        db.exec("DETACH DATABASE cache_in");
-        attached = false;
         info.source = TTableSource::Cache;
         info.fields = std::move(defs);
         info.rowCount = copied;
@@ -669,12 +692,6 @@ bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString 
         return true;
     } catch (const std::exception &ex) {
         info.error = QString::fromUtf8(ex.what());
-        if (attached) {
-            try {
-                db.exec("DETACH DATABASE cache_in");
-            } catch (const std::exception &) {
-            }
-        }
         return false;
     }
 }
@@ -687,54 +704,42 @@ bool TReferenceData::SaveTableToCache(const QString &table, const QString &cache
     // never leaves a damaged cache behind.
     const QString tmp = cachePath + ".tmp";
     QFile::remove(tmp);
-    bool attached = false;
     bool ok = false;
     try {
         {
-            SQLite::Statement a(db, "ATTACH DATABASE ? AS cache_out");
-            a.bind(1, tmp.toStdString());
-            a.exec();
-            attached = true;
-        }
-        db.exec("PRAGMA cache_out.journal_mode = OFF");
-        db.exec("PRAGMA cache_out.synchronous = OFF");
-        db.exec("PRAGMA cache_out.page_size = 8192");
-        SQLite::Transaction tr(db);
-        db.exec(QStringLiteral("PRAGMA cache_out.application_id = %1").arg(kCacheAppId).toStdString());
-        db.exec(QStringLiteral("PRAGMA cache_out.user_version = %1").arg(kCacheLayout).toStdString());
-        db.exec("CREATE TABLE cache_out.fields (pos INTEGER NOT NULL, name TEXT NOT NULL, "
-                "type INTEGER NOT NULL, size INTEGER NOT NULL)");
-        db.exec("CREATE TABLE cache_out.info (row_count INTEGER NOT NULL)");
-        db.exec(createTableSql("cache_out.rows", info.fields).toStdString());
-        {
-            SQLite::Statement q(db, "INSERT INTO cache_out.fields VALUES (?, ?, ?, ?)");
-            for (size_t i = 0; i < info.fields.size(); ++i) {
-                q.bind(1, int(i));
-                q.bind(2, info.fields[i].name.toStdString());
-                q.bind(3, int(info.fields[i].type));
-                q.bind(4, info.fields[i].size);
-                q.exec();
-                q.reset();
+            const TAttachedDb attached(db, tmp, "cache_out");
+            db.exec("PRAGMA cache_out.journal_mode = OFF");
+            db.exec("PRAGMA cache_out.synchronous = OFF");
+            db.exec("PRAGMA cache_out.page_size = 8192");
+            SQLite::Transaction tr(db);
+            db.exec(QStringLiteral("PRAGMA cache_out.application_id = %1").arg(kCacheAppId).toStdString());
+            db.exec(QStringLiteral("PRAGMA cache_out.user_version = %1").arg(kCacheLayout).toStdString());
+            db.exec("CREATE TABLE cache_out.fields (pos INTEGER NOT NULL, name TEXT NOT NULL, "
+                    "type INTEGER NOT NULL, size INTEGER NOT NULL)");
+            db.exec("CREATE TABLE cache_out.info (row_count INTEGER NOT NULL)");
+            db.exec(createTableSql("cache_out.rows", info.fields).toStdString());
+            {
+                SQLite::Statement q(db, "INSERT INTO cache_out.fields VALUES (?, ?, ?, ?)");
+                for (size_t i = 0; i < info.fields.size(); ++i) {
+                    q.bind(1, int(i));
+                    q.bind(2, info.fields[i].name.toStdString());
+                    q.bind(3, int(info.fields[i].type));
+                    q.bind(4, info.fields[i].size);
+                    q.exec();
+                    q.reset();
+                }
             }
-        }
-        const int rows = db.exec(("INSERT INTO cache_out.rows SELECT * FROM calcs." + quoteIdent(table)).toStdString());
-        {
-            SQLite::Statement q(db, "INSERT INTO cache_out.info VALUES (?)");
-            q.bind(1, rows);
-            q.exec();
-        }
-        tr.commit();
-        db.exec("DETACH DATABASE cache_out");
-        attached = false;
+            const int rows = db.exec(("INSERT INTO cache_out.rows SELECT * FROM calcs." + quoteIdent(table)).toStdString());
+            {
+                SQLite::Statement q(db, "INSERT INTO cache_out.info VALUES (?)");
+                q.bind(1, rows);
+                q.exec();
+            }
+            tr.commit();
+        } // detached before the file takes its place
         ok = std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(cachePath).constData()) == 0;
     } catch (const std::exception &) {
         ok = false;
-    }
-    if (attached) {
-        try {
-            db.exec("DETACH DATABASE cache_out");
-        } catch (const std::exception &) {
-        }
     }
     if (!ok)
         QFile::remove(tmp);
