@@ -7,8 +7,27 @@ namespace tv::gsp {
 using tv::Money;
 using tv::Rounding;
 
-Money CourtOrderThreshold() {
-    return Money::fromRoubles(750000);
+Money CourtOrderThreshold(int32_t courtType) {
+    return Money::fromRoubles(courtType == 1 ? 750000 : 500000);
+}
+
+TAmountCheck CheckAmount(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {Money(), QString()};
+    if (const std::optional<Money> m = Money::parse(t.toStdString())) {
+        if (m->isNegative())
+            return {std::nullopt, QStringLiteral("Сумма не может быть отрицательной")};
+        return {*m, QString()};
+    }
+    // a plain number that still does not parse lies beyond the money range
+    QString digits = t;
+    digits.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}\\x{2009}]")));
+    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+([.,]\\d+)?$"));
+    if (plain.match(digits).hasMatch() && !Money::parse(digits.toStdString()))
+        return {std::nullopt, QStringLiteral("Слишком большая сумма")};
+    return {std::nullopt, QStringLiteral("Сумма введена неверно: допустимы только цифры и одна десятичная "
+                                         "запятая, например 12500,50")};
 }
 
 bool IsEmptyOrZero(const QString &text) {
@@ -16,7 +35,10 @@ bool IsEmptyOrZero(const QString &text) {
 }
 
 QString DutyText(TGSPInputData data, const QString &claimText) {
-    data.DebtSum = ParseMoney(claimText);
+    const TAmountCheck claim = CheckAmount(claimText);
+    if (!claim.ok())
+        return QString();
+    data.DebtSum = *claim.value;
     return CurrencyText(CalcStateDuty(data));
 }
 
@@ -27,10 +49,15 @@ QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
     for (qsizetype i = 0; i < claims.size(); ++i) {
         QString line = previous.value(i);
         try {
+            const TAmountCheck claim = CheckAmount(claims.at(i));
+            if (!claim.ok()) {
+                result.append(QString());
+                continue;
+            }
             TGSPInputData one = data;
-            one.DebtSum = ParseMoney(claims.at(i));
+            one.DebtSum = *claim.value;
             one.IsCourtCommand = courtOrder;
-            if (courtOrder && correctFor500 && one.DebtSum > CourtOrderThreshold())
+            if (courtOrder && correctFor500 && one.DebtSum > CourtOrderThreshold(data.CourtType))
                 one.IsCourtCommand = false;
             line = CurrencyText(CalcStateDuty(one));
         } catch (const std::exception &) {
@@ -89,6 +116,12 @@ const QString kZero = QStringLiteral("0");
 } // namespace
 
 TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedText, const QString &dutyText) {
+    if (!CheckAmount(claimText).ok() || !CheckAmount(satisfiedText).ok() || !CheckAmount(dutyText).ok()) {
+        // nothing is divided by or of a field that holds no amount
+        TDistribution none;
+        none.denied = none.toPlaintiff = none.toDefendant = QString();
+        return none;
+    }
     const Money claim = ParseMoney(claimText);
     const Money satisfied = ParseMoney(satisfiedText);
     const Money duty = ParseMoney(dutyText);
@@ -122,7 +155,8 @@ TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedT
     return r;
 }
 
-QString ResultText(const TGSPInputData &data, const QString &dutyText, const QString &lineBreak) {
+QString ResultText(const TGSPInputData &data, const QString &claimText, const QString &dutyText,
+                   const QString &lineBreak) {
     static const char *const instances[] = {
         "Первая инстанция",
         "Апелляционная жалоба, частная жалоба, кассационная жалоба, на судебный приказ",
@@ -139,7 +173,8 @@ QString ResultText(const TGSPInputData &data, const QString &dutyText, const QSt
                  (data.PayerType == 0 ? QStringLiteral("Юридическое лицо") : QStringLiteral("Физическое лицо"));
     lines << QStringLiteral("Судебный приказ: ") + yesNo(data.IsCourtCommand);
     lines << QStringLiteral("Защита прав потребителей: ") + yesNo(data.IsConsumerProtection);
-    lines << QStringLiteral("Сумма: ") + CurrencyText(data.DebtSum);
+    const TAmountCheck claim = CheckAmount(claimText);
+    lines << QStringLiteral("Сумма: ") + (claim.ok() ? CurrencyText(*claim.value) : QString());
     lines << QStringLiteral("Госпошлина: ") + dutyText;
     return lines.join(lineBreak);
 }

@@ -15,21 +15,34 @@
 
 namespace tv::gsp {
 
-// Claims above this amount may be computed as an ordinary claim although a
-// court order is asked for (the option's caption speaks of 500 thousand).
-tv::Money CourtOrderThreshold();
+// Claims above this amount cannot be decided by a court order, so the mass
+// calculation's option computes them as an ordinary claim: 500 000 in courts of
+// general jurisdiction (art. 121 of the Civil Procedure Code), 750 000 in
+// arbitration courts (art. 229.2 of the Arbitration Procedure Code).
+tv::Money CourtOrderThreshold(int32_t courtType);
+
+// What an amount field holds: the amount, or why it is not one. Blank text is 0,
+// as the calculator counts it; text that is not a number, a negative amount and
+// one beyond the money range are refused instead of counting silently as 0.
+struct TAmountCheck {
+    std::optional<tv::Money> value;
+    QString problem;  // the reason shown to the user when value is empty
+    bool ok() const { return value.has_value(); }
+};
+TAmountCheck CheckAmount(const QString &text);
 
 // True for text that counts as "nothing typed": empty or exactly "0".
 bool IsEmptyOrZero(const QString &text);
 
 // The duty of `data` as it appears in the duty edits; a zero claim is
-// computed like any other.
+// computed like any other. Empty when the claim is not an amount.
 QString DutyText(TGSPInputData data, const QString &claimText);
 
 // One duty per claim line, in order. `data` carries the court, instance,
 // payer and reductions; `courtOrder` is the state of "Судебный приказ" and
 // `correctFor500` whether the option is both enabled and checked. A line that
-// cannot be computed keeps its text from `previous` (empty when there is none).
+// cannot be computed keeps its text from `previous` (empty when there is none);
+// a line that is not an amount gets an empty duty.
 QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
                           const QStringList &previous = {});
 
@@ -50,7 +63,8 @@ struct TSurchargeRefund {
 TSurchargeRefund SurchargeOrRefund(tv::Money initialDuty, tv::Money changedDuty);
 
 // Page 4: the duty divided between the parties by the satisfied share of the
-// claim. Empty fields stay as they are shown.
+// claim. Fields left unset keep what they show; a claim, satisfied amount or
+// duty that is not an amount empties all three.
 struct TDistribution {
     std::optional<QString> denied;
     std::optional<QString> toPlaintiff;
@@ -59,8 +73,10 @@ struct TDistribution {
 TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedText, const QString &dutyText);
 
 // The lines of the result document: court, instance, payer, court order,
-// consumer protection, the amount of the record and the duty shown.
-QString ResultText(const TGSPInputData &data, const QString &dutyText, const QString &lineBreak = QStringLiteral("\n"));
+// consumer protection, the claim and the duty of that claim. A claim that is
+// not an amount leaves its line without a figure.
+QString ResultText(const TGSPInputData &data, const QString &claimText, const QString &dutyText,
+                   const QString &lineBreak = QStringLiteral("\n"));
 
 // Characters the amount edits and the claims memo accept: digits, the comma
 // and control characters (Backspace, Enter and the like).

@@ -33,11 +33,23 @@ QStringList lines(std::initializer_list<const char *> l) {
 } // namespace
 
 TEST(GspMass, CourtOrderWithAndWithoutThresholdOption) {
-    const QStringList claims = lines({"100000", "1000000", "750000"});
-    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false), lines({"2000", "12500", "10000"}));
-    // 750 000,00 is not above the threshold; 1 000 000 is computed as an ordinary claim
-    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, true), lines({"2000", "25000", "10000"}));
-    EXPECT_EQ(MassDutyLines(lines({"750000,01"}), generalFirstInstance(true), true, true), lines({"20000"}));
+    const QStringList claims = lines({"100000", "1000000", "750000", "600000", "500000"});
+    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false),
+              lines({"2000", "12500", "10000", "8500", "7500"}));
+    // general courts issue no court order above 500 000: such claims are ordinary claims
+    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, true),
+              lines({"2000", "25000", "20000", "17000", "7500"}));
+    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true), lines({"15000"}));
+}
+
+TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000) {
+    TGSPInputData arb = generalFirstInstance(true);
+    arb.CourtType = 1;
+    // 600 000 and 750 000 stay court orders (half the duty); above 750 000 the full duty
+    EXPECT_EQ(MassDutyLines(lines({"600000", "750000", "750000,01", "1000000"}), arb, true, true),
+              lines({"17500", "21250", "42500", "55000"}));
+    EXPECT_EQ(CourtOrderThreshold(0), Money::fromRoubles(500000));
+    EXPECT_EQ(CourtOrderThreshold(1), Money::fromRoubles(750000));
 }
 
 TEST(GspMass, OptionIsIgnoredWithoutCourtOrder) {
@@ -45,9 +57,9 @@ TEST(GspMass, OptionIsIgnoredWithoutCourtOrder) {
     EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true), lines({"25000"}));
 }
 
-TEST(GspMass, EmptyAndForeignLinesCountAsZero) {
-    EXPECT_EQ(MassDutyLines(lines({"", "abc", "150000"}), generalFirstInstance(), false, false),
-              lines({"4000", "4000", "5500"}));
+TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDuty) {
+    EXPECT_EQ(MassDutyLines(lines({"", "abc", "150000", "1,2,3"}), generalFirstInstance(), false, false),
+              lines({"4000", "", "5500", ""}));
     EXPECT_TRUE(MassDutyLines({}, generalFirstInstance(), false, false).isEmpty());
 }
 
@@ -127,12 +139,25 @@ TEST(GspDistribution, SatisfiedAboveClaimDividesNothing) {
     EXPECT_EQ(d.toDefendant, QStringLiteral("0"));
 }
 
-TEST(GspDistribution, ZeroOrNegativeClaimNeverDivides) {
-    for (const char *claim : {"0", "", "abc", "-100"}) {
-        const TDistribution d = DistributeDuty(claim, "-50", "4000");
+TEST(GspDistribution, ZeroClaimNeverDivides) {
+    for (const char *claim : {"0", ""}) {
+        const TDistribution d = DistributeDuty(claim, "50", "4000");
         EXPECT_EQ(d.denied, QStringLiteral("0")) << claim;
         EXPECT_EQ(d.toPlaintiff, QStringLiteral("0")) << claim;
         EXPECT_EQ(d.toDefendant, QStringLiteral("0")) << claim;
+    }
+}
+
+TEST(GspDistribution, AFieldThatIsNoAmountLeavesEveryShareEmpty) {
+    const char *const rows[][3] = {
+        {"abc", "50", "4000"}, {"-100", "50", "4000"}, {"100000", "1,2,3", "4000"}, {"100000", "-50", "4000"},
+        {"200000", "150000", "руб."},
+    };
+    for (const auto &r : rows) {
+        const TDistribution d = DistributeDuty(r[0], r[1], r[2]);
+        EXPECT_EQ(d.denied, QString()) << r[0] << " " << r[1] << " " << r[2];
+        EXPECT_EQ(d.toPlaintiff, QString()) << r[0] << " " << r[1] << " " << r[2];
+        EXPECT_EQ(d.toDefendant, QString()) << r[0] << " " << r[1] << " " << r[2];
     }
 }
 
@@ -142,8 +167,8 @@ TEST(GspResult, LinesOfTheDocument) {
     d.Instance = 3;
     d.PayerType = 0;
     d.IsCourtCommand = true;
-    d.DebtSum = *Money::parse("2750,5");
-    EXPECT_EQ(ResultText(d, QStringLiteral("80000")),
+    d.DebtSum = *Money::parse("99");  // the record's amount is not what the line shows
+    EXPECT_EQ(ResultText(d, QStringLiteral("2750,50"), QStringLiteral("80000")),
               QStringLiteral("Суд: Арбитражный суд\n"
                              "Инстанция: Кассационная или надзорная жалоба в ВС РФ, жалоба на определение ВС РФ\n"
                              "Плательщик ГП: Юридическое лицо\n"
@@ -154,10 +179,44 @@ TEST(GspResult, LinesOfTheDocument) {
     TGSPInputData g;
     g.PayerType = 1;
     g.IsConsumerProtection = true;
-    const QString text = ResultText(g, QStringLiteral("4000"));
+    const QString text = ResultText(g, QString(), QStringLiteral("4000"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья\nИнстанция: Первая инстанция\n"
                                                "Плательщик ГП: Физическое лицо\nСудебный приказ: Нет\n"
                                                "Защита прав потребителей: Да\nСумма: 0\n")));
+    // a claim that is no amount shows no figure, and its duty line is empty too
+    EXPECT_TRUE(ResultText(g, QStringLiteral("1,2,3"), QString()).endsWith(QStringLiteral("\nСумма: \nГоспошлина: ")));
+}
+
+TEST(GspAmount, WhatAFieldHolds) {
+    struct Row { QString text; const char *value; const char *problem; };
+    const Row rows[] = {
+        {"12500,5", "12500,5", ""},
+        {"12500.5", "12500,5", ""},
+        {QStringLiteral("1\u00A0000\u00A0000,50"), "1000000,5", ""},
+        {"", "0", ""},
+        {"  ", "0", ""},
+        {"0", "0", ""},
+        {"1,2,3", nullptr, "Сумма введена неверно"},
+        {QStringLiteral("1 000 000,50 руб."), nullptr, "Сумма введена неверно"},
+        {"сто", nullptr, "Сумма введена неверно"},
+        {"-100", nullptr, "Сумма не может быть отрицательной"},
+        {"99999999999999999999", nullptr, "Слишком большая сумма"},
+        {"922337203685478", nullptr, "Слишком большая сумма"},
+        {"922337203685477", "922337203685477", ""},
+    };
+    for (const Row &r : rows) {
+        const TAmountCheck c = CheckAmount(r.text);
+        if (r.value) {
+            ASSERT_TRUE(c.ok()) << r.text.toStdString();
+            EXPECT_EQ(*c.value, *Money::parse(r.value)) << r.text.toStdString();
+            EXPECT_TRUE(c.problem.isEmpty());
+        } else {
+            EXPECT_FALSE(c.ok()) << r.text.toStdString();
+            EXPECT_TRUE(c.problem.startsWith(QString::fromUtf8(r.problem))) << c.problem.toStdString();
+        }
+    }
+    // the calculator's own reading stays: such text counts as 0 there
+    EXPECT_EQ(ParseMoney(QStringLiteral("1,2,3")), Money());
 }
 
 TEST(GspKeys, OnlyDigitsCommaAndControlCharacters) {
@@ -173,6 +232,8 @@ TEST(GspDuty, ZeroClaimIsComputedNotFixed) {
     EXPECT_EQ(DutyText(d, QString()), QStringLiteral("4000"));
     d.CourtType = 1;
     EXPECT_EQ(DutyText(d, QStringLiteral("0")), QStringLiteral("10000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("1,2,3")), QString());
+    EXPECT_EQ(DutyText(d, QStringLiteral("12500.5")), QStringLiteral("10000"));
     EXPECT_TRUE(IsEmptyOrZero(QString()));
     EXPECT_TRUE(IsEmptyOrZero(QStringLiteral("0")));
     EXPECT_FALSE(IsEmptyOrZero(QStringLiteral("0,0")));
