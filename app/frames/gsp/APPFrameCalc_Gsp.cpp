@@ -2,7 +2,9 @@
 
 #include "frames/gsp/GspPages.h"
 #include "net/HttpClient.h"
+#include "richtext/RtfWriter.h"
 #include "services/APPConfig.h"
+#include "shell/TDocumentView.h"
 #include "shell/AppIcons.h"
 #include "services/FrameRegistry.h"
 
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -27,9 +30,12 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tv::gsp {
 
@@ -69,7 +75,7 @@ const char *const kLinkCaptions[8] = {
     "4) Калькулятор государственной пошлины для системы арбитражных судов",
     "5) Калькулятор государственной пошлины Арбитражного суда города Москвы",
     "6) Калькулятор патентных и иных пошлин",
-    "7) Поиск платежей, поступивших в Роспатен",
+    "7) Поиск платежей, поступивших в Роспатент",
 };
 
 bool IsCtrlKey(QKeyEvent *e, Qt::Key key)
@@ -130,6 +136,8 @@ TFrameSetup GspSetup()
 
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Tab moves on to the next control, as in every other field.
+    setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::NoWrap);
 }
@@ -270,6 +278,34 @@ QLabel *MakeLabel(QWidget *parent, const QString &text)
     return l;
 }
 
+// A page that scrolls when it is taller than the window (small screens).
+QScrollArea *Scrolled(QWidget *parent, QWidget *page)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+// The result document: copying a selection gives the same formats as the copy
+// commands of the other frames, RTF included.
+class TResultView : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        const QTextCursor c = textCursor();
+        QString text = c.selection().toPlainText();
+        text.replace(QChar(0x2028), u'\n');
+        text.replace(QChar(0x2029), u'\n');
+        return tv::richtext::TDocumentView::rtfMimeData(tv::richtext::writeRtf(c), text);
+    }
+};
+
 } // namespace
 
 void TframeCalc_Gsp::BuildLayout()
@@ -284,13 +320,9 @@ void TframeCalc_Gsp::BuildLayout()
     PageControl1->setToolTip(QStringLiteral("Вставить начальную цену иска"));
 
     // ---- Page 1 ----
-    auto *scroll1 = new QScrollArea(PageControl1);
-    scroll1->setWidgetResizable(true);
-    scroll1->setFrameShape(QFrame::NoFrame);
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    scroll1->setWidget(TabSheet1);
-    PageControl1->addTab(scroll1, QStringLiteral("Простой"));
+    PageControl1->addTab(Scrolled(PageControl1, TabSheet1), QStringLiteral("Простой"));
     {
         auto *lay = new QVBoxLayout(TabSheet1);
         auto *grid = new QGridLayout;
@@ -376,9 +408,9 @@ void TframeCalc_Gsp::BuildLayout()
     }
 
     // ---- Page 2 ----
-    TabSheet2 = new QWidget(PageControl1);
+    TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Сводный"));
+    PageControl1->addTab(Scrolled(PageControl1, TabSheet2), QStringLiteral("Сводный"));
     {
         auto *grid = new QGridLayout(TabSheet2);
         P2_StateDuty_i_Edit = MakeEdit(TabSheet2, "P2_StateDuty_i_Edit", true);
@@ -408,9 +440,9 @@ void TframeCalc_Gsp::BuildLayout()
     }
 
     // ---- Page 3 ----
-    TabSheet3 = new QWidget(PageControl1);
+    TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Доплата / возврат"));
+    PageControl1->addTab(Scrolled(PageControl1, TabSheet3), QStringLiteral("Доплата / возврат"));
     {
         auto *lay = new QVBoxLayout(TabSheet3);
         auto *g1 = new QGroupBox(QStringLiteral("Цена иска (первоначально)"), TabSheet3);
@@ -450,9 +482,9 @@ void TframeCalc_Gsp::BuildLayout()
     }
 
     // ---- Page 4 ----
-    TabSheet4 = new QWidget(PageControl1);
+    TabSheet4 = new QWidget;
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Распределение"));
+    PageControl1->addTab(Scrolled(PageControl1, TabSheet4), QStringLiteral("Распределение"));
     {
         auto *lay = new QVBoxLayout(TabSheet4);
         auto *g1 = new QGroupBox(QStringLiteral("Цена иска"), TabSheet4);
@@ -491,9 +523,9 @@ void TframeCalc_Gsp::BuildLayout()
     }
 
     // ---- Links page: kept with the others, never shown as a tab ----
-    TabSheet5 = new QWidget(PageControl1);
+    TabSheet5 = new QWidget;
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("Ссылки"));
+    PageControl1->addTab(Scrolled(PageControl1, TabSheet5), QStringLiteral("Ссылки"));
     PageControl1->setTabVisible(4, false);
     {
         auto *lay = new QVBoxLayout(TabSheet5);
@@ -508,7 +540,7 @@ void TframeCalc_Gsp::BuildLayout()
     }
 
     // ---- Document ----
-    rv = new QTextBrowser(FSplitter);
+    rv = new TResultView(FSplitter);
     rv->setObjectName(QStringLiteral("rv"));
     rv->setOpenLinks(false);
     rv->setOpenExternalLinks(false);
@@ -540,6 +572,8 @@ void TframeCalc_Gsp::LoadLinkSettings()
     for (int i = 1; i <= 10; ++i) {
         Link[i - 1]->setText(FLinkCaption[i]);
         Link[i - 1]->setToolTip(FLinkUrl[i]);
+        // a link without an address is no link
+        Link[i - 1]->setEnabled(IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode)));
     }
 }
 
@@ -657,6 +691,14 @@ void TframeCalc_Gsp::WireEvents()
     for (int i = 0; i < 10; ++i)
         connect(Link[i], &QPushButton::clicked, this, [this, i] { OpenLink(i + 1); });
 
+    // the two columns of the mass calculation move together, line for line
+    connect(P1_MassCalc_Memo->verticalScrollBar(), &QScrollBar::valueChanged, P1_MassResult_Memo->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(P1_MassResult_Memo->verticalScrollBar(), &QScrollBar::valueChanged, P1_MassCalc_Memo->verticalScrollBar(),
+            &QScrollBar::setValue);
+    for (TEdit *e : AmountEdits())
+        connect(e, &QLineEdit::textChanged, this, [this, e] { ShowAmountState(e); });
+
     for (TEdit *e : AllEdits())
         e->installEventFilter(this);
     P1_MassCalc_Memo->installEventFilter(this);
@@ -690,11 +732,19 @@ bool TframeCalc_Gsp::eventFilter(QObject *watched, QEvent *event)
             else if (AuxEdits().contains(edit))
                 P2_StateDuty_i_EditClick(edit);
             return false;
+        case QEvent::FocusIn:
+            if (edit == P1_Claim_Edit)
+                FClaimAtEntry = edit->text();
+            return false;
         case QEvent::FocusOut:
             if (!IsExit(event))
                 return false;
-            if (edit == P1_Claim_Edit)
-                P1_Claim_EditExit();
+            if (edit == P1_Claim_Edit) {
+                // leaving the claim as it was entered changes no other page
+                if (edit->text() != FClaimAtEntry)
+                    P1_Claim_EditExit();
+                FClaimAtEntry = edit->text();
+            }
             else if (edit == P2_StateDuty_i_Edit)
                 P2_StateDuty_i_EditExit();
             else if (edit == P3_Claim1_Edit)
@@ -726,6 +776,11 @@ bool TframeCalc_Gsp::P1_Claim_EditKeyPress(TEdit *edit, QKeyEvent *e)
         QGuiApplication::clipboard()->setText(edit->text());
         return true;
     }
+    if (IsDecimalKey(e)) {
+        if (!edit->isReadOnly())
+            edit->insert(QStringLiteral(","));
+        return true;
+    }
     return IsRefusedChar(e);
 }
 
@@ -739,6 +794,10 @@ bool TframeCalc_Gsp::P1_MassCalc_MemoKeyPress(QKeyEvent *e)
     }
     if (IsCopyKey(e)) {
         QGuiApplication::clipboard()->setText(P1_MassCalc_Memo->toPlainText());
+        return true;
+    }
+    if (IsDecimalKey(e)) {
+        P1_MassCalc_Memo->insertPlainText(QStringLiteral(","));
         return true;
     }
     return IsRefusedChar(e);
@@ -756,6 +815,44 @@ bool TframeCalc_Gsp::P1_MassResult_MemoKeyPress(QKeyEvent *e)
 }
 
 // ---- Helpers -----------------------------------------------------------------------
+
+bool TframeCalc_Gsp::IsDecimalKey(QKeyEvent *e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (e->text() == QLatin1String("."))
+        return true;
+    // the keypad's separator key, whichever character the layout gives it
+    return (e->modifiers() & Qt::KeypadModifier) && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma) &&
+           !e->text().isEmpty();
+}
+
+QList<TEdit *> TframeCalc_Gsp::AmountEdits() const
+{
+    return {P1_Claim_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1], P2_Add_Edit[2], P2_Add_Edit[3],
+            P3_Claim1_Edit, P3_Claim2_Edit, P4_Claim_Edit, P4_Satisfied_Edit, P4_Denied_Edit};
+}
+
+void TframeCalc_Gsp::ShowAmountState(TEdit *edit)
+{
+    const tv::gsp::TAmountCheck check = tv::gsp::CheckAmount(edit->text());
+    const bool invalid = !check.ok();
+    if (edit->property("invalid").toBool() == invalid && edit->toolTip() == check.problem)
+        return;
+    edit->setProperty("invalid", invalid);
+    edit->setToolTip(check.problem);
+    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #D00000; border-radius: 2px; }")
+                                : QString());
+}
+
+QString TframeCalc_Gsp::ActivePageClaim() const
+{
+    switch (PageControl1->currentIndex()) {
+    case 2: return P3_Claim1_Edit->text();
+    case 3: return P4_Claim_Edit->text();
+    default: return P1_Claim_Edit->text(); // page 2 sums the duty of this claim
+    }
+}
 
 QString TframeCalc_Gsp::ZeroClaimDuty() const
 {
@@ -1049,7 +1146,10 @@ void TframeCalc_Gsp::Summary_Recalculation()
     for (TEdit *e : P2_Add_Edit)
         texts << e->text();
     try {
-        P2_Total_Edit->setText(CurrencyText(tv::gsp::SummaryTotal(texts)));
+        const bool allAmounts = std::all_of(texts.cbegin(), texts.cend(),
+                                            [](const QString &t) { return tv::gsp::CheckAmount(t).ok(); });
+        // a sum over a field that holds no amount is no figure
+        P2_Total_Edit->setText(allAmounts ? CurrencyText(tv::gsp::SummaryTotal(texts)) : QString());
     } catch (const std::exception &) {
         // a total beyond the money range: the field keeps its text
     }
@@ -1061,7 +1161,11 @@ void TframeCalc_Gsp::Additional_Recalculation()
     TGuard guard(FRunning, hAdditional);
     if (!guard)
         return;
-    if (!P3_Claim1_Edit->text().isEmpty() && !P3_Claim2_Edit->text().isEmpty() &&
+    if (!tv::gsp::CheckAmount(P3_Claim1_Edit->text()).ok() || !tv::gsp::CheckAmount(P3_Claim2_Edit->text()).ok()) {
+        // no difference between claims that are not both amounts
+        P3_Additional_Label->setText(QStringLiteral("К доплате / к возврату"));
+        P3_Additional_Edit->clear();
+    } else if (!P3_Claim1_Edit->text().isEmpty() && !P3_Claim2_Edit->text().isEmpty() &&
         !P3_StateDuty1_Edit->text().isEmpty() && !P3_StateDuty2_Edit->text().isEmpty()) {
         const tv::gsp::TSurchargeRefund r = tv::gsp::SurchargeOrRefund(ParseMoney(P3_StateDuty1_Edit->text()),
                                                                        ParseMoney(P3_StateDuty2_Edit->text()));
@@ -1078,7 +1182,7 @@ void TframeCalc_Gsp::P3_Claim1_EditChange()
         return;
     try {
         GSPInputData.DebtSum = ParseMoney(P3_Claim1_Edit->text());
-        P3_StateDuty1_Edit->setText(CurrencyText(CalcStateDuty(GSPInputData)));
+        P3_StateDuty1_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim1_Edit->text()));
     } catch (const std::exception &) {
     }
     Additional_Recalculation();
@@ -1092,7 +1196,7 @@ void TframeCalc_Gsp::P3_Claim2_EditChange()
         return;
     try {
         GSPInputData.DebtSum = ParseMoney(P3_Claim2_Edit->text());
-        P3_StateDuty2_Edit->setText(CurrencyText(CalcStateDuty(GSPInputData)));
+        P3_StateDuty2_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim2_Edit->text()));
     } catch (const std::exception &) {
     }
     Additional_Recalculation();
@@ -1145,7 +1249,7 @@ void TframeCalc_Gsp::P4_Claim_EditChange()
         return;
     try {
         GSPInputData.DebtSum = ParseMoney(P4_Claim_Edit->text());
-        P4_StateDuty_Edit->setText(CurrencyText(CalcStateDuty(GSPInputData)));
+        P4_StateDuty_Edit->setText(tv::gsp::DutyText(GSPInputData, P4_Claim_Edit->text()));
     } catch (const std::exception &) {
     }
     Distribution_Recalculation();
@@ -1220,7 +1324,7 @@ void TframeCalc_Gsp::ShowResults()
     c.insertText(QStringLiteral("Результаты расчета госпошлины"), heading);
     c.insertBlock(ruler, normal);
     c.insertBlock(left, normal);
-    const QStringList lines = tv::gsp::ResultText(GSPInputData, ActivePageDuty()).split(QLatin1Char('\n'));
+    const QStringList lines = tv::gsp::ResultText(GSPInputData, ActivePageClaim(), ActivePageDuty()).split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
             c.insertBlock(left, normal);
@@ -1232,6 +1336,10 @@ void TframeCalc_Gsp::ShowResults()
     c.insertBlock(ruler, normal);
     for (int i = 1; i <= 10; ++i) {
         c.insertBlock(left, normal);
+        if (!IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode))) {
+            c.insertText(FLinkCaption[i], normal);
+            continue;
+        }
         QTextCharFormat link = jump;
         link.setAnchorHref(QString::number(i));
         link.setToolTip(FLinkUrl[i]);

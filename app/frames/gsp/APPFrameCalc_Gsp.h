@@ -75,6 +75,10 @@ public:
     void ShowResults();
 
     const TGSPInputData &InputData() const { return GSPInputData; }
+    // "Цена иска" takes the focus when the calculation opens.
+    QWidget *FirstInput() const override { return P1_Claim_Edit; }
+    // The amount fields a user types into; each shows whether it holds an amount.
+    QList<TEdit *> AmountEdits() const;
     // The caption and address of link 1 to 10.
     QString LinkCaption(int index) const;
     QString LinkAddress(int index) const;
@@ -185,6 +189,12 @@ private:
     // The duty of a zero claim with the current court, instance and payer.
     QString ZeroClaimDuty() const;
     QString ActivePageDuty() const;
+    // The claim whose duty ActivePageDuty shows.
+    QString ActivePageClaim() const;
+    // A red frame and a tooltip with the reason while the field holds no amount.
+    void ShowAmountState(TEdit *edit);
+    // A point or the keypad's decimal key: the decimal comma.
+    static bool IsDecimalKey(QKeyEvent *e);
     // Sets a radio button as a stored flag would: "1" checks it, "0" unchecks it.
     void SetRadioFlag(QRadioButton *radio, bool checked);
     void SetPayerEnabled(bool enabled);
@@ -197,5 +207,6 @@ private:
     std::array<QString, 11> FLinkUrl;     // index 1..10
     std::array<QString, 11> FLinkCaption; // index 1..10
     QSplitter *FSplitter = nullptr;
+    QString FClaimAtEntry; // the claim when the field was entered: leaving it unchanged is no exit
 };
 } // namespace tv::gsp

@@ -8,6 +8,7 @@
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/FrameRegistry.h"
+#include "shell/APPMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +16,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,7 +159,7 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
     EXPECT_TRUE(doc.contains(QStringLiteral("Сумма: 1000000")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Госпошлина: 25000")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Полезные ссылки")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("7) Поиск платежей, поступивших в Роспатен")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("7) Поиск платежей, поступивших в Роспатент")));
     // every change of the document marks the calculation modified
     ASSERT_FALSE(FReports.empty());
     EXPECT_EQ(FReports.back(), std::make_pair(cptSave, true));
@@ -212,14 +217,98 @@ TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
     EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5800"));
 }
 
+TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
+{
+    struct Row { const char *typed; const char *shown; const char *duty; bool valid; };
+    const Row rows[] = {
+        {"12500.5", "12500,5", "4000", true},    // a point is the decimal comma
+        {"150000,5", "150000,5", "5500,02", true},
+        {"1a5-0 000", "150000", "5500", true},   // letters, minus and blanks are not typed
+        {"1,2,3", "1,2,3", "", false},           // no figure for text that is no amount
+        {"1.2.3", "1,2,3", "", false},
+        {"99999999999999999999", "99999999999999999999", "", false},
+    };
+    auto f = NewFrame();
+    for (const Row &r : rows) {
+        f->P1_Claim_Edit->clear();
+        Type(f->P1_Claim_Edit, QString::fromUtf8(r.typed));
+        const std::string at = r.typed;
+        EXPECT_EQ(f->P1_Claim_Edit->text(), QString::fromUtf8(r.shown)) << at;
+        EXPECT_EQ(f->P1_StateDuty_Edit->text(), QString::fromUtf8(r.duty)) << at;
+        EXPECT_EQ(f->P1_Claim_Edit->property("invalid").toBool(), !r.valid) << at;
+        EXPECT_EQ(f->P1_Claim_Edit->toolTip().isEmpty(), r.valid) << at;
+        EXPECT_EQ(f->P1_Claim_Edit->styleSheet().contains(QStringLiteral("border")), !r.valid) << at;
+        // the document pairs the claim with its own duty, or shows no figure at all
+        const QString doc = Doc(*f);
+        EXPECT_TRUE(doc.contains(QStringLiteral("Госпошлина: ") + QString::fromUtf8(r.duty))) << at;
+        EXPECT_EQ(doc.contains(QStringLiteral("Сумма: \n")), !r.valid) << at;
+        // the other pages take the same claim, and with it the same verdict
+        EXPECT_EQ(f->P4_Claim_Edit->property("invalid").toBool(), !r.valid) << at;
+        EXPECT_EQ(f->P4_StateDuty_Edit->text(), QString::fromUtf8(r.duty)) << at;
+    }
+    EXPECT_TRUE(f->P1_Claim_Edit->toolTip().startsWith(QStringLiteral("Слишком большая сумма")));
+
+    // the keypad's separator gives the comma under any layout
+    f->P1_Claim_Edit->clear();
+    Type(f->P1_Claim_Edit, QStringLiteral("7"));
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_5);
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("7,5"));
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_Comma, Qt::KeypadModifier);
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("7,5,"));
+    EXPECT_TRUE(f->P1_Claim_Edit->property("invalid").toBool());
+    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_Backspace);
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("7,5"));
+    EXPECT_FALSE(f->P1_Claim_Edit->property("invalid").toBool());
+    EXPECT_TRUE(f->P1_Claim_Edit->toolTip().isEmpty());
+}
+
+TEST_F(GspFrameTest, EveryAmountFieldShowsTextThatIsNoAmount)
+{
+    auto f = NewFrame();
+    for (TEdit *e : f->AmountEdits()) {
+        if (e == f->P4_Denied_Edit)
+            continue; // recomputed from the claim and the satisfied amount at once
+        const std::string name = e->objectName().toStdString();
+        // the claims of the active page are copied into the other pages
+        for (int page = 0; page < 4; ++page)
+            if (f->PageControl1->widget(page)->isAncestorOf(e))
+                f->PageControl1->setCurrentIndex(page);
+        const QString before = e->text();
+        e->setText(QStringLiteral("1 000 000,50 руб."));
+        EXPECT_TRUE(e->property("invalid").toBool()) << name;
+        EXPECT_FALSE(e->toolTip().isEmpty()) << name;
+        e->setText(QStringLiteral("1 000 000,50"));
+        EXPECT_FALSE(e->property("invalid").toBool()) << name;
+        e->setText(before);
+    }
+    // the figures computed from such a field stay empty
+    f->PageControl1->setCurrentIndex(1);
+    f->P2_Add_Edit[1]->setText(QStringLiteral("сто"));
+    EXPECT_TRUE(f->P2_Total_Edit->text().isEmpty());
+    f->P2_Add_Edit[1]->setText(QStringLiteral("100"));
+    EXPECT_EQ(f->P2_Total_Edit->text(), QStringLiteral("4100"));
+
+    f->PageControl1->setCurrentIndex(2);
+    f->P3_Claim1_Edit->setText(QStringLiteral("100000"));
+    f->P3_Claim2_Edit->setText(QStringLiteral("150000"));
+    EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("1500"));
+    f->P3_Claim2_Edit->setText(QStringLiteral("150 000 руб"));
+    EXPECT_TRUE(f->P3_StateDuty2_Edit->text().isEmpty());
+    EXPECT_TRUE(f->P3_Additional_Edit->text().isEmpty());
+
+    f->PageControl1->setCurrentIndex(3);
+    f->P4_Claim_Edit->setText(QStringLiteral("200000"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5250"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("1,5,0"));
+    EXPECT_TRUE(f->P4_ToPlaintiff_Edit->text().isEmpty());
+    EXPECT_TRUE(f->P4_ToDefendant_Edit->text().isEmpty());
+}
+
 TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
 {
     auto f = NewFrame();
-    Type(f->P1_Claim_Edit, QStringLiteral("12.5-a ,3"));
-    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("125,3"));
-    QTest::keyClick(f->P1_Claim_Edit, Qt::Key_Backspace);
-    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("125,"));
-
     Type(f->P4_Satisfied_Edit, QStringLiteral("x7"));
     EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("07"));
 
@@ -236,11 +325,12 @@ TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
     EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("1000000"));
     EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
 
-    // text that is not a number is taken as it is and counts as 0
+    // text that is not a number is taken as it is and shown as such, with no duty
     QGuiApplication::clipboard()->setText(QStringLiteral("сто"));
     QTest::keyClick(f->P1_Claim_Edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("сто"));
-    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+    EXPECT_TRUE(f->P1_Claim_Edit->property("invalid").toBool());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QString());
 
     // read-only fields ignore pasting, but still copy
     QGuiApplication::clipboard()->setText(QStringLiteral("999"));
@@ -249,6 +339,7 @@ TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
         QTest::keyClick(ro, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(ro->text(), before) << ro->objectName().toStdString();
     }
+    f->P1_Claim_Edit->setText(QStringLiteral("1"));
     QTest::keyClick(f->P1_StateDuty_Edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4000"));
 }
@@ -258,10 +349,15 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     auto f = NewFrame();
     f->P1_Claim_Edit->setText(QStringLiteral("300000"));
     f->P1_CourtOrder_CheckBox->setChecked(true);
-    f->P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000\n750000"));
-    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n12500\n10000"));
+    f->P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000\n750000\n500000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n12500\n10000\n7500"));
+    // a general court decides no claim above 500 000 by court order
     f->CorrectCourtOptionFor500->setChecked(true);
-    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n25000\n10000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n25000\n20000\n7500"));
+    // an arbitration court does, up to 750 000
+    f->P1_AS_Radio->click();
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("8000\n55000\n21250\n15000"));
+    f->P1_SOU_Radio->click();
     // the single claim never takes the option, and the document shows it, not the last line
     EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5000"));
     EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 300000")));
@@ -269,19 +365,50 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
 
     f->P1_CourtOrder_CheckBox->setChecked(false);
     EXPECT_FALSE(f->CorrectCourtOptionFor500->isChecked());
-    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n25000\n20000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n25000\n20000\n15000"));
 
     f->P1_MassCalc_Memo->setPlainText(QStringLiteral("150000\n\n2000000"));
     EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("5500\n4000\n35000"));
     f->P1_MassCalc_Memo->clear();
     EXPECT_TRUE(f->P1_MassResult_Memo->toPlainText().isEmpty());
 
-    // typing into the claims memo: digits, comma and Enter only
-    Type(f->P1_MassCalc_Memo, QStringLiteral("1a00.000"));
+    // typing into the claims memo: digits, the comma (a point is one) and Enter only
+    Type(f->P1_MassCalc_Memo, QStringLiteral("1a50000.5"));
     QTest::keyClick(f->P1_MassCalc_Memo, Qt::Key_Return);
     Type(f->P1_MassCalc_Memo, QStringLiteral("2-5"));
-    EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n25"));
-    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n4000"));
+    QTest::keyClick(f->P1_MassCalc_Memo, Qt::Key_Return);
+    Type(f->P1_MassCalc_Memo, QStringLiteral("1.2.3"));
+    EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("150000,5\n25\n1,2,3"));
+    // a line that is no amount gets no duty
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QStringLiteral("5500,02\n4000\n"));
+}
+
+TEST_F(GspFrameTest, TabLeavesTheMemosAndTheirColumnsScrollTogether)
+{
+    auto f = NewFrame();
+    f->P1_MassCalc_Memo->setFocus();
+    QTest::keyClick(f->P1_MassCalc_Memo, Qt::Key_Tab);
+    EXPECT_FALSE(f->P1_MassCalc_Memo->toPlainText().contains(QLatin1Char('\t')));
+    EXPECT_FALSE(f->P1_MassCalc_Memo->hasFocus());
+    f->P1_MassResult_Memo->setFocus();
+    QTest::keyClick(f->P1_MassResult_Memo, Qt::Key_Tab);
+    EXPECT_FALSE(f->P1_MassResult_Memo->hasFocus());
+
+    QStringList claims;
+    for (int i = 1; i <= 200; ++i)
+        claims << QString::number(i * 1000);
+    f->P1_MassCalc_Memo->setPlainText(claims.join(QLatin1Char('\n')));
+    QApplication::processEvents();
+    QScrollBar *left = f->P1_MassCalc_Memo->verticalScrollBar();
+    QScrollBar *right = f->P1_MassResult_Memo->verticalScrollBar();
+    ASSERT_GT(left->maximum(), 50);
+    left->setValue(50);
+    EXPECT_EQ(right->value(), 50);
+    right->setValue(120);
+    EXPECT_EQ(left->value(), 120);
+    // line 121 stands beside its duty at the top of both columns
+    EXPECT_EQ(f->P1_MassCalc_Memo->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("121000"));
+    EXPECT_EQ(f->P1_MassResult_Memo->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("4630"));
 }
 
 TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
@@ -307,8 +434,10 @@ TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
     f->P1_MassCalc_Memo->paste();
     EXPECT_EQ(f->P1_MassCalc_Memo->toPlainText(), QStringLiteral("нет"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("нет"));
+    EXPECT_EQ(f->P1_MassResult_Memo->toPlainText(), QString()); // no amount, no duty
 
     // the result column is never pasted over
+    f->P1_MassCalc_Memo->setPlainText(QStringLiteral("1"));
     QGuiApplication::clipboard()->setText(QStringLiteral("123"));
     QTest::keyClick(f->P1_MassResult_Memo, Qt::Key_V, Qt::ControlModifier);
     f->P1_MassResult_Memo->paste();
@@ -428,6 +557,11 @@ TEST_F(GspFrameTest, LinksOpenOnlyWebAddressesFromTheSettings)
     EXPECT_EQ(FOpened[0], QUrl(QStringLiteral("https://t.example/bot")));
     EXPECT_EQ(FOpened[1], QUrl(f->LinkAddress(1)));
 
+    // links without an address are plain text, not links that do nothing
+    for (int i : {9, 10})
+        EXPECT_FALSE(f->Link[i - 1]->isEnabled()) << i;
+    EXPECT_TRUE(f->Link[7]->isEnabled());
+
     // a click on a link of the document opens its address
     f->P1_Claim_Edit->setText(QStringLiteral("1"));
     emit f->rv->anchorClicked(QUrl(QStringLiteral("8")));
@@ -435,6 +569,95 @@ TEST_F(GspFrameTest, LinksOpenOnlyWebAddressesFromTheSettings)
     EXPECT_EQ(FOpened[2], QUrl(QStringLiteral("https://t.example/bot")));
     const QString html = f->rv->toHtml();
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"8\""))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"1\"")));
+    for (const char *none : {"href=\"9\"", "href=\"10\"", "href=\"2\""})
+        EXPECT_FALSE(html.contains(QLatin1String(none))) << none;
+    EXPECT_TRUE(Doc(*f).contains(f->LinkCaption(9)));
+}
+
+TEST_F(GspFrameTest, TheDocumentPairsEachClaimWithItsOwnDuty)
+{
+    auto f = NewFrame();
+    f->P1_Claim_Edit->setText(QStringLiteral("100000"));
+    f->PageControl1->setCurrentIndex(2);
+    f->P3_Claim2_Edit->setText(QStringLiteral("150000"));
+    // page 3 shows its initial claim with that claim's duty, not the changed claim
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 100000\nГоспошлина: 4000"))) << Doc(*f).toStdString();
+    f->P3_Claim1_Edit->setText(QStringLiteral("300000"));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 300000\nГоспошлина: 10000")));
+    f->PageControl1->setCurrentIndex(3);
+    f->P4_Claim_Edit->setText(QStringLiteral("200000"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
+    f->P3_Claim2_Edit->setText(QStringLiteral("2000000"));
+    f->PageControl1->setCurrentIndex(3);
+    f->ShowResults();
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 200000\nГоспошлина: 7000"))) << Doc(*f).toStdString();
+    f->PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 200000\nГоспошлина: 7000"))) << Doc(*f).toStdString();
+}
+
+TEST_F(GspFrameTest, CopyingFromTheDocumentGivesRtfAsWell)
+{
+    auto f = NewFrame();
+    f->P1_Claim_Edit->setText(QStringLiteral("150000"));
+    f->rv->setFocus();
+    f->rv->selectAll();
+    QTest::keyClick(f->rv, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->text().contains(QStringLiteral("Госпошлина: 5500")));
+    for (const char *format : {"text/rtf", "application/rtf"}) {
+        ASSERT_TRUE(mime->hasFormat(QLatin1String(format))) << format;
+        EXPECT_TRUE(mime->data(QLatin1String(format)).startsWith("{\\rtf1")) << format;
+    }
+}
+
+TEST_F(GspFrameTest, ANewTabTakesTheClaimFirstAndAsksBeforeUnsavedChangesGo)
+{
+    tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
+    int answer = QMessageBox::Cancel;
+    QStringList questions;
+    const tv::TMessageSink old = tv::SetMessageSink([&](QMessageBox::Icon, const QString &, const QString &text,
+                                                        QMessageBox::StandardButtons buttons) {
+        questions << text;
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer;
+    });
+    QDir(FDir.path()).mkpath(QStringLiteral("prog/data"));
+    for (const char *name : {"prog/data/erz.json", "prog/data/kn.json"}) {
+        QFile file(FDir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+    }
+    {
+        tv::TformMain w(nullptr, FDir.path() + QStringLiteral("/prog/"));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QWidget *page = w.AddCalcTab(TframeCalc_Gsp::CalcKind);
+        ASSERT_NE(page, nullptr);
+        auto *f = qobject_cast<TframeCalc_Gsp *>(tv::TformMain::FrameOfTab(page));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(w.focusWidget(), f->P1_Claim_Edit);
+
+        // an untouched calculation closes without a question
+        f->SpeedButton1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_EQ(w.pgcCalcs->count(), 1);
+
+        page = w.AddCalcTab(TframeCalc_Gsp::CalcKind);
+        f = qobject_cast<TframeCalc_Gsp *>(tv::TformMain::FrameOfTab(page));
+        QTest::keyClicks(f->P1_Claim_Edit, QStringLiteral("12500.5"));
+        EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+        f->SpeedButton1->click();
+        EXPECT_EQ(questions, QStringList{QStringLiteral("Сохранить изменения в расчете?")});
+        EXPECT_EQ(w.pgcCalcs->count(), 2); // Отмена keeps it
+        answer = QMessageBox::No;
+        f->SpeedButton1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.pgcCalcs->count(), 1);
+    }
+    tv::SetMessageSink(old);
 }
 
 namespace {
@@ -648,4 +871,28 @@ TEST_F(GspFrameTest, ClosingTheTabFreesTheFrameQuietly)
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(tabs.count(), 1);
     EXPECT_TRUE(FMessages.isEmpty());
+}
+
+TEST_F(GspFrameTest, EveryControlOfEveryPageIsReachableOnASmallScreen)
+{
+    auto f = NewFrame();
+    // what is left of a maximised window at 1366 x 768 below the ribbon and tabs
+    f->resize(1366, 520);
+    for (int page = 0; page < 4; ++page) {
+        f->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        auto *scroll = qobject_cast<QScrollArea *>(f->PageControl1->widget(page));
+        ASSERT_NE(scroll, nullptr) << page;
+        const QList<QWidget *> controls = scroll->widget()->findChildren<QWidget *>();
+        int checked = 0;
+        for (QWidget *w : controls) {
+            if (!w->focusPolicy() || !w->isVisibleTo(scroll->widget()) || qobject_cast<QScrollBar *>(w))
+                continue;
+            scroll->ensureWidgetVisible(w);
+            QApplication::processEvents();
+            EXPECT_FALSE(w->visibleRegion().isEmpty()) << page << " " << w->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << page;
+    }
 }
