@@ -8,17 +8,20 @@
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace tv {
@@ -52,6 +55,7 @@ QString RunFileDialog(QWidget *parent, const TFileDialogRequest &r)
     dlg.setDefaultSuffix(r.defaultSuffix);
     if (!r.fileName.isEmpty())
         dlg.selectFile(r.fileName);
+    TCalcFrameBase::FitFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return dlg.selectedFiles().constFirst();
@@ -169,6 +173,8 @@ void TCalcFrameBase::SetCalcActionEnabled(TCalcProcType op, bool enabled)
     if (!FNotify)
         return;
     FCalcActionsStates[op] = enabled;
+    if (op == cptSave)
+        FModified = enabled;
     // A copy: the main window may replace the callback while it runs.
     const TCalcActionEnabledPropNotify notify = FNotify;
     notify(op, enabled);
@@ -176,14 +182,30 @@ void TCalcFrameBase::SetCalcActionEnabled(TCalcProcType op, bool enabled)
 
 bool TCalcFrameBase::IsModified() const
 {
-    const auto it = FCalcActionsStates.find(cptSave);
-    return it != FCalcActionsStates.end() && it->second;
+    // The Save state a frame starts with is no change of the user's.
+    return FModified && FCalcActions.SaveExists();
+}
+
+bool TCalcFrameBase::ConfirmClose()
+{
+    if (!IsModified())
+        return true;
+    switch (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                           QStringLiteral("Сохранить изменения в расчете?"),
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
+    case QMessageBox::Yes: return SaveCalc();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
 }
 
 void TCalcFrameBase::SetCalcTitle(const QString &title)
 {
+    const bool changed = FTitle != title;
     FTitle = title;
     lblCalcTitle->setText(title);
+    if (changed)
+        emit titleChanged(title);
 }
 
 void TCalcFrameBase::SetFilePath(const QString &path)
@@ -224,6 +246,18 @@ QString TCalcFrameBase::CalcFolder()
     return tv::AppDataPath + QStringLiteral("Расчеты/");
 }
 
+void TCalcFrameBase::FitFileDialog(QFileDialog &dialog)
+{
+    // The program's own dialog on every desktop: its fields can be sized.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.resize(qMax(dialog.width(), 860), qMax(dialog.height(), 540));
+    if (auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 QString TCalcFrameBase::AskFile(const TFileDialogRequest &request)
 {
     if (FileDialogRunner())
@@ -244,15 +278,14 @@ void TCalcFrameBase::SetSettingString(const QString &key, const QString &value)
 
 // ---- Save and load -----------------------------------------------------------------
 
-void TCalcFrameBase::SaveCalc()
+bool TCalcFrameBase::SaveCalc()
 {
     if (FFilePath.isEmpty())
-        SaveAsCalc();
-    else
-        SaveToFile();
+        return SaveAsCalc();
+    return SaveToFile();
 }
 
-void TCalcFrameBase::SaveAsCalc()
+bool TCalcFrameBase::SaveAsCalc()
 {
     const QString defaultFolder = CalcFolder();
     if (!tv::AppDataPath.isEmpty())
@@ -267,11 +300,16 @@ void TCalcFrameBase::SaveAsCalc()
     r.defaultSuffix = QStringLiteral("tvx");
     QString file = AskFile(r);
     if (file.isEmpty())
-        return;
+        return false;
     file = WithSuffix(file, QStringLiteral("tvx"));
     SetSettingString(QStringLiteral("LastSavePath"), FolderOf(file));
+    const QString previous = FFilePath;
     SetFilePath(file);
-    SaveToFile();
+    if (SaveToFile())
+        return true;
+    // The next Save goes where the calculation really is.
+    SetFilePath(previous);
+    return false;
 }
 
 bool TCalcFrameBase::SaveToFile()
@@ -466,7 +504,7 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
 
 // ---- Close button ------------------------------------------------------------------
 
-void TCalcFrameBase::CloseCalc()
+bool TCalcFrameBase::CloseCalc()
 {
     // The frame's tab: its parent page (or the frame itself) inside a tab widget.
     QTabWidget *tabs = nullptr;
@@ -486,7 +524,9 @@ void TCalcFrameBase::CloseCalc()
             break;
     }
     if (!tabs)
-        return;
+        return false;
+    if (!ConfirmClose())
+        return false;
 
     const int index = tabs->indexOf(page);
     // The frame (whose button is running this) goes once control is back in the loop.
@@ -497,5 +537,6 @@ void TCalcFrameBase::CloseCalc()
         tabs->setCurrentIndex(0);
     else if (tabs->count() > 1)
         tabs->setCurrentIndex(index < tabs->count() ? index : tabs->count() - 1);
+    return true;
 }
 } // namespace tv

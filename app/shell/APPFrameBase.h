@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QTextDocument;
@@ -86,15 +87,24 @@ public:
     bool HasNotify() const { return static_cast<bool>(FNotify); }
     // A stored input changed: Save becomes enabled.
     void MarkModified() { SetCalcActionEnabled(cptSave, true); }
-    // The stored state of Save (false when not held).
+    // Unsaved changes: Save was reported enabled since the frame started or was last
+    // saved or loaded, and the frame can save.
     bool IsModified() const;
+    // Before the calculation closes: with unsaved changes, asks "Сохранить изменения в
+    // расчете?" (Да saves first, Нет drops them, Отмена keeps the calculation open).
+    // True when the calculation may close.
+    bool ConfirmClose();
+    // The input that takes the focus when the calculation opens (none: null).
+    virtual QWidget *FirstInput() const { return nullptr; }
 
     // ---- Operation handlers ----
     virtual void RunCalc() {}
     // Frames' own Open command: the open dialog, then the file.
     virtual void OpenCalc() { LoadFromFile(QString()); }
-    void SaveCalc();
-    void SaveAsCalc();
+    // True when the calculation was written (false: cancelled or failed).
+    bool SaveCalc();
+    // A failed write keeps the file the frame had before.
+    bool SaveAsCalc();
     void PrintCalc();
     void PreviewCalc();
     void ExportWordCalc();
@@ -110,8 +120,9 @@ public:
     // and leaves inputs, path, title and Save state as they were. True when loaded.
     bool LoadFromFile(const QString &AFilePath);
 
-    // The close button: frees the frame's tab (nothing when the frame is not in a tab).
-    void CloseCalc();
+    // The close button: asks about unsaved changes, then frees the frame's tab (nothing
+    // when the frame is not in a tab). True when the tab was closed.
+    bool CloseCalc();
 
     // The result document (created on first use, owned by the frame).
     tv::richtext::TDocumentView *DocumentView();
@@ -138,6 +149,12 @@ public:
 
     static QString CalcFileFilter();
     static QString CalcFolder(); // AppDataPath + "Расчеты/"
+    // Sizes a file dialog so that its file-type field and columns show whole texts.
+    static void FitFileDialog(QFileDialog &dialog);
+
+signals:
+    // The title changed (a file was saved under a new name or loaded).
+    void titleChanged(const QString &title);
 
 protected:
     // Puts every input to its default and empties the document (before a load).
@@ -171,5 +188,6 @@ private:
     QWidget *FClient = nullptr;
     tv::richtext::TDocumentView *FDocumentView = nullptr;
     const tv::TCalcFileContent *FLoading = nullptr;
+    bool FModified = false;
 };
 } // namespace tv

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include <SQLiteCpp/Database.h>
@@ -471,8 +474,30 @@ TEST_F(FrameBaseTest, SavingWhereNoFileCanBeWrittenReportsTheMessage)
     EXPECT_GT(shown[0].text.size(), QStringLiteral("Не удалось сохранить данные расчета\n").size());
     EXPECT_EQ(Bytes(DataFile(QStringLiteral("blocker"))), QByteArray("x"));
     EXPECT_TRUE(f->IsModified());
-    // The title names the chosen file, which Save tries again.
-    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ calc.tvx ]"));
+    // The calculation stays where it was: nowhere yet.
+    EXPECT_TRUE(f->FilePath().isEmpty());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет"));
+}
+
+TEST_F(FrameBaseTest, AFailedSaveAsKeepsThePreviousFileForTheNextSave)
+{
+    const QString path = SavedFile(QStringLiteral("before-save-as.tvx"));
+    auto f = Frame();
+    ASSERT_TRUE(f->LoadFromFile(path));
+    f->edName->setText(QStringLiteral("новое имя"));
+    shown.clear();
+    answers = {DataFile(QStringLiteral("before-save-as.tvx/в папке файла.tvx"))}; // cannot be written
+    EXPECT_FALSE(f->SaveAsCalc());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(f->FilePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ before-save-as.tvx ]"));
+    EXPECT_TRUE(f->IsModified());
+    // the next Save writes the file the calculation came from
+    shown.clear();
+    EXPECT_TRUE(f->SaveCalc());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(tv::TCalcFile::Read(path).Params.value(QStringLiteral("CALC_NAME")), QStringLiteral("новое имя"));
+    EXPECT_FALSE(f->IsModified());
 }
 
 TEST_F(FrameBaseTest, AMissingTemplateIsReportedAndChangesNothing)
@@ -568,6 +593,21 @@ TEST_F(FrameBaseTest, CopiesPutTheWholeDocumentOnTheClipboard)
     ASSERT_NE(mime, nullptr);
     EXPECT_TRUE(mime->hasFormat(QString::fromLatin1(tv::richtext::kRtfMime)));
     EXPECT_FALSE(f->DocumentView()->hasSelection());
+    const QStringList commandFormats = mime->formats();
+
+    // Ctrl+C in the view puts the same formats on the clipboard as the copy command
+    QApplication::clipboard()->clear();
+    f->DocumentView()->show();
+    f->DocumentView()->setFocus();
+    QTest::keyClick(f->DocumentView(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f->DocumentView(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *keyed = QApplication::clipboard()->mimeData();
+    ASSERT_NE(keyed, nullptr);
+    QStringList keyedFormats = keyed->formats();
+    for (const QString &format : commandFormats)
+        EXPECT_TRUE(keyedFormats.contains(format)) << format.toStdString();
+    EXPECT_TRUE(keyed->data(QString::fromLatin1(tv::richtext::kRtfMime)).startsWith("{\\rtf1"));
+    EXPECT_TRUE(keyed->text().contains(QStringLiteral("Payer:")));
 }
 
 namespace {
@@ -607,7 +647,7 @@ TEST_F(FrameBaseTest, ClosingAMiddleTabActivatesTheTabThatTookItsIndex)
     EXPECT_EQ(t.tabs.count(), 3);
     EXPECT_EQ(t.tabs.currentIndex(), 2);
     EXPECT_EQ(t.tabs.currentWidget(), next);
-    EXPECT_TRUE(shown.empty()); // nothing asks about unsaved changes
+    EXPECT_TRUE(shown.empty()); // an unchanged calculation closes without a question
 }
 
 TEST_F(FrameBaseTest, ClosingTheLastTabActivatesTheNewLast)
@@ -669,4 +709,21 @@ TEST_F(FrameBaseTest, ShippedTemplatesAreCopiedOnlyWhereMissing)
     const QString fresh = DataFile(QStringLiteral("новая/Шаблоны"));
     EXPECT_EQ(tv::InstallTemplates(src, fresh).size(), 2);
     EXPECT_EQ(Bytes(fresh + QStringLiteral("/tplA.rtf")), QByteArray("{\\rtf1 shipped A}"));
+}
+
+TEST_F(FrameBaseTest, FileDialogsShowTheWholeFileType)
+{
+    QFileDialog dlg;
+    dlg.setNameFilter(TCalcFrameBase::CalcFileFilter());
+    TCalcFrameBase::FitFileDialog(dlg);
+    dlg.show();
+    QApplication::processEvents();
+    auto *types = dlg.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const int needed = types->fontMetrics().horizontalAdvance(TCalcFrameBase::CalcFileFilter());
+    EXPECT_GE(types->width(), needed);
+    // and the dialog still fits a 1366 x 768 screen
+    EXPECT_LE(dlg.width(), 1366);
+    EXPECT_LE(dlg.height(), 768);
+    dlg.hide();
 }
