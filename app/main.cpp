@@ -60,7 +60,8 @@ int main(int argc, char **argv)
         // Once the window is up: the command-line file, then whatever other
         // instances handed over meanwhile.
         QTimer::singleShot(0, &formMain, [&] {
-            if (!fileArg.isEmpty() && QFileInfo(fileArg).isFile())
+            // A file that cannot be opened is reported, as for a hand-off.
+            if (!fileArg.isEmpty())
                 formMain.OpenCalculationReported(fileArg);
             instanceServer.SetReceiverReady();
         });

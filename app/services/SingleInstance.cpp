@@ -165,9 +165,10 @@ void TInstanceServer::OnReadyRead(QLocalSocket *socket)
     const int bar = text.indexOf(QLatin1Char('|'));
     ++FPendingActivations;
     if (bar >= 0 && text.left(bar) == QLatin1String("/o")) {
-        // A path that names no file opens nothing (the sender passes its argument unchecked).
+        // The sender passes its argument unchecked: a path that names no calculation
+        // file goes on as well, so that the window tells the user why it opens nothing.
         const QString path = text.mid(bar + 1);
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+        if (!path.isEmpty())
             FPendingPaths.append(path);
     }
     // Opened after the answer went out: the sender waits only a few seconds, and

@@ -9,9 +9,11 @@
 #include "shell/FormInitDb.h"
 #include "services/FrameRegistry.h"
 #include "services/ReferenceData.h"
+#include "shell/APPFrameBase.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -279,10 +281,15 @@ void TformMain::CreateActions()
                                       QStringLiteral("Новый расчет"), "ico", QKeySequence(Qt::CTRL | Qt::Key_N));
     actSmall_ShowNewCalcSelector = make("actSmall_ShowNewCalcSelector", QStringLiteral("Новый"),
                                         QStringLiteral("Создать новый расчет"), "ico");
-    actSmall_OpenAny = make("actSmall_OpenAny", QStringLiteral("Открыть"), QStringLiteral("Открыть расчет из файла"), "folder");
+    actSmall_OpenAny = make("actSmall_OpenAny", QStringLiteral("Открыть"), QStringLiteral("Открыть расчет из файла"), "folder",
+                            QKeySequence(Qt::CTRL | Qt::Key_O));
     actSmall_Open = make("actSmall_Open", QStringLiteral("Открыть"), QStringLiteral("Открыть расчет"), "folder");
-    actSmall_Save = make("actSmall_Save", QStringLiteral("Сохранить"), QStringLiteral("Сохранить расчет в файл"), "save");
-    actSmall_SaveAs = make("actSmall_SaveAs", QStringLiteral("Сохранить как..."), QStringLiteral("Сохранить как..."), "saveas");
+    actSmall_Save = make("actSmall_Save", QStringLiteral("Сохранить"), QStringLiteral("Сохранить расчет в файл"), "save",
+                         QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSmall_SaveAs = make("actSmall_SaveAs", QStringLiteral("Сохранить как..."), QStringLiteral("Сохранить как..."), "saveas",
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actCloseCalc = make("actCloseCalc", QStringLiteral("Закрыть"), QStringLiteral("Закрыть расчет"), "",
+                        QKeySequence(Qt::CTRL | Qt::Key_W));
     actBig_Calc = make("actBig_Calc", QStringLiteral("Выполнить"), QStringLiteral("Выполнить расчет"), "icons8-play",
                        QKeySequence(Qt::Key_F9));
     actSmall_Calc = make("actSmall_Calc", QStringLiteral("Выполнить"), QStringLiteral("Выполнить расчет"), "icons8-play");
@@ -333,6 +340,7 @@ void TformMain::CreateActions()
     on(actSmall_CopyNoFormat, &TformMain::CopyAsTextActiveCalc);
     on(actBig_RebuildERZBase, &TformMain::RebuildReferenceData);
     on(actAbout, &TformMain::ShowAbout);
+    on(actCloseCalc, &TformMain::CloseActiveCalc);
 }
 
 void TformMain::CreateRibbon()
@@ -342,7 +350,7 @@ void TformMain::CreateRibbon()
     ribbon->AddLarge(file, actBig_ShowNewCalcSelector);
     ribbon->AddLarge(file, actSmall_OpenAny);
     ribbon->AddSmallColumn(file, {actSmall_Save, actSmall_SaveAs});
-    QHBoxLayout *calc = ribbon->AddGroup(QStringLiteral("Расчёт"));
+    QHBoxLayout *calc = ribbon->AddGroup(QStringLiteral("Расчет"));
     ribbon->AddLarge(calc, actBig_Calc);
     QHBoxLayout *result = ribbon->AddGroup(QStringLiteral("Результат"));
     ribbon->AddLarge(result, actOpenTemplateFolder);
@@ -512,7 +520,7 @@ QWidget *TformMain::AddCalcTab(int kind)
         frame->setParent(page.get());
     lay->addWidget(frame);
 
-    const QString title = calc->GetCalcTitle();
+    const QString title = calc->GetCalcTitle().trimmed();
     calc->SetCalcActionEnabledPropNotify(
         [this](TCalcProcType op, bool enabled) { SetFrameActionEnabled(op, enabled); });
 
@@ -523,8 +531,62 @@ QWidget *TformMain::AddCalcTab(int kind)
         pgcCalcs->tabBar()->setVisible(true);
         pgcCalcs->setCurrentIndex(index);
     }
+    // The tab names the file once the calculation has one, so that two open
+    // calculations can be told apart.
+    if (auto *base = qobject_cast<TCalcFrameBase *>(frame))
+        connect(base, &TCalcFrameBase::titleChanged, added, [this, added](const QString &t) {
+            if (pgcCalcs && pgcCalcs->indexOf(added) >= 0) {
+                pgcCalcs->setTabText(pgcCalcs->indexOf(added), t.trimmed());
+                pgcCalcs->setTabToolTip(pgcCalcs->indexOf(added), t.trimmed());
+            }
+        });
     CheckCalcActions();
+    FocusFirstInput(added);
     return added;
+}
+
+void TformMain::FocusFirstInput(QWidget *page)
+{
+    if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(page)))
+        if (QWidget *input = base->FirstInput())
+            input->setFocus(Qt::OtherFocusReason);
+}
+
+bool TformMain::ConfirmCloseTab(QWidget *page)
+{
+    auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(page));
+    if (!base || !base->IsModified())
+        return true;
+    // The question is about the calculation the user sees.
+    pgcCalcs->setCurrentWidget(page);
+    return base->ConfirmClose();
+}
+
+void TformMain::CloseActiveCalc()
+{
+    QWidget *page = pgcCalcs->currentWidget();
+    if (!page || page == tsBegin)
+        return;
+    if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(page))) {
+        base->CloseCalc();
+        return;
+    }
+    const int index = pgcCalcs->indexOf(page);
+    pgcCalcs->removeTab(index);
+    page->deleteLater();
+}
+
+void TformMain::closeEvent(QCloseEvent *event)
+{
+    for (int i = 1; pgcCalcs && i < pgcCalcs->count(); ++i) {
+        bool mayClose = true;
+        Guarded([&] { mayClose = ConfirmCloseTab(pgcCalcs->widget(i)); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TformMain::NewCalculation()
@@ -567,12 +629,12 @@ void TformMain::Open()
         folder = (up == QDir::cleanPath(folder)) ? QString() : up;
     }
     QFileDialog dlg(this, QStringLiteral("Открыть"), folder);
-    dlg.resize(820, 520);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     // Linux file names are case-sensitive: both spellings of the extension count.
-    dlg.setNameFilter(QStringLiteral("Расчет Tarvento Zozaro (*.TVX *.tvx)"));
+    dlg.setNameFilter(TCalcFrameBase::CalcFileFilter());
     dlg.setDefaultSuffix(QStringLiteral("tvx"));
+    TCalcFrameBase::FitFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
     const QString file = dlg.selectedFiles().constFirst();
@@ -606,15 +668,18 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
 
     const int kind = tv::CalcTypeByGUID(*guid);
     if (kind < 1)
-        return nullptr;
+        throw EAppError(QStringLiteral("Неизвестный тип расчета в файле. Возможно, файл создан другой версией "
+                                       "программы:\n%1").arg(fileName));
     QWidget *page = AddCalcTab(kind);
     if (!page)
-        return nullptr;
+        throw EAppError(QStringLiteral("Расчеты этого типа не поддерживаются этой версией программы:\n%1")
+                            .arg(fileName));
     if (tv::KindSavesFiles(kind)) {
         const tv::TFrameClassInfo *info = tv::FrameClassOf(kind);
         QWidget *frame = FrameOfTab(page);
         if (info && info->load && frame)
             Guarded([&] { info->load(frame, fi.absoluteFilePath()); }); // the tab stays open
+        FocusFirstInput(page);
     }
     return page;
 }

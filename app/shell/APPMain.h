@@ -84,15 +84,17 @@ public:
     void SaveActiveCalc();
     void SaveAsActiveCalc();
     void OpenActiveCalc();
+    // Ctrl+W: closes the active calculation (asking first about unsaved changes).
+    void CloseActiveCalc();
 
     // "Новый": the selector, then a tab of the chosen kind.
     void NewCalculation();
     // "Открыть": the file dialog, then OpenCalculation.
     void Open();
     // Opens a calculation file in a new tab of its kind and returns the tab. An empty
-    // path opens nothing (null); a missing file, a file that is not a calculation file
-    // and an unreadable one throw EAppError with the reason; a file without the kind
-    // is refused with a message (null); an unknown kind opens nothing (null).
+    // path opens nothing (null); a missing file, a file that is not a calculation file,
+    // an unreadable one and one of a kind the program cannot open throw EAppError with
+    // the reason; a file without the kind is refused with a message (null).
     QWidget *OpenCalculation(const QString &fileName);
     // OpenCalculation with its errors shown by the standard error report.
     QWidget *OpenCalculationReported(const QString &fileName);
@@ -143,6 +145,11 @@ public:
     QAction *actSmall_CopyNoFormat = nullptr;
     QAction *actBig_RebuildERZBase = nullptr;
     QAction *actAbout = nullptr;
+    QAction *actCloseCalc = nullptr;
+
+protected:
+    // Closing the window asks about every calculation with unsaved changes first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     static bool HasBig(int op) { return op >= 1 && op <= 6; }
@@ -156,6 +163,9 @@ private:
     void UpdateReferencePanel();
     void ApplyCommandStates(const tv::TCommandStates &states);
     void OnPageChanged();
+    void FocusFirstInput(QWidget *page);
+    // With unsaved changes in the tab's calculation: shows it and asks. True: may close.
+    bool ConfirmCloseTab(QWidget *page);
     // Runs a command, showing any error it throws.
     void Guarded(const std::function<void()> &fn);
 

@@ -92,17 +92,21 @@ TEST_F(InstanceTest, WireFormatIsTheOpenTextWithItsZero)
     EXPECT_EQ(opened, QStringList{file});
 }
 
-TEST_F(InstanceTest, MissingFileIsTakenButOpensNothing)
+TEST_F(InstanceTest, AMissingFileIsHandedOnForTheWindowToSayWhy)
 {
     const QString p = path;
     const QString missing = dir.path() + QStringLiteral("/no such.tvx");
     EXPECT_TRUE(RunBeside([p, missing] { return tv::SendToRunningInstance(missing, p); }));
     Spin(50);
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(opened, QStringList{missing});
     EXPECT_EQ(activations, 1);
-    // A folder is no calculation file either.
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    // A folder is no calculation file either: the window reports it.
     EXPECT_EQ(Send(33, tv::HandOffOpenText(dir.path())), 33);
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(opened, (QStringList{missing, dir.path()}));
+    // Without a path there is nothing to open.
+    EXPECT_EQ(Send(33, QByteArray("/o|", 4)), 33);
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(InstanceTest, OtherDataNumberIsAnsweredMinusOneAndChangesNothing)

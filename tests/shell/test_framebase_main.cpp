@@ -10,6 +10,8 @@
 #include "services/FrameRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDir>
@@ -42,7 +44,7 @@ protected:
         tv::SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
                                   QMessageBox::StandardButtons) {
             shown.push_back(caption + QStringLiteral(": ") + text);
-            return int(QMessageBox::Ok);
+            return answer;
         });
         TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) {
             if (answers.empty())
@@ -94,6 +96,7 @@ protected:
     std::unique_ptr<TformMain> window;
     std::vector<QString> shown;
     std::vector<QString> answers;
+    int answer = QMessageBox::Ok;
 };
 
 } // namespace
@@ -102,7 +105,7 @@ TEST_F(FrameBaseMainTest, TheUploadTestFrameOffersNoCommand)
 {
     QWidget *page = window->AddCalcTab(3);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("  Тест загрузки"));
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("Тест загрузки"));
     EXPECT_EQ(Commands(), std::vector<bool>(9, false));
     // Its runners only warn.
     window->RunActiveCalc();
@@ -115,7 +118,7 @@ TEST_F(FrameBaseMainTest, CommandsFollowTheFramesStates)
     QWidget *page = window->AddCalcTab(5);
     TTestCalcFrame *f = CalcFrameOf(page);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("  Тестовый расчет"));
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("Тестовый расчет"));
     EXPECT_EQ(Commands(), std::vector<bool>(9, true));
     EXPECT_TRUE(window->BigAction(cptPrint)->isEnabled());
 
@@ -128,6 +131,8 @@ TEST_F(FrameBaseMainTest, CommandsFollowTheFramesStates)
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_FALSE(window->actSmall_Save->isEnabled());
     EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ через окно.tvx ]"));
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)),
+              QStringLiteral("Тестовый расчет [ через окно.tvx ]"));
 
     // An edit lights Save up again.
     f->edSum->setValue(100);
@@ -156,6 +161,8 @@ TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
     EXPECT_EQ(g->edName->text(), QStringLiteral("Сидоров"));
     EXPECT_TRUE(g->chbLimit->isChecked());
     EXPECT_EQ(g->FilePath(), QFileInfo(path).absoluteFilePath());
+    // two open calculations can be told apart by their tabs
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("Тестовый расчет [ Сидоров.tvx ]"));
     EXPECT_FALSE(window->actSmall_Save->isEnabled()); // just loaded
     EXPECT_TRUE(window->actSmall_Calc->isEnabled());
     EXPECT_TRUE(shown.empty());
@@ -205,4 +212,124 @@ TEST_F(FrameBaseMainTest, ALoadThatFailsInsideTheFrameKeepsItsTabAndSaysWhy)
     EXPECT_EQ(f->resetCount, 0);
     EXPECT_TRUE(f->edName->text().isEmpty());
     EXPECT_TRUE(f->FilePath().isEmpty());
+}
+
+TEST_F(FrameBaseMainTest, ClosingACalculationWithUnsavedChangesAsksFirst)
+{
+    const QString question = QStringLiteral("Подтверждение: Сохранить изменения в расчете?");
+    struct Row
+    {
+        const char *how;      // "button" (the frame's x) or "keys" (Ctrl+W)
+        int answer;
+        const char *saveTo;   // the Save As dialog's answer after Да ("" cancels it)
+        bool closed;
+    };
+    const Row rows[] = {
+        {"button", QMessageBox::Cancel, "", false},
+        {"keys", QMessageBox::Cancel, "", false},
+        {"button", QMessageBox::No, "", true},
+        {"keys", QMessageBox::Yes, "", false},       // Save As cancelled: nothing is lost
+        {"button", QMessageBox::Yes, "закрыт.tvx", true},
+        {"keys", QMessageBox::No, "", true},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const Row &r : rows) {
+        const std::string at = std::string(r.how) + " " + std::to_string(r.answer);
+        QPointer<TTestCalcFrame> f = CalcFrameOf(window->AddCalcTab(5));
+        f->edName->setText(QStringLiteral("Петров"));
+        shown.clear();
+        answer = r.answer;
+        const QString path = tv::AppDataPath + QStringLiteral("Расчеты/") + QString::fromUtf8(r.saveTo);
+        answers = {QString::fromUtf8(r.saveTo).isEmpty() ? QString() : path};
+        if (QByteArray(r.how) == "keys")
+            QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+        else
+            f->SpeedButton1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown, std::vector<QString>{question}) << at;
+        EXPECT_EQ(f.isNull(), r.closed) << at;
+        if (!QString::fromUtf8(r.saveTo).isEmpty()) {
+            EXPECT_EQ(tv::TCalcFile::Read(path).Params.value(QStringLiteral("CALC_NAME")), QStringLiteral("Петров")) << at;
+        }
+        if (!r.closed) {
+            EXPECT_TRUE(f->IsModified()) << at;
+            EXPECT_EQ(f->edName->text(), QStringLiteral("Петров")) << at;
+            answer = QMessageBox::No;
+            f->SpeedButton1->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(window->pgcCalcs->count(), 1) << at;
+    }
+
+    // saved or untouched: no question
+    shown.clear();
+    QPointer<TTestCalcFrame> f = CalcFrameOf(window->AddCalcTab(5));
+    f->edName->setText(QStringLiteral("Иванов"));
+    answers = {tv::AppDataPath + QStringLiteral("Расчеты/сохранен.tvx")};
+    window->SaveAsActiveCalc();
+    window->actCloseCalc->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FrameBaseMainTest, ClosingTheWindowAsksAboutEachModifiedCalculation)
+{
+    QPointer<TTestCalcFrame> changed = CalcFrameOf(window->AddCalcTab(5));
+    changed->edName->setText(QStringLiteral("Петров"));
+    CalcFrameOf(window->AddCalcTab(5)); // untouched, active
+    CalcFrameOf(window->AddCalcTab(3));
+    window->show();
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], QStringLiteral("Подтверждение: Сохранить изменения в расчете?"));
+    // the question shows the calculation it is about
+    EXPECT_EQ(window->pgcCalcs->currentWidget(), changed->parentWidget());
+    EXPECT_EQ(window->pgcCalcs->count(), 4);
+
+    answer = QMessageBox::No;
+    shown.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(FrameBaseMainTest, EveryFileCommandHasItsKey)
+{
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {window->actBig_ShowNewCalcSelector, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {window->actSmall_OpenAny, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {window->actSmall_Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {window->actSmall_SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {window->actSmall_Print, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {window->actCloseCalc, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {window->actBig_Calc, QKeySequence(Qt::Key_F9)},
+    };
+    // one command per key: no two actions share one
+    std::map<QString, int> owners;
+    for (QAction *a : window->findChildren<QAction *>())
+        for (const QKeySequence &k : a->shortcuts())
+            ++owners[k.toString()];
+    for (const auto &[action, key] : keys) {
+        EXPECT_EQ(action->shortcut(), key) << action->objectName().toStdString();
+        EXPECT_EQ(owners[key.toString()], 1) << key.toString().toStdString();
+    }
+
+    // the keys reach the active calculation
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TTestCalcFrame *f = CalcFrameOf(window->AddCalcTab(5));
+    f->edName->setText(QStringLiteral("Сидоров"));
+    const QString path = tv::AppDataPath + QStringLiteral("Расчеты/клавишами.tvx");
+    answers = {path};
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_FALSE(f->IsModified());
+    f->edName->setText(QStringLiteral("Сидорова"));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(tv::TCalcFile::Read(path).Params.value(QStringLiteral("CALC_NAME")), QStringLiteral("Сидорова"));
 }

@@ -366,7 +366,7 @@ TEST_F(MainWindowTest, RibbonShowsItsGroupsAndButtonsInOrder)
     QStringList captions;
     for (QLabel *l : ribbon->findChildren<QLabel *>(QStringLiteral("groupCaption")))
         captions << l->text();
-    EXPECT_EQ(captions, (QStringList{"Файл", "Расчёт", "Результат", "Помощь"}));
+    EXPECT_EQ(captions, (QStringList{"Файл", "Расчет", "Результат", "Помощь"}));
     QStringList buttons;
     for (QToolButton *b : ribbon->findChildren<QToolButton *>())
         buttons << b->defaultAction()->objectName() + QLatin1Char(':') + b->text();
@@ -636,16 +636,26 @@ TEST_F(MainWindowTest, AFileWithoutItsKindIsRefusedWithAMessage)
     EXPECT_EQ(messages[0].text, QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."));
 }
 
-TEST_F(MainWindowTest, AnUnknownKindOpensNothingSilently)
+TEST_F(MainWindowTest, AFileOfAKindTheProgramCannotOpenIsReportedWhy)
 {
-    for (const QString &guid : {QStringLiteral("{00000000-0000-0000-0000-000000000000}"),
-                                QString::fromLatin1(tv::CalcTypeGUIDs[5]).toLower()}) {
+    tv::UnregisterFrameClass(4); // a kind this build has no frame for
+    const std::pair<QString, const char *> rows[] = {
+        {QStringLiteral("{00000000-0000-0000-0000-000000000000}"), "Неизвестный тип расчета в файле"},
+        {QString::fromLatin1(tv::CalcTypeGUIDs[5]).toLower(), "Неизвестный тип расчета в файле"},
+        {QString::fromLatin1(tv::CalcTypeGUIDs[4]), "Расчеты этого типа не поддерживаются"},
+    };
+    for (const auto &[guid, reason] : rows) {
+        messages.clear();
         const QString file = CalcFile(QStringLiteral("unknown.tvx"), guid);
-        EXPECT_EQ(Window().OpenCalculation(file), nullptr);
+        EXPECT_EQ(Window().OpenCalculationReported(file), nullptr) << reason;
+        ASSERT_EQ(messages.size(), 1u) << reason;
+        EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(messages[0].text.startsWith(QString::fromUtf8(reason))) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(file));
         QFile::remove(file);
     }
     EXPECT_EQ(CalcTabCount(), 0);
-    EXPECT_TRUE(messages.empty());
+    messages.clear();
     // An empty identifier names no kind at all: the file's format is wrong.
     EXPECT_EQ(Window().OpenCalculation(CalcFile(QStringLiteral("empty-kind.tvx"), QString())), nullptr);
     ASSERT_EQ(messages.size(), 1u);
@@ -671,15 +681,26 @@ TEST_F(MainWindowTest, AMissingOrEmptyPathOpensNothingAndCreatesNoFile)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-TEST_F(MainWindowTest, NonCalculationFilesAreReportedAsErrors)
+TEST_F(MainWindowTest, NonCalculationFilesAreReportedInRussianWithTheReason)
 {
-    const QString noTable = CalcFile(QStringLiteral("other.db"), std::nullopt, false);
-    EXPECT_THROW(Window().OpenCalculation(noTable), EAppError);
     WriteFile(QStringLiteral("text.tvx"), "This is not a database, just text long enough to be read.");
-    EXPECT_THROW(Window().OpenCalculation(dir.path() + QStringLiteral("/text.tvx")), EAppError);
     WriteFile(QStringLiteral("empty.tvx"), "");
-    EXPECT_EQ(Window().OpenCalculationReported(dir.path() + QStringLiteral("/empty.tvx")), nullptr);
-    EXPECT_EQ(messages.size(), 1u);
+    const std::pair<QString, const char *> rows[] = {
+        {CalcFile(QStringLiteral("other.db"), std::nullopt, false), "Файл не является файлом расчета"},
+        {dir.path() + QStringLiteral("/text.tvx"), "Файл не является файлом расчета"},
+        {dir.path() + QStringLiteral("/empty.tvx"), "Файл не является файлом расчета"},
+        {dir.path() + QStringLiteral("/нет такого.tvx"), "Файл расчета не найден"},
+        {dir.path(), "Файл расчета не найден"},
+    };
+    for (const auto &[file, reason] : rows) {
+        EXPECT_THROW(Window().OpenCalculation(file), EAppError) << reason;
+        messages.clear();
+        EXPECT_EQ(Window().OpenCalculationReported(file), nullptr);
+        ASSERT_EQ(messages.size(), 1u) << reason;
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Тарвенто Zozaro"));
+        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(reason))) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(file));
+    }
     EXPECT_EQ(CalcTabCount(), 0);
     // Opened read-only: nothing was written next to the file.
     EXPECT_EQ(QFileInfo(dir.path() + QStringLiteral("/empty.tvx")).size(), 0);
@@ -731,12 +752,15 @@ TEST_F(MainWindowTest, HandOffOpensItsFileOnceTheWindowIsReady)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(CalcTabCount(), 1);
 
-    // A path that names no file: no tab, no file created.
+    // A path that names no file: no tab, no file created, and the user is told why.
     const QString missing = dir.path() + QStringLiteral("/пропал.tvx");
+    messages.clear();
     EXPECT_EQ(send(33, tv::HandOffOpenText(missing)), 33);
     QTest::qWait(50);
     EXPECT_EQ(CalcTabCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Файл расчета не найден"))) << messages[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)
