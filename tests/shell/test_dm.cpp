@@ -397,10 +397,15 @@ TEST(DmTables, BuiltInTables)
         EXPECT_EQ(kinds[i].calc_type_group_id, groups[i]);
         EXPECT_EQ(kinds[i].calc_type_img_name, QStringLiteral("CalcTypes\\calc%1-tst").arg(i + 1));
         EXPECT_FALSE(kinds[i].calc_type_desc.isEmpty());
+        // one spelling of "Расчет" in every title and description
+        EXPECT_FALSE(kinds[i].calc_type_title.contains(QStringLiteral("ё"), Qt::CaseInsensitive)) << i;
+        EXPECT_FALSE(kinds[i].calc_type_desc.contains(QStringLiteral("расчё"), Qt::CaseInsensitive)) << i;
     }
+    EXPECT_EQ(kinds[3].calc_type_desc, QStringLiteral("Расчет пеней за несвоевременную оплату жилищно-коммунальных "
+                                                      "услуг (ч. 14 ст. 155 ЖК РФ)"));
     EXPECT_EQ(kinds[0].calc_type_title, QStringLiteral("Расчет неустойки"));
     EXPECT_EQ(kinds[4].calc_type_desc,
-              QStringLiteral("Калькулятор расчёта индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"));
+              QStringLiteral("Калькулятор расчета индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"));
 
     const auto &g = Tdm::CalcGroups();
     ASSERT_EQ(g.size(), 5);
