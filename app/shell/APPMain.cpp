@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -241,6 +242,8 @@ TformMain::TformMain(QWidget *parent, const QString &referenceDir)
     UpdateInternetPanel();
     FInternet->Request();
 
+    qApp->installEventFilter(this);
+
     resize(1100, 720);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -250,6 +253,7 @@ TformMain::~TformMain()
 {
     // Frames go before the reference data they may still query; no command
     // re-evaluation while the pages are torn down.
+    qApp->removeEventFilter(this);
     disconnect(pgcCalcs, nullptr, this, nullptr);
     QTabWidget *tabs = pgcCalcs;
     pgcCalcs = nullptr;
@@ -574,6 +578,20 @@ void TformMain::CloseActiveCalc()
     const int index = pgcCalcs->indexOf(page);
     pgcCalcs->removeTab(index);
     page->deleteLater();
+}
+
+bool TformMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (w && w->window() == this)
+            for (QAction *a : {actCloseCalc, actSmall_Save, actSmall_SaveAs, actSmall_OpenAny, actSmall_Print,
+                               actBig_ShowNewCalcSelector})
+                if (a && a->shortcut() == key)
+                    return true; // not accepted: the shortcut runs
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TformMain::closeEvent(QCloseEvent *event)

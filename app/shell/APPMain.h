@@ -150,6 +150,9 @@ public:
 protected:
     // Closing the window asks about every calculation with unsaved changes first.
     void closeEvent(QCloseEvent *event) override;
+    // The window's command keys win over the text fields' own bindings (a line edit
+    // takes Ctrl+W for itself under X11).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static bool HasBig(int op) { return op >= 1 && op <= 6; }

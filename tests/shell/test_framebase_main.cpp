@@ -243,8 +243,11 @@ TEST_F(FrameBaseMainTest, ClosingACalculationWithUnsavedChangesAsksFirst)
         answer = r.answer;
         const QString path = tv::AppDataPath + QStringLiteral("Расчеты/") + QString::fromUtf8(r.saveTo);
         answers = {QString::fromUtf8(r.saveTo).isEmpty() ? QString() : path};
-        if (QByteArray(r.how) == "keys")
-            QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+        if (QByteArray(r.how) == "keys") {
+            // typed where the user is: in a text field, which has its own Ctrl+W
+            f->edName->setFocus();
+            QTest::keyClick(f->edName, Qt::Key_W, Qt::ControlModifier);
+        }
         else
             f->SpeedButton1->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -326,10 +329,11 @@ TEST_F(FrameBaseMainTest, EveryFileCommandHasItsKey)
     f->edName->setText(QStringLiteral("Сидоров"));
     const QString path = tv::AppDataPath + QStringLiteral("Расчеты/клавишами.tvx");
     answers = {path};
-    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    f->edName->setFocus();
+    QTest::keyClick(f->edName, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_FALSE(f->IsModified());
     f->edName->setText(QStringLiteral("Сидорова"));
-    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f->edName, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(tv::TCalcFile::Read(path).Params.value(QStringLiteral("CALC_NAME")), QStringLiteral("Сидорова"));
 }
