@@ -24,6 +24,8 @@ constexpr size_t kProgressStep = 25;
 
 const char *const kDevTable = "fdt_dev";
 const char *const kObjTable = "fdt_dev_obj";
+// Member that marks an element of the fictitious sample register (JSON true reads as "true").
+const char *const kSampleKey = "sample";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -404,7 +406,34 @@ QString TReferenceData::statusText() const
 {
     if (isNotLoaded())
         return QString::fromUtf8(kReferenceNotLoadedText);
-    return QStringLiteral("Застройщиков в БД: %1").arg(developerCount());
+    return developerCountText();
+}
+
+QString TReferenceData::developerCountText() const
+{
+    QString text = QStringLiteral("Застройщиков в БД: %1").arg(developerCount());
+    if (isSample())
+        text += QStringLiteral(" (пример)");
+    return text;
+}
+
+bool TReferenceData::isSample() const { return m_ready && (holdsSample(m_dev) || holdsSample(m_obj)); }
+
+bool TReferenceData::holdsSample(const TTableInfo &info) const
+{
+    for (const TFieldDef &f : info.fields) {
+        if (f.name.compare(QLatin1String(kSampleKey), Qt::CaseInsensitive) != 0)
+            continue;
+        try {
+            SQLite::Statement q(*m_db, ("SELECT 1 FROM calcs." + quoteIdent(info.name) + " WHERE "
+                                        + quoteIdent(f.name) + " = 'true' LIMIT 1")
+                                           .toStdString());
+            return q.executeStep();
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    return false;
 }
 
 int TReferenceData::developerCount() const { return m_dev.rowCount; }

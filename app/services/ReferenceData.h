@@ -147,7 +147,12 @@ public:
     bool isLocalSqlReady() const { return m_ready; }
     // True when the developers could not be loaded (files missing or unusable).
     bool isNotLoaded() const;
-    // "Застройщиков в БД: N", or "База данных застройщиков не загружена".
+    // True when the loaded register is the fictitious sample shipped with the
+    // program: an element of it carries the member "sample": true.
+    bool isSample() const;
+    // "Застройщиков в БД: N", with " (пример)" after it for the sample.
+    QString developerCountText() const;
+    // developerCountText(), or "База данных застройщиков не загружена".
     QString statusText() const;
 
     int developerCount() const;
@@ -173,6 +178,7 @@ private:
                    IReferenceProgress *progress, int &loaded);
     void createEmptyTable(const QString &table);
     TTableInfo *infoFor(const QString &table);
+    bool holdsSample(const TTableInfo &info) const;
 
     QString m_programDir;
     QString m_dataDir;

@@ -53,7 +53,6 @@ TformMain::TSelectorRunner &SelectorRunner()
 }
 
 const QString kMainSection = QStringLiteral("formMain");
-const QString kDevCountPrefix = QStringLiteral("Застройщиков в БД: ");
 
 } // namespace
 
@@ -413,7 +412,7 @@ void TformMain::UpdateReferencePanel()
     if (tv::ReferenceDbNotLoaded)
         SetStatus(0, QStringLiteral("DB_Disabled"), QString::fromUtf8(tv::kReferenceNotLoadedText));
     else
-        SetStatus(0, QStringLiteral("DB"), tv::kDevCountPrefix + QString::number(FReferenceData->developerCount()));
+        SetStatus(0, QStringLiteral("DB"), FReferenceData->developerCountText());
 }
 
 void TformMain::Guarded(const std::function<void()> &fn)
@@ -739,7 +738,7 @@ void TformMain::RebuildReferenceData()
         TformInitDb progress;
         FReferenceData->InitReferenceDB(&progress);
     }
-    FStatusText[0]->setText(tv::kDevCountPrefix + QString::number(FReferenceData->developerCount()));
+    FStatusText[0]->setText(FReferenceData->developerCountText());
 }
 
 void TformMain::ActivateFromHandOff()
