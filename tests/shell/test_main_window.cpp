@@ -806,4 +806,22 @@ TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
     window.reset();
 }
 
+TEST_F(MainWindowTest, StatusBarSaysWhileTheSampleRegisterIsInstalled)
+{
+    const QString shipped = QStringLiteral(TV_SOURCE_DIR "/resources/data/");
+    for (const QString name : {QStringLiteral("erz.json"), QStringLiteral("kn.json")}) {
+        QFile::remove(dir.path() + QStringLiteral("/prog/data/") + name);
+        ASSERT_TRUE(QFile::copy(shipped + name, dir.path() + QStringLiteral("/prog/data/") + name));
+    }
+    TformMain &w = Window();
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 300 (пример)"));
+
+    // A real register put in its place: the rebuilt tables carry no mark.
+    WriteFile(QStringLiteral("prog/data/erz.json"), R"([{"devId": 1}, {"devId": 2}])");
+    WriteFile(QStringLiteral("prog/data/kn.json"), R"([{"objId": 10, "devId": 1}])");
+    answer = QMessageBox::Yes;
+    w.actBig_RebuildERZBase->trigger();
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 2"));
+}
+
 #include "test_main_window.moc"

@@ -565,6 +565,46 @@ TEST_F(RefDataFixture, NeverBuiltSizeIsNotTrustedForEmptyFile)
     EXPECT_EQ(rd->developerCount(), 0);
 }
 
+TEST_F(RefDataFixture, SampleMarkIsReadFromTheElementsAndSurvivesTheCache)
+{
+    struct Case {
+        const char *what;
+        QByteArray erz, kn;
+        bool sample;
+    };
+    const Case cases[] = {
+        {"no mark", kErz, kKn, false},
+        {"every element marked",
+         R"([{"devId": 1, "sample": true}, {"devId": 2, "sample": true}, {"devId": 3, "sample": true}])",
+         R"([{"objId": 10, "devId": 1, "sample": true}])", true},
+        {"marked objects only", R"([{"devId": 1}, {"devId": 2}, {"devId": 3}])",
+         R"([{"objId": 10, "devId": 1, "sample": true}])", true},
+        {"mark set to false", R"([{"devId": 1, "sample": false}, {"devId": 2}, {"devId": 3, "Sample": "no"}])",
+         R"([{"objId": 10, "devId": 1, "sample": false}])", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write("data/erz.json", c.erz);
+        write("data/kn.json", c.kn);
+        mem.values.clear();
+        const QString expected = c.sample ? "Застройщиков в БД: 3 (пример)" : "Застройщиков в БД: 3";
+        {
+            auto rd = make();
+            EXPECT_FALSE(rd->isSample()); // nothing loaded yet
+            ASSERT_TRUE(rd->InitReferenceDB());
+            EXPECT_EQ(rd->developers().source, TTableSource::Json);
+            EXPECT_EQ(rd->isSample(), c.sample);
+            EXPECT_EQ(rd->developerCountText(), expected);
+            EXPECT_EQ(rd->statusText(), expected);
+        }
+        auto rd = make();
+        ASSERT_TRUE(rd->InitReferenceDB());
+        EXPECT_EQ(rd->developers().source, TTableSource::Cache);
+        EXPECT_EQ(rd->isSample(), c.sample);
+        EXPECT_EQ(rd->statusText(), expected);
+    }
+}
+
 TEST(RefDataStore, AppDataSizeStore)
 {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -593,6 +633,9 @@ TEST(RefDataSample, ShippedRegisterLoads)
     ASSERT_TRUE(rd.InitReferenceDB());
     EXPECT_GE(rd.developerCount(), 200);
     EXPECT_GE(rd.objectCount(), 500);
+    // A sample that says so: on screen, in every name and in every element.
+    EXPECT_TRUE(rd.isSample());
+    EXPECT_EQ(rd.statusText(), QStringLiteral("Застройщиков в БД: %1 (пример)").arg(rd.developerCount()));
     auto &db = rd.localDb();
     for (const char *key : {"devId", "shortForm", "devFullCleanNm", "devInn", "devOgrn", "devLegalAddr"}) {
         SQLite::Statement q(db, std::string("select count(*) from pragma_table_info('fdt_dev','calcs') where name = '") + key + "'");
@@ -607,18 +650,28 @@ TEST(RefDataSample, ShippedRegisterLoads)
     dates.executeStep();
     EXPECT_GT(dates.getColumn(0).getInt(), 0);
 
-    // Tax numbers carry valid check digits.
-    SQLite::Statement q(db, "select devInn, devOgrn from calcs.fdt_dev");
+    for (const char *table : {"fdt_dev", "fdt_dev_obj"}) {
+        SQLite::Statement unmarked(db, std::string("select count(*) from calcs.") + table + " where sample is not 'true'");
+        unmarked.executeStep();
+        EXPECT_EQ(unmarked.getColumn(0).getInt(), 0) << table;
+    }
+
+    // Tax numbers of region 00, which no tax office has, with valid check digits.
+    SQLite::Statement q(db, "select devInn, devOgrn, devFullCleanNm from calcs.fdt_dev");
     int n = 0;
     while (q.executeStep()) {
         const std::string inn = q.getColumn(0).getString(), ogrn = q.getColumn(1).getString();
+        EXPECT_TRUE(QString::fromStdString(q.getColumn(2).getString()).endsWith(QStringLiteral(" (пример)")))
+            << q.getColumn(2).getString();
         ASSERT_EQ(inn.size(), 10u);
+        EXPECT_EQ(inn.substr(0, 2), "00") << inn;
         const int w[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
         int sum = 0;
         for (int i = 0; i < 9; ++i)
             sum += (inn[i] - '0') * w[i];
         EXPECT_EQ(sum % 11 % 10, inn[9] - '0') << inn;
         ASSERT_EQ(ogrn.size(), 13u);
+        EXPECT_EQ(ogrn.substr(3, 2), "00") << ogrn;
         EXPECT_EQ(std::stoll(ogrn.substr(0, 12)) % 11 % 10, ogrn[12] - '0') << ogrn;
         ++n;
     }
