@@ -7,16 +7,22 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace tv::richtext {
 
 namespace {
 
+// Every row and paragraph is read: the input's size and nesting are what the
+// scanner bounds. A row keeps at most this many cells (Word makes 63); the text
+// of further cells goes to its last one.
 constexpr int kMaxCellsPerRow = 256;
 constexpr int kMaxGridColumns = 256;
-constexpr int kMaxRowsPerTable = 20000;
 constexpr int kEdgeTolerance = 30; // twips
+// A shared column grid may hold this many cells, or a few times the cells the
+// rows have, whichever is more.
 constexpr qint64 kMaxGridCells = 200000;
+constexpr qint64 kGridCellsPerCell = 4;
 constexpr int kMaxEdge = 1 << 22;          // twips; keeps edge arithmetic far from overflow
 constexpr int kMaxTableSpan = 200000;      // twips from the first to the last edge
 
@@ -242,13 +248,7 @@ private:
         blocks.push_back(std::move(b));
     }
 
-    void endCellParagraph()
-    {
-        if (m_cell.paras.size() < 10000)
-            m_cell.paras.push_back(takePara());
-        else
-            takePara();
-    }
+    void endCellParagraph() { m_cell.paras.push_back(takePara()); }
 
     void endCell()
     {
@@ -283,8 +283,7 @@ private:
         row.left = m_rowLeft;
         row.gap = m_rowGap;
         m_rowCells.clear();
-        if (m_rows.size() < kMaxRowsPerTable)
-            m_rows.push_back(std::move(row));
+        m_rows.push_back(std::move(row));
     }
 
     void flushTable()
@@ -429,8 +428,10 @@ private:
         QVector<QVector<int>> edges(rows.size());
         std::vector<int> all;
         bool border = false;
+        qint64 cellCount = 0;
         for (int r = 0; r < rows.size(); ++r) {
             const Row &row = rows[r];
+            cellCount += row.cells.size();
             const int n = std::max<int>(row.cells.size(), 1);
             QVector<int> e;
             e.push_back(row.left);
@@ -458,7 +459,8 @@ private:
         // A shared grid only while it stays of a sensible size; otherwise each
         // row keeps its own cells side by side.
         const bool grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns
-            && qint64(all.size() - 1) * rows.size() <= kMaxGridCells && all.back() - all.front() <= kMaxTableSpan;
+            && qint64(all.size() - 1) * rows.size() <= std::max(kMaxGridCells, kGridCellsPerCell * cellCount)
+            && all.back() - all.front() <= kMaxTableSpan;
         int columns = 0;
         if (grid) {
             columns = int(all.size()) - 1;
@@ -474,8 +476,11 @@ private:
         };
 
         // Place the cells, following horizontal and vertical merges.
-        QVector<Placed> placed;
-        QVector<QVector<int>> owner(rows.size(), QVector<int>(columns, -1));
+        std::vector<Placed> placed;
+        placed.reserve(std::size_t(cellCount));
+        // The placed cell covering each grid position, row by row.
+        std::vector<int> ownerCells(std::size_t(rows.size()) * std::size_t(columns), -1);
+        auto owner = [&](int r) { return ownerCells.data() + std::size_t(r) * std::size_t(columns); };
         for (int r = 0; r < rows.size(); ++r) {
             const Row &row = rows[r];
             for (int i = 0; i < row.cells.size(); ++i) {
@@ -486,25 +491,25 @@ private:
                 c1 = std::clamp(c1, c0 + 1, columns);
                 const bool hasText = std::any_of(row.cells[i].paras.begin(), row.cells[i].paras.end(),
                                                  [](const Para &p) { return !p.runs.isEmpty(); });
-                if (def.hMerge && !def.hFirst && c0 > 0 && owner[r][c0 - 1] >= 0) {
-                    const int idx = owner[r][c0 - 1];
+                if (def.hMerge && !def.hFirst && c0 > 0 && owner(r)[c0 - 1] >= 0) {
+                    const int idx = owner(r)[c0 - 1];
                     Placed &prev = placed[idx];
                     if (prev.row == r && prev.rowSpan == 1 && prev.col + prev.colSpan == c0) {
                         prev.colSpan = c1 - prev.col;
                         for (int c = c0; c < c1; ++c)
-                            owner[r][c] = idx;
+                            owner(r)[c] = idx;
                         if (hasText)
                             prev.extra.push_back(&row.cells[i]);
                         continue;
                     }
                 }
-                if (def.vMerge && !def.vFirst && r > 0 && owner[r - 1][c0] >= 0) {
-                    const int idx = owner[r - 1][c0];
+                if (def.vMerge && !def.vFirst && r > 0 && owner(r - 1)[c0] >= 0) {
+                    const int idx = owner(r - 1)[c0];
                     Placed &above = placed[idx];
                     if (above.col == c0 && above.colSpan == c1 - c0 && above.row + above.rowSpan == r) {
                         above.rowSpan += 1;
                         for (int c = c0; c < c1; ++c)
-                            owner[r][c] = idx;
+                            owner(r)[c] = idx;
                         if (hasText)
                             above.extra.push_back(&row.cells[i]);
                         continue;
@@ -512,12 +517,12 @@ private:
                 }
                 bool free = true;
                 for (int c = c0; c < c1; ++c)
-                    free = free && owner[r][c] < 0;
+                    free = free && owner(r)[c] < 0;
                 if (!free)
                     continue;
                 placed.push_back({r, c0, 1, c1 - c0, &row.cells[i], def.bg, {}});
                 for (int c = c0; c < c1; ++c)
-                    owner[r][c] = int(placed.size()) - 1;
+                    owner(r)[c] = int(placed.size()) - 1;
             }
         }
 

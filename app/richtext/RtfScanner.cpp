@@ -615,8 +615,7 @@ void RtfScanner::scan(const QByteArray &rtf)
                 if (m_hex.isEmpty())
                     m_hexBegin = t.begin;
                 m_hexEnd = t.end;
-                if (m_hex.size() < 1 << 20)
-                    m_hex.append(char(t.param));
+                m_hex.append(char(t.param)); // a quarter of the input at most
             }
             break;
         }

@@ -145,6 +145,15 @@ TEST(RtfReader, RejectsWhatIsNotRtfAndKeepsTheDocument)
     for (int i = 0; i < 100000; ++i)
         deep += '{';
     EXPECT_FALSE(tryReadRtf(deep, &doc, &error));
+    EXPECT_EQ(error, QStringLiteral("Документ RTF содержит слишком глубоко вложенные группы."));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
+
+    // Size is the other limit: over it, nothing is read.
+    QByteArray big = "{\\rtf1 ";
+    big.append(kMaxRtfSize - big.size(), 'a');
+    big.append('}');
+    EXPECT_FALSE(tryReadRtf(big, &doc, &error));
+    EXPECT_EQ(error, QStringLiteral("Документ RTF слишком велик."));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
 }
 

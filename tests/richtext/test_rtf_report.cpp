@@ -251,3 +251,44 @@ TEST(RtfReport, WordStyleTableRows)
                                  QStringLiteral("P:end"),
                              }));
 }
+
+TEST(RtfReport, AHundredThousandRowsKeepTheTotalsRowBelowThem)
+{
+    // A table far longer than any page: every row is read, down to the totals
+    // row, and the columns keep their widths.
+    constexpr int kRows = 100000;
+    TRtfReport r;
+    TReportDataset ds;
+    ds.name = QStringLiteral("mt_out");
+    ds.fields = QStringList{"n", "period", "sum"};
+    for (int i = 1; i <= kRows; ++i)
+        ds.addRow({QString::number(i), QStringLiteral("01.01.2024 - 31.01.2024"), QStringLiteral("%1,00").arg(i)});
+    r.addDataset(ds);
+    r.setVariable(QStringLiteral("Total"), QStringLiteral("5 000 050 000,00"));
+    const QByteArray row = R"(\trowd\trgaph108\clbrdrt\brdrs\cellx1000\clbrdrt\brdrs\cellx4000\clbrdrt\brdrs\cellx6000)";
+    const QByteArray totals =
+        R"(\trowd\trgaph108\clbrdrt\brdrs\clmgf\cellx1000\clbrdrt\brdrs\clmrg\cellx4000\clbrdrt\brdrs\cellx6000)";
+    const QByteArray body = row + R"(\pard\intbl N\cell Period\cell Sum\cell\row)"
+                            + row + R"(\pard\intbl\\SCAN(mt_out)\\\cell\cell\cell\row)"
+                            + row + R"(\pard\intbl\\mt_out:n\\\cell\\mt_out:period\\\cell\\mt_out:sum\\\cell\row)"
+                            + row + R"(\pard\intbl\\ENDSCAN\\\cell\cell\cell\row)"
+                            + totals + R"(\pard\intbl Total\cell\cell\\Total\\\cell\row)"
+                            + R"(\pard after\par)";
+    const QByteArray out = r.execute(kHead + body + "}");
+    QTextDocument doc;
+    readRtf(out, &doc);
+    const QStringList s = tvtest::structure(doc);
+    ASSERT_EQ(s.size(), kRows + 4);
+    EXPECT_EQ(s[1], QStringLiteral("T:N|Period|Sum"));
+    EXPECT_EQ(s[2], QStringLiteral("T:1|01.01.2024 - 31.01.2024|1,00"));
+    EXPECT_EQ(s[kRows + 1], QStringLiteral("T:100000|01.01.2024 - 31.01.2024|100000,00"));
+    EXPECT_EQ(s[kRows + 2], QStringLiteral("T:{1x2}Total|5 000 050 000,00"));
+    EXPECT_EQ(s[kRows + 3], QStringLiteral("P:after"));
+    QTextTable *table = nullptr;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd() && !table; ++it)
+        table = qobject_cast<QTextTable *>(it.currentFrame());
+    ASSERT_NE(table, nullptr);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_EQ(widths[1].rawValue(), twipsToPx(3000));
+}
