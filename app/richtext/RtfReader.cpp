@@ -23,6 +23,10 @@ constexpr int kEdgeTolerance = 30; // twips
 // rows have, whichever is more.
 constexpr qint64 kMaxGridCells = 200000;
 constexpr qint64 kGridCellsPerCell = 4;
+// What a document may hold in all: paragraphs, table cells (with those that
+// fill out short rows) and paragraphs in cells. Larger input is refused, as
+// input of too many bytes is.
+constexpr qint64 kMaxDocumentParts = 4000000;
 constexpr int kMaxEdge = 1 << 22;          // twips; keeps edge arithmetic far from overflow
 constexpr int kMaxTableSpan = 200000;      // twips from the first to the last edge
 
@@ -71,10 +75,69 @@ struct Row {
     int gap = 108;
 };
 
+// A table's columns: one grid shared by all rows (the union of their cell
+// edges) or, when that grid would not be of a sensible size, each row's cells
+// side by side.
+struct TableLayout {
+    QVector<QVector<int>> edges; // per row: its left edge, then each cell's right edge
+    std::vector<int> all;        // the grid's edges
+    bool grid = false;
+    bool border = false;
+    int columns = 1;
+    qint64 cellCount = 0;
+};
+
+TableLayout layoutTable(const QVector<Row> &rows)
+{
+    TableLayout t;
+    t.edges.resize(rows.size());
+    std::vector<int> &all = t.all;
+    for (int r = 0; r < rows.size(); ++r) {
+        const Row &row = rows[r];
+        t.cellCount += row.cells.size();
+        const int n = std::max<int>(row.cells.size(), 1);
+        QVector<int> e;
+        e.push_back(row.left);
+        for (int i = 0; i < n; ++i) {
+            int right = i < row.defs.size() ? row.defs[i].right : e.back() + 1440;
+            if (right <= e.back())
+                right = e.back() + 15;
+            e.push_back(right);
+            if (i < row.defs.size() && row.defs[i].border)
+                t.border = true;
+        }
+        all.insert(all.end(), e.begin(), e.end());
+        t.edges[r] = e;
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    // Edges a hair apart (rounding in other programs) are one edge.
+    {
+        std::vector<int> snapped;
+        for (int e : all)
+            if (snapped.empty() || e - snapped.back() > kEdgeTolerance)
+                snapped.push_back(e);
+        all.swap(snapped);
+    }
+    t.grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns
+        && qint64(all.size() - 1) * rows.size() <= std::max(kMaxGridCells, kGridCellsPerCell * t.cellCount)
+        && all.back() - all.front() <= kMaxTableSpan;
+    int columns = 0;
+    if (t.grid) {
+        columns = int(all.size()) - 1;
+    } else {
+        for (const Row &row : rows)
+            columns = std::max<int>(columns, std::max<int>(row.cells.size(), 1));
+    }
+    t.columns = std::max(columns, 1);
+    return t;
+}
+
 struct Block {
     bool isTable = false;
     Para para;
     QVector<Row> rows;
+    TableLayout layout;
 };
 
 class ModelBuilder : public RtfScanner {
@@ -246,9 +309,21 @@ private:
         Block b;
         b.para = takePara();
         blocks.push_back(std::move(b));
+        count(1);
     }
 
-    void endCellParagraph() { m_cell.paras.push_back(takePara()); }
+    void endCellParagraph()
+    {
+        m_cell.paras.push_back(takePara());
+        count(1);
+    }
+
+    void count(qint64 parts)
+    {
+        m_parts += parts;
+        if (m_parts > kMaxDocumentParts)
+            throw RtfError(QStringLiteral("Документ RTF слишком велик."));
+    }
 
     void endCell()
     {
@@ -296,6 +371,8 @@ private:
         b.isTable = true;
         b.rows = std::move(m_rows);
         m_rows.clear();
+        b.layout = layoutTable(b.rows);
+        count(qint64(b.rows.size()) * b.layout.columns);
         blocks.push_back(std::move(b));
     }
 
@@ -313,6 +390,7 @@ private:
     CellDef *m_borderTarget = nullptr;
     int m_rowLeft = 0;
     int m_rowGap = 108;
+    qint64 m_parts = 0;
 };
 
 // Turns the model into document content at a cursor.
@@ -326,7 +404,7 @@ public:
         m_reuse = block.length() <= 1 && m_cur.atBlockStart();
         for (const Block &b : blocks) {
             if (b.isTable)
-                writeTable(b.rows);
+                writeTable(b.rows, b.layout);
             else
                 writePara(b.para, m_cur, m_reuse);
         }
@@ -422,53 +500,13 @@ private:
         QVector<const Cell *> extra; // content of merged-away cells that was not empty
     };
 
-    void writeTable(const QVector<Row> &rows)
+    void writeTable(const QVector<Row> &rows, const TableLayout &layout)
     {
-        // Column grid: the union of the cell edges of all rows.
-        QVector<QVector<int>> edges(rows.size());
-        std::vector<int> all;
-        bool border = false;
-        qint64 cellCount = 0;
-        for (int r = 0; r < rows.size(); ++r) {
-            const Row &row = rows[r];
-            cellCount += row.cells.size();
-            const int n = std::max<int>(row.cells.size(), 1);
-            QVector<int> e;
-            e.push_back(row.left);
-            for (int i = 0; i < n; ++i) {
-                int right = i < row.defs.size() ? row.defs[i].right : e.back() + 1440;
-                if (right <= e.back())
-                    right = e.back() + 15;
-                e.push_back(right);
-                if (i < row.defs.size() && row.defs[i].border)
-                    border = true;
-            }
-            all.insert(all.end(), e.begin(), e.end());
-            edges[r] = e;
-        }
-        std::sort(all.begin(), all.end());
-        all.erase(std::unique(all.begin(), all.end()), all.end());
-        // Edges a hair apart (rounding in other programs) are one edge.
-        {
-            std::vector<int> snapped;
-            for (int e : all)
-                if (snapped.empty() || e - snapped.back() > kEdgeTolerance)
-                    snapped.push_back(e);
-            all.swap(snapped);
-        }
-        // A shared grid only while it stays of a sensible size; otherwise each
-        // row keeps its own cells side by side.
-        const bool grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns
-            && qint64(all.size() - 1) * rows.size() <= std::max(kMaxGridCells, kGridCellsPerCell * cellCount)
-            && all.back() - all.front() <= kMaxTableSpan;
-        int columns = 0;
-        if (grid) {
-            columns = int(all.size()) - 1;
-        } else {
-            for (const Row &row : rows)
-                columns = std::max<int>(columns, std::max<int>(row.cells.size(), 1));
-        }
-        columns = std::max(columns, 1);
+        const QVector<QVector<int>> &edges = layout.edges;
+        const std::vector<int> &all = layout.all;
+        const bool grid = layout.grid, border = layout.border;
+        const int columns = layout.columns;
+        const qint64 cellCount = layout.cellCount;
         auto colOf = [&](int edge) {
             // The last snapped edge at or below this one (within the tolerance).
             auto it = std::upper_bound(all.begin(), all.end(), edge);

@@ -157,6 +157,25 @@ TEST(RtfReader, RejectsWhatIsNotRtfAndKeepsTheDocument)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
 }
 
+TEST(RtfReader, MoreContentThanADocumentMayHoldIsAnError)
+{
+    // One row of 256 cells widens every row of its table to 256 cells: 16 000
+    // short rows then make more cells than a document may hold.
+    QByteArray ragged = "{\\rtf1 \\intbl ";
+    for (int c = 0; c < 256; ++c)
+        ragged += "w\\cell ";
+    ragged += "\\row ";
+    for (int r = 0; r < 16000; ++r)
+        ragged += "a\\cell\\row ";
+    ragged += '}';
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("kept"));
+    QString error;
+    EXPECT_FALSE(tryReadRtf(ragged, &doc, &error));
+    EXPECT_EQ(error, QStringLiteral("Документ RTF слишком велик."));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
+}
+
 TEST(RtfReader, ToleratesTruncatedAndUnbalancedInput)
 {
     const char *inputs[] = {
