@@ -809,7 +809,7 @@ TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
 TEST_F(MainWindowTest, StatusBarSaysWhileTheSampleRegisterIsInstalled)
 {
     const QString shipped = QStringLiteral(TV_SOURCE_DIR "/resources/data/");
-    for (const QString name : {QStringLiteral("erz.json"), QStringLiteral("kn.json")}) {
+    for (const QString &name : {QStringLiteral("erz.json"), QStringLiteral("kn.json")}) {
         QFile::remove(dir.path() + QStringLiteral("/prog/data/") + name);
         ASSERT_TRUE(QFile::copy(shipped + name, dir.path() + QStringLiteral("/prog/data/") + name));
     }
