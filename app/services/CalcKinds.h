@@ -39,6 +39,10 @@ private:
     QString FMessage;
 };
 
+// What an exception says to the user. Every exception of ours carries its text as
+// UTF-8 in what(), so one catch of std::exception serves them all.
+inline QString ExceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
 // Fixed identifiers of the six calculation kinds, indexed 1 to 6 (index 0 is empty).
 // Written as CALC_GUID into calculation files.
 inline constexpr std::array<const char *, 7> CalcTypeGUIDs = {

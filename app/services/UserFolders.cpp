@@ -48,17 +48,17 @@ QString WithSlash(const QString &p)
 
 } // namespace
 
-QString GetSpecialFolderPath(int csidl)
+QString GetSpecialFolderPath(int folder)
 {
-    switch (csidl) {
-    case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA: {
+    switch (folder) {
+    case FolderAppData:
+    case FolderLocalAppData: {
         for (const QString &dir : XdgDataHomeCandidates())
             if (UsableFolder(dir))
                 return WithSlash(dir);
         return QString();
     }
-    case CSIDL_PERSONAL: {
+    case FolderDocuments: {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         return dir.isEmpty() ? QString() : WithSlash(dir);
     }
@@ -69,7 +69,7 @@ QString GetSpecialFolderPath(int csidl)
 
 QString GetAppDataFolder(const QString &name)
 {
-    const QString base = GetSpecialFolderPath(CSIDL_APPDATA);
+    const QString base = GetSpecialFolderPath(FolderAppData);
     if (base.isEmpty())
         return QString();
     const QString path = base + name + QLatin1Char('/');

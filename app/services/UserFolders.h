@@ -6,16 +6,16 @@
 namespace tv {
 
 // Known-folder numbers understood by GetSpecialFolderPath.
-inline constexpr int CSIDL_PERSONAL = 0x0005;      // documents
-inline constexpr int CSIDL_APPDATA = 0x001a;       // per-user application data ($XDG_DATA_HOME)
-inline constexpr int CSIDL_LOCAL_APPDATA = 0x001c; // the same folder on this platform
+inline constexpr int FolderDocuments = 0x0005;      // documents
+inline constexpr int FolderAppData = 0x001a;       // per-user application data ($XDG_DATA_HOME)
+inline constexpr int FolderLocalAppData = 0x001c; // the same folder on this platform
 
 // The known folder with a trailing "/"; empty when it cannot be resolved.
 // The application-data folder is $XDG_DATA_HOME, or $HOME/.local/share when that one is
 // not set or cannot be used; it is created (owner only) when missing, as the XDG rules ask.
-QString GetSpecialFolderPath(int csidl);
+QString GetSpecialFolderPath(int folder);
 
-// GetSpecialFolderPath(CSIDL_APPDATA) + name + "/"; that one folder level is created
+// GetSpecialFolderPath(FolderAppData) + name + "/"; that one folder level is created
 // when missing. Empty when there is no usable folder: never a relative path.
 QString GetAppDataFolder(const QString &name);
 } // namespace tv

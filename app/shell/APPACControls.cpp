@@ -1,5 +1,7 @@
 #include "shell/APPACControls.h"
 
+#include "services/CalcKinds.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -42,7 +44,7 @@ QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckString
 static void reportError(QWidget *w, const std::exception &e)
 {
     QMessageBox::critical(w ? w->window() : nullptr, QApplication::applicationDisplayName(),
-                          QString::fromUtf8(e.what()));
+                          ExceptionText(e));
 }
 
 // ---------------------------------------------------------------------------

@@ -322,11 +322,8 @@ bool TCalcFrameBase::SaveToFile()
             document = DocumentView()->rtfBytes();
         tv::TCalcFile::Write(FFilePath, FGUID, params, document,
                              [this](SQLite::Database &db) { WriteExtra(db); });
-    } catch (const EAppError &e) {
-        ShowError(this, QStringLiteral("Не удалось сохранить данные расчета\n") + e.Message());
-        return false;
     } catch (const std::exception &e) {
-        ShowError(this, QStringLiteral("Не удалось сохранить данные расчета\n") + QString::fromUtf8(e.what()));
+        ShowError(this, QStringLiteral("Не удалось сохранить данные расчета\n") + tv::ExceptionText(e));
         return false;
     }
     SetCalcActionEnabled(cptSave, false);
@@ -369,11 +366,8 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
             if (!tv::richtext::tryReadRtf(*content.PreviewContent, &probe, &error))
                 throw EAppError(error.isEmpty() ? QStringLiteral("Документ расчета поврежден") : error);
         }
-    } catch (const EAppError &e) {
-        ShowError(this, failure + e.Message());
-        return false;
     } catch (const std::exception &e) {
-        ShowError(this, failure + QString::fromUtf8(e.what()));
+        ShowError(this, failure + tv::ExceptionText(e));
         return false;
     }
 
@@ -390,13 +384,9 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
             if (!DocumentView()->loadRtf(*content.PreviewContent, &error))
                 throw EAppError(error);
         }
-    } catch (const EAppError &e) {
-        FLoading = nullptr;
-        ShowError(this, failure + e.Message());
-        return false;
     } catch (const std::exception &e) {
         FLoading = nullptr;
-        ShowError(this, failure + QString::fromUtf8(e.what()));
+        ShowError(this, failure + tv::ExceptionText(e));
         return false;
     }
     SetCalcActionEnabled(cptSave, false);
@@ -484,14 +474,8 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
         if (fill)
             fill(report);
         rtf = report.execute(templ);
-    } catch (const tv::richtext::TReportError &e) {
-        ShowError(this, failure + e.message());
-        return false;
-    } catch (const EAppError &e) {
-        ShowError(this, failure + e.Message());
-        return false;
     } catch (const std::exception &e) {
-        ShowError(this, failure + QString::fromUtf8(e.what()));
+        ShowError(this, failure + tv::ExceptionText(e));
         return false;
     }
     QString error;

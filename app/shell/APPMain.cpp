@@ -366,11 +366,11 @@ void TformMain::CreateRibbon()
 
 void TformMain::CreateStatusBar()
 {
-    dxRibbonStatus = new QStatusBar(this);
-    dxRibbonStatus->setObjectName(QStringLiteral("dxRibbonStatus"));
-    dxRibbonStatus->setSizeGripEnabled(false);
+    sbStatus = new QStatusBar(this);
+    sbStatus->setObjectName(QStringLiteral("sbStatus"));
+    sbStatus->setSizeGripEnabled(false);
     for (int i = 0; i < 2; ++i) {
-        auto *panel = new QWidget(dxRibbonStatus);
+        auto *panel = new QWidget(sbStatus);
         auto *h = new QHBoxLayout(panel);
         h->setContentsMargins(4, 0, 4, 0);
         h->setSpacing(4);
@@ -382,9 +382,9 @@ void TformMain::CreateStatusBar()
         h->addWidget(FStatusText[i], 1);
         if (i == 0)
             panel->setFixedWidth(250);
-        dxRibbonStatus->addWidget(panel, i == 0 ? 0 : 1);
+        sbStatus->addWidget(panel, i == 0 ? 0 : 1);
     }
-    setStatusBar(dxRibbonStatus);
+    setStatusBar(sbStatus);
 }
 
 void TformMain::SetStatus(int panel, const QString &iconName, const QString &text)
@@ -419,10 +419,8 @@ void TformMain::Guarded(const std::function<void()> &fn)
 {
     try {
         fn();
-    } catch (const EAppError &e) {
-        tv::ReportAppError(e.Message());
     } catch (const std::exception &e) {
-        tv::ReportAppError(QString::fromUtf8(e.what()));
+        tv::ReportAppError(tv::ExceptionText(e));
     } catch (...) {
         tv::ReportAppError(QStringLiteral("Неизвестная ошибка"));
     }

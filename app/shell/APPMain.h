@@ -121,7 +121,7 @@ public:
 
     QTabWidget *pgcCalcs = nullptr;
     QWidget *tsBegin = nullptr;
-    QStatusBar *dxRibbonStatus = nullptr;
+    QStatusBar *sbStatus = nullptr;
     TRibbon *ribbon = nullptr;
 
     QAction *actBig_ShowNewCalcSelector = nullptr;

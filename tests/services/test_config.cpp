@@ -95,7 +95,7 @@ TEST(ConfigTest, MissingXdgBaseIsCreatedThenOneLevel)
     QTemporaryDir tmp;
     const QString base = tmp.path() + QStringLiteral("/new/share");
     DataHome home(base);
-    EXPECT_EQ(tv::GetSpecialFolderPath(tv::CSIDL_APPDATA), base + QLatin1Char('/'));
+    EXPECT_EQ(tv::GetSpecialFolderPath(tv::FolderAppData), base + QLatin1Char('/'));
     EXPECT_TRUE(QFileInfo(base).isDir());
     EXPECT_EQ(QFileInfo(base).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_EQ(tv::GetAppDataFolder(QStringLiteral("TarventoRidazu")), base + QStringLiteral("/TarventoRidazu/"));
@@ -106,12 +106,12 @@ TEST(ConfigTest, RelativeOrEmptyXdgFallsBackToHome)
 {
     {
         DataHome home(QStringLiteral("relative/dir"));
-        EXPECT_EQ(tv::GetSpecialFolderPath(tv::CSIDL_APPDATA),
+        EXPECT_EQ(tv::GetSpecialFolderPath(tv::FolderAppData),
                   QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share")) + QLatin1Char('/'));
     }
     {
         DataHome home{QString()};
-        EXPECT_EQ(tv::GetSpecialFolderPath(tv::CSIDL_APPDATA),
+        EXPECT_EQ(tv::GetSpecialFolderPath(tv::FolderAppData),
                   QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share")) + QLatin1Char('/'));
     }
     EXPECT_EQ(tv::GetSpecialFolderPath(12345), QString());

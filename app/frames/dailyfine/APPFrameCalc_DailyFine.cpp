@@ -1228,7 +1228,7 @@ void TframeCalc_DailyFine::RunCalc()
         ShowError(e.Message());
         return;
     } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(ExceptionText(e));
         return;
     }
     const bool built = BuildDocument(kTemplate, [&](tv::richtext::TRtfReport &report) {

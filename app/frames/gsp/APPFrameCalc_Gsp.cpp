@@ -142,7 +142,7 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
 }
 
-void TMemo::WMPaste()
+void TMemo::PasteFiltered()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString text = clipboard->text();
@@ -168,7 +168,7 @@ void TMemo::insertFromMimeData(const QMimeData *source)
     if (isReadOnly() || !source)
         return;
     if (source == QGuiApplication::clipboard()->mimeData()) {
-        WMPaste();
+        PasteFiltered();
         return;
     }
     // dropped text goes through the same filter, the clipboard stays as it is
@@ -787,7 +787,7 @@ bool TframeCalc_Gsp::P1_Claim_EditKeyPress(TEdit *edit, QKeyEvent *e)
 bool TframeCalc_Gsp::P1_MassCalc_MemoKeyPress(QKeyEvent *e)
 {
     if (IsPasteKey(e)) {
-        P1_MassCalc_Memo->WMPaste();
+        P1_MassCalc_Memo->PasteFiltered();
         Recalculation();
         Mass_Recalculation();
         return true;

@@ -39,7 +39,7 @@ public:
 
     // The paste: the clipboard's numbers, one per line, at the caret. A read-only
     // memo pastes nothing.
-    void WMPaste();
+    void PasteFiltered();
     // The lines as the user sees them; a trailing empty line does not count.
     QStringList Lines() const;
 

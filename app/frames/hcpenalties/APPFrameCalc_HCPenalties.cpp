@@ -669,7 +669,7 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
         ShowError(e.Text());
         return false;
     } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(ExceptionText(e));
         return false;
     }
     QList<TMergedRow> rows = FAll->model()->Rows();
@@ -767,7 +767,7 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
         MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
         return;
     } catch (const std::exception &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), QString::fromUtf8(e.what()), QMessageBox::Ok, this);
+        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), ExceptionText(e), QMessageBox::Ok, this);
         return;
     }
     ResetParams();
@@ -847,7 +847,7 @@ void TframeCalc_HCPenalties::RunFast(const TCalcParamsData &)
     } catch (const richtext::TReportError &e) {
         ShowError(QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(kFastTemplate) + e.message());
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + QString::fromUtf8(e.what()));
+        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
     }
 }
 
@@ -887,8 +887,8 @@ void TframeCalc_HCPenalties::RunPremises(const TCalcParamsData &params)
             failures << QStringLiteral("«%1»: %2").arg(name, e.message());
             parts.push_back(MissingPremiseRtf(name, e.message()));
         } catch (const std::exception &e) {
-            failures << QStringLiteral("«%1»: %2").arg(name, QString::fromUtf8(e.what()));
-            parts.push_back(MissingPremiseRtf(name, QString::fromUtf8(e.what())));
+            failures << QStringLiteral("«%1»: %2").arg(name, ExceptionText(e));
+            parts.push_back(MissingPremiseRtf(name, ExceptionText(e)));
         }
     }
 

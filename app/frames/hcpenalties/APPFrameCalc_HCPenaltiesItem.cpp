@@ -134,7 +134,7 @@ bool TframeHCPenaltiesItem::ParseDebtsFile(const QString &path)
         MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), e.Text(), QMessageBox::Ok, this);
         return false;
     } catch (const std::exception &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), QString::fromUtf8(e.what()), QMessageBox::Ok, this);
+        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), ExceptionText(e), QMessageBox::Ok, this);
         return false;
     }
     SetRows(rows);

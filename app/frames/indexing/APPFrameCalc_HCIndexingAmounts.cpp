@@ -507,7 +507,7 @@ bool TframeCalc_HCIndexingAmounts::ChangeIpcTable(const std::function<bool(SQLit
         try {
             changed = inDb(*db);
         } catch (const std::exception &e) {
-            ShowMessage(QStringLiteral("Не удалось изменить таблицу индексов\n") + QString::fromUtf8(e.what()),
+            ShowMessage(QStringLiteral("Не удалось изменить таблицу индексов\n") + ExceptionText(e),
                         QMessageBox::Critical);
             return false;
         }
@@ -663,7 +663,7 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
     try {
         result = Calculate(*sum, start, stop, rows);
     } catch (const CalcError &e) {
-        ShowMessage(QString::fromUtf8(e.what()), QMessageBox::Warning);
+        ShowMessage(ExceptionText(e), QMessageBox::Warning);
         return;
     }
     FIndexValue = result.index;

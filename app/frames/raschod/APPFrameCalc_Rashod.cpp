@@ -358,7 +358,7 @@ void TframeCalc_Rashod::Calculate()
         result = TRaschodCalculator::CalculateDistribution(FTables.Participants(), FTables.Expenses(),
                                                            FTables.Assessments(), decision);
     } catch (const tv::CalcError &e) {
-        tv::MessageBox(QMessageBox::Critical, tv::AppTitle(), QString::fromUtf8(e.what()));
+        tv::MessageBox(QMessageBox::Critical, tv::AppTitle(), ExceptionText(e));
         return;
     }
     ShowDistribution(result);

@@ -364,8 +364,8 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
             ShowMsg(e.Text(), 1);
         return;
     } catch (const std::exception &e) {
-        ShowFailure(QString::fromUtf8(e.what()));
-        ShowMsg(QString::fromUtf8(e.what()), 1);
+        ShowFailure(ExceptionText(e));
+        ShowMsg(ExceptionText(e), 1);
         return;
     }
 
@@ -399,7 +399,7 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
             if (d.amount)
                 total += *d.amount;
     } catch (const std::exception &e) {
-        ShowFailure(QString::fromUtf8(e.what()));
+        ShowFailure(ExceptionText(e));
         return;
     }
 
