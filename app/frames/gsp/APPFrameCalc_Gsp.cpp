@@ -1387,70 +1387,73 @@ QString MemoFromFile(const QString &text)
 
 } // namespace
 
+// The inputs a calculation file keeps, in the order they are written: one table for
+// writing and reading, so that the two never disagree.
+std::vector<TframeCalc_Gsp::TStoredInput> TframeCalc_Gsp::StoredInputs() const
+{
+    return {
+        {"CALC_P1_Claim", P1_Claim_Edit},
+        {"CALC_P1_CourtOrder", P1_CourtOrder_CheckBox},
+        {"CALC_P1_ConsumerProtection", P1_ConsumerProtection_CheckBox},
+        {"CALC_CorrectCourtOptionFor500", CorrectCourtOptionFor500},
+        {"CALC_P1_SOU", P1_SOU_Radio},
+        {"CALC_P1_AS", P1_AS_Radio},
+        {"CALC_P1_FI", P1_FI_Radio},
+        {"CALC_P1_AK", P1_AK_Radio},
+        {"CALC_P1_NI", P1_NI_Radio},
+        {"CALC_P1_KN", P1_KN_Radio},
+        {"CALC_P1_FL", P1_FL_Radio},
+        {"CALC_P1_UL", P1_UL_Radio},
+        {"CALC_P1_MassCalc", P1_MassCalc_Memo},
+        {"CALC_P2_StateDuty_n", P2_StateDuty_n_Edit},
+        {"CALC_P2_Add1", P2_Add_Edit[0]},
+        {"CALC_P2_Add2", P2_Add_Edit[1]},
+        {"CALC_P2_Add3", P2_Add_Edit[2]},
+        {"CALC_P2_Add4", P2_Add_Edit[3]},
+        {"CALC_P3_Claim1", P3_Claim1_Edit},
+        {"CALC_P3_Claim2", P3_Claim2_Edit},
+        {"CALC_P4_Claim", P4_Claim_Edit},
+        {"CALC_P4_Satisfied", P4_Satisfied_Edit},
+        {"CALC_P4_Denied", P4_Denied_Edit},
+    };
+}
+
 void TframeCalc_Gsp::WriteParams(tv::TCalcParams &params) const
 {
-    params.AddText(QStringLiteral("CALC_P1_Claim"), P1_Claim_Edit->text());
-    params.AddFlag(QStringLiteral("CALC_P1_CourtOrder"), P1_CourtOrder_CheckBox->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_ConsumerProtection"), P1_ConsumerProtection_CheckBox->isChecked());
-    params.AddFlag(QStringLiteral("CALC_CorrectCourtOptionFor500"), CorrectCourtOptionFor500->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_SOU"), P1_SOU_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_AS"), P1_AS_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_FI"), P1_FI_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_AK"), P1_AK_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_NI"), P1_NI_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_KN"), P1_KN_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_FL"), P1_FL_Radio->isChecked());
-    params.AddFlag(QStringLiteral("CALC_P1_UL"), P1_UL_Radio->isChecked());
-    params.AddText(QStringLiteral("CALC_P1_MassCalc"), MemoToFile(P1_MassCalc_Memo->toPlainText()));
-    params.AddText(QStringLiteral("CALC_P2_StateDuty_n"), P2_StateDuty_n_Edit->text());
-    for (int i = 0; i < 4; ++i)
-        params.AddText(QStringLiteral("CALC_P2_Add%1").arg(i + 1), P2_Add_Edit[i]->text());
-    params.AddText(QStringLiteral("CALC_P3_Claim1"), P3_Claim1_Edit->text());
-    params.AddText(QStringLiteral("CALC_P3_Claim2"), P3_Claim2_Edit->text());
-    params.AddText(QStringLiteral("CALC_P4_Claim"), P4_Claim_Edit->text());
-    params.AddText(QStringLiteral("CALC_P4_Satisfied"), P4_Satisfied_Edit->text());
-    params.AddText(QStringLiteral("CALC_P4_Denied"), P4_Denied_Edit->text());
+    for (const TStoredInput &in : StoredInputs()) {
+        const QString key = QString::fromLatin1(in.key);
+        if (const auto *edit = std::get_if<TEdit *>(&in.widget))
+            params.AddText(key, (*edit)->text());
+        else if (const auto *box = std::get_if<QCheckBox *>(&in.widget))
+            params.AddFlag(key, (*box)->isChecked());
+        else if (const auto *radio = std::get_if<QRadioButton *>(&in.widget))
+            params.AddFlag(key, (*radio)->isChecked());
+        else if (const auto *memo = std::get_if<TMemo *>(&in.widget))
+            params.AddText(key, MemoToFile((*memo)->toPlainText()));
+    }
 }
 
 void TframeCalc_Gsp::ReadParams(const tv::TCalcFileContent &)
 {
-    const auto text = [this](const char *key, TEdit *edit) {
-        edit->setText(ReadFileParam(QString::fromLatin1(key), edit->text()));
-    };
-    const auto flag = [this](const char *key, bool current) {
-        const QString v = ReadFileParam(QString::fromLatin1(key), tv::EncodeCalcFlag(current));
+    // A key missing from the file (or unreadable) keeps the input as it is.
+    const auto flag = [this](const QString &key, bool current) {
+        const QString v = ReadFileParam(key, tv::EncodeCalcFlag(current));
         return tv::DecodeCalcFlag(v).value_or(current);
     };
-    const auto check = [&](const char *key, QCheckBox *box) { box->setChecked(flag(key, box->isChecked())); };
-    const auto radio = [&](const char *key, QRadioButton *r) { SetRadioFlag(r, flag(key, r->isChecked())); };
-
-    text("CALC_P1_Claim", P1_Claim_Edit);
-    check("CALC_P1_CourtOrder", P1_CourtOrder_CheckBox);
-    check("CALC_P1_ConsumerProtection", P1_ConsumerProtection_CheckBox);
-    check("CALC_CorrectCourtOptionFor500", CorrectCourtOptionFor500);
-    radio("CALC_P1_SOU", P1_SOU_Radio);
-    radio("CALC_P1_AS", P1_AS_Radio);
-    radio("CALC_P1_FI", P1_FI_Radio);
-    radio("CALC_P1_AK", P1_AK_Radio);
-    radio("CALC_P1_NI", P1_NI_Radio);
-    radio("CALC_P1_KN", P1_KN_Radio);
-    radio("CALC_P1_FL", P1_FL_Radio);
-    radio("CALC_P1_UL", P1_UL_Radio);
-    {
-        const QString memo = MemoFromFile(ReadFileParam(QStringLiteral("CALC_P1_MassCalc"), P1_MassCalc_Memo->toPlainText()));
-        if (memo != P1_MassCalc_Memo->toPlainText())
-            P1_MassCalc_Memo->setPlainText(memo);
+    for (const TStoredInput &in : StoredInputs()) {
+        const QString key = QString::fromLatin1(in.key);
+        if (auto *const *edit = std::get_if<TEdit *>(&in.widget)) {
+            (*edit)->setText(ReadFileParam(key, (*edit)->text()));
+        } else if (auto *const *box = std::get_if<QCheckBox *>(&in.widget)) {
+            (*box)->setChecked(flag(key, (*box)->isChecked()));
+        } else if (auto *const *radio = std::get_if<QRadioButton *>(&in.widget)) {
+            SetRadioFlag(*radio, flag(key, (*radio)->isChecked()));
+        } else if (auto *const *memo = std::get_if<TMemo *>(&in.widget)) {
+            const QString text = MemoFromFile(ReadFileParam(key, (*memo)->toPlainText()));
+            if (text != (*memo)->toPlainText())
+                (*memo)->setPlainText(text);
+        }
     }
-    text("CALC_P2_StateDuty_n", P2_StateDuty_n_Edit);
-    text("CALC_P2_Add1", P2_Add_Edit[0]);
-    text("CALC_P2_Add2", P2_Add_Edit[1]);
-    text("CALC_P2_Add3", P2_Add_Edit[2]);
-    text("CALC_P2_Add4", P2_Add_Edit[3]);
-    text("CALC_P3_Claim1", P3_Claim1_Edit);
-    text("CALC_P3_Claim2", P3_Claim2_Edit);
-    text("CALC_P4_Claim", P4_Claim_Edit);
-    text("CALC_P4_Satisfied", P4_Satisfied_Edit);
-    text("CALC_P4_Denied", P4_Denied_Edit);
 
     Recalculation();
     Mass_Recalculation();

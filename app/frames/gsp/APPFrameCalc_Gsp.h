@@ -16,6 +16,8 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <variant>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -133,6 +135,13 @@ protected:
     void ResetParams() override;
     void WriteParams(tv::TCalcParams &params) const override;
     void ReadParams(const tv::TCalcFileContent &file) override;
+
+    struct TStoredInput
+    {
+        const char *key;
+        std::variant<TEdit *, QCheckBox *, QRadioButton *, TMemo *> widget;
+    };
+    std::vector<TStoredInput> StoredInputs() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
