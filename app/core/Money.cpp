@@ -281,52 +281,52 @@ Money Money::rounded(int decimals, Rounding mode) const {
     if (decimals < 0)
         decimals = 0;
     const int64_t step = pow10i(kDecimals - decimals);
-    return Money(toInt64(Int128(roundDiv(m_raw, step, mode)) * step));
+    return Money(toInt64(Int128(roundDiv(FRaw, step, mode)) * step));
 }
 
 Money Money::operator-() const {
-    if (m_raw == std::numeric_limits<int64_t>::min())
+    if (FRaw == std::numeric_limits<int64_t>::min())
         throw CalcError(kOverflow);
-    return Money(-m_raw);
+    return Money(-FRaw);
 }
 
 Money Money::operator+(Money other) const {
     int64_t r;
-    if (__builtin_add_overflow(m_raw, other.m_raw, &r))
+    if (__builtin_add_overflow(FRaw, other.FRaw, &r))
         throw CalcError(kOverflow);
     return Money(r);
 }
 
 Money Money::operator-(Money other) const {
     int64_t r;
-    if (__builtin_sub_overflow(m_raw, other.m_raw, &r))
+    if (__builtin_sub_overflow(FRaw, other.FRaw, &r))
         throw CalcError(kOverflow);
     return Money(r);
 }
 
 Money Money::operator*(int64_t factor) const {
     int64_t r;
-    if (__builtin_mul_overflow(m_raw, factor, &r))
+    if (__builtin_mul_overflow(FRaw, factor, &r))
         throw CalcError(kOverflow);
     return Money(r);
 }
 
 Money Money::abs() const {
-    return m_raw < 0 ? -*this : *this;
+    return FRaw < 0 ? -*this : *this;
 }
 
 Money Money::mulRatio(int64_t num, int64_t den, Rounding mode) const {
-    return Money(roundDiv(Int128(m_raw) * num, den, mode));
+    return Money(roundDiv(Int128(FRaw) * num, den, mode));
 }
 
 Money Money::mulDecimal(int64_t mantissa, int scale, Rounding mode) const {
     if (scale < 0 || scale > 18)
         throw CalcError(kOverflow);
-    return Money(roundDiv(Int128(m_raw) * mantissa, pow10i(scale), mode));
+    return Money(roundDiv(Int128(FRaw) * mantissa, pow10i(scale), mode));
 }
 
 Money Money::divide(int64_t divisor, Rounding mode) const {
-    return Money(roundDiv(m_raw, divisor, mode));
+    return Money(roundDiv(FRaw, divisor, mode));
 }
 
 std::string Money::format(int decimals, Thousands grouping, Rounding mode) const {
@@ -335,7 +335,7 @@ std::string Money::format(int decimals, Thousands grouping, Rounding mode) const
     if (decimals > kDecimals)
         decimals = kDecimals;
     const int64_t step = pow10i(kDecimals - decimals);
-    Int128 units = roundDiv(m_raw, step, mode);  // count of 10^-decimals
+    Int128 units = roundDiv(FRaw, step, mode);  // count of 10^-decimals
     const bool negative = units < 0;
     if (negative)
         units = -units;
@@ -354,7 +354,7 @@ std::string Money::format(int decimals, Thousands grouping, Rounding mode) const
 }
 
 std::string Money::toPlainString() const {
-    Int128 v = m_raw;
+    Int128 v = FRaw;
     const bool negative = v < 0;
     if (negative)
         v = -v;

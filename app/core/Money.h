@@ -69,11 +69,11 @@ public:
     // The nearest amount to a floating-point value (NaN or out of range throws).
     static Money fromDouble(double roubles, Rounding mode = Rounding::HalfEven);
 
-    constexpr int64_t raw() const { return m_raw; }
-    double toDouble() const { return double(m_raw) / double(kScale); }
+    constexpr int64_t raw() const { return FRaw; }
+    double toDouble() const { return double(FRaw) / double(kScale); }
 
-    constexpr bool isZero() const { return m_raw == 0; }
-    constexpr bool isNegative() const { return m_raw < 0; }
+    constexpr bool isZero() const { return FRaw == 0; }
+    constexpr bool isNegative() const { return FRaw < 0; }
 
     // The amount rounded to 0..4 decimals (kept in ten-thousandths).
     Money rounded(int decimals, Rounding mode = Rounding::HalfEven) const;
@@ -112,7 +112,7 @@ public:
     static std::optional<Money> parse(std::string_view text, Rounding mode = Rounding::HalfEven);
 
 private:
-    constexpr explicit Money(int64_t raw) : m_raw(raw) {}
-    int64_t m_raw = 0;
+    constexpr explicit Money(int64_t raw) : FRaw(raw) {}
+    int64_t FRaw = 0;
 };
 } // namespace tv

@@ -29,17 +29,17 @@ QString hexColor(const QColor &c)
 
 class BodyWriter {
 public:
-    BodyWriter(const QTextDocument *doc, QByteArray *out) : m_doc(doc), m_x(out) {}
+    BodyWriter(const QTextDocument *doc, QByteArray *out) : FDoc(doc), FX(out) {}
 
     void write()
     {
-        m_x.setAutoFormatting(false);
-        m_x.writeStartDocument(QStringLiteral("1.0"), true);
-        m_x.writeNamespace(QString::fromLatin1(kW), QStringLiteral("w"));
-        m_x.writeStartElement(QString::fromLatin1(kW), QStringLiteral("document"));
+        FX.setAutoFormatting(false);
+        FX.writeStartDocument(QStringLiteral("1.0"), true);
+        FX.writeNamespace(QString::fromLatin1(kW), QStringLiteral("w"));
+        FX.writeStartElement(QString::fromLatin1(kW), QStringLiteral("document"));
         w("body");
         bool lastWasTable = false;
-        writeFrame(m_doc->rootFrame(), lastWasTable);
+        writeFrame(FDoc->rootFrame(), lastWasTable);
         if (lastWasTable)
             emptyParagraph(); // Word wants a paragraph between a table and the section end
         w("sectPr");
@@ -60,16 +60,16 @@ public:
         end(); // sectPr
         end(); // body
         end(); // document
-        m_x.writeEndDocument();
+        FX.writeEndDocument();
     }
 
 private:
-    void w(const char *name) { m_x.writeStartElement(QString::fromLatin1(kW), QString::fromLatin1(name)); }
-    void end() { m_x.writeEndElement(); }
-    void attr(const char *name, const QString &v) { m_x.writeAttribute(QString::fromLatin1(kW), QString::fromLatin1(name), v); }
+    void w(const char *name) { FX.writeStartElement(QString::fromLatin1(kW), QString::fromLatin1(name)); }
+    void end() { FX.writeEndElement(); }
+    void attr(const char *name, const QString &v) { FX.writeAttribute(QString::fromLatin1(kW), QString::fromLatin1(name), v); }
     void leaf(const char *name, const QString &val = QString())
     {
-        m_x.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(name));
+        FX.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(name));
         if (!val.isNull())
             attr("val", val);
     }
@@ -82,7 +82,7 @@ private:
     void runProps(const RunFormat &f)
     {
         w("rPr");
-        m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("rFonts"));
+        FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("rFonts"));
         QString family = detail::xmlSafe(f.family).trimmed();
         if (family.isEmpty())
             family = QString::fromLatin1(kDocumentFont);
@@ -99,7 +99,7 @@ private:
         leaf("szCs", size);
         if (f.underline) leaf("u", QStringLiteral("single"));
         if (f.bg.isValid()) {
-            m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("shd"));
+            FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("shd"));
             attr("val", QStringLiteral("clear"));
             attr("color", QStringLiteral("auto"));
             attr("fill", hexColor(f.bg));
@@ -116,8 +116,8 @@ private:
             if (chunk.isEmpty())
                 return;
             w("t");
-            m_x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-            m_x.writeCharacters(chunk);
+            FX.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+            FX.writeCharacters(chunk);
             end();
             chunk.clear();
         };
@@ -142,10 +142,10 @@ private:
         const QTextBlockFormat bf = block.blockFormat();
         w("p");
         w("pPr");
-        if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || m_breakNext)
+        if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || FBreakNext)
             leaf("pageBreakBefore");
-        m_breakNext = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
-        m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("spacing"));
+        FBreakNext = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+        FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("spacing"));
         attr("before", QString::number(std::max(pxToTwips(bf.topMargin()), 0)));
         attr("after", QString::number(std::max(pxToTwips(bf.bottomMargin()), 0)));
         switch (bf.lineHeightType()) {
@@ -164,11 +164,11 @@ private:
         default:
             break;
         }
-        const int li = pxToTwips(bf.leftMargin() + bf.indent() * m_doc->indentWidth());
+        const int li = pxToTwips(bf.leftMargin() + bf.indent() * FDoc->indentWidth());
         const int ri = pxToTwips(bf.rightMargin());
         const int fi = pxToTwips(bf.textIndent());
         if (li || ri || fi) {
-            m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("ind"));
+            FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("ind"));
             attr("left", QString::number(li));
             attr("right", QString::number(ri));
             if (fi > 0)
@@ -181,7 +181,7 @@ private:
         else if (a & Qt::AlignRight) leaf("jc", QStringLiteral("right"));
         else if (a & Qt::AlignJustify) leaf("jc", QStringLiteral("both"));
         else leaf("jc", QStringLiteral("left"));
-        RunFormat mark = detail::runFormat(block.charFormat(), m_doc);
+        RunFormat mark = detail::runFormat(block.charFormat(), FDoc);
         mark.bg = QColor();
         runProps(mark);
         end(); // pPr
@@ -190,7 +190,7 @@ private:
             if (!fr.isValid())
                 continue;
             w("r");
-            runProps(detail::runFormat(fr.charFormat(), m_doc));
+            runProps(detail::runFormat(fr.charFormat(), FDoc));
             runText(fr.text());
             end();
         }
@@ -246,15 +246,15 @@ private:
             total += v;
         w("tbl");
         w("tblPr");
-        m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tblW"));
+        FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tblW"));
         attr("w", QString::number(total));
         attr("type", QStringLiteral("dxa"));
-        m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tblInd"));
+        FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tblInd"));
         attr("w", QString::number(pxToTwips(tf.leftMargin())));
         attr("type", QStringLiteral("dxa"));
         w("tblBorders");
         for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-            m_x.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(side));
+            FX.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(side));
             attr("val", border ? QStringLiteral("single") : QStringLiteral("nil"));
             if (border) {
                 attr("sz", QStringLiteral("4"));
@@ -263,12 +263,12 @@ private:
             }
         }
         end();
-        m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tblLayout"));
+        FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tblLayout"));
         attr("type", QStringLiteral("fixed"));
         w("tblCellMar");
         const QString pad = QString::number(pxToTwips(tf.cellPadding()));
         for (const char *side : {"left", "right"}) {
-            m_x.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(side));
+            FX.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(side));
             attr("w", pad);
             attr("type", QStringLiteral("dxa"));
         }
@@ -276,7 +276,7 @@ private:
         end(); // tblPr
         w("tblGrid");
         for (int v : widths) {
-            m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("gridCol"));
+            FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("gridCol"));
             attr("w", QString::number(v));
         }
         end();
@@ -295,7 +295,7 @@ private:
                 const bool cont = cell.row() != r;
                 w("tc");
                 w("tcPr");
-                m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tcW"));
+                FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("tcW"));
                 attr("w", QString::number(width));
                 attr("type", QStringLiteral("dxa"));
                 if (span > 1)
@@ -306,7 +306,7 @@ private:
                     leaf("vMerge", QStringLiteral("restart"));
                 const QTextCharFormat cf = cell.format();
                 if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush) {
-                    m_x.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("shd"));
+                    FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("shd"));
                     attr("val", QStringLiteral("clear"));
                     attr("color", QStringLiteral("auto"));
                     attr("fill", hexColor(cf.background().color()));
@@ -324,9 +324,9 @@ private:
         end(); // tbl
     }
 
-    const QTextDocument *m_doc;
-    QXmlStreamWriter m_x;
-    bool m_breakNext = false;
+    const QTextDocument *FDoc;
+    QXmlStreamWriter FX;
+    bool FBreakNext = false;
 };
 
 const char kContentTypes[] =

@@ -146,8 +146,8 @@ public:
 
     void finish()
     {
-        if (!m_para.runs.isEmpty()) {
-            if (m_p.intbl || !m_rowCells.isEmpty())
+        if (!FPara.runs.isEmpty()) {
+            if (FP.intbl || !FRowCells.isEmpty())
                 endCell();
             else
                 endParagraph();
@@ -156,19 +156,19 @@ public:
     }
 
 protected:
-    void onGroupOpen(const RtfToken &) override { m_stack.push_back({m_c, m_p}); }
+    void onGroupOpen(const RtfToken &) override { FStack.push_back({FC, FP}); }
     void onGroupClose(const RtfToken &) override
     {
-        if (!m_stack.isEmpty()) {
-            m_c = m_stack.back().first;
-            m_p = m_stack.back().second;
-            m_stack.pop_back();
+        if (!FStack.isEmpty()) {
+            FC = FStack.back().first;
+            FP = FStack.back().second;
+            FStack.pop_back();
         }
     }
 
     void onText(const QString &text, std::uint32_t, std::uint32_t) override
     {
-        if (m_c.hidden)
+        if (FC.hidden)
             return;
         QString clean;
         clean.reserve(text.size());
@@ -183,10 +183,10 @@ protected:
         }
         if (clean.isEmpty())
             return;
-        if (!m_para.runs.isEmpty() && m_para.runs.back().c == m_c)
-            m_para.runs.back().text.append(clean);
+        if (!FPara.runs.isEmpty() && FPara.runs.back().c == FC)
+            FPara.runs.back().text.append(clean);
         else
-            m_para.runs.push_back({m_c, clean});
+            FPara.runs.push_back({FC, clean});
     }
 
     void onControl(const RtfToken &t) override
@@ -199,91 +199,91 @@ protected:
         const int v = t.param;
         const bool on = !t.hasParam || v != 0;
         // Character formatting.
-        if (w == Kw::plain) { m_c = CharProps(); return; }
-        if (w == Kw::b) { m_c.bold = on; return; }
-        if (w == Kw::i) { m_c.italic = on; return; }
+        if (w == Kw::plain) { FC = CharProps(); return; }
+        if (w == Kw::b) { FC.bold = on; return; }
+        if (w == Kw::i) { FC.italic = on; return; }
         if (w == Kw::ul || w == Kw::uld || w == Kw::uldb || w == Kw::ulw || w == Kw::ulth || w == Kw::uldash
             || w == Kw::uldashd || w == Kw::uldashdd || w == Kw::ulwave || w == Kw::ulhwave || w == Kw::ululdbwave
             || w == Kw::ulldash || w == Kw::ulthd || w == Kw::ulthdash || w == Kw::ulthdashd || w == Kw::ulthdashdd
             || w == Kw::ulthldash) {
-            m_c.underline = on;
+            FC.underline = on;
             return;
         }
-        if (w == Kw::ulnone) { m_c.underline = false; return; }
-        if (w == Kw::strike || w == Kw::striked) { m_c.strike = on; return; }
-        if (w == Kw::v) { m_c.hidden = on; return; }
-        if (w == Kw::f) { m_c.font = t.hasParam ? v : -1; return; }
-        if (w == Kw::fs) { m_c.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24; return; }
-        if (w == Kw::cf) { m_c.fg = std::max(v, 0); return; }
-        if (w == Kw::cb || w == Kw::highlight || w == Kw::chcbpat) { m_c.bg = std::max(v, 0); return; }
-        if (w == Kw::super || w == Kw::up) { m_c.vpos = on ? 1 : 0; return; }
-        if (w == Kw::sub || w == Kw::dn) { m_c.vpos = on ? 2 : 0; return; }
-        if (w == Kw::nosupersub) { m_c.vpos = 0; return; }
+        if (w == Kw::ulnone) { FC.underline = false; return; }
+        if (w == Kw::strike || w == Kw::striked) { FC.strike = on; return; }
+        if (w == Kw::v) { FC.hidden = on; return; }
+        if (w == Kw::f) { FC.font = t.hasParam ? v : -1; return; }
+        if (w == Kw::fs) { FC.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24; return; }
+        if (w == Kw::cf) { FC.fg = std::max(v, 0); return; }
+        if (w == Kw::cb || w == Kw::highlight || w == Kw::chcbpat) { FC.bg = std::max(v, 0); return; }
+        if (w == Kw::super || w == Kw::up) { FC.vpos = on ? 1 : 0; return; }
+        if (w == Kw::sub || w == Kw::dn) { FC.vpos = on ? 2 : 0; return; }
+        if (w == Kw::nosupersub) { FC.vpos = 0; return; }
         // Paragraph formatting.
-        if (w == Kw::pard) { m_p = ParaProps(); return; }
-        if (w == Kw::ql) { m_p.align = 0; return; }
-        if (w == Kw::qc) { m_p.align = 1; return; }
-        if (w == Kw::qr) { m_p.align = 2; return; }
-        if (w == Kw::qj || w == Kw::qd) { m_p.align = 3; return; }
-        if (w == Kw::li || w == Kw::lin) { m_p.li = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::ri || w == Kw::rin) { m_p.ri = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::fi) { m_p.fi = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::sb) { m_p.sb = std::clamp(v, 0, 31680); return; }
-        if (w == Kw::sa) { m_p.sa = std::clamp(v, 0, 31680); return; }
-        if (w == Kw::sl) { m_p.sl = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::slmult) { m_p.slmult = on; return; }
-        if (w == Kw::intbl) { m_p.intbl = true; return; }
-        if (w == Kw::itap) { m_p.intbl = v > 0; return; }
-        if (w == Kw::pagebb) { m_p.pagebb = on; return; }
+        if (w == Kw::pard) { FP = ParaProps(); return; }
+        if (w == Kw::ql) { FP.align = 0; return; }
+        if (w == Kw::qc) { FP.align = 1; return; }
+        if (w == Kw::qr) { FP.align = 2; return; }
+        if (w == Kw::qj || w == Kw::qd) { FP.align = 3; return; }
+        if (w == Kw::li || w == Kw::lin) { FP.li = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::ri || w == Kw::rin) { FP.ri = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::fi) { FP.fi = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::sb) { FP.sb = std::clamp(v, 0, 31680); return; }
+        if (w == Kw::sa) { FP.sa = std::clamp(v, 0, 31680); return; }
+        if (w == Kw::sl) { FP.sl = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::slmult) { FP.slmult = on; return; }
+        if (w == Kw::intbl) { FP.intbl = true; return; }
+        if (w == Kw::itap) { FP.intbl = v > 0; return; }
+        if (w == Kw::pagebb) { FP.pagebb = on; return; }
         // Structure.
-        if (w == Kw::par) { if (m_p.intbl) endCellParagraph(); else endParagraph(); return; }
+        if (w == Kw::par) { if (FP.intbl) endCellParagraph(); else endParagraph(); return; }
         if (w == Kw::nestcell) { endCellParagraph(); return; }
         if (w == Kw::cell) { endCell(); return; }
         if (w == Kw::row) { endRow(); return; }
         if (w == Kw::page) {
-            if (!m_para.runs.isEmpty()) {
-                if (m_p.intbl) endCellParagraph(); else endParagraph();
+            if (!FPara.runs.isEmpty()) {
+                if (FP.intbl) endCellParagraph(); else endParagraph();
             }
-            m_pageBreak = true;
+            FPageBreak = true;
             return;
         }
         if (w == Kw::sect) {
-            if (!m_para.runs.isEmpty()) {
-                if (m_p.intbl) endCellParagraph(); else endParagraph();
+            if (!FPara.runs.isEmpty()) {
+                if (FP.intbl) endCellParagraph(); else endParagraph();
             }
-            if (m_sectionBreakPage)
-                m_pageBreak = true;
+            if (FSectionBreakPage)
+                FPageBreak = true;
             return;
         }
-        if (w == Kw::sectd) { m_sectionBreakPage = true; return; }
-        if (w == Kw::sbknone || w == Kw::sbkcol) { m_sectionBreakPage = false; return; }
-        if (w == Kw::sbkpage || w == Kw::sbkodd || w == Kw::sbkeven) { m_sectionBreakPage = true; return; }
+        if (w == Kw::sectd) { FSectionBreakPage = true; return; }
+        if (w == Kw::sbknone || w == Kw::sbkcol) { FSectionBreakPage = false; return; }
+        if (w == Kw::sbkpage || w == Kw::sbkodd || w == Kw::sbkeven) { FSectionBreakPage = true; return; }
         // Table rows.
-        if (w == Kw::trowd) { m_rowDefs.clear(); m_cellDef = CellDef(); m_rowLeft = 0; m_rowGap = 108; m_borderTarget = nullptr; return; }
-        if (w == Kw::trleft) { m_rowLeft = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::trgaph) { m_rowGap = std::clamp(v, 0, 1440); return; }
-        if (w == Kw::clmgf) { m_cellDef.hFirst = true; return; }
-        if (w == Kw::clmrg) { m_cellDef.hMerge = true; return; }
-        if (w == Kw::clvmgf) { m_cellDef.vFirst = true; return; }
-        if (w == Kw::clvmrg) { m_cellDef.vMerge = true; return; }
-        if (w == Kw::clcbpat) { m_cellDef.bg = std::max(v, 0); return; }
+        if (w == Kw::trowd) { FRowDefs.clear(); FCellDef = CellDef(); FRowLeft = 0; FRowGap = 108; FBorderTarget = nullptr; return; }
+        if (w == Kw::trleft) { FRowLeft = std::clamp(v, -31680, 31680); return; }
+        if (w == Kw::trgaph) { FRowGap = std::clamp(v, 0, 1440); return; }
+        if (w == Kw::clmgf) { FCellDef.hFirst = true; return; }
+        if (w == Kw::clmrg) { FCellDef.hMerge = true; return; }
+        if (w == Kw::clvmgf) { FCellDef.vFirst = true; return; }
+        if (w == Kw::clvmrg) { FCellDef.vMerge = true; return; }
+        if (w == Kw::clcbpat) { FCellDef.bg = std::max(v, 0); return; }
         if (w == Kw::clbrdrt || w == Kw::clbrdrb || w == Kw::clbrdrl || w == Kw::clbrdrr) {
-            m_cellDef.border = true;
-            m_borderTarget = &m_cellDef;
+            FCellDef.border = true;
+            FBorderTarget = &FCellDef;
             return;
         }
         if (w == Kw::brdrnone || w == Kw::brdrnil) {
-            if (m_borderTarget)
-                m_borderTarget->border = false;
+            if (FBorderTarget)
+                FBorderTarget->border = false;
             return;
         }
         if (w == Kw::cellx) {
-            if (m_rowDefs.size() < kMaxCellsPerRow) {
-                m_cellDef.right = std::clamp(v, -kMaxEdge, kMaxEdge);
-                m_rowDefs.push_back(m_cellDef);
+            if (FRowDefs.size() < kMaxCellsPerRow) {
+                FCellDef.right = std::clamp(v, -kMaxEdge, kMaxEdge);
+                FRowDefs.push_back(FCellDef);
             }
-            m_cellDef = CellDef();
-            m_borderTarget = nullptr;
+            FCellDef = CellDef();
+            FBorderTarget = nullptr;
             return;
         }
     }
@@ -292,18 +292,18 @@ private:
     Para takePara()
     {
         Para para;
-        para.p = m_p;
-        para.mark = m_c;
-        para.runs = std::move(m_para.runs);
-        para.pageBreak = m_pageBreak || m_p.pagebb;
-        m_pageBreak = false;
-        m_para.runs.clear();
+        para.p = FP;
+        para.mark = FC;
+        para.runs = std::move(FPara.runs);
+        para.pageBreak = FPageBreak || FP.pagebb;
+        FPageBreak = false;
+        FPara.runs.clear();
         return para;
     }
 
     void endParagraph()
     {
-        if (!m_rowCells.isEmpty() || !m_cell.paras.isEmpty())
+        if (!FRowCells.isEmpty() || !FCell.paras.isEmpty())
             closeOpenRow();
         flushTable();
         Block b;
@@ -314,111 +314,111 @@ private:
 
     void endCellParagraph()
     {
-        m_cell.paras.push_back(takePara());
+        FCell.paras.push_back(takePara());
         count(1);
     }
 
     void count(qint64 parts)
     {
-        m_parts += parts;
-        if (m_parts > kMaxDocumentParts)
+        FParts += parts;
+        if (FParts > kMaxDocumentParts)
             throw RtfError(QStringLiteral("Документ RTF слишком велик."));
     }
 
     void endCell()
     {
         endCellParagraph();
-        if (m_rowCells.size() < kMaxCellsPerRow) {
-            m_rowCells.push_back(std::move(m_cell));
+        if (FRowCells.size() < kMaxCellsPerRow) {
+            FRowCells.push_back(std::move(FCell));
         } else {
-            m_rowCells.back().paras += m_cell.paras;
+            FRowCells.back().paras += FCell.paras;
         }
-        m_cell = Cell();
+        FCell = Cell();
     }
 
     void closeOpenRow()
     {
-        if (!m_cell.paras.isEmpty()) {
-            m_rowCells.push_back(std::move(m_cell));
-            m_cell = Cell();
+        if (!FCell.paras.isEmpty()) {
+            FRowCells.push_back(std::move(FCell));
+            FCell = Cell();
         }
-        if (!m_rowCells.isEmpty())
+        if (!FRowCells.isEmpty())
             endRow();
     }
 
     void endRow()
     {
-        if (!m_para.runs.isEmpty())
+        if (!FPara.runs.isEmpty())
             endCell();
-        if (m_rowCells.isEmpty() && m_cell.paras.isEmpty())
+        if (FRowCells.isEmpty() && FCell.paras.isEmpty())
             return;
         Row row;
-        row.cells = std::move(m_rowCells);
-        row.defs = m_rowDefs;
-        row.left = m_rowLeft;
-        row.gap = m_rowGap;
-        m_rowCells.clear();
-        m_rows.push_back(std::move(row));
+        row.cells = std::move(FRowCells);
+        row.defs = FRowDefs;
+        row.left = FRowLeft;
+        row.gap = FRowGap;
+        FRowCells.clear();
+        FRows.push_back(std::move(row));
     }
 
     void flushTable()
     {
-        if (!m_rowCells.isEmpty())
+        if (!FRowCells.isEmpty())
             endRow();
-        if (m_rows.isEmpty())
+        if (FRows.isEmpty())
             return;
         Block b;
         b.isTable = true;
-        b.rows = std::move(m_rows);
-        m_rows.clear();
+        b.rows = std::move(FRows);
+        FRows.clear();
         b.layout = layoutTable(b.rows);
         count(qint64(b.rows.size()) * b.layout.columns);
         blocks.push_back(std::move(b));
     }
 
-    CharProps m_c;
-    ParaProps m_p;
-    QVector<std::pair<CharProps, ParaProps>> m_stack;
-    Para m_para;
-    bool m_pageBreak = false;
-    bool m_sectionBreakPage = true;
-    Cell m_cell;
-    QVector<Cell> m_rowCells;
-    QVector<Row> m_rows;
-    QVector<CellDef> m_rowDefs;
-    CellDef m_cellDef;
-    CellDef *m_borderTarget = nullptr;
-    int m_rowLeft = 0;
-    int m_rowGap = 108;
-    qint64 m_parts = 0;
+    CharProps FC;
+    ParaProps FP;
+    QVector<std::pair<CharProps, ParaProps>> FStack;
+    Para FPara;
+    bool FPageBreak = false;
+    bool FSectionBreakPage = true;
+    Cell FCell;
+    QVector<Cell> FRowCells;
+    QVector<Row> FRows;
+    QVector<CellDef> FRowDefs;
+    CellDef FCellDef;
+    CellDef *FBorderTarget = nullptr;
+    int FRowLeft = 0;
+    int FRowGap = 108;
+    qint64 FParts = 0;
 };
 
 // Turns the model into document content at a cursor.
 class DocumentWriter {
 public:
-    DocumentWriter(const ModelBuilder &model, QTextCursor &cursor) : m_model(model), m_cur(cursor) {}
+    DocumentWriter(const ModelBuilder &model, QTextCursor &cursor) : FModel(model), FCur(cursor) {}
 
     void write(const QVector<Block> &blocks)
     {
-        QTextBlock block = m_cur.block();
-        m_reuse = block.length() <= 1 && m_cur.atBlockStart();
+        QTextBlock block = FCur.block();
+        FReuse = block.length() <= 1 && FCur.atBlockStart();
         for (const Block &b : blocks) {
             if (b.isTable)
                 writeTable(b.rows, b.layout);
             else
-                writePara(b.para, m_cur, m_reuse);
+                writePara(b.para, FCur, FReuse);
         }
     }
 
 private:
     QTextCharFormat charFormat(const CharProps &c)
     {
-        for (const auto &entry : m_formatCache)
+        for (const auto &entry : FFormatCache)
             if (entry.first == c)
                 return entry.second;
         QTextCharFormat f;
-        const int fi = m_model.fontIndex(c.font >= 0 ? c.font : m_model.defaultFont());
-        QString family = fi >= 0 ? m_model.fonts()[fi].name : QString();
+        const int fi = FModel.fontIndex(c.font >= 0 ? c.font : FModel.defaultFont());
+        QString family = fi >= 0 ? FModel.fonts()[fi].name : QString();
         if (family.isEmpty())
             family = QString::fromLatin1(kDocumentFont);
         f.setFontFamilies({family});
@@ -427,7 +427,7 @@ private:
         f.setFontItalic(c.italic);
         f.setFontUnderline(c.underline);
         f.setFontStrikeOut(c.strike);
-        const auto &colors = m_model.colors();
+        const auto &colors = FModel.colors();
         if (c.fg > 0 && c.fg < colors.size() && colors[c.fg].isValid())
             f.setForeground(colors[c.fg]);
         if (c.bg > 0 && c.bg < colors.size() && colors[c.bg].isValid())
@@ -436,8 +436,8 @@ private:
             f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (c.vpos == 2)
             f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        if (m_formatCache.size() < 64)
-            m_formatCache.push_back({c, f});
+        if (FFormatCache.size() < 64)
+            FFormatCache.push_back({c, f});
         return f;
     }
 
@@ -585,11 +585,11 @@ private:
         if (pageBreak)
             tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
 
-        QTextTable *table = m_cur.insertTable(int(rows.size()), columns, tf);
+        QTextTable *table = FCur.insertTable(int(rows.size()), columns, tf);
         for (const Placed &p : placed)
             if (p.rowSpan > 1 || p.colSpan > 1)
                 table->mergeCells(p.row, p.col, p.rowSpan, p.colSpan);
-        const auto &colors = m_model.colors();
+        const auto &colors = FModel.colors();
         for (const Placed &p : placed) {
             QTextTableCell cell = table->cellAt(p.row, p.col);
             if (p.bg > 0 && p.bg < colors.size() && colors[p.bg].isValid()) {
@@ -610,15 +610,15 @@ private:
             for (const Cell *c : p.extra)
                 writeCell(c);
         }
-        m_cur = table->lastCursorPosition();
-        m_cur.movePosition(QTextCursor::NextBlock);
-        m_reuse = true;
+        FCur = table->lastCursorPosition();
+        FCur.movePosition(QTextCursor::NextBlock);
+        FReuse = true;
     }
 
-    const ModelBuilder &m_model;
-    QTextCursor &m_cur;
-    bool m_reuse = false;
-    QVector<std::pair<CharProps, QTextCharFormat>> m_formatCache;
+    const ModelBuilder &FModel;
+    QTextCursor &FCur;
+    bool FReuse = false;
+    QVector<std::pair<CharProps, QTextCharFormat>> FFormatCache;
 };
 
 } // namespace

@@ -33,13 +33,13 @@ public:
 protected:
     void onGroupOpen(const RtfToken &t) override
     {
-        m_stack.push_back(m_intbl);
+        FStack.push_back(FIntbl);
         push(Item::GroupOpen, t).depth = depth() - 1;
     }
     void onGroupClose(const RtfToken &t) override
     {
-        if (!m_stack.isEmpty())
-            m_intbl = m_stack.takeLast();
+        if (!FStack.isEmpty())
+            FIntbl = FStack.takeLast();
         push(Item::GroupClose, t).depth = depth() + 1;
     }
     void onControl(const RtfToken &t) override
@@ -47,17 +47,17 @@ protected:
         Item::Kind kind = Item::Control;
         if (t.kind == RtfToken::Word) {
             const Kw w = t.id;
-            if (w == Kw::pard) m_intbl = false;
-            else if (w == Kw::intbl) m_intbl = true;
-            else if (w == Kw::itap) m_intbl = t.param > 0;
+            if (w == Kw::pard) FIntbl = false;
+            else if (w == Kw::intbl) FIntbl = true;
+            else if (w == Kw::itap) FIntbl = t.param > 0;
             else if (w == Kw::par) kind = Item::Par;
             else if (w == Kw::cell) kind = Item::Cell;
             else if (w == Kw::row) kind = Item::Row;
         }
         Item &it = push(kind, t);
         it.trowd = t.kind == RtfToken::Word && t.id == Kw::trowd;
-        it.undelimited = t.kind == RtfToken::Word && t.end > t.begin && m_source[qsizetype(t.end) - 1] != ' '
-            && m_source[qsizetype(t.end) - 1] != '\n' && m_source[qsizetype(t.end) - 1] != '\r';
+        it.undelimited = t.kind == RtfToken::Word && t.end > t.begin && FSource[qsizetype(t.end) - 1] != ' '
+            && FSource[qsizetype(t.end) - 1] != '\n' && FSource[qsizetype(t.end) - 1] != '\r';
     }
     void onText(const QString &text, std::uint32_t b, std::uint32_t e) override
     {
@@ -65,7 +65,7 @@ protected:
         it.kind = text == QLatin1String("\\") ? Item::Delim : Item::Text;
         it.b = b;
         it.e = e;
-        it.intbl = m_intbl;
+        it.intbl = FIntbl;
         it.uc = std::uint8_t(currentUc());
         it.depth = depth();
         it.text = text;
@@ -73,7 +73,7 @@ protected:
     }
 
 public:
-    void setSource(const QByteArray &s) { m_source = s; }
+    void setSource(const QByteArray &s) { FSource = s; }
 
 private:
     Item &push(Item::Kind kind, const RtfToken &t)
@@ -82,16 +82,16 @@ private:
         it.kind = kind;
         it.b = t.begin;
         it.e = t.end;
-        it.intbl = m_intbl;
+        it.intbl = FIntbl;
         it.uc = std::uint8_t(currentUc());
         it.depth = depth();
         items.push_back(std::move(it));
         return items.back();
     }
 
-    bool m_intbl = false;
-    QVector<bool> m_stack;
-    QByteArray m_source;
+    bool FIntbl = false;
+    QVector<bool> FStack;
+    QByteArray FSource;
 };
 
 struct Keyword {
@@ -124,33 +124,33 @@ QString key(const QString &name) { return name.toCaseFolded(); }
 
 class ReportRun {
 public:
-    ReportRun(const TRtfReport &report, const QByteArray &source) : m_report(report), m_src(source) {}
+    ReportRun(const TRtfReport &report, const QByteArray &source) : FReport(report), FSrc(source) {}
 
     QByteArray run()
     {
         ItemCollector collector;
-        collector.setSource(m_src);
+        collector.setSource(FSrc);
         try {
-            collector.scan(m_src);
+            collector.scan(FSrc);
         } catch (const RtfError &e) {
             throw TReportError(QStringLiteral("Шаблон не удалось прочитать: %1").arg(e.message()));
         }
-        m_items = std::move(collector.items);
+        FItems = std::move(collector.items);
         findKeywords();
         resolveNames();
         buildBlocks();
-        m_out.reserve(m_src.size() * 2);
-        m_kwAt = QVector<int>(m_items.size(), -1);
-        for (int i = 0; i < m_keywords.size(); ++i)
-            m_kwAt[m_keywords[i].open] = i;
-        m_blockAt = QVector<int>(m_items.size() + 1, -1);
-        for (int i = 0; i < m_blocks.size(); ++i)
-            if (m_blocks[i].start < m_blocks[i].end)
-                m_blockAt[m_blocks[i].start] = i;
-        emitRange(0, int(m_items.size()), -1, -1);
-        const std::uint32_t tail = m_items.isEmpty() ? 0 : m_items.back().e;
-        emitBytes(m_src.constData() + tail, m_src.size() - qsizetype(tail));
-        return m_out;
+        FOut.reserve(FSrc.size() * 2);
+        FKwAt = QVector<int>(FItems.size(), -1);
+        for (int i = 0; i < FKeywords.size(); ++i)
+            FKwAt[FKeywords[i].open] = i;
+        FBlockAt = QVector<int>(FItems.size() + 1, -1);
+        for (int i = 0; i < FBlocks.size(); ++i)
+            if (FBlocks[i].start < FBlocks[i].end)
+                FBlockAt[FBlocks[i].start] = i;
+        emitRange(0, int(FItems.size()), -1, -1);
+        const std::uint32_t tail = FItems.isEmpty() ? 0 : FItems.back().e;
+        emitBytes(FSrc.constData() + tail, FSrc.size() - qsizetype(tail));
+        return FOut;
     }
 
 private:
@@ -158,10 +158,10 @@ private:
 
     void findKeywords()
     {
-        const int n = int(m_items.size());
+        const int n = int(FItems.size());
         int i = 0;
         while (i < n) {
-            if (m_items[i].kind != Item::Delim) {
+            if (FItems[i].kind != Item::Delim) {
                 ++i;
                 continue;
             }
@@ -169,7 +169,7 @@ private:
             QString name;
             bool closed = false;
             while (j < n) {
-                const Item &it = m_items[j];
+                const Item &it = FItems[j];
                 if (it.kind == Item::Delim) {
                     closed = true;
                     break;
@@ -189,7 +189,7 @@ private:
             kw.close = j;
             kw.name = name;
             if (parseKeyword(kw)) {
-                m_keywords.push_back(kw);
+                FKeywords.push_back(kw);
                 i = j + 1;
             } else {
                 i = j; // the closing backslash may open the next keyword
@@ -229,19 +229,19 @@ private:
     int datasetIndex(const QString &name) const
     {
         const QString k = key(name);
-        for (int i = 0; i < m_report.m_datasets.size(); ++i)
-            if (key(m_report.m_datasets[i].name) == k)
+        for (int i = 0; i < FReport.FDatasets.size(); ++i)
+            if (key(FReport.FDatasets[i].name) == k)
                 return i;
         return -1;
     }
 
     void resolveNames()
     {
-        for (Keyword &kw : m_keywords) {
+        for (Keyword &kw : FKeywords) {
             switch (kw.kind) {
             case Keyword::Variable: {
                 const QString k = key(kw.name);
-                const auto &vars = m_report.m_variables;
+                const auto &vars = FReport.FVariables;
                 for (int v = 0; v < vars.size() && kw.var < 0; ++v)
                     if (vars[v].key == k)
                         kw.var = v;
@@ -257,7 +257,7 @@ private:
                     throw TReportError(QStringLiteral("В шаблоне неизвестный набор данных: \\%1\\").arg(kw.name));
                 if (kw.kind == Keyword::Field) {
                     const QString f = key(kw.field);
-                    const auto &fields = m_report.m_datasets[d].fields;
+                    const auto &fields = FReport.FDatasets[d].fields;
                     for (int i = 0; i < fields.size() && kw.fieldIndex < 0; ++i)
                         if (key(fields[i]) == f)
                             kw.fieldIndex = i;
@@ -275,22 +275,22 @@ private:
     // Index of the terminator that ends the paragraph holding item k.
     int paraEnd(int k) const
     {
-        const int n = int(m_items.size());
-        while (k < n && !isTerminator(m_items[k]))
+        const int n = int(FItems.size());
+        while (k < n && !isTerminator(FItems[k]))
             ++k;
         return k;
     }
     // First item of the paragraph holding item k.
     int paraStart(int k) const
     {
-        while (k > 0 && !isTerminator(m_items[k - 1]))
+        while (k > 0 && !isTerminator(FItems[k - 1]))
             --k;
         return k;
     }
     int rowEnd(int k) const
     {
-        const int n = int(m_items.size());
-        while (k < n && m_items[k].kind != Item::Row)
+        const int n = int(FItems.size());
+        while (k < n && FItems[k].kind != Item::Row)
             ++k;
         return k;
     }
@@ -298,14 +298,14 @@ private:
     {
         const int from = k;
         while (k > 0) {
-            const Item &it = m_items[k - 1];
+            const Item &it = FItems[k - 1];
             if (it.kind == Item::Row || (it.kind == Item::Par && !it.intbl))
                 return k;
             --k;
         }
         // The first row of the document: it starts at its row definition.
         for (int i = 0; i < from; ++i)
-            if (m_items[i].trowd)
+            if (FItems[i].trowd)
                 return i;
         return from;
     }
@@ -314,8 +314,8 @@ private:
     int after(int t) const
     {
         int k = t + 1;
-        const int n = int(m_items.size());
-        while (k < n && m_items[k].kind == Item::GroupClose && m_items[k].depth >= 2)
+        const int n = int(FItems.size());
+        while (k < n && FItems[k].kind == Item::GroupClose && FItems[k].depth >= 2)
             ++k;
         return k;
     }
@@ -324,7 +324,7 @@ private:
     {
         if (p == 0)
             return 0;
-        if (isTerminator(m_items[p - 1]))
+        if (isTerminator(FItems[p - 1]))
             return after(p - 1);
         return p;
     }
@@ -334,7 +334,7 @@ private:
         for (int k = from; k < to; ++k) {
             if (k >= kw.open && k <= kw.close)
                 continue;
-            const Item &it = m_items[k];
+            const Item &it = FItems[k];
             if (it.kind == Item::Delim)
                 return false;
             if (it.kind == Item::Text && !std::all_of(it.text.begin(), it.text.end(), [](QChar c) { return c.isSpace(); }))
@@ -346,9 +346,9 @@ private:
     bool inTable(const Keyword &kw) const
     {
         const int t = paraEnd(kw.close);
-        if (t >= m_items.size())
-            return m_items[kw.open].intbl;
-        const Item &it = m_items[t];
+        if (t >= FItems.size())
+            return FItems[kw.open].intbl;
+        const Item &it = FItems[t];
         return it.kind == Item::Cell || it.kind == Item::Row || (it.kind == Item::Par && it.intbl);
     }
 
@@ -356,9 +356,9 @@ private:
     {
         int d = 0;
         for (int k = from; k < to; ++k) {
-            if (m_items[k].kind == Item::GroupOpen)
+            if (FItems[k].kind == Item::GroupOpen)
                 ++d;
-            else if (m_items[k].kind == Item::GroupClose && --d < 0)
+            else if (FItems[k].kind == Item::GroupClose && --d < 0)
                 return false;
         }
         return d == 0;
@@ -371,9 +371,9 @@ private:
     {
         const int from = boundary(rs);
         const int to = after(re);
-        if (re < m_items.size() && balanced(from, to)) {
+        if (re < FItems.size() && balanced(from, to)) {
             for (int k = from; k < to; ++k)
-                m_removed[k] = true;
+                FRemoved[k] = true;
         } else {
             drop(rs, re);
         }
@@ -381,16 +381,16 @@ private:
 
     void drop(int from, int toInclusive)
     {
-        for (int k = from; k <= toInclusive && k < m_items.size(); ++k)
-            m_dropped[k] = true;
+        for (int k = from; k <= toInclusive && k < FItems.size(); ++k)
+            FDropped[k] = true;
     }
 
     void buildBlocks()
     {
-        m_dropped = QVector<bool>(m_items.size(), false);
-        m_removed = QVector<bool>(m_items.size(), false);
+        FDropped = QVector<bool>(FItems.size(), false);
+        FRemoved = QVector<bool>(FItems.size(), false);
         const Keyword *open = nullptr;
-        for (const Keyword &kw : m_keywords) {
+        for (const Keyword &kw : FKeywords) {
             if (kw.kind == Keyword::ScanStart) {
                 if (open)
                     throw TReportError(QStringLiteral("В шаблоне блок \\%1\\ начат внутри блока \\%2\\.").arg(kw.name, open->name));
@@ -408,7 +408,7 @@ private:
 
     void makeBlock(const Keyword &s, const Keyword &e)
     {
-        if (m_blocks.size() >= 1000)
+        if (FBlocks.size() >= 1000)
             throw TReportError(QStringLiteral("В шаблоне слишком много блоков \\SCAN\\."));
         ScanBlock b;
         b.datasetIndex = datasetIndex(s.dataset);
@@ -417,7 +417,7 @@ private:
         if (sTable && eTable && sRowEnd == rowEnd(e.close)) {
             // Both in one row: the row repeats.
             const int rs = rowStart(s.open);
-            const int re = std::min<int>(sRowEnd, int(m_items.size()) - 1);
+            const int re = std::min<int>(sRowEnd, int(FItems.size()) - 1);
             b.start = boundary(rs);
             b.end = after(re);
             if (onlyKeyword(rs, re, s) && onlyKeyword(rs, re, e)) {
@@ -426,7 +426,7 @@ private:
         } else {
             if (sTable) {
                 const int rs = rowStart(s.open), re = sRowEnd;
-                if (re < m_items.size() && onlyKeyword(rs, re, s)) {
+                if (re < FItems.size() && onlyKeyword(rs, re, s)) {
                     dropRow(rs, re);
                     b.start = after(re);
                 } else {
@@ -434,7 +434,7 @@ private:
                 }
             } else {
                 const int ps = paraStart(s.open), pe = paraEnd(s.close);
-                if (pe < m_items.size() && onlyKeyword(ps, pe, s)) {
+                if (pe < FItems.size() && onlyKeyword(ps, pe, s)) {
                     drop(ps, pe);
                     b.start = after(pe);
                 } else {
@@ -443,7 +443,7 @@ private:
             }
             if (eTable) {
                 const int rs = rowStart(e.open), re = rowEnd(e.close);
-                if (re < m_items.size() && onlyKeyword(rs, re, e)) {
+                if (re < FItems.size() && onlyKeyword(rs, re, e)) {
                     dropRow(rs, re);
                     b.end = boundary(rs);
                 } else {
@@ -451,7 +451,7 @@ private:
                 }
             } else {
                 const int ps = paraStart(e.open), pe = paraEnd(e.close);
-                if (onlyKeyword(ps, std::min<int>(pe, int(m_items.size())), e)) {
+                if (onlyKeyword(ps, std::min<int>(pe, int(FItems.size())), e)) {
                     drop(ps, pe);
                     b.end = boundary(ps);
                 } else {
@@ -462,16 +462,16 @@ private:
         b.end = std::max(b.end, b.start);
         if (!balanced(b.start, b.end))
             throw TReportError(QStringLiteral("В шаблоне блок \\%1\\ … \\ENDSCAN\\ пересекает границы групп RTF.").arg(s.name));
-        m_blocks.push_back(b);
+        FBlocks.push_back(b);
     }
 
     QString valueOf(const Keyword &kw, int blockDataset, int row) const
     {
         if (kw.kind == Keyword::Variable)
-            return kw.var >= 0 ? m_report.m_variables[kw.var].value : QString();
+            return kw.var >= 0 ? FReport.FVariables[kw.var].value : QString();
         if (kw.kind != Keyword::Field || kw.ds < 0)
             return QString();
-        const TReportDataset &ds = m_report.m_datasets[kw.ds];
+        const TReportDataset &ds = FReport.FDatasets[kw.ds];
         const int r = kw.ds == blockDataset ? row : 0;
         if (r < 0 || r >= ds.rows.size() || kw.fieldIndex >= ds.rows[r].size())
             return QString();
@@ -482,63 +482,63 @@ private:
     {
         if (n <= 0)
             return;
-        if (m_out.size() + n > kMaxRtfSize)
+        if (FOut.size() + n > kMaxRtfSize)
             throw TReportError(QStringLiteral("Документ по шаблону получается слишком большим."));
-        if (m_pendingDelimiter) {
+        if (FPendingDelimiter) {
             const char c = p[0];
             if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-')
-                m_out.append(' ');
+                FOut.append(' ');
         }
-        m_out.append(p, n);
-        m_pendingDelimiter = false;
+        FOut.append(p, n);
+        FPendingDelimiter = false;
     }
     void emitGap(int k)
     {
-        const std::uint32_t from = k > 0 ? m_items[k - 1].e : 0;
-        const std::uint32_t to = m_items[k].b;
+        const std::uint32_t from = k > 0 ? FItems[k - 1].e : 0;
+        const std::uint32_t to = FItems[k].b;
         if (to > from)
-            emitBytes(m_src.constData() + from, to - from);
+            emitBytes(FSrc.constData() + from, to - from);
     }
     void emitItem(int k)
     {
-        const Item &it = m_items[k];
-        emitBytes(m_src.constData() + it.b, it.e - it.b);
-        m_pendingDelimiter = it.undelimited;
+        const Item &it = FItems[k];
+        emitBytes(FSrc.constData() + it.b, it.e - it.b);
+        FPendingDelimiter = it.undelimited;
     }
 
     void emitRange(int from, int to, int blockDataset, int row)
     {
         int k = from;
         while (k < to) {
-            if (blockDataset < 0 && m_blockAt[k] >= 0) {
-                const ScanBlock &b = m_blocks[m_blockAt[k]];
-                const int rows = b.datasetIndex >= 0 ? int(m_report.m_datasets[b.datasetIndex].rows.size()) : 0;
+            if (blockDataset < 0 && FBlockAt[k] >= 0) {
+                const ScanBlock &b = FBlocks[FBlockAt[k]];
+                const int rows = b.datasetIndex >= 0 ? int(FReport.FDatasets[b.datasetIndex].rows.size()) : 0;
                 for (int r = 0; r < rows; ++r)
                     emitRange(b.start, b.end, b.datasetIndex, r);
                 k = b.end;
                 continue;
             }
-            const Item &it = m_items[k];
-            if (m_removed[k]) {
+            const Item &it = FItems[k];
+            if (FRemoved[k]) {
                 ++k;
                 continue;
             }
-            if (m_kwAt[k] >= 0) {
-                const Keyword &kw = m_keywords[m_kwAt[k]];
+            if (FKwAt[k] >= 0) {
+                const Keyword &kw = FKeywords[FKwAt[k]];
                 emitGap(k);
                 const QString value = valueOf(kw, blockDataset, row);
                 const QByteArray escaped = TRtfReport::escapeText(value, it.uc);
                 emitBytes(escaped.constData(), escaped.size());
                 for (int m = k + 1; m <= kw.close && m < to; ++m) {
                     emitGap(m);
-                    if (m_items[m].kind != Item::Text && m_items[m].kind != Item::Delim)
+                    if (FItems[m].kind != Item::Text && FItems[m].kind != Item::Delim)
                         emitItem(m);
                 }
                 k = kw.close + 1;
                 continue;
             }
             emitGap(k);
-            const bool suppressed = m_dropped[k]
+            const bool suppressed = FDropped[k]
                 && (it.kind == Item::Text || it.kind == Item::Delim || it.kind == Item::Par || it.kind == Item::Cell || it.kind == Item::Row);
             if (!suppressed)
                 emitItem(k);
@@ -546,46 +546,46 @@ private:
         }
     }
 
-    const TRtfReport &m_report;
-    const QByteArray &m_src;
-    QVector<Item> m_items;
-    QVector<Keyword> m_keywords;
-    QVector<ScanBlock> m_blocks;
-    QVector<bool> m_dropped;
-    QVector<bool> m_removed;
-    QVector<int> m_kwAt;
-    QVector<int> m_blockAt;
-    QByteArray m_out;
-    bool m_pendingDelimiter = false;
+    const TRtfReport &FReport;
+    const QByteArray &FSrc;
+    QVector<Item> FItems;
+    QVector<Keyword> FKeywords;
+    QVector<ScanBlock> FBlocks;
+    QVector<bool> FDropped;
+    QVector<bool> FRemoved;
+    QVector<int> FKwAt;
+    QVector<int> FBlockAt;
+    QByteArray FOut;
+    bool FPendingDelimiter = false;
 };
 
-void TRtfReport::clearVariables() { m_variables.clear(); }
+void TRtfReport::clearVariables() { FVariables.clear(); }
 
 void TRtfReport::setVariable(const QString &name, const QString &text)
 {
     const QString k = key(name);
-    for (auto &v : m_variables) {
+    for (auto &v : FVariables) {
         if (v.key == k) {
             v.value = text;
             return;
         }
     }
-    m_variables.push_back({name, k, text});
+    FVariables.push_back({name, k, text});
 }
 
 void TRtfReport::setVariable(const QString &name, double number) { setVariable(name, formatNumber(number)); }
 
-void TRtfReport::clearDatasets() { m_datasets.clear(); }
+void TRtfReport::clearDatasets() { FDatasets.clear(); }
 
 void TRtfReport::addDataset(const TReportDataset &dataset)
 {
-    for (auto &d : m_datasets) {
+    for (auto &d : FDatasets) {
         if (key(d.name) == key(dataset.name)) {
             d = dataset;
             return;
         }
     }
-    m_datasets.push_back(dataset);
+    FDatasets.push_back(dataset);
 }
 
 QString TRtfReport::formatNumber(double value)

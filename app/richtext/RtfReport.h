@@ -13,11 +13,11 @@ namespace tv::richtext {
 // the unknown keyword) and is meant for the user.
 class TReportError : public std::runtime_error {
 public:
-    explicit TReportError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    explicit TReportError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString message() const { return FMessage; }
 
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 // A table handed to a template: named fields and rows of display texts.
@@ -61,8 +61,8 @@ private:
         QString key;
         QString value;
     };
-    QVector<Variable> m_variables;
-    QVector<TReportDataset> m_datasets;
+    QVector<Variable> FVariables;
+    QVector<TReportDataset> FDatasets;
 
     friend class ReportRun;
 };

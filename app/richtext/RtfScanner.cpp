@@ -82,7 +82,7 @@ struct WordTable {
         std::string_view name;
         Kw id = Kw::Unknown;
     };
-    Slot m_slots[kSize];
+    Slot FSlots[kSize];
 
     static std::size_t hash(std::string_view s)
     {
@@ -100,16 +100,16 @@ struct WordTable {
     void add(std::string_view name, Kw id)
     {
         std::size_t i = hash(name) & (kSize - 1);
-        while (m_slots[i].id != Kw::Unknown)
+        while (FSlots[i].id != Kw::Unknown)
             i = (i + 1) & (kSize - 1);
-        m_slots[i] = {name, id};
+        FSlots[i] = {name, id};
     }
     Kw find(std::string_view name) const
     {
         std::size_t i = hash(name) & (kSize - 1);
-        while (m_slots[i].id != Kw::Unknown) {
-            if (m_slots[i].name == name)
-                return m_slots[i].id;
+        while (FSlots[i].id != Kw::Unknown) {
+            if (FSlots[i].name == name)
+                return FSlots[i].id;
             i = (i + 1) & (kSize - 1);
         }
         return Kw::Unknown;
@@ -127,42 +127,42 @@ Kw rtfWordId(std::string_view name)
 RtfToken RtfLexer::next()
 {
     RtfToken t;
-    while (m_pos < m_size && (m_data[m_pos] == '\r' || m_data[m_pos] == '\n'))
-        ++m_pos;
-    if (m_pos >= m_size) {
-        t.begin = t.end = std::uint32_t(m_size);
+    while (FPos < FSize && (FData[FPos] == '\r' || FData[FPos] == '\n'))
+        ++FPos;
+    if (FPos >= FSize) {
+        t.begin = t.end = std::uint32_t(FSize);
         return t;
     }
-    const std::size_t start = m_pos;
+    const std::size_t start = FPos;
     t.begin = std::uint32_t(start);
-    const char c = m_data[m_pos];
+    const char c = FData[FPos];
     if (c == '{' || c == '}') {
         t.kind = c == '{' ? RtfToken::GroupOpen : RtfToken::GroupClose;
-        ++m_pos;
+        ++FPos;
     } else if (c == '\\') {
-        ++m_pos;
-        if (m_pos >= m_size) {
-            t.begin = t.end = std::uint32_t(m_size);
+        ++FPos;
+        if (FPos >= FSize) {
+            t.begin = t.end = std::uint32_t(FSize);
             return t;
         }
-        const char d = m_data[m_pos];
+        const char d = FData[FPos];
         if (isLetter(d)) {
-            const std::size_t nameStart = m_pos;
-            while (m_pos < m_size && isLetter(m_data[m_pos]))
-                ++m_pos;
+            const std::size_t nameStart = FPos;
+            while (FPos < FSize && isLetter(FData[FPos]))
+                ++FPos;
             t.kind = RtfToken::Word;
-            t.name = std::string_view(m_data + nameStart, m_pos - nameStart);
+            t.name = std::string_view(FData + nameStart, FPos - nameStart);
             bool negative = false;
-            if (m_pos + 1 < m_size && m_data[m_pos] == '-' && isDigit(m_data[m_pos + 1])) {
+            if (FPos + 1 < FSize && FData[FPos] == '-' && isDigit(FData[FPos + 1])) {
                 negative = true;
-                ++m_pos;
+                ++FPos;
             }
-            if (m_pos < m_size && isDigit(m_data[m_pos])) {
+            if (FPos < FSize && isDigit(FData[FPos])) {
                 std::int64_t v = 0;
-                while (m_pos < m_size && isDigit(m_data[m_pos])) {
+                while (FPos < FSize && isDigit(FData[FPos])) {
                     if (v < 100000000000LL)
-                        v = v * 10 + (m_data[m_pos] - '0');
-                    ++m_pos;
+                        v = v * 10 + (FData[FPos] - '0');
+                    ++FPos;
                 }
                 if (negative)
                     v = -v;
@@ -170,8 +170,8 @@ RtfToken RtfLexer::next()
                 t.hasParam = true;
                 t.param = std::int32_t(v);
             }
-            if (m_pos < m_size && m_data[m_pos] == ' ')
-                ++m_pos;
+            if (FPos < FSize && FData[FPos] == ' ')
+                ++FPos;
             if (t.name.size() == 1) {
                 switch (t.name[0]) {
                 case 'u': t.id = Kw::u; break;
@@ -185,71 +185,71 @@ RtfToken RtfLexer::next()
                 t.id = rtfWordId(t.name);
             }
             if (t.id == Kw::bin && t.hasParam && t.param > 0) {
-                const std::size_t n = std::min<std::size_t>(std::size_t(t.param), m_size - m_pos);
-                m_pos += n;
+                const std::size_t n = std::min<std::size_t>(std::size_t(t.param), FSize - FPos);
+                FPos += n;
                 t.kind = RtfToken::Bin;
             }
         } else if (d == '\'') {
-            ++m_pos;
-            int hi = m_pos < m_size ? hexValue(m_data[m_pos]) : -1;
-            int lo = m_pos + 1 < m_size ? hexValue(m_data[m_pos + 1]) : -1;
+            ++FPos;
+            int hi = FPos < FSize ? hexValue(FData[FPos]) : -1;
+            int lo = FPos + 1 < FSize ? hexValue(FData[FPos + 1]) : -1;
             if (hi >= 0 && lo >= 0) {
-                m_pos += 2;
+                FPos += 2;
                 t.kind = RtfToken::Hex;
                 t.hasParam = true;
                 t.param = hi * 16 + lo;
             } else {
                 t.kind = RtfToken::Symbol;
-                t.name = std::string_view(m_data + m_pos - 1, 1);
+                t.name = std::string_view(FData + FPos - 1, 1);
             }
         } else if (d == '\r' || d == '\n') {
-            ++m_pos;
+            ++FPos;
             t.kind = RtfToken::Word;
             t.name = kPar;
             t.id = Kw::par;
         } else {
-            ++m_pos;
+            ++FPos;
             t.kind = RtfToken::Symbol;
-            t.name = std::string_view(m_data + m_pos - 1, 1);
+            t.name = std::string_view(FData + FPos - 1, 1);
         }
     } else {
-        while (m_pos < m_size) {
-            const char e = m_data[m_pos];
+        while (FPos < FSize) {
+            const char e = FData[FPos];
             if (e == '\\' || e == '{' || e == '}' || e == '\r' || e == '\n')
                 break;
-            ++m_pos;
+            ++FPos;
         }
         t.kind = RtfToken::Text;
-        t.name = std::string_view(m_data + start, m_pos - start);
+        t.name = std::string_view(FData + start, FPos - start);
     }
-    t.end = std::uint32_t(m_pos);
+    t.end = std::uint32_t(FPos);
     return t;
 }
 
 int RtfScanner::fontIndex(int number) const
 {
-    for (int i = int(m_fontNumbers.size()) - 1; i >= 0; --i)
-        if (m_fontNumbers[i] == number)
+    for (int i = int(FFontNumbers.size()) - 1; i >= 0; --i)
+        if (FFontNumbers[i] == number)
             return i;
     return -1;
 }
 
 int RtfScanner::codePageNow() const
 {
-    const int idx = fontIndex(m_state.font >= 0 ? m_state.font : m_defaultFont);
-    if (idx >= 0 && m_fonts[idx].codePage > 0)
-        return m_fonts[idx].codePage;
-    return m_ansiCodePage;
+    const int idx = fontIndex(FState.font >= 0 ? FState.font : FDefaultFont);
+    if (idx >= 0 && FFonts[idx].codePage > 0)
+        return FFonts[idx].codePage;
+    return FAnsiCodePage;
 }
 
 void RtfScanner::flushHex()
 {
-    if (m_hex.isEmpty())
+    if (FHex.isEmpty())
         return;
     QString s;
-    appendDecoded(s, m_hex.constData(), m_hex.size(), codePageNow());
-    m_hex.clear();
-    emitText(s, m_hexBegin, m_hexEnd);
+    appendDecoded(s, FHex.constData(), FHex.size(), codePageNow());
+    FHex.clear();
+    emitText(s, FHexBegin, FHexEnd);
 }
 
 void RtfScanner::skipGroup(RtfLexer &lex)
@@ -279,21 +279,21 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
     QString name;
     auto flushBytes = [&] {
         if (!nameBytes.isEmpty()) {
-            appendDecoded(name, nameBytes.constData(), nameBytes.size(), codePage > 0 ? codePage : m_ansiCodePage);
+            appendDecoded(name, nameBytes.constData(), nameBytes.size(), codePage > 0 ? codePage : FAnsiCodePage);
             nameBytes.clear();
         }
     };
     auto finish = [&] {
         flushBytes();
-        if (number >= 0 && m_fonts.size() < 4096) {
+        if (number >= 0 && FFonts.size() < 4096) {
             RtfFont f;
             for (QChar ch : std::as_const(name))
                 if (ch.unicode() >= 0x20)
                     f.name.append(ch);
             f.name = f.name.trimmed();
             f.codePage = codePage;
-            m_fonts.push_back(f);
-            m_fontNumbers.push_back(number);
+            FFonts.push_back(f);
+            FFontNumbers.push_back(number);
         }
         number = -1;
         codePage = 0;
@@ -346,7 +346,7 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
             } else if (t.id == Kw::u && t.hasParam) {
                 flushBytes();
                 name.append(QChar(char16_t(t.param)));
-                skip = m_state.uc;
+                skip = FState.uc;
                 continue;
             }
             break;
@@ -415,12 +415,12 @@ void RtfScanner::parseColorTable(RtfLexer &lex)
             for (char ch : t.name) {
                 if (ch != ';')
                     continue;
-                if (m_colors.size() >= 65536)
+                if (FColors.size() >= 65536)
                     continue;
                 if (r < 0 && g < 0 && b < 0)
-                    m_colors.push_back(QColor());
+                    FColors.push_back(QColor());
                 else
-                    m_colors.push_back(QColor(std::max(r, 0), std::max(g, 0), std::max(b, 0)));
+                    FColors.push_back(QColor(std::max(r, 0), std::max(g, 0), std::max(b, 0)));
                 r = g = b = -1;
             }
             break;
@@ -447,7 +447,7 @@ void RtfScanner::scan(const QByteArray &rtf)
     auto flushUc = [&] {
         if (ucPending) {
             ucPending = false;
-            m_ucSkip = 0;
+            FUcSkip = 0;
             emitChar(ucChar, ucBegin, ucEnd);
         }
     };
@@ -462,29 +462,29 @@ void RtfScanner::scan(const QByteArray &rtf)
             return;
         }
         // Fallback characters after \uN.
-        if (ucPending && m_ucSkip > 0) {
+        if (ucPending && FUcSkip > 0) {
             bool consumed = true;
             if (t.kind == RtfToken::Text) {
                 const auto n = std::uint32_t(t.name.size());
-                if (n <= std::uint32_t(m_ucSkip)) {
-                    m_ucSkip -= int(n);
+                if (n <= std::uint32_t(FUcSkip)) {
+                    FUcSkip -= int(n);
                     ucEnd = t.end;
                 } else {
-                    ucEnd = t.begin + std::uint32_t(m_ucSkip);
-                    t.name.remove_prefix(std::size_t(m_ucSkip));
+                    ucEnd = t.begin + std::uint32_t(FUcSkip);
+                    t.name.remove_prefix(std::size_t(FUcSkip));
                     t.begin = ucEnd;
-                    m_ucSkip = 0;
+                    FUcSkip = 0;
                     consumed = false;
                 }
             } else if (t.kind == RtfToken::Hex || t.kind == RtfToken::Bin || t.kind == RtfToken::Symbol
                        || (t.kind == RtfToken::Word && !isStructuralWord(t.id))) {
-                --m_ucSkip;
+                --FUcSkip;
                 ucEnd = t.end;
             } else {
                 consumed = false;
             }
             if (consumed) {
-                if (m_ucSkip == 0)
+                if (FUcSkip == 0)
                     flushUc();
                 t = lex.next();
                 continue;
@@ -524,21 +524,21 @@ void RtfScanner::scan(const QByteArray &rtf)
             started = true;
             if (depth() >= kMaxGroupDepth)
                 throw RtfError(QStringLiteral("Документ RTF содержит слишком глубоко вложенные группы."));
-            m_stack.push_back(m_state);
+            FStack.push_back(FState);
             flushText();
             onGroupOpen(t);
             t = n;
             continue;
         }
         case RtfToken::GroupClose:
-            if (m_stack.isEmpty()) {
+            if (FStack.isEmpty()) {
                 t = lex.next();
                 continue;
             }
-            m_state = m_stack.takeLast();
+            FState = FStack.takeLast();
             flushText();
             onGroupClose(t);
-            if (m_stack.isEmpty())
+            if (FStack.isEmpty())
                 return; // the document's own group is closed; whatever follows is not part of it
             break;
         case RtfToken::Word: {
@@ -553,13 +553,13 @@ void RtfScanner::scan(const QByteArray &rtf)
                 ucPending = true;
                 ucBegin = t.begin;
                 ucEnd = t.end;
-                m_ucSkip = m_state.uc;
-                if (m_ucSkip == 0)
+                FUcSkip = FState.uc;
+                if (FUcSkip == 0)
                     flushUc();
                 break;
             }
             if (w == Kw::uc) {
-                m_state.uc = std::clamp(t.hasParam ? t.param : 1, 0, 16);
+                FState.uc = std::clamp(t.hasParam ? t.param : 1, 0, 16);
                 control(t);
                 break;
             }
@@ -568,22 +568,22 @@ void RtfScanner::scan(const QByteArray &rtf)
                 break;
             }
             if (w == Kw::f) {
-                m_state.font = t.hasParam ? t.param : -1;
+                FState.font = t.hasParam ? t.param : -1;
             } else if (w == Kw::plain) {
-                m_state.font = -1;
+                FState.font = -1;
             } else if (w == Kw::ansicpg && t.hasParam) {
                 if (singleByteTable(t.param) || t.param == 932 || t.param == 936 || t.param == 949 || t.param == 950)
-                    m_ansiCodePage = t.param;
+                    FAnsiCodePage = t.param;
             } else if (w == Kw::ansi) {
-                m_ansiCodePage = 1252;
+                FAnsiCodePage = 1252;
             } else if (w == Kw::mac) {
-                m_ansiCodePage = 10000;
+                FAnsiCodePage = 10000;
             } else if (w == Kw::pc) {
-                m_ansiCodePage = 437;
+                FAnsiCodePage = 437;
             } else if (w == Kw::pca) {
-                m_ansiCodePage = 850;
+                FAnsiCodePage = 850;
             } else if (w == Kw::deff && t.hasParam) {
-                m_defaultFont = t.param;
+                FDefaultFont = t.param;
             }
             control(t);
             break;
@@ -612,18 +612,18 @@ void RtfScanner::scan(const QByteArray &rtf)
                 const int b = t.param & 0xFF;
                 emitChar(b < 0x80 ? char16_t(b) : table[b - 0x80], t.begin, t.end);
             } else {
-                if (m_hex.isEmpty())
-                    m_hexBegin = t.begin;
-                m_hexEnd = t.end;
-                m_hex.append(char(t.param)); // a quarter of the input at most
+                if (FHex.isEmpty())
+                    FHexBegin = t.begin;
+                FHexEnd = t.end;
+                FHex.append(char(t.param)); // a quarter of the input at most
             }
             break;
         }
         case RtfToken::Text:
-            if (m_text.isEmpty())
-                m_textBegin = t.begin;
-            appendDecoded(m_text, t.name.data(), qsizetype(t.name.size()), codePageNow());
-            m_textEnd = t.end;
+            if (FText.isEmpty())
+                FTextBegin = t.begin;
+            appendDecoded(FText, t.name.data(), qsizetype(t.name.size()), codePageNow());
+            FTextEnd = t.end;
             break;
         case RtfToken::Bin:
         case RtfToken::End:

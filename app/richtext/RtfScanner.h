@@ -14,11 +14,11 @@ namespace tv::richtext {
 // A file we refuse to read: not RTF, too large or too deeply nested.
 class RtfError : public std::runtime_error {
 public:
-    explicit RtfError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    explicit RtfError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString message() const { return FMessage; }
 
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 // Bounds for what we accept from a file.
@@ -62,14 +62,14 @@ struct RtfToken {
 
 class RtfLexer {
 public:
-    RtfLexer(const char *data, std::size_t size) : m_data(data), m_size(size) {}
+    RtfLexer(const char *data, std::size_t size) : FData(data), FSize(size) {}
     RtfToken next();
-    std::size_t pos() const { return m_pos; }
+    std::size_t pos() const { return FPos; }
 
 private:
-    const char *m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
+    const char *FData;
+    std::size_t FSize;
+    std::size_t FPos = 0;
 };
 
 struct RtfFont {
@@ -87,11 +87,11 @@ public:
     // Throws RtfError for input that is not RTF or breaks the bounds.
     void scan(const QByteArray &rtf);
 
-    const QVector<RtfFont> &fonts() const { return m_fonts; }
+    const QVector<RtfFont> &fonts() const { return FFonts; }
     int fontIndex(int number) const;          // -1 when the table lacks it
-    const QVector<QColor> &colors() const { return m_colors; } // entry 0 may be invalid (auto)
-    int defaultFont() const { return m_defaultFont; }
-    int documentCodePage() const { return m_ansiCodePage; }
+    const QVector<QColor> &colors() const { return FColors; } // entry 0 may be invalid (auto)
+    int defaultFont() const { return FDefaultFont; }
+    int documentCodePage() const { return FAnsiCodePage; }
 
 protected:
     // A visible group opens or closes (skipped destinations never show up).
@@ -102,8 +102,8 @@ protected:
     // Decoded visible text; begin/end is its source range.
     virtual void onText(const QString &text, std::uint32_t begin, std::uint32_t end) = 0;
     // The Unicode skip count in force (for writers of text into this stream).
-    int currentUc() const { return m_state.uc; }
-    int depth() const { return int(m_stack.size()); }
+    int currentUc() const { return FState.uc; }
+    int depth() const { return int(FStack.size()); }
 
 private:
     struct State {
@@ -125,10 +125,10 @@ private:
             onText(s, b, e);
             return;
         }
-        if (m_text.isEmpty())
-            m_textBegin = b;
-        m_text += s;
-        m_textEnd = e;
+        if (FText.isEmpty())
+            FTextBegin = b;
+        FText += s;
+        FTextEnd = e;
     }
     void emitChar(char16_t ch, std::uint32_t b, std::uint32_t e)
     {
@@ -136,16 +136,16 @@ private:
             emitText(QString(QChar(ch)), b, e);
             return;
         }
-        if (m_text.isEmpty())
-            m_textBegin = b;
-        m_text += QChar(ch);
-        m_textEnd = e;
+        if (FText.isEmpty())
+            FTextBegin = b;
+        FText += QChar(ch);
+        FTextEnd = e;
     }
     void flushText()
     {
-        if (!m_text.isEmpty()) {
-            onText(m_text, m_textBegin, m_textEnd);
-            m_text.clear();
+        if (!FText.isEmpty()) {
+            onText(FText, FTextBegin, FTextEnd);
+            FText.clear();
         }
     }
     void control(const RtfToken &t) { flushText(); onControl(t); }
@@ -153,21 +153,21 @@ private:
     void parseColorTable(RtfLexer &lex);
     void skipGroup(RtfLexer &lex);
 
-    State m_state;
-    QVector<State> m_stack;
-    QVector<RtfFont> m_fonts;
-    QVector<int> m_fontNumbers;
-    QVector<QColor> m_colors;
-    int m_defaultFont = 0;
-    int m_ansiCodePage = 1252;
-    int m_ucSkip = 0;           // fallback characters still to skip after \uN
-    std::uint32_t m_ucBegin = 0;
-    QString m_ucText;
-    QString m_text;             // visible text not yet handed on
-    std::uint32_t m_textBegin = 0, m_textEnd = 0;
-    QByteArray m_hex;           // pending \'hh bytes of a double-byte code page
-    std::uint32_t m_hexBegin = 0, m_hexEnd = 0;
-    bool m_groupStart = false;  // the previous token opened a group
+    State FState;
+    QVector<State> FStack;
+    QVector<RtfFont> FFonts;
+    QVector<int> FFontNumbers;
+    QVector<QColor> FColors;
+    int FDefaultFont = 0;
+    int FAnsiCodePage = 1252;
+    int FUcSkip = 0;           // fallback characters still to skip after \uN
+    std::uint32_t FUcBegin = 0;
+    QString FUcText;
+    QString FText;             // visible text not yet handed on
+    std::uint32_t FTextBegin = 0, FTextEnd = 0;
+    QByteArray FHex;           // pending \'hh bytes of a double-byte code page
+    std::uint32_t FHexBegin = 0, FHexEnd = 0;
+    bool FGroupStart = false;  // the previous token opened a group
 };
 
 } // namespace tv::richtext

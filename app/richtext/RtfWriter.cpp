@@ -19,25 +19,25 @@ using detail::RunFormat;
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument *doc) : m_doc(doc)
+    explicit Writer(const QTextDocument *doc) : FDoc(doc)
     {
         font(QString::fromLatin1(kDocumentFont)); // \f0, the default font
     }
 
     QByteArray write()
     {
-        m_body.reserve(4096);
-        writeFrame(m_doc->rootFrame());
+        FBody.reserve(4096);
+        writeFrame(FDoc->rootFrame());
         QByteArray out;
-        out.reserve(m_body.size() + 1024);
+        out.reserve(FBody.size() + 1024);
         out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\r\n{\\fonttbl";
-        for (int i = 0; i < m_fonts.size(); ++i) {
+        for (int i = 0; i < FFonts.size(); ++i) {
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 ";
-            appendText(out, m_fonts[i], false);
+            appendText(out, FFonts[i], false);
             out += ";}";
         }
         out += "}\r\n{\\colortbl;";
-        for (const QColor &c : m_colors)
+        for (const QColor &c : FColors)
             out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
                 + QByteArray::number(c.blue()) + ';';
         out += "}\r\n";
@@ -45,7 +45,7 @@ public:
             + QByteArray::number(detail::kPageHeightTwips);
         const QByteArray m = QByteArray::number(detail::kPageMarginTwips);
         out += "\\margl" + m + "\\margr" + m + "\\margt" + m + "\\margb" + m + "\\viewkind1\r\n";
-        out += m_body;
+        out += FBody;
         out += "}\r\n";
         return out;
     }
@@ -61,19 +61,19 @@ private:
         name = name.trimmed();
         if (name.isEmpty())
             name = QString::fromLatin1(kDocumentFont);
-        const int i = int(m_fonts.indexOf(name));
+        const int i = int(FFonts.indexOf(name));
         if (i >= 0)
             return i;
-        m_fonts.push_back(name);
-        return int(m_fonts.size()) - 1;
+        FFonts.push_back(name);
+        return int(FFonts.size()) - 1;
     }
     int color(const QColor &c)
     {
         const QColor rgb = QColor(c.red(), c.green(), c.blue());
-        int i = int(m_colors.indexOf(rgb));
+        int i = int(FColors.indexOf(rgb));
         if (i < 0) {
-            m_colors.push_back(rgb);
-            i = int(m_colors.size()) - 1;
+            FColors.push_back(rgb);
+            i = int(FColors.size()) - 1;
         }
         return i + 1;
     }
@@ -139,7 +139,7 @@ private:
     void writeBlock(const QTextBlock &block, bool inTable, const char *terminator)
     {
         const QTextBlockFormat bf = block.blockFormat();
-        QByteArray &o = m_body;
+        QByteArray &o = FBody;
         o += "\\pard\\plain";
         if (inTable)
             o += "\\intbl";
@@ -148,7 +148,7 @@ private:
         else if (a & Qt::AlignRight) o += "\\qr";
         else if (a & Qt::AlignJustify) o += "\\qj";
         else o += "\\ql";
-        if (int v = pxToTwips(bf.leftMargin() + bf.indent() * m_doc->indentWidth())) o += "\\li" + QByteArray::number(v);
+        if (int v = pxToTwips(bf.leftMargin() + bf.indent() * FDoc->indentWidth())) o += "\\li" + QByteArray::number(v);
         if (int v = pxToTwips(bf.rightMargin())) o += "\\ri" + QByteArray::number(v);
         if (int v = pxToTwips(bf.textIndent())) o += "\\fi" + QByteArray::number(v);
         if (int v = pxToTwips(bf.topMargin())) o += "\\sb" + QByteArray::number(v);
@@ -167,9 +167,9 @@ private:
         default:
             break;
         }
-        if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || m_breakNext)
+        if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || FBreakNext)
             o += "\\pagebb";
-        m_breakNext = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+        FBreakNext = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
         o += ' ';
         QTextCharFormat last = block.charFormat();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -178,14 +178,14 @@ private:
                 continue;
             o += '{';
             last = fr.charFormat();
-            charCodes(o, detail::runFormat(last, m_doc));
+            charCodes(o, detail::runFormat(last, FDoc));
             appendText(o, fr.text());
             o += '}';
         }
         // The paragraph mark takes the format of the last run (that of the
         // block itself only shows in an empty paragraph); no background, as a
         // cell's first block also carries the cell's own properties.
-        RunFormat mark = detail::runFormat(last, m_doc);
+        RunFormat mark = detail::runFormat(last, FDoc);
         mark.bg = QColor();
         charCodes(o, mark);
         o += terminator;
@@ -213,7 +213,7 @@ private:
         const bool border = tf.border() > 0 && tf.borderStyle() != QTextFrameFormat::BorderStyle_None;
         const int gap = pxToTwips(tf.cellPadding());
         const int left = pxToTwips(tf.leftMargin());
-        QByteArray &o = m_body;
+        QByteArray &o = FBody;
         for (int r = 0; r < table->rows(); ++r) {
             o += "\\trowd\\trgaph" + QByteArray::number(gap) + "\\trleft" + QByteArray::number(left);
             struct Def {
@@ -281,11 +281,11 @@ private:
         }
     }
 
-    const QTextDocument *m_doc;
-    QByteArray m_body;
-    QStringList m_fonts;
-    QVector<QColor> m_colors;
-    bool m_breakNext = false;
+    const QTextDocument *FDoc;
+    QByteArray FBody;
+    QStringList FFonts;
+    QVector<QColor> FColors;
+    bool FBreakNext = false;
 };
 
 } // namespace

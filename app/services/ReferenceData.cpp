@@ -138,7 +138,7 @@ class ArrayReader : public nlohmann::json_sax<nlohmann::json>
 {
 public:
     ArrayReader(TJsonArrayData &out, const TElementProgress &progress)
-        : m_out(out), m_progress(progress)
+        : FOut(out), FProgress(progress)
     {
     }
 
@@ -162,53 +162,53 @@ public:
 
     bool start_object(std::size_t) override
     {
-        if (m_depth != 1)
-            return fail(m_depth == 0 ? "the file is not a JSON array" : "nested values are not supported");
-        m_depth = 2;
-        m_key = nullptr;
+        if (FDepth != 1)
+            return fail(FDepth == 0 ? "the file is not a JSON array" : "nested values are not supported");
+        FDepth = 2;
+        FKey = nullptr;
         return true;
     }
     bool key(string_t &k) override
     {
-        auto it = m_index.find(k);
-        if (it == m_index.end()) {
-            if (m_out.fields.size() >= kMaxReferenceKeys) {
+        auto it = FIndex.find(k);
+        if (it == FIndex.end()) {
+            if (FOut.fields.size() >= kMaxReferenceKeys) {
                 if (error.isEmpty())
                     error = QStringLiteral("В файле больше %1 различных ключей; файл не загружен").arg(kMaxReferenceKeys);
                 return false;
             }
             TFieldParam p;
             p.fName = k;
-            p.fOrderIdx = int(m_out.fields.size());
+            p.fOrderIdx = int(FOut.fields.size());
             p.fType = TFieldType::String;
-            it = m_index.emplace(k, m_out.fields.size()).first;
-            m_out.fields.push_back(std::move(p));
+            it = FIndex.emplace(k, FOut.fields.size()).first;
+            FOut.fields.push_back(std::move(p));
         }
-        if (m_typed.size() < m_out.fields.size())
-            m_typed.resize(m_out.fields.size(), false);
-        m_key = &m_out.fields[it->second];
-        m_keyIdx = it->second;
+        if (FTyped.size() < FOut.fields.size())
+            FTyped.resize(FOut.fields.size(), false);
+        FKey = &FOut.fields[it->second];
+        FKeyIdx = it->second;
         return true;
     }
     bool end_object() override
     {
-        m_depth = 1;
-        ++m_row;
-        if (m_progress && m_row % kProgressStep == 0)
-            m_progress(m_row, 0);
+        FDepth = 1;
+        ++FRow;
+        if (FProgress && FRow % kProgressStep == 0)
+            FProgress(FRow, 0);
         return true;
     }
     bool start_array(std::size_t) override
     {
-        if (m_depth != 0)
-            return fail(m_depth == 1 ? "an element is not an object" : "nested values are not supported");
-        m_depth = 1;
+        if (FDepth != 0)
+            return fail(FDepth == 1 ? "an element is not an object" : "nested values are not supported");
+        FDepth = 1;
         return true;
     }
     bool end_array() override
     {
-        m_depth = 0;
-        m_done = true;
+        FDepth = 0;
+        FDone = true;
         return true;
     }
     bool parse_error(std::size_t pos, const std::string &, const nlohmann::detail::exception &ex) override
@@ -218,8 +218,8 @@ public:
         return false;
     }
 
-    bool finished() const { return m_done; }
-    size_t rows() const { return m_row; }
+    bool finished() const { return FDone; }
+    size_t rows() const { return FRow; }
 
 private:
     bool fail(const char *why)
@@ -231,35 +231,35 @@ private:
 
     bool value(std::string text)
     {
-        if (m_depth == 0)
+        if (FDepth == 0)
             return fail("the file is not a JSON array");
-        if (m_depth == 1)
+        if (FDepth == 1)
             return fail("an element is not an object");
-        TFieldParam &p = *m_key;
-        if (!m_typed[m_keyIdx]) {
+        TFieldParam &p = *FKey;
+        if (!FTyped[FKeyIdx]) {
             // First value of a new key decides its type.
             p.fType = DetectValueType(text);
-            m_typed[m_keyIdx] = true;
+            FTyped[FKeyIdx] = true;
         } else if (!text.empty() && p.fType != TFieldType::String && DetectValueType(text) != p.fType) {
             p.fType = TFieldType::String;
         }
         p.fSize = std::max(p.fSize, utf8Length(text));
-        if (!p.fData.empty() && p.fData.back().first == m_row)
+        if (!p.fData.empty() && p.fData.back().first == FRow)
             p.fData.back().second = std::move(text); // a repeated key: the last value holds
         else if (!text.empty())
-            p.fData.emplace_back(m_row, std::move(text));
+            p.fData.emplace_back(FRow, std::move(text));
         return true;
     }
 
-    TJsonArrayData &m_out;
-    const TElementProgress &m_progress;
-    std::unordered_map<std::string, size_t> m_index;
-    std::vector<bool> m_typed;
-    TFieldParam *m_key = nullptr;
-    size_t m_keyIdx = 0;
-    int m_depth = 0;
-    size_t m_row = 0;
-    bool m_done = false;
+    TJsonArrayData &FOut;
+    const TElementProgress &FProgress;
+    std::unordered_map<std::string, size_t> FIndex;
+    std::vector<bool> FTyped;
+    TFieldParam *FKey = nullptr;
+    size_t FKeyIdx = 0;
+    int FDepth = 0;
+    size_t FRow = 0;
+    bool FDone = false;
 };
 
 QString fileSizeText(const QString &path) { return QString::number(QFileInfo(path).size()); }
@@ -383,24 +383,24 @@ QDateTime ParseReferenceDateTime(const QString &text)
 // ---------------------------------------------------------------------------
 
 TReferenceData::TReferenceData(QString programDir, QString dataDir, TReferenceSizeStore store)
-    : m_programDir(std::move(programDir)), m_dataDir(std::move(dataDir)), m_store(std::move(store))
+    : FProgramDir(std::move(programDir)), FDataDir(std::move(dataDir)), FStore(std::move(store))
 {
-    m_db = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    m_db->exec("ATTACH DATABASE ':memory:' AS calcs");
-    m_dev.name = kDevTable;
-    m_obj.name = kObjTable;
+    FDb = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    FDb->exec("ATTACH DATABASE ':memory:' AS calcs");
+    FDev.name = kDevTable;
+    FObj.name = kObjTable;
 }
 
 TReferenceData::~TReferenceData() = default;
 
-SQLite::Database &TReferenceData::localDb() { return *m_db; }
+SQLite::Database &TReferenceData::localDb() { return *FDb; }
 
-QString TReferenceData::erzJsonPath() const { return QDir(m_programDir).filePath("data/erz.json"); }
-QString TReferenceData::knJsonPath() const { return QDir(m_programDir).filePath("data/kn.json"); }
-QString TReferenceData::erzCachePath() const { return QDir(m_dataDir).filePath("erz.jsdb"); }
-QString TReferenceData::knCachePath() const { return QDir(m_dataDir).filePath("kn.jsdb"); }
+QString TReferenceData::erzJsonPath() const { return QDir(FProgramDir).filePath("data/erz.json"); }
+QString TReferenceData::knJsonPath() const { return QDir(FProgramDir).filePath("data/kn.json"); }
+QString TReferenceData::erzCachePath() const { return QDir(FDataDir).filePath("erz.jsdb"); }
+QString TReferenceData::knCachePath() const { return QDir(FDataDir).filePath("kn.jsdb"); }
 
-bool TReferenceData::isNotLoaded() const { return !m_ready || m_dev.source == TTableSource::BadInput; }
+bool TReferenceData::isNotLoaded() const { return !FReady || FDev.source == TTableSource::BadInput; }
 
 QString TReferenceData::statusText() const
 {
@@ -417,7 +417,7 @@ QString TReferenceData::developerCountText() const
     return text;
 }
 
-bool TReferenceData::isSample() const { return m_ready && (holdsSample(m_dev) || holdsSample(m_obj)); }
+bool TReferenceData::isSample() const { return FReady && (holdsSample(FDev) || holdsSample(FObj)); }
 
 bool TReferenceData::holdsSample(const TTableInfo &info) const
 {
@@ -425,7 +425,7 @@ bool TReferenceData::holdsSample(const TTableInfo &info) const
         if (f.name.compare(QLatin1String(kSampleKey), Qt::CaseInsensitive) != 0)
             continue;
         try {
-            SQLite::Statement q(*m_db, ("SELECT 1 FROM calcs." + quoteIdent(info.name) + " WHERE "
+            SQLite::Statement q(*FDb, ("SELECT 1 FROM calcs." + quoteIdent(info.name) + " WHERE "
                                         + quoteIdent(f.name) + " = 'true' LIMIT 1")
                                            .toStdString());
             return q.executeStep();
@@ -436,15 +436,15 @@ bool TReferenceData::holdsSample(const TTableInfo &info) const
     return false;
 }
 
-int TReferenceData::developerCount() const { return m_dev.rowCount; }
-int TReferenceData::objectCount() const { return m_obj.rowCount; }
+int TReferenceData::developerCount() const { return FDev.rowCount; }
+int TReferenceData::objectCount() const { return FObj.rowCount; }
 
 TTableInfo *TReferenceData::infoFor(const QString &table)
 {
     if (table == QLatin1String(kDevTable))
-        return &m_dev;
+        return &FDev;
     if (table == QLatin1String(kObjTable))
-        return &m_obj;
+        return &FObj;
     return nullptr;
 }
 
@@ -457,9 +457,9 @@ void TReferenceData::DeleteCaches()
 void TReferenceData::createEmptyTable(const QString &table)
 {
     const QString qualified = "calcs." + quoteIdent(table);
-    SQLite::Transaction tr(*m_db);
-    m_db->exec(("DROP TABLE IF EXISTS " + qualified).toStdString());
-    m_db->exec(createTableSql(qualified, fallbackFields(table)).toStdString());
+    SQLite::Transaction tr(*FDb);
+    FDb->exec(("DROP TABLE IF EXISTS " + qualified).toStdString());
+    FDb->exec(createTableSql(qualified, fallbackFields(table)).toStdString());
     tr.commit();
 }
 
@@ -467,7 +467,7 @@ bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
 {
     auto storedSize = [this](const QString &key) {
         try {
-            return m_store.read ? m_store.read(key) : QString();
+            return FStore.read ? FStore.read(key) : QString();
         } catch (const std::exception &) {
             return QString(); // unknown: the table is rebuilt
         }
@@ -477,16 +477,16 @@ bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
     int loaded = 0;
     if (!QFileInfo::exists(erzJsonPath()) || !QFileInfo::exists(knJsonPath()))
         return false;
-    m_storeError.clear();
+    FStoreError.clear();
 
     struct Step {
         TTableInfo &info;
         QString json, cache, key, stored, init, reinit;
     };
     Step steps[] = {
-        {m_dev, erzJsonPath(), erzCachePath(), "DBERZ_SIZE", stored1,
+        {FDev, erzJsonPath(), erzCachePath(), "DBERZ_SIZE", stored1,
          "Инициализация справочника застройщиков", "Реинициализация справочника застройщиков"},
-        {m_obj, knJsonPath(), knCachePath(), "DBKN_SIZE", stored2,
+        {FObj, knJsonPath(), knCachePath(), "DBKN_SIZE", stored2,
          "Инициализация справочника объектов строительства",
          "Реинициализация справочника объектов строительства"},
     };
@@ -508,15 +508,15 @@ bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
             continue; // left empty; neither cache nor size is kept, so the next start tries again
         if (!SaveTableToCache(s.info.name, s.cache, s.info))
             continue;
-        if (m_store.write) {
+        if (FStore.write) {
             try {
-                m_store.write(s.key, size);
+                FStore.write(s.key, size);
             } catch (const std::exception &ex) {
-                m_storeError = QString::fromUtf8(ex.what());
+                FStoreError = QString::fromUtf8(ex.what());
             }
         }
     }
-    m_ready = true;
+    FReady = true;
     return true;
 }
 
@@ -575,13 +575,13 @@ bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QSt
     std::vector<TFieldDef> defs = fieldDefsOf(data);
     const QString qualified = "calcs." + quoteIdent(table);
     try {
-        SQLite::Transaction tr(*m_db);
-        m_db->exec(("DROP TABLE IF EXISTS " + qualified).toStdString());
-        m_db->exec(createTableSql(qualified, defs).toStdString());
+        SQLite::Transaction tr(*FDb);
+        FDb->exec(("DROP TABLE IF EXISTS " + qualified).toStdString());
+        FDb->exec(createTableSql(qualified, defs).toStdString());
         QStringList marks;
         for (size_t i = 0; i < defs.size(); ++i)
             marks << "?";
-        SQLite::Statement ins(*m_db, ("INSERT INTO " + qualified + " VALUES (" + marks.join(',') + ")").toStdString());
+        SQLite::Statement ins(*FDb, ("INSERT INTO " + qualified + " VALUES (" + marks.join(',') + ")").toStdString());
         std::vector<std::string> conv(defs.size());
         std::vector<size_t> next(data.fields.size(), 0); // each key's next stored value
         static const std::string none;
@@ -628,7 +628,7 @@ class TAttachedDb
 {
 public:
     TAttachedDb(SQLite::Database &db, const QString &path, const char *name)
-        : FDb(db), FName(name)
+        : FDatabase(db), FName(name)
     {
         SQLite::Statement a(db, "ATTACH DATABASE ? AS " + FName);
         a.bind(1, path.toStdString());
@@ -637,7 +637,7 @@ public:
     ~TAttachedDb()
     {
         try {
-            FDb.exec("DETACH DATABASE " + FName);
+            FDatabase.exec("DETACH DATABASE " + FName);
         } catch (const std::exception &) {
         }
     }
@@ -645,7 +645,7 @@ public:
     TAttachedDb &operator=(const TAttachedDb &) = delete;
 
 private:
-    SQLite::Database &FDb;
+    SQLite::Database &FDatabase;
     std::string FName;
 };
 
@@ -655,7 +655,7 @@ bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString 
 {
     if (!QFileInfo(cachePath).isFile())
         return false;
-    SQLite::Database &db = *m_db;
+    SQLite::Database &db = *FDb;
     try {
         const TAttachedDb attached(db, cachePath, "cache_in");
         auto pragmaInt = [&](const char *sql) {
@@ -727,7 +727,7 @@ bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString 
 
 bool TReferenceData::SaveTableToCache(const QString &table, const QString &cachePath, const TTableInfo &info)
 {
-    SQLite::Database &db = *m_db;
+    SQLite::Database &db = *FDb;
     QDir().mkpath(QFileInfo(cachePath).absolutePath());
     // Written beside the cache and renamed over it, so that a failed write
     // never leaves a damaged cache behind.

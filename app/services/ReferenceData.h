@@ -144,7 +144,7 @@ public:
     // The local SQL connection; "calcs" is attached to it.
     SQLite::Database &localDb();
     // True once the tables exist in calcs (after a successful InitReferenceDB).
-    bool isLocalSqlReady() const { return m_ready; }
+    bool isLocalSqlReady() const { return FReady; }
     // True when the developers could not be loaded (files missing or unusable).
     bool isNotLoaded() const;
     // True when the loaded register is the fictitious sample shipped with the
@@ -157,15 +157,15 @@ public:
 
     int developerCount() const;
     int objectCount() const;
-    const TTableInfo &developers() const { return m_dev; }
-    const TTableInfo &objects() const { return m_obj; }
+    const TTableInfo &developers() const { return FDev; }
+    const TTableInfo &objects() const { return FObj; }
 
     QString erzJsonPath() const;
     QString knJsonPath() const;
     QString erzCachePath() const;
     QString knCachePath() const;
     // Error text of the last failed write of a stored size, if any.
-    QString lastStoreError() const { return m_storeError; }
+    QString lastStoreError() const { return FStoreError; }
 
     // Cache files: load and save one calcs table. Load returns false (table
     // untouched) when the file is missing, truncated or of another layout.
@@ -180,14 +180,14 @@ private:
     TTableInfo *infoFor(const QString &table);
     bool holdsSample(const TTableInfo &info) const;
 
-    QString m_programDir;
-    QString m_dataDir;
-    TReferenceSizeStore m_store;
-    std::unique_ptr<SQLite::Database> m_db;
-    TTableInfo m_dev;
-    TTableInfo m_obj;
-    bool m_ready = false;
-    QString m_storeError;
+    QString FProgramDir;
+    QString FDataDir;
+    TReferenceSizeStore FStore;
+    std::unique_ptr<SQLite::Database> FDb;
+    TTableInfo FDev;
+    TTableInfo FObj;
+    bool FReady = false;
+    QString FStoreError;
 };
 
 // Reads a date or date-time value of a reference table ('yyyy-MM-dd',

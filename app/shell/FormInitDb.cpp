@@ -67,9 +67,9 @@ void TformInitDb::pump(bool force)
 {
     if (!isVisible())
         return;
-    if (!force && m_sincePump.isValid() && m_sincePump.elapsed() < 30)
+    if (!force && FSincePump.isValid() && FSincePump.elapsed() < 30)
         return;
-    m_sincePump.start();
+    FSincePump.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

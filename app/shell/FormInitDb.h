@@ -28,7 +28,7 @@ public:
 
 private:
     void pump(bool force);
-    QElapsedTimer m_sincePump;
+    QElapsedTimer FSincePump;
 };
 
 // Runs InitReferenceDB with a progress window that exists only for the call

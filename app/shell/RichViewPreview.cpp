@@ -22,18 +22,18 @@ const char *const kPrintJobName = "Печать документа";
 // ---------------------------------------------------------------------------
 
 TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer)
-    : m_printer(printer)
+    : FPrinter(printer)
 {
     applyMargins(printer);
-    m_paper = printer.paperRect(QPrinter::DevicePixel);
-    m_pageRect = printer.pageRect(QPrinter::DevicePixel);
-    m_pageSize = m_pageRect.size();
+    FPaper = printer.paperRect(QPrinter::DevicePixel);
+    FPageRect = printer.pageRect(QPrinter::DevicePixel);
+    FPageSize = FPageRect.size();
     // A copy, so that the view's own layout is left alone.
-    m_doc.reset(source.clone());
-    m_doc->documentLayout()->setPaintDevice(&printer);
-    m_doc->setDocumentMargin(0);
-    m_doc->setPageSize(m_pageSize);
-    m_pages = m_doc->pageCount();
+    FDoc.reset(source.clone());
+    FDoc->documentLayout()->setPaintDevice(&printer);
+    FDoc->setDocumentMargin(0);
+    FDoc->setPageSize(FPageSize);
+    FPages = FDoc->pageCount();
 }
 
 TDocumentPages::~TDocumentPages() = default;
@@ -46,40 +46,40 @@ void TDocumentPages::applyMargins(QPrinter &printer)
 
 void TDocumentPages::paintPage(QPainter &painter, int page) const
 {
-    if (page < 1 || page > m_pages)
+    if (page < 1 || page > FPages)
         return;
-    const QRectF view(0, (page - 1) * m_pageSize.height(), m_pageSize.width(), m_pageSize.height());
+    const QRectF view(0, (page - 1) * FPageSize.height(), FPageSize.width(), FPageSize.height());
     painter.save();
     painter.translate(0, -view.top());
     painter.setClipRect(view, Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = view;
     ctx.palette.setColor(QPalette::Text, Qt::black);
-    m_doc->documentLayout()->draw(&painter, ctx);
+    FDoc->documentLayout()->draw(&painter, ctx);
     painter.restore();
 }
 
 bool TDocumentPages::print(int from, int to)
 {
-    if (m_pages < 1)
+    if (FPages < 1)
         return false;
     from = std::max(1, from);
-    to = to <= 0 ? m_pages : std::min(m_pages, to);
+    to = to <= 0 ? FPages : std::min(FPages, to);
     if (from > to)
         return false;
     QPainter p;
-    if (!p.begin(&m_printer))
+    if (!p.begin(&FPrinter))
         return false;
     // Printers that make copies themselves get one pass.
-    const int copies = m_printer.supportsMultipleCopies() ? 1 : std::max(1, m_printer.copyCount());
+    const int copies = FPrinter.supportsMultipleCopies() ? 1 : std::max(1, FPrinter.copyCount());
     bool first = true;
     auto emitPage = [&](int page) {
         if (!first)
-            m_printer.newPage();
+            FPrinter.newPage();
         first = false;
         paintPage(p, page);
     };
-    if (m_printer.collateCopies()) {
+    if (FPrinter.collateCopies()) {
         for (int c = 0; c < copies; ++c)
             for (int page = from; page <= to; ++page)
                 emitPage(page);
@@ -114,8 +114,8 @@ public:
 
     void setPages(const TDocumentPages *pages, int page)
     {
-        m_pages = pages;
-        m_page = page;
+        FPages = pages;
+        FPage = page;
         update();
     }
 
@@ -124,9 +124,9 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-        if (!m_pages)
+        if (!FPages)
             return;
-        const QRectF paper = m_pages->paperRect();
+        const QRectF paper = FPages->paperRect();
         if (paper.isEmpty())
             return;
         const qreal gap = 10;
@@ -141,25 +141,25 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.translate(origin);
         p.scale(scale, scale);
-        p.translate(m_pages->pageRect().topLeft() - paper.topLeft());
-        m_pages->paintPage(p, m_page);
+        p.translate(FPages->pageRect().topLeft() - paper.topLeft());
+        FPages->paintPage(p, FPage);
     }
 
     void wheelEvent(QWheelEvent *e) override
     {
-        m_wheel += e->angleDelta().y();
-        const int steps = m_wheel / 120;
+        FWheel += e->angleDelta().y();
+        const int steps = FWheel / 120;
         if (steps != 0 && onWheel) {
-            m_wheel -= steps * 120;
+            FWheel -= steps * 120;
             onWheel(-steps);
         }
         e->accept();
     }
 
 private:
-    const TDocumentPages *m_pages = nullptr;
-    int m_page = 1;
-    int m_wheel = 0;
+    const TDocumentPages *FPages = nullptr;
+    int FPage = 1;
+    int FWheel = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -199,12 +199,12 @@ TformRichViewPreview::PrintDialogRunner &TformRichViewPreview::printDialogRunner
 TformRichViewPreview::TformRichViewPreview(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint),
-      m_printer(QPrinter::ScreenResolution)
+      FPrinter(QPrinter::ScreenResolution)
 {
     setObjectName("formRichViewPreview");
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    m_printer.setPageSize(QPageSize(QPageSize::A4));
-    TDocumentPages::applyMargins(m_printer);
+    FPrinter.setPageSize(QPageSize(QPageSize::A4));
+    TDocumentPages::applyMargins(FPrinter);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -274,9 +274,9 @@ void TformRichViewPreview::UpdatePreview()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     RVPrintPreview1->setPages(nullptr, 1);
-    m_pages = std::make_unique<TDocumentPages>(*rv, m_printer);
+    FPages = std::make_unique<TDocumentPages>(*rv, FPrinter);
     const QSignalBlocker block(ScrollBar1);
-    ScrollBar1->setRange(1, std::max(1, m_pages->pageCount()));
+    ScrollBar1->setRange(1, std::max(1, FPages->pageCount()));
     ScrollBar1->setValue(1);
     showPage(1);
     QApplication::restoreOverrideCursor();
@@ -284,18 +284,18 @@ void TformRichViewPreview::UpdatePreview()
 
 void TformRichViewPreview::showPage(int page)
 {
-    if (!m_pages)
+    if (!FPages)
         return;
-    RVPrintPreview1->setPages(m_pages.get(), page);
-    m_status = QStringLiteral("Страница %1 из %2").arg(page).arg(m_pages->pageCount());
-    StatusBar1->showMessage(m_status);
+    RVPrintPreview1->setPages(FPages.get(), page);
+    FStatus = QStringLiteral("Страница %1 из %2").arg(page).arg(FPages->pageCount());
+    StatusBar1->showMessage(FStatus);
 }
 
-int TformRichViewPreview::pageCount() const { return m_pages ? m_pages->pageCount() : 0; }
+int TformRichViewPreview::pageCount() const { return FPages ? FPages->pageCount() : 0; }
 
 int TformRichViewPreview::currentPage() const { return ScrollBar1->value(); }
 
-QString TformRichViewPreview::statusText() const { return m_status; }
+QString TformRichViewPreview::statusText() const { return FStatus; }
 
 void TformRichViewPreview::resizeEvent(QResizeEvent *event)
 {
@@ -307,22 +307,22 @@ void TformRichViewPreview::printDocument()
 {
     if (!rv || rv->isEmpty())
         return;
-    if (!m_pages)
+    if (!FPages)
         UpdatePreview();
     const int n = pageCount();
-    m_printer.setDocName(QString::fromUtf8(kPrintJobName));
-    m_printer.setPrintRange(QPrinter::AllPages);
-    m_printer.setFromTo(1, n);
+    FPrinter.setDocName(QString::fromUtf8(kPrintJobName));
+    FPrinter.setPrintRange(QPrinter::AllPages);
+    FPrinter.setFromTo(1, n);
     QWidget *dialogParent = isVisible() ? this : parentWidget();
-    if (!printDialogRunner()(m_printer, n, dialogParent))
+    if (!printDialogRunner()(FPrinter, n, dialogParent))
         return;
     UpdatePreview(); // the chosen printer may paginate differently
-    switch (m_printer.printRange()) {
+    switch (FPrinter.printRange()) {
     case QPrinter::AllPages:
-        m_pages->print(1, m_pages->pageCount());
+        FPages->print(1, FPages->pageCount());
         break;
     case QPrinter::PageRange:
-        m_pages->print(m_printer.fromPage(), m_printer.toPage());
+        FPages->print(FPrinter.fromPage(), FPrinter.toPage());
         break;
     case QPrinter::Selection:
     case QPrinter::CurrentPage:

@@ -23,11 +23,11 @@ public:
     TDocumentPages(const QTextDocument &source, QPrinter &printer);
     ~TDocumentPages();
 
-    int pageCount() const { return m_pages; }
+    int pageCount() const { return FPages; }
     // Page area (inside the margins) and whole sheet, in printer device pixels.
-    QSizeF pageSize() const { return m_pageSize; }
-    QRectF paperRect() const { return m_paper; }
-    QRectF pageRect() const { return m_pageRect; }
+    QSizeF pageSize() const { return FPageSize; }
+    QRectF paperRect() const { return FPaper; }
+    QRectF pageRect() const { return FPageRect; }
 
     // Paints page (1-based) with its top-left corner at the painter's origin.
     void paintPage(QPainter &painter, int page) const;
@@ -40,12 +40,12 @@ public:
     static void applyMargins(QPrinter &printer);
 
 private:
-    QPrinter &m_printer;
-    std::unique_ptr<QTextDocument> m_doc;
-    int m_pages = 0;
-    QSizeF m_pageSize;
-    QRectF m_paper;
-    QRectF m_pageRect;
+    QPrinter &FPrinter;
+    std::unique_ptr<QTextDocument> FDoc;
+    int FPages = 0;
+    QSizeF FPageSize;
+    QRectF FPaper;
+    QRectF FPageRect;
 };
 
 // Job name of every print.
@@ -78,7 +78,7 @@ public:
     int pageCount() const;
     int currentPage() const;
     QString statusText() const;
-    QPrinter &printer() { return m_printer; }
+    QPrinter &printer() { return FPrinter; }
 
     QTextDocument *rv = nullptr;
     QToolBar *ToolBar1 = nullptr;
@@ -94,9 +94,9 @@ protected:
 private:
     void showPage(int page);
 
-    QPrinter m_printer;
-    std::unique_ptr<TDocumentPages> m_pages;
-    QString m_status;
+    QPrinter FPrinter;
+    std::unique_ptr<TDocumentPages> FPages;
+    QString FStatus;
 };
 
 // Shows the preview of doc, or with printNow goes straight to printing it.

@@ -27,8 +27,8 @@ TDocumentView::TDocumentView(QWidget *parent) : QTextEdit(parent)
 
 void TDocumentView::setPristine(const QByteArray &rtf)
 {
-    m_rtf = rtf;
-    m_revision = document()->revision();
+    FRtf = rtf;
+    FRevision = document()->revision();
 }
 
 bool TDocumentView::loadRtf(const QByteArray &rtf, QString *error)
@@ -55,7 +55,7 @@ bool TDocumentView::appendRtf(const QByteArray &rtf, QString *error)
             *error = e.message();
         return false;
     }
-    m_revision = -1;
+    FRevision = -1;
     return true;
 }
 
@@ -70,7 +70,7 @@ void TDocumentView::appendPageBreak()
     }
     f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     c.setBlockFormat(f);
-    m_revision = -1;
+    FRevision = -1;
 }
 
 void TDocumentView::clearDocument()
@@ -79,14 +79,14 @@ void TDocumentView::clearDocument()
     QFont font(QString::fromLatin1(kDocumentFont));
     font.setPointSizeF(12);
     document()->setDefaultFont(font);
-    m_rtf.clear();
-    m_revision = -1;
+    FRtf.clear();
+    FRevision = -1;
 }
 
 QByteArray TDocumentView::rtfBytes() const
 {
-    if (m_revision == document()->revision() && !m_rtf.isEmpty())
-        return m_rtf;
+    if (FRevision == document()->revision() && !FRtf.isEmpty())
+        return FRtf;
     return writeRtf(document());
 }
 

@@ -46,8 +46,8 @@ protected:
 private:
     void setPristine(const QByteArray &rtf);
 
-    QByteArray m_rtf;
-    int m_revision = -1; // document revision that m_rtf describes
+    QByteArray FRtf;
+    int FRevision = -1; // document revision that FRtf describes
 };
 
 // Clipboard formats used for RTF.
