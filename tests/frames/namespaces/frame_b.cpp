@@ -1,0 +1,17 @@
+// A frame library's own helpers, named as another frame names its own.
+#include "core/Money.h"
+
+#include <string>
+
+namespace tv::frame_b {
+
+Money ParseMoney(const std::string &) { return Money::fromRoubles(2); }
+
+struct TMemo
+{
+    int Lines() const { return 2; }
+};
+
+int MemoLines() { return TMemo().Lines(); }
+
+} // namespace tv::frame_b
