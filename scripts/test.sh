@@ -1,16 +1,71 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test: each case in a
+# process of its own (ctest), then each test program whole, then the program
+# and all tests under ASan and UBSan, then each fuzzer for a while.
+#   TV_FUZZ_SECONDS: how long each fuzzer runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+fuzz_seconds=${TV_FUZZ_SECONDS:-60}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A failing step is noted and the next ones still run; the summary comes last.
+failures=()
+check() { "$@" || failures+=("$*"); }
+
+# Runs every test program of a build folder once, all its cases in one
+# process (as an IDE runs them), from an empty folder: no case may rely on
+# a process of its own.
+run_whole() {
+  local programs=() failed=() t
+  mapfile -t programs < <(find "$1/bin" -maxdepth 1 -type f -executable -name '*_tests' | sort)
+  if ((${#programs[@]} == 0)); then
+    echo "No test programs in $1/bin" >&2
+    return 1
+  fi
+  for t in "${programs[@]}"; do
+    echo "== $(basename "$t"), all cases in one process"
+    mkdir -p "$work/cwd" && rm -rf "${work:?}/cwd/"*
+    (cd "$work/cwd" && "$t" --gtest_brief=1) || failed+=("$(basename "$t")")
+  done
+  if ((${#failed[@]})); then
+    echo "Failed when run whole: ${failed[*]}" >&2
+    return 1
+  fi
+}
 
 cmake --preset default
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+check ctest --preset default -j "$jobs"
+check run_whole build/default
 
-# The declension library is small: its tests run once more under ASan and UBSan.
-cmake --preset deklin-sanitize
-cmake --build --preset deklin-sanitize -j "$jobs"
-ctest --preset deklin-sanitize -j "$jobs"
+# Under ASan and UBSan. Qt and fontconfig keep caches until exit, which
+# LeakSanitizer would report: tests/lsan.supp lists those, and only those.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+check run_whole build/sanitize
+
+# Each fuzzer from the saved seeds, on a copy (the repository is not written).
+# Whatever breaks one is kept in build/fuzz/found/.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+for target in rtf_reader:rtf rtf_report:report; do
+  name=${target%%:*} seeds=${target##*:}
+  mkdir -p "$work/fuzz/$name" build/fuzz/found
+  cp fuzz/corpus/"$seeds"/* "$work/fuzz/$name/"
+  echo "== fuzz_$name for ${fuzz_seconds} s"
+  build/fuzz/bin/fuzz_"$name" -dict=fuzz/rtf.dict -max_len=16384 -max_total_time="$fuzz_seconds" \
+    -print_final_stats=1 -artifact_prefix="$PWD/build/fuzz/found/$name-" "$work/fuzz/$name" \
+    >"$work/fuzz/$name.log" 2>&1 || failures+=("fuzz_$name (the input is in build/fuzz/found/)")
+  tail -n 12 "$work/fuzz/$name.log"
+done
+
+if ((${#failures[@]})); then
+  printf 'FAILED: %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+echo "All tests passed."

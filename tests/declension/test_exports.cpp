@@ -329,7 +329,7 @@ void CheckStaysInBuffer(const Lib& lib, const std::u16string& in, int32_t cap, i
   for (const auto& e : TextExports(in.c_str())) {
     Guarded buf(cap);
     const int32_t r = e.call(lib, c, buf.dest(), &buf.len);
-    EXPECT_TRUE(r == 0 || r == -3 || r == -6) << e.name << " gave " << r;
+    EXPECT_TRUE(r == 0 || r == -3) << e.name << " gave " << r;
     EXPECT_GE(buf.len, 0) << e.name;
     EXPECT_LE(buf.len, cap) << e.name;
     if (r == 0 && buf.len < cap) {
@@ -352,7 +352,7 @@ TEST(Exports, BadInputNeverWritesOutsideTheBuffer) {
   for (const auto& e : TextExports(nullptr)) {
     Guarded buf(64);
     const int32_t r = e.call(lib, 1, buf.dest(), &buf.len);
-    EXPECT_TRUE(r == 0 || r == -3 || r == -6) << e.name;
+    EXPECT_TRUE(r == 0 || r == -3) << e.name << " gave " << r;
     EXPECT_TRUE(buf.GuardsIntact()) << e.name;
   }
 }
@@ -500,7 +500,7 @@ TEST(Exports, GetDeklinIDAnswersACaseOrZero) {
   auto id = lib.fn<decltype(GetDeklinID)>("GetDeklinID");
   for (const char16_t* s : {u"", static_cast<const char16_t*>(nullptr), u"12345", u"Иванову Ивану"}) {
     const int32_t r = id(s);
-    EXPECT_TRUE((r >= 0 && r <= 6) || r == -6) << r;
+    EXPECT_TRUE(r >= 0 && r <= 6) << r;
   }
 }
 

@@ -88,7 +88,7 @@ TEST(DictThreads, ExportsCalledWhileTheDictionaryIsReplaced) {
       while (!stop.load()) {
         int32_t n = 256;
         const int32_t r = fs(u"Дюма Александр Александрович", 1, 2, buf, &n);
-        if (r != 0 && r != -6) ++bad;
+        if (r != 0) ++bad;
         n = 256;
         if (forming(u"Иван Иванович Петров", buf, &n) != 0 ||
             std::u16string(buf, n) != u"Петров Иван Иванович")

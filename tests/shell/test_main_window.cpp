@@ -346,6 +346,7 @@ TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
     EXPECT_STREQ(w.metaObject()->className(), "tv::TformMain");
     EXPECT_EQ(w.pgcCalcs->currentWidget(), w.tsBegin);
     EXPECT_FALSE(w.pgcCalcs->tabBar()->isTabVisible(0));
+    EXPECT_TRUE(w.pgcCalcs->tabBar()->isHidden());
     EXPECT_EQ(w.ActivePageCalcInterface(), nullptr);
     EXPECT_TRUE(EnabledOperationCommands().empty());
     EXPECT_FALSE(w.actBig_Print->isEnabled());
@@ -465,7 +466,7 @@ TEST_F(MainWindowTest, EveryKindGetsATabWithTheCommandsItsFrameOffers)
         EXPECT_EQ(EnabledOperationCommands(), c.expectedEnabled) << "kind " << kind;
     }
     EXPECT_EQ(CalcTabCount(), 6);
-    EXPECT_TRUE(Window().pgcCalcs->tabBar()->isVisible() || !Window().isVisible());
+    EXPECT_FALSE(Window().pgcCalcs->tabBar()->isHidden());
 }
 
 TEST_F(MainWindowTest, AKindWithoutFrameOpensNothingAndChangesNothing)
