@@ -12,7 +12,7 @@ function(tv_add_gtest name)
   if(A_QT)
     target_link_libraries(${name} PRIVATE tv_test_main_qt)
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE tv_test_main)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

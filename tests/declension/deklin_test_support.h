@@ -65,6 +65,21 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+// The engine's process-wide state (the dictionary, the accent settings) is
+// back at its start after every case, as if each case ran in a process of its
+// own.
+class ResetEngineAfterEveryCase : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    deklin::FreeExceptionDict();
+    deklin::SetAccentSettings(u'"', false);
+  }
+};
+inline const bool kEngineResetRegistered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetEngineAfterEveryCase);
+  return true;
+}();
+
 // Engine calls made without any dictionary.
 class NoDictTest : public ::testing::Test {
 protected:

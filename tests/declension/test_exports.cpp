@@ -465,18 +465,19 @@ TEST(Exports, LongInputsDeclinedInFull) {
     EXPECT_EQ(buf.Stored().substr(0, 11), u"начальнику ");
   }
   {
-    // A number of many thousand digits is beyond the numeral words: a code, not a crash.
+    // A number of many thousand digits is beyond the numeral words: an answer, not a crash
+    // or an internal failure.
     const std::u16string digits(kParts, u'9');
     Guarded buf(4096);
     const int32_t r = lib.fn<decltype(SumInWords)>("SumInWords")(digits.c_str(), 1, 2, 0, 0,
                                                                 buf.dest(), &buf.len);
-    EXPECT_TRUE(r == 0 || r == -3 || r == -6) << r;
+    EXPECT_TRUE(r == 0 || r == -3) << r;
     EXPECT_TRUE(buf.GuardsIntact());
     Guarded num(4096);
     const std::u16string words = Repeat(u"сто", kParts / 4, u" ");
     const int32_t n = lib.fn<decltype(DeclNumeral)>("DeclNumeral")(words.c_str(), 2, 1, 0, 0,
                                                                   num.dest(), &num.len);
-    EXPECT_TRUE(n == 0 || n == -3 || n == -6) << n;
+    EXPECT_TRUE(n == 0 || n == -3) << n;
     EXPECT_TRUE(num.GuardsIntact());
   }
 }
