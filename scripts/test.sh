@@ -59,9 +59,11 @@ for target in rtf_reader:rtf rtf_report:report; do
   cp fuzz/corpus/"$seeds"/* "$work/fuzz/$name/"
   echo "== fuzz_$name for ${fuzz_seconds} s"
   build/fuzz/bin/fuzz_"$name" -dict=fuzz/rtf.dict -max_len=16384 -max_total_time="$fuzz_seconds" \
-    -print_final_stats=1 -artifact_prefix="$PWD/build/fuzz/found/$name-" "$work/fuzz/$name" \
-    >"$work/fuzz/$name.log" 2>&1 || failures+=("fuzz_$name (the input is in build/fuzz/found/)")
-  tail -n 12 "$work/fuzz/$name.log"
+    -artifact_prefix="$PWD/build/fuzz/found/$name-" "$work/fuzz/$name" \
+    >"$work/fuzz/$name.log" 2>&1 && grep -E '^Done [0-9]+ runs' "$work/fuzz/$name.log" || {
+    tail -n 40 "$work/fuzz/$name.log"
+    failures+=("fuzz_$name (the input is in build/fuzz/found/)")
+  }
 done
 
 if ((${#failures[@]})); then
