@@ -19,10 +19,10 @@ check() { "$@" || failures+=("$*"); }
 # process (as an IDE runs them), from an empty folder: no case may rely on
 # a process of its own.
 run_whole() {
-  local programs=() failed=() t
-  mapfile -t programs < <(find "$1/bin" -maxdepth 1 -type f -executable -name '*_tests' | sort)
+  local bin=$PWD/$1/bin programs=() failed=() t
+  mapfile -t programs < <(find "$bin" -maxdepth 1 -type f -executable -name '*_tests' | sort)
   if ((${#programs[@]} == 0)); then
-    echo "No test programs in $1/bin" >&2
+    echo "No test programs in $bin" >&2
     return 1
   fi
   for t in "${programs[@]}"; do
