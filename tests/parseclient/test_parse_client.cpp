@@ -155,13 +155,16 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
     EXPECT_FALSE(s.data->organization.has_value());
 }
 
+// A file's bytes, with a zero byte inside.
+constexpr char kFileBytes[] = "PK\x03\x04 sheet \0 bytes";
+
 class ParseClientTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        FFile = WriteFile(QStringLiteral("начисления 2024.xlsx"), QByteArray("PK\x03\x04 sheet \0 bytes", 20));
+        FFile = WriteFile(QStringLiteral("начисления 2024.xlsx"), QByteArray(kFileBytes, sizeof kFileBytes - 1));
     }
 
     QString WriteFile(const QString &name, const QByteArray &content)
@@ -196,7 +199,7 @@ TEST_F(ParseClientTest, RequestCarriesTheFileAndTheToken)
     EXPECT_TRUE(server.hasFile);
     EXPECT_EQ(server.fileCount, 1u);
     EXPECT_EQ(server.fileName, "начисления 2024.xlsx");
-    EXPECT_EQ(server.fileContent, std::string("PK\x03\x04 sheet \0 bytes", 20));
+    EXPECT_EQ(server.fileContent, std::string(kFileBytes, sizeof kFileBytes - 1));
 }
 
 TEST_F(ParseClientTest, RepliesOfTheService)
