@@ -238,6 +238,12 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
         {"16 MiB/s under a 64 MiB limit", SteadyStream, big, TimedOut},
     };
     const int totalMs = 3000;
+#if defined(__SANITIZE_ADDRESS__)
+    // Instrumented code reads a flood several times slower; the deadline itself still holds.
+    const int graceMs = 2000;
+#else
+    const int graceMs = 1000;
+#endif
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RawServer server(c.handler);
@@ -252,7 +258,7 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
         std::printf("[ figures  ] %-32s %5lld ms, peak memory %ld MiB, tooLarge=%d timedOut=%d: %s\n", c.name,
                     static_cast<long long>(elapsed), PeakMemoryMiB(), r.tooLarge, r.timedOut,
                     qPrintable(r.errorText));
-        EXPECT_LE(elapsed, totalMs + 1000);
+        EXPECT_LE(elapsed, totalMs + graceMs);
         EXPECT_FALSE(r.transportOk);
         EXPECT_TRUE(r.body.isEmpty());
         EXPECT_FALSE(r.errorText.isEmpty());
