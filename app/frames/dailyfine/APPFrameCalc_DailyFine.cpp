@@ -82,16 +82,7 @@ TFrameSetup DailyFineSetup()
 QString MoneyText(Money m) { return QString::fromStdString(m.toPlainString()); }
 QString Grouped(Money m) { return QString::fromStdString(m.format(2)); }
 
-QDate ParseDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *fmt : {"dd.MM.yyyy", "d.M.yyyy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(fmt));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
-}
+QDate ParseDate(const QString &text) { return TNullDateEdit::ParseDate(text); }
 
 // Shows the period dates of the grid as dd.MM.yyyy and edits them in a date field.
 class TPeriodDateDelegate : public QStyledItemDelegate
@@ -126,65 +117,6 @@ QLabel *Caption(const QString &text, QWidget *parent, bool wrap = false)
 }
 
 } // namespace
-
-// ---- TNullDateEdit -----------------------------------------------------------------
-
-TNullDateEdit::TNullDateEdit(QWidget *parent) : QLineEdit(parent)
-{
-    setPlaceholderText(QStringLiteral("дд.мм.гггг"));
-    setMaximumWidth(150);
-    QAction *pick = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
-    pick->setToolTip(QStringLiteral("Выбрать дату"));
-    connect(pick, &QAction::triggered, this, &TNullDateEdit::showCalendar);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
-        const QDate d = ParseDate(t);
-        const bool bad = !t.trimmed().isEmpty() && !d.isValid();
-        setStyleSheet(bad ? QStringLiteral("color: #C00000;") : QString());
-        if (!bad)
-            emit dateChanged(d);
-    });
-    connect(this, &QLineEdit::editingFinished, this, &TNullDateEdit::Commit);
-}
-
-QDate TNullDateEdit::date() const { return ParseDate(text()); }
-
-void TNullDateEdit::setDate(const QDate &date)
-{
-    FCommitted = date;
-    FHasCommitted = true;
-    setText(date.isValid() ? date.toString(kDateFormat) : QString());
-}
-
-void TNullDateEdit::showCalendar()
-{
-    auto *cal = new QCalendarWidget(this);
-    cal->setWindowFlags(Qt::Popup);
-    cal->setAttribute(Qt::WA_DeleteOnClose);
-    cal->setFirstDayOfWeek(Qt::Monday);
-    cal->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    if (date().isValid())
-        cal->setSelectedDate(date());
-    connect(cal, &QCalendarWidget::clicked, this, [this, cal](const QDate &d) {
-        setText(d.toString(kDateFormat));
-        cal->close();
-        Commit();
-    });
-    cal->move(mapToGlobal(QPoint(0, height())));
-    cal->show();
-}
-
-void TNullDateEdit::Commit()
-{
-    const QString t = text().trimmed();
-    const QDate d = ParseDate(t);
-    if (!t.isEmpty() && !d.isValid())
-        return;
-    if (FHasCommitted && d == FCommitted)
-        return;
-    FCommitted = d;
-    FHasCommitted = true;
-    emit dateCommitted(d);
-}
 
 // ---- TDevEdit ----------------------------------------------------------------------
 

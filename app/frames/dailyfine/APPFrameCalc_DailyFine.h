@@ -11,6 +11,7 @@
 #include "net/HttpClient.h"
 #include "shell/APPACControls.h"
 #include "shell/APPFrameBase.h"
+#include "shell/TNullDateEdit.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -36,31 +37,7 @@ class TReferenceData;
 
 namespace tv::dailyfine {
 
-// A date field that may be empty (then it shows nothing). Typed as dd.MM.yyyy
-// or picked from a calendar.
-class TNullDateEdit : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit TNullDateEdit(QWidget *parent = nullptr);
-    // Invalid when empty or not a date.
-    QDate date() const;
-    // An invalid date empties the field. Does not count as the user's commit.
-    void setDate(const QDate &date);
-    // Opens the calendar under the field.
-    void showCalendar();
-
-signals:
-    // The value changed (typed, picked or set).
-    void dateChanged(const QDate &date);
-    // The user finished entering a new value (Enter, leaving the field, a pick).
-    void dateCommitted(const QDate &date);
-
-private:
-    void Commit();
-    QDate FCommitted;
-    bool FHasCommitted = false;
-};
+using tv::TNullDateEdit;
 
 // The developer field: suggestions ranked by the typed words.
 class TDevEdit : public TEdit

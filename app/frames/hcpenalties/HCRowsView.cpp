@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,7 +29,6 @@ namespace tv::hcpenalties {
 
 namespace {
 
-const QDate kEmptyDate(1900, 1, 1);
 
 QString RealOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
@@ -107,13 +105,8 @@ TDateField::TDateField(QWidget *parent) : QWidget(parent)
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
-    FEdit = new QDateEdit(this);
-    FEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    FEdit->setCalendarPopup(true);
-    FEdit->setMinimumDate(kEmptyDate);
-    FEdit->setSpecialValueText(QStringLiteral(" "));
-    FEdit->setDate(kEmptyDate);
-    FEdit->setMinimumWidth(110);
+    FEdit = new TNullDateEdit(this);
+    setFocusProxy(FEdit);
     lay->addWidget(FEdit, 1);
     auto *clear = new QToolButton(this);
     clear->setText(QStringLiteral("×"));
@@ -127,7 +120,7 @@ TDateField::TDateField(QWidget *parent) : QWidget(parent)
     lay->addWidget(today);
     connect(clear, &QToolButton::clicked, this, [this] { setDate(QDate()); });
     connect(today, &QToolButton::clicked, this, [this] { setDate(QDate::currentDate()); });
-    connect(FEdit, &QDateEdit::dateChanged, this, [this] {
+    connect(FEdit, &TNullDateEdit::dateChanged, this, [this] {
         if (date() != FLast) {
             FLast = date();
             emit changed();
@@ -137,13 +130,12 @@ TDateField::TDateField(QWidget *parent) : QWidget(parent)
 
 QDate TDateField::date() const
 {
-    const QDate d = FEdit->date();
-    return d == kEmptyDate ? QDate() : d;
+    return FEdit->date();
 }
 
 void TDateField::setDate(const QDate &date)
 {
-    FEdit->setDate(date.isValid() && date > kEmptyDate ? date : kEmptyDate);
+    FEdit->setDate(date);
 }
 
 // ---- THCRowsModel ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "frames/hcpenalties/HCPenaltiesData.h"
 #include "frames/hcpenalties/HCStatement.h"
 #include "frames/hcpenalties/TarvPackage.h"
+#include "shell/TNullDateEdit.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -15,7 +16,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -47,7 +47,7 @@ std::optional<Money> ParseTypedAmount(const QString &text);
 // "1 234,56" for typing back into an edit (no grouping).
 QString TypedAmount(Money value);
 
-// A date edit that may be empty, with the buttons Clear and Today.
+// The shared empty-able date edit with the buttons Clear and Today.
 class TDateField : public QWidget
 {
     Q_OBJECT
@@ -56,13 +56,13 @@ public:
     // An invalid date when empty.
     QDate date() const;
     void setDate(const QDate &date);
-    QDateEdit *edit() const { return FEdit; }
+    TNullDateEdit *edit() const { return FEdit; }
 
 signals:
     void changed();
 
 private:
-    QDateEdit *FEdit = nullptr;
+    TNullDateEdit *FEdit = nullptr;
     QDate FLast;
 };
 

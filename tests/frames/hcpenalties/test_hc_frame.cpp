@@ -12,6 +12,7 @@
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 
+#include <QTest>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -670,4 +671,37 @@ TEST_F(HCFrameTest, ImportNeedsTheInternetAndRowFormRefusesBadRows)
     EXPECT_TRUE(two.btnOk->isEnabled());
     EXPECT_EQ(two.CurrentIndex(), 0);
     EXPECT_EQ(two.grid->item(1, 2)->text(), QStringLiteral("ул. 1"));
+}
+
+// A typed date replaces the old one whole; an incomplete date reads as none, never as another date.
+TEST_F(HCFrameTest, TypedDatesReplaceTheOldDateWhole)
+{
+    auto f = NewFrame();
+    TRowEditDialog form(Row(QDate(2021, 1, 1), Money::fromRoubles(1)), QStringLiteral("Изменить запись"));
+    const std::vector<std::pair<QString, QDate>> cases = {
+        {QStringLiteral("10.01.2025"), QDate(2025, 1, 10)},
+        {QStringLiteral("01.12.2023"), QDate(2023, 12, 1)},
+        {QStringLiteral("1.2.2024"), QDate(2024, 2, 1)},
+        {QStringLiteral("29.02.2024"), QDate(2024, 2, 29)},
+        {QStringLiteral("10.01.202"), QDate()},
+        {QStringLiteral("10.01"), QDate()},
+        {QStringLiteral("31.02.2024"), QDate()},
+        {QStringLiteral("10012025"), QDate()},
+        {QStringLiteral("ab.cd.efgh"), QDate()},
+        {QString(), QDate()},
+    };
+    const std::vector<TDateField *> fields = {f->dted_fast_from, f->ed_exact_date, f->ed_stop, f->ed_zero_start,
+                                              f->ed_zero_stop, f->ed_statute_of_limit, form.ed_date};
+    for (TDateField *field : fields) {
+        for (const auto &[typed, expected] : cases) {
+            field->setDate(QDate(2024, 3, 17));
+            TNullDateEdit *e = field->edit();
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClicks(e, typed);
+            EXPECT_EQ(field->date(), expected) << field->objectName().toStdString() << " typed "
+                                               << typed.toStdString();
+        }
+    }
 }
