@@ -38,7 +38,6 @@ namespace {
 
 const QString kSection = QStringLiteral("frameCalc_HCIndexingAmounts");
 const QString kCaption = QStringLiteral("Сообщение");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
 TframeCalc_HCIndexingAmounts::TIpcRowEditor &IpcRowEditor()
 {
@@ -83,80 +82,6 @@ QString DuplicateText(const TIpcRow &row)
 }
 
 } // namespace
-
-// ---- TDateEdit ---------------------------------------------------------------------
-
-TDateEdit::TDateEdit(QWidget *parent) : QWidget(parent)
-{
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    FEdit = new QLineEdit(this);
-    FEdit->setPlaceholderText(QStringLiteral("дд.мм.гггг"));
-    FEdit->setMaxLength(10);
-    FEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,2}(\\.\\d{0,2}(\\.\\d{0,4})?)?")), FEdit));
-    FButton = new QToolButton(this);
-    FButton->setText(QStringLiteral("…"));
-    FButton->setToolTip(QStringLiteral("Выбрать дату в календаре"));
-    lay->addWidget(FEdit, 1);
-    lay->addWidget(FButton);
-    setFocusProxy(FEdit);
-    connect(FEdit, &QLineEdit::textEdited, this, [this] { emit edited(); });
-    connect(FButton, &QToolButton::clicked, this, [this] { ShowCalendar(); });
-}
-
-QDate TDateEdit::date() const
-{
-    const QString t = FEdit->text().trimmed();
-    QDate d = QDate::fromString(t, kDateFormat);
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-    return d;
-}
-
-void TDateEdit::setDate(const QDate &date)
-{
-    FEdit->setText(date.isValid() ? date.toString(kDateFormat) : QString());
-}
-
-QString TDateEdit::text() const
-{
-    return FEdit->text();
-}
-
-void TDateEdit::clear()
-{
-    FEdit->clear();
-}
-
-void TDateEdit::ShowCalendar()
-{
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::Box);
-    auto *lay = new QVBoxLayout(popup);
-    lay->setContentsMargins(1, 1, 1, 1);
-    auto *cal = new QCalendarWidget(popup);
-    cal->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    cal->setFirstDayOfWeek(Qt::Monday);
-    cal->setGridVisible(true);
-    if (date().isValid())
-        cal->setSelectedDate(date());
-    lay->addWidget(cal);
-    connect(cal, &QCalendarWidget::activated, popup, [this, popup](const QDate &d) {
-        setDate(d);
-        emit edited();
-        popup->close();
-    });
-    connect(cal, &QCalendarWidget::clicked, popup, [this, popup](const QDate &d) {
-        setDate(d);
-        emit edited();
-        popup->close();
-    });
-    popup->move(mapToGlobal(QPoint(0, height())));
-    popup->show();
-}
 
 // ---- TIpcModel ---------------------------------------------------------------------
 
@@ -319,7 +244,7 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
 
     auto *periodBox = new QGroupBox(QStringLiteral("Период индексации"), page);
     auto *periodLay = new QFormLayout(periodBox);
-    ed_start = new TDateEdit(periodBox);
+    ed_start = new TNullDateEdit(periodBox);
     ed_start->setObjectName(QStringLiteral("ed_start"));
     periodLay->addRow(QStringLiteral("Начало периода *"), ed_start);
     auto *stopLabel = new QWidget(periodBox);
@@ -332,7 +257,7 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     lblToday->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     stopLabelLay->addWidget(lblToday);
     stopLabelLay->addWidget(new QLabel(QStringLiteral("*"), stopLabel));
-    ed_stop = new TDateEdit(periodBox);
+    ed_stop = new TNullDateEdit(periodBox);
     ed_stop->setObjectName(QStringLiteral("ed_stop"));
     periodLay->addRow(stopLabel, ed_stop);
     lay->addWidget(periodBox);
@@ -388,8 +313,10 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
         if (m && !ed_loanAmount->text().isEmpty())
             ed_loanAmount->setText(FormatMoney(*m));
     });
-    connect(ed_start, &TDateEdit::edited, this, [this] { MarkModified(); });
-    connect(ed_stop, &TDateEdit::edited, this, [this] { MarkModified(); });
+    for (TNullDateEdit *e : {ed_start, ed_stop}) {
+        connect(e, &QLineEdit::textEdited, this, [this] { MarkModified(); });
+        connect(e, &TNullDateEdit::dateCommitted, this, [this] { MarkModified(); });
+    }
     connect(lblToday, &QLabel::linkActivated, this, [this] {
         ed_stop->setDate(QDate::currentDate());
         MarkModified();

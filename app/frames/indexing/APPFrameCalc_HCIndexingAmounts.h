@@ -12,6 +12,7 @@
 
 #include "frames/indexing/IndexingCalc.h"
 #include "shell/APPFrameBase.h"
+#include "shell/TNullDateEdit.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -31,32 +32,6 @@ class QDoubleSpinBox;
 namespace SQLite { class Database; }
 
 namespace tv::indexing {
-
-// A date field that may be left empty: typed as dd.mm.yyyy or picked from a calendar.
-class TDateEdit : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TDateEdit(QWidget *parent = nullptr);
-
-    // The date typed; invalid when the field is empty or holds no real date.
-    QDate date() const;
-    void setDate(const QDate &date);
-    QString text() const;
-    void clear();
-    QLineEdit *lineEdit() const { return FEdit; }
-    QToolButton *calendarButton() const { return FButton; }
-
-signals:
-    // The user typed or picked a date.
-    void edited();
-
-private:
-    void ShowCalendar();
-
-    QLineEdit *FEdit = nullptr;
-    QToolButton *FButton = nullptr;
-};
 
 // The CPI grid's rows: year, month, index.
 class TIpcModel : public QAbstractTableModel
@@ -141,8 +116,8 @@ public:
     static TIpcRowEditor SetIpcRowEditor(TIpcRowEditor editor);
 
     QLineEdit *ed_loanAmount = nullptr;
-    TDateEdit *ed_start = nullptr;
-    TDateEdit *ed_stop = nullptr;
+    TNullDateEdit *ed_start = nullptr;
+    TNullDateEdit *ed_stop = nullptr;
     QLabel *lblToday = nullptr;
     QTableView *grdIpc = nullptr;
     QLabel *lblNoData = nullptr;

@@ -734,3 +734,24 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
     f->dtPeriodFinish->setDate(d("31.08.2023"));
     EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("30"));
 }
+
+// A typed period date replaces the old one whole; an unfinished one reads as no date.
+TEST_F(DailyFineFrameTest, TypedPeriodDates)
+{
+    auto f = NewFrame();
+    const std::vector<std::pair<QString, QDate>> cases = {
+        {QStringLiteral("10.01.2025"), QDate(2025, 1, 10)},
+        {QStringLiteral("1.2.2024"), QDate(2024, 2, 1)},
+        {QStringLiteral("10.01.202"), QDate()},
+        {QStringLiteral("31.04.2024"), QDate()},
+    };
+    for (TNullDateEdit *e : {f->dtPeriodStart, f->dtPeriodFinish, f->dtPeriodStartExcl, f->dtPeriodFinishExcl}) {
+        for (const auto &[typed, expected] : cases) {
+            e->setDate(QDate(2024, 3, 17));
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, typed);
+            EXPECT_EQ(e->date(), expected) << e->objectName().toStdString() << " " << typed.toStdString();
+        }
+    }
+}

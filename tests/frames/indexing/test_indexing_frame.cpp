@@ -94,8 +94,8 @@ protected:
     static void SetInputs(TFrame &f, const char *sum, const char *start, const char *stop)
     {
         f.ed_loanAmount->setText(QString::fromUtf8(sum));
-        f.ed_start->lineEdit()->setText(QString::fromLatin1(start));
-        f.ed_stop->lineEdit()->setText(QString::fromLatin1(stop));
+        f.ed_start->setText(QString::fromLatin1(start));
+        f.ed_stop->setText(QString::fromLatin1(stop));
     }
 
     static QString Doc(TFrame &f) { return f.DocumentView()->toPlainText(); }
@@ -350,11 +350,11 @@ TEST_F(IndexingFrameTest, InputsMarkTheCalculationModified)
     QTest::keyClick(f->ed_loanAmount, Qt::Key_Backspace);
     EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
 
-    for (TDateEdit *e : {f->ed_start, f->ed_stop}) {
+    for (TNullDateEdit *e : {f->ed_start, f->ed_stop}) {
         f->SetCalcActionEnabled(cptSave, false);
         FReports.clear();
-        e->lineEdit()->setFocus();
-        QTest::keyClick(e->lineEdit(), Qt::Key_Backspace);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Backspace);
         EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}))
             << e->objectName().toStdString();
     }
@@ -444,4 +444,25 @@ TEST_F(IndexingFrameTest, EmptyTableAndTheEditFormsLimits)
     EXPECT_FALSE(f->AppendIpcRow(TIpcRow{1999, 1, 10000}));
     EXPECT_FALSE(f->AppendIpcRow(TIpcRow{2020, 1, -1}));
     EXPECT_TRUE(f->IpcRows().empty());
+}
+
+// A typed period date replaces the old one whole; an unfinished one reads as no date.
+TEST_F(IndexingFrameTest, TypedPeriodDates)
+{
+    auto f = NewFrame();
+    const std::vector<std::pair<QString, QDate>> cases = {
+        {QStringLiteral("10.01.2025"), QDate(2025, 1, 10)},
+        {QStringLiteral("1.2.2024"), QDate(2024, 2, 1)},
+        {QStringLiteral("10.01.202"), QDate()},
+        {QStringLiteral("31.04.2024"), QDate()},
+    };
+    for (TNullDateEdit *e : {f->ed_start, f->ed_stop}) {
+        for (const auto &[typed, expected] : cases) {
+            e->setDate(QDate(2024, 3, 17));
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, typed);
+            EXPECT_EQ(e->date(), expected) << e->objectName().toStdString() << " " << typed.toStdString();
+        }
+    }
 }
