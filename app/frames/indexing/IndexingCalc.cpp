@@ -7,6 +7,20 @@ namespace tv::indexing {
 
 namespace {
 
+// " день", " дня" or " дней" after a count of days.
+QString DaysWord(int n)
+{
+    const int tens = n % 100, ones = n % 10;
+    if (tens >= 11 && tens <= 14)
+        return QStringLiteral(" дней");
+    if (ones == 1)
+        return QStringLiteral(" день");
+    if (ones >= 2 && ones <= 4)
+        return QStringLiteral(" дня");
+    return QStringLiteral(" дней");
+}
+
+
 // a / b for a >= 0, b > 0, half away from zero.
 Int128 DivRound(Int128 a, Int128 b)
 {
@@ -176,7 +190,7 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
         if (isFirst || isLast) {
             const int c = sameMonth ? d2 - d1 + 1 : (isFirst ? D1 - d1 + 1 : d2);
             const int D = isFirst ? D1 : D2;
-            result.details += QString::number(c) + QStringLiteral(" дней : ");
+            result.details += QString::number(c) + DaysWord(c) + QStringLiteral(" : ");
             if (c != D) {
                 // r = (ipc/100 % − 1) × c/D + 1
                 const TFixed next = index.MulRatio(Int128(10000) * D + Int128(row.ipc - 10000) * c, Int128(10000) * D);

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         // whole months only: one line listing every factor
         PeriodCase{"FullMonthsOnly", "100000", "01.02.2020", "31.03.2020", kRows2020,
                    {{1, "01.02.2020", "31.03.2020", 60, "100,88", "+ 100 000,00 x (1,0033 x 1,0055 - 1)", "881,82"}},
-                   "1,008818", "100 881,82", "29 дней : 1,003300 * 31 дней : 1,005500"},
+                   "1,008818", "100 881,82", "29 дней : 1,003300 * 31 день : 1,005500"},
         // February missing from the table: factor 1, no line of its own
         PeriodCase{"MissingMonth", "100000", "15.01.2020", "10.03.2020",
                    {{2020, 1, 10040}, {2020, 3, 10055}},
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         // one whole month
         PeriodCase{"OneWholeMonth", "100000", "01.03.2020", "31.03.2020", kRows2020,
                    {{1, "01.03.2020", "31.03.2020", 31, "100,55", "+ 100 000,00 x (1,0055 - 1)", "550,00"}},
-                   "1,005500", "100 550,00", "31 дней : 1,005500"},
+                   "1,005500", "100 550,00", "31 день : 1,005500"},
         // across a year end
         PeriodCase{"AcrossAYearEnd", "50000", "15.12.2019", "20.01.2020",
                    {{2019, 11, 10028}, {2019, 12, 10036}, {2020, 1, 10040}, {2020, 2, 10033}},
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         // deflation: a negative share
         PeriodCase{"IndexBelow100", "10000", "10.08.2017", "31.08.2017", {{2017, 8, 9946}},
                    {{0, "10.08.2017", "31.08.2017", 22, "99,46", "+ -0,54% x (22/31) x 10 000,00", "-38,32"}},
-                   "0,996168", "9 961,68", "22 дней"},
+                   "0,996168", "9 961,68", "22 дня"},
         // no month of the period in the table
         PeriodCase{"NoIndices", "1000", "01.01.2030", "31.12.2030", kRows2020, {}, "1,000000", "1 000,00", ""}),
     [](const ::testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
@@ -268,4 +268,25 @@ TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
     ASSERT_EQ(t.rows.size(), 3);
     EXPECT_EQ(t.rows[1], QStringList({Nb("100 219,35"), "01.02.2020", "29.02.2020", "29", "100,33",
                                       Nb("+ 100 219,35 x (1,0033 - 1)"), "330,72", "1"}));
+}
+
+// The day counts of the details agree with their number: 1 день, 2 дня, 5 дней, 11 дней, 21 день.
+TEST(IndexingCalc, DetailsDayWordsAgreeWithTheCount)
+{
+    const std::vector<TIpcRow> rows = {{2020, 1, 10040}, {2020, 2, 10033}, {2020, 3, 10055}};
+    const struct
+    {
+        const char *start, *stop, *details;
+    } cases[] = {
+        {"31.01.2020", "02.03.2020", "1 день : 1,003300 * 2 дня"},
+        {"27.01.2020", "04.03.2020", "5 дней : 1,003300 * 4 дня"},
+        {"21.01.2020", "11.03.2020", "11 дней : 1,003300 * 11 дней"},
+        {"11.01.2020", "21.03.2020", "21 день : 1,003300 * 21 день"},
+        {"01.03.2020", "22.03.2020", "22 дня"},
+        {"01.03.2020", "14.03.2020", "14 дней"},
+    };
+    for (const auto &c : cases) {
+        const TIndexingResult r = Calculate(Rub("1000"), D(c.start), D(c.stop), rows);
+        EXPECT_EQ(r.details, QString::fromUtf8(c.details)) << c.start << " - " << c.stop;
+    }
 }
