@@ -79,6 +79,21 @@ TFrameSetup DailyFineSetup()
     return s;
 }
 
+// The non-empty parts joined by commas and closed by a dot; empty when all are empty.
+QString PartyDetails(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.isEmpty() ? QString() : kept.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString AddressPart(const QString &address)
+{
+    return address.trimmed().isEmpty() ? QString() : QStringLiteral("адрес: ") + address.trimmed();
+}
+
 QString MoneyText(Money m) { return QString::fromStdString(m.toPlainString()); }
 QString Grouped(Money m) { return QString::fromStdString(m.format(2)); }
 
@@ -1119,6 +1134,7 @@ QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
         {QStringLiteral("PayerAddress"), edPayerAddress->text().trimmed()},
         {QStringLiteral("Payer"), payer},
         {QStringLiteral("PayerShort"), PayerShort()},
+        {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(edPayerAddress->text())})},
         {QStringLiteral("PayerShortTP"), payerShortTP},
         {QStringLiteral("ContractSum"), Grouped(in.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
         {QStringLiteral("KeyRateRaschet"), keyRate + (in.LawStatus == 0 ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
@@ -1135,6 +1151,9 @@ QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
         {QStringLiteral("DeveloperInn"), dev ? dev->inn.trimmed() : QString()},
         {QStringLiteral("DeveloperOgrn"), dev ? dev->ogrn.trimmed() : QString()},
         {QStringLiteral("DeveloperAddress"), dev ? dev->address : QString()},
+        {QStringLiteral("DeveloperDetails"),
+         dev ? PartyDetails({dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
+             : QString()},
         {QStringLiteral("Object"), obj ? obj->comNm : QString()},
         {QStringLiteral("ObjectCompleteDate"), objDate},
         {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},

@@ -755,3 +755,36 @@ TEST_F(DailyFineFrameTest, TypedPeriodDates)
         }
     }
 }
+
+// The parties' lines of the document leave out what is not filled in: no stray commas or dots.
+TEST_F(DailyFineFrameTest, PartyLinesLeaveOutEmptyParts)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    const struct
+    {
+        const char *last, *first, *address, *line;
+    } rows[] = {
+        {"Иванов", "Иван", "г. Москва", "Истец (участник долевого строительства): Иванов Иван Иванович, адрес: г. Москва."},
+        {"Иванов", "Иван", "", "Истец (участник долевого строительства): Иванов Иван Иванович."},
+        {"", "", "г. Москва", "Истец (участник долевого строительства): Иванович, адрес: г. Москва."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line);
+        f->edPayerLastName->setText(QString::fromUtf8(row.last));
+        f->edPayerFirstName->setText(QString::fromUtf8(row.first));
+        f->edPayerAddress->setText(QString::fromUtf8(row.address));
+        f->GetCalcActions()->Run();
+        const QString doc = Doc(*f);
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(row.line))) << doc.toStdString();
+    }
+    f->edPayerMiddleName->clear();
+    f->edDevTitle->clear();
+    f->GetCalcActions()->Run();
+    const QString doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Истец (участник долевого строительства): адрес: г. Москва.\n")))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ответчик (застройщик): \n"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral(": ,"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("адрес: ."))) << doc.toStdString();
+}
