@@ -14,6 +14,7 @@
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "services/ReferenceData.h"
+#include "shell/TWrapButton.h"
 #include "shell/WaitInfo.h"
 
 #include <QAction>
@@ -365,10 +366,9 @@ void TframeCalc_DailyFine::BuildLayout()
         QRadioButton **radios[3] = {&rdCourtByPayer, &rdCourtByDev, &rdCourtByObj};
         QPlainTextEdit **memos[3] = {&memCourtByPayerData, &memCourtByDevData, &memCourtByObjData};
         for (int i = 0; i < 3; ++i) {
-            *radios[i] = named(new QRadioButton(QString::fromUtf8(kCourtBase[i]), courts), radioNames[i]);
+            // long captions (names and addresses) wrap instead of widening the page
+            *radios[i] = named(new tv::TWrapRadioButton(QString::fromUtf8(kCourtBase[i]), courts), radioNames[i]);
             (*radios[i])->setProperty("Tag", i);
-            // long captions (names and addresses) must not widen the page
-            (*radios[i])->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             *memos[i] = named(new QPlainTextEdit(courts), memoNames[i]);
             (*memos[i])->setMaximumHeight(70);
             lay->addWidget(*radios[i]);

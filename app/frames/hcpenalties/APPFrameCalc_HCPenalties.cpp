@@ -8,6 +8,7 @@
 #include "services/APPTemplates.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
+#include "shell/TWrapButton.h"
 #include "shell/WaitInfo.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -127,7 +128,7 @@ QComboBox *MakeList(QWidget *parent, const char *name, const QStringList &items)
 }
 QCheckBox *MakeBox(QWidget *parent, const char *name, const QString &text)
 {
-    auto *c = new QCheckBox(text, parent);
+    auto *c = new tv::TWrapCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }

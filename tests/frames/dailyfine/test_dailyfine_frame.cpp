@@ -788,3 +788,25 @@ TEST_F(DailyFineFrameTest, PartyLinesLeaveOutEmptyParts)
     EXPECT_FALSE(doc.contains(QStringLiteral(": ,"))) << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("адрес: ."))) << doc.toStdString();
 }
+
+// The court choices show their whole names and addresses, wrapped within the page.
+TEST_F(DailyFineFrameTest, CourtChoiceTextsWrapWithinThePage)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->edDevTitle->setText(kDev1);
+    f->pgctrlParams->setCurrentIndex(3);
+    QApplication::processEvents();
+    for (QRadioButton *r : {f->rdCourtByPayer, f->rdCourtByDev, f->rdCourtByObj}) {
+        SCOPED_TRACE(r->text().toStdString());
+        const QWidget *page = r->parentWidget();
+        EXPECT_LE(r->geometry().right(), page->width());
+        EXPECT_GE(r->height(), r->heightForWidth(r->width()));
+    }
+    // a long caption takes more than one line rather than being cut
+    QRadioButton *dev = f->rdCourtByDev;
+    dev->setText(dev->text() + QStringLiteral(" ") + dev->text());
+    QApplication::processEvents();
+    EXPECT_GT(dev->height(), 2 * dev->fontMetrics().height() - 2);
+    EXPECT_LE(dev->geometry().right(), dev->parentWidget()->width());
+}

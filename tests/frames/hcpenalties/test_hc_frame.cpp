@@ -13,6 +13,10 @@
 #include "services/INISettings.h"
 
 #include <QTest>
+#include <QSplitter>
+#include <QApplication>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -703,5 +707,25 @@ TEST_F(HCFrameTest, TypedDatesReplaceTheOldDateWhole)
             EXPECT_EQ(field->date(), expected) << field->objectName().toStdString() << " typed "
                                                << typed.toStdString();
         }
+    }
+}
+
+// The long parameter texts wrap at the default splitter position: nothing cut, no horizontal scrolling.
+TEST_F(HCFrameTest, ParameterTextsWrapAtTheDefaultWidth)
+{
+    auto f = NewFrame();
+    {
+        const int width = 1200;
+        f->cxPageControl1->setCurrentIndex(f->cxPageControl1->count() - 1);
+        QApplication::processEvents();
+        auto *scroll = qobject_cast<QScrollArea *>(f->cxPageControl1->currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
+        for (QCheckBox *c : {f->ed_correct_debt_dates, f->ed_special_rate, f->ed_zero_penalty}) {
+            SCOPED_TRACE(c->objectName().toStdString());
+            EXPECT_LE(c->geometry().right(), scroll->viewport()->width());
+            EXPECT_GE(c->height(), c->heightForWidth(c->width()));
+        }
+        EXPECT_GT(f->ed_special_rate->height(), 2 * f->ed_special_rate->fontMetrics().height() - 2);
     }
 }
