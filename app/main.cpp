@@ -53,8 +53,7 @@ int main(int argc, char **argv)
 
         QObject::connect(&instanceServer, &TInstanceServer::activateRequested, &formMain,
                          &TformMain::ActivateFromHandOff);
-        QObject::connect(&instanceServer, &TInstanceServer::openRequested, &formMain,
-                         &TformMain::OpenFromHandOff);
+        QObject::connect(&instanceServer, &TInstanceServer::openRequested, &formMain, &TformMain::OpenFromHandOff);
 
         formMain.showMaximized();
         // Once the window is up: the command-line file, then whatever other

@@ -20,7 +20,8 @@ namespace {
 
 QTemporaryDir *g_prog = nullptr;
 
-struct MemStore {
+struct MemStore
+{
     std::map<QString, QString> values;
     tv::TReferenceSizeStore store()
     {
@@ -36,8 +37,8 @@ void BM_BuildCaches(benchmark::State &state)
     for (auto _ : state) {
         MemStore mem; // nothing stored: both tables are parsed and cached
         tv::TReferenceData rd(g_prog->path(), data.path(), mem.store());
-        if (!rd.InitReferenceDB() || rd.developers().source != tv::TTableSource::Json
-            || rd.objects().source != tv::TTableSource::Json) {
+        if (!rd.InitReferenceDB() || rd.developers().source != tv::TTableSource::Json ||
+            rd.objects().source != tv::TTableSource::Json) {
             state.SkipWithError("build failed");
             break;
         }
@@ -58,8 +59,8 @@ void BM_LoadFromCaches(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         tv::TReferenceData rd(g_prog->path(), data.path(), mem.store());
-        if (!rd.InitReferenceDB() || rd.developers().source != tv::TTableSource::Cache
-            || rd.objects().source != tv::TTableSource::Cache) {
+        if (!rd.InitReferenceDB() || rd.developers().source != tv::TTableSource::Cache ||
+            rd.objects().source != tv::TTableSource::Cache) {
             state.SkipWithError("caches were not used");
             break;
         }
@@ -85,8 +86,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot generate the register\n");
         return 1;
     }
-    std::fprintf(stderr, "register: erz.json %lld bytes, kn.json %lld bytes\n",
-                 QFileInfo(out + "/erz.json").size(), QFileInfo(out + "/kn.json").size());
+    std::fprintf(stderr, "register: erz.json %lld bytes, kn.json %lld bytes\n", QFileInfo(out + "/erz.json").size(),
+                 QFileInfo(out + "/kn.json").size());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

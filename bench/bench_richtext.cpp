@@ -84,16 +84,17 @@ TRtfReport buildReport()
 {
     TRtfReport report;
     for (int v = 0; v < kVariables; ++v)
-        report.setVariable(QStringLiteral("Var%1").arg(v), QStringLiteral("Общество с ограниченной ответственностью «Ромашка» %1").arg(v));
+        report.setVariable(QStringLiteral("Var%1").arg(v),
+                           QStringLiteral("Общество с ограниченной ответственностью «Ромашка» %1").arg(v));
     TReportDataset ds;
     ds.name = QStringLiteral("mt_out");
     for (int col = 0; col < kColumns; ++col)
         ds.fields << QStringLiteral("f%1").arg(col);
     for (int r = 0; r < kRows; ++r) {
         QStringList row;
-        row << QStringLiteral("%1 234,56").arg(r + 1) << QStringLiteral("01.%1.2022").arg(r % 12 + 1, 2, 10, QLatin1Char('0'))
-            << QStringLiteral("31.12.2022") << QString::number(r + 30) << QStringLiteral("101,64")
-            << QStringLiteral("1 234,56 × 1,0164 = 1 254,31");
+        row << QStringLiteral("%1 234,56").arg(r + 1)
+            << QStringLiteral("01.%1.2022").arg(r % 12 + 1, 2, 10, QLatin1Char('0')) << QStringLiteral("31.12.2022")
+            << QString::number(r + 30) << QStringLiteral("101,64") << QStringLiteral("1 234,56 × 1,0164 = 1 254,31");
         ds.addRow(row);
     }
     report.addDataset(ds);

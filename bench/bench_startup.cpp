@@ -77,7 +77,10 @@ double TimeChild(const QString &mode, const QProcessEnvironment &env)
     return ms;
 }
 
-struct TStats { double median, min, max; };
+struct TStats
+{
+    double median, min, max;
+};
 
 TStats Stats(std::vector<double> v)
 {
@@ -114,8 +117,8 @@ int main(int argc, char **argv)
         QFile ini(home.path() + QStringLiteral("/data/TarventoRidazu/TarventoRidazu.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return 1;
-        ini.write(QStringLiteral("[Services]\nInternetProbeUrl=http://127.0.0.1:%1/\n")
-                      .arg(silent.serverPort()).toUtf8());
+        ini.write(
+            QStringLiteral("[Services]\nInternetProbeUrl=http://127.0.0.1:%1/\n").arg(silent.serverPort()).toUtf8());
     }
 
     TimeChild(QStringLiteral("program"), env); // first start: database and register caches

@@ -48,14 +48,15 @@ template <class Core>
 std::u16string WrappedName(const char16_t* in, Core&& core) {
   const Clean clean(in, true);
   const deklin::TNameWrap w = deklin::SplitNameWrap(clean.text);
-  if ((w.prefix.empty() && w.suffix.empty()) || w.core.empty()) return core(clean.text);
+  if ((w.prefix.empty() && w.suffix.empty()) || w.core.empty())
+    return core(clean.text);
   std::u16string out(w.prefix);
   out += core(w.core);
   out += w.suffix;
   return out;
 }
 
-} // namespace
+}  // namespace
 
 // The process-wide exception dictionary lives from load to unload.
 __attribute__((constructor)) static void DeklinLoad() {
@@ -65,7 +66,9 @@ __attribute__((constructor)) static void DeklinLoad() {
   }
 }
 
-__attribute__((destructor)) static void DeklinUnload() { deklin::FreeExceptionDict(); }
+__attribute__((destructor)) static void DeklinUnload() {
+  deklin::FreeExceptionDict();
+}
 
 // ---- Full names ----
 
@@ -73,7 +76,8 @@ int32_t GetFIODeklin(const char16_t* lastName, const char16_t* firstName,
                      const char16_t* middleName, uint8_t sex, int32_t caseNum,
                      char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    const Clean last(lastName, true), first(firstName, true), middle(middleName, true);
+    const Clean last(lastName, true), first(firstName, true),
+        middle(middleName, true);
     return deklin::DeclineFIO(last.text, first.text, middle.text, caseNum,
                               deklin::SexFromByte(sex));
   });
@@ -83,7 +87,8 @@ int32_t GetFIODeklinAS(const char16_t* lastName, const char16_t* firstName,
                        const char16_t* middleName, int32_t caseNum,
                        char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    const Clean last(lastName, true), first(firstName, true), middle(middleName, true);
+    const Clean last(lastName, true), first(firstName, true),
+        middle(middleName, true);
     return deklin::DeclineFIO(last.text, first.text, middle.text, caseNum, u"");
   });
 }
@@ -106,11 +111,13 @@ int32_t GetFIODeklinFSAS(const char16_t* fullName, int32_t caseNum,
   });
 }
 
-int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName, uint8_t sex,
-                    int32_t caseNum, char16_t* dest, int32_t* destLen) {
+int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName,
+                    uint8_t sex, int32_t caseNum, char16_t* dest,
+                    int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     const Clean first(firstNames, true), last(lastName, true);
-    return deklin::DeclineIF(first.text, last.text, deklin::SexFromByte(sex), caseNum);
+    return deklin::DeclineIF(first.text, last.text, deklin::SexFromByte(sex),
+                             caseNum);
   });
 }
 
@@ -123,7 +130,8 @@ int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex, int32_t caseNum,
   });
 }
 
-int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* destLen) {
+int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest,
+                            int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     return WrappedName(fullName, [](std::u16string_view name) {
       return deklin::NominativeFIO(name);
@@ -136,7 +144,8 @@ int32_t GetDeklinID(const char16_t* fullName) {
     const deklin::TDictCall call;
     std::u16string last, first, middle;
     const Clean clean(fullName, true);
-    deklin::SplitFIO(deklin::SplitNameWrap(clean.text).core, last, first, middle);
+    deklin::SplitFIO(deklin::SplitNameWrap(clean.text).core, last, first,
+                     middle);
     char16_t sex = 0;
     return deklin::DetectCase(last, first, middle, sex);
   } catch (...) {
@@ -153,15 +162,16 @@ int32_t GetAppointmentDeklin(const char16_t* post, int32_t caseNum,
   });
 }
 
-int32_t GetOfficeDeklin(const char16_t* office, int32_t caseNum,
-                        char16_t* dest, int32_t* destLen) {
+int32_t GetOfficeDeklin(const char16_t* office, int32_t caseNum, char16_t* dest,
+                        int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     return deklin::DeclineOffice(Clean(office, false).text, caseNum);
   });
 }
 
 int32_t GetFullAppointmentDeklin(const char16_t* post, const char16_t* office,
-                                 int32_t caseNum, char16_t* dest, int32_t* destLen) {
+                                 int32_t caseNum, char16_t* dest,
+                                 int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     const Clean p(post, false), o(office, false);
     return deklin::DeclineFullAppointment(p.text, o.text, caseNum);
@@ -171,21 +181,23 @@ int32_t GetFullAppointmentDeklin(const char16_t* post, const char16_t* office,
 // ---- Numbers, sums and currencies ----
 
 int32_t NumberToString(long double value, int8_t gender, uint8_t fracDigits,
-                       uint8_t stripZeros, uint8_t fracInWords,
-                       char16_t* dest, int32_t* destLen) {
+                       uint8_t stripZeros, uint8_t fracInWords, char16_t* dest,
+                       int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     deklin::TRangeEnds form = 3;
-    return deklin::NumberToWords(deklin::GenderFromByte(gender), fracDigits, stripZeros != 0,
-                                 value, fracInWords != 0, form);
+    return deklin::NumberToWords(deklin::GenderFromByte(gender), fracDigits,
+                                 stripZeros != 0, value, fracInWords != 0,
+                                 form);
   });
 }
 
 int32_t SumInWords(const char16_t* number, int8_t gender, uint8_t fracDigits,
-                   uint8_t stripZeros, uint8_t fracInWords,
-                   char16_t* dest, int32_t* destLen) {
+                   uint8_t stripZeros, uint8_t fracInWords, char16_t* dest,
+                   int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     deklin::TRangeEnds form = 3;
-    return deklin::NumberTextToWords(FromCStr(number), deklin::GenderFromByte(gender), fracDigits,
+    return deklin::NumberTextToWords(FromCStr(number),
+                                     deklin::GenderFromByte(gender), fracDigits,
                                      stripZeros != 0, fracInWords != 0, form);
   });
 }
@@ -205,11 +217,13 @@ int32_t DeclCurrency(int64_t value, const char16_t* iso, int32_t caseNum,
 }
 
 int32_t DeclNumeral(const char16_t* numeral, int32_t caseNum, int8_t gender,
-                    uint8_t ordinal, uint8_t animate, char16_t* dest, int32_t* destLen) {
+                    uint8_t ordinal, uint8_t animate, char16_t* dest,
+                    int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     deklin::CheckCase(caseNum);
-    return deklin::DeclineNumeral(FromCStr(numeral), caseNum, deklin::GenderFromByte(gender),
-                                  ordinal != 0, animate != 0);
+    return deklin::DeclineNumeral(FromCStr(numeral), caseNum,
+                                  deklin::GenderFromByte(gender), ordinal != 0,
+                                  animate != 0);
   });
 }
 
@@ -224,7 +238,8 @@ int32_t GetCurrencyFile(char16_t* dest, int32_t* destLen) {
 int32_t CatalogISO(char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
     std::u16string codes;
-    for (const auto& code : deklin::TLoadCurrency::GetListISO()) codes += code + u"\r\n";
+    for (const auto& code : deklin::TLoadCurrency::GetListISO())
+      codes += code + u"\r\n";
     return codes;
   });
 }
@@ -240,7 +255,9 @@ int32_t NameCurrency(const char16_t* iso, char16_t* dest, int32_t* destLen) {
 int32_t GetSex(const char16_t* middleName) {
   try {
     const char16_t sex = deklin::SexByPatronymic(FromCStr(middleName));
-    return sex == deklin::kSexMaleChar ? 1 : sex == deklin::kSexFemaleChar ? 0 : -1;
+    return sex == deklin::kSexMaleChar     ? 1
+           : sex == deklin::kSexFemaleChar ? 0
+                                           : -1;
   } catch (...) {
     return deklin::kResInternal;
   }
@@ -284,7 +301,10 @@ int32_t GetExceptionsFileName(char16_t* dest, int32_t* destLen) {
 uint8_t SetDictionary(const char16_t* fileName) {
   try {
     deklin::TExceptionDict* dict = deklin::ExceptionDict();
-    return dict && dict->AssignAndUpdate(deklin::Utf16ToUtf8(FromCStr(fileName))) ? 1 : 0;
+    return dict && dict->AssignAndUpdate(
+                       deklin::Utf16ToUtf8(FromCStr(fileName)))
+               ? 1
+               : 0;
   } catch (...) {
     return 0;
   }

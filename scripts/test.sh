@@ -36,6 +36,9 @@ run_whole() {
   fi
 }
 
+# Sources are formatted as .clang-format says.
+check scripts/check-format.sh
+
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 check ctest --preset default -j "$jobs"

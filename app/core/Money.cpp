@@ -14,14 +14,16 @@ const char *const kDivZero = "Деление на ноль при расчете
 
 constexpr Int128 kInt128Min = Int128(1) << 127;
 
-constexpr int64_t pow10i(int n) {
+constexpr int64_t pow10i(int n)
+{
     int64_t r = 1;
     while (n-- > 0)
         r *= 10;
     return r;
 }
 
-int64_t toInt64(Int128 v) {
+int64_t toInt64(Int128 v)
+{
     if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
         throw CalcError(kOverflow);
     return int64_t(v);
@@ -29,21 +31,23 @@ int64_t toInt64(Int128 v) {
 
 // Blanks that may separate digit groups or surround a number. Returns the
 // length in bytes of the blank at text[i], or 0.
-size_t blankAt(std::string_view text, size_t i) {
+size_t blankAt(std::string_view text, size_t i)
+{
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ')
         return 1;
     if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0)
-        return 2;  // U+00A0 no-break space
+        return 2; // U+00A0 no-break space
     if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
         unsigned char c2 = static_cast<unsigned char>(text[i + 2]);
         if (c2 == 0xAF || c2 == 0x89)
-            return 3;  // U+202F narrow no-break space, U+2009 thin space
+            return 3; // U+202F narrow no-break space, U+2009 thin space
     }
     return 0;
 }
 
-std::string_view trimBlanks(std::string_view text) {
+std::string_view trimBlanks(std::string_view text)
+{
     for (;;) {
         if (text.empty())
             return text;
@@ -81,13 +85,15 @@ std::string_view trimBlanks(std::string_view text) {
 
 // A decimal number split into its parts; digits only, no value limits beyond
 // the ones given.
-struct DecimalText {
+struct DecimalText
+{
     bool negative = false;
-    Int128 mantissa = 0;  // all digits, integer and fraction, as one integer
+    Int128 mantissa = 0; // all digits, integer and fraction, as one integer
     int fractionDigits = 0;
 };
 
-std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDigits) {
+std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDigits)
+{
     text = trimBlanks(text);
     DecimalText d;
     size_t i = 0;
@@ -97,7 +103,7 @@ std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDi
     }
     int digits = 0;
     bool lastWasDigit = false;
-    const Int128 limit = Int128(pow10i(18)) * pow10i(18);  // far beyond any amount
+    const Int128 limit = Int128(pow10i(18)) * pow10i(18); // far beyond any amount
     while (i < text.size()) {
         char c = text[i];
         if (c >= '0' && c <= '9') {
@@ -140,7 +146,8 @@ std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDi
     return d;
 }
 
-std::string groupDigits(const std::string &digits, Thousands grouping) {
+std::string groupDigits(const std::string &digits, Thousands grouping)
+{
     if (grouping == Thousands::None || digits.size() <= 3)
         return digits;
     const char *sep = grouping == Thousands::Space ? " " : "\xC2\xA0";
@@ -156,7 +163,8 @@ std::string groupDigits(const std::string &digits, Thousands grouping) {
     return out;
 }
 
-std::string uint128ToString(Int128 v) {  // v >= 0
+std::string uint128ToString(Int128 v)
+{ // v >= 0
     if (v == 0)
         return "0";
     std::string s;
@@ -169,21 +177,24 @@ std::string uint128ToString(Int128 v) {  // v >= 0
 
 } // namespace
 
-Int128 checkedMul(Int128 a, Int128 b) {
+Int128 checkedMul(Int128 a, Int128 b)
+{
     Int128 r;
     if (__builtin_mul_overflow(a, b, &r))
         throw CalcError(kOverflow);
     return r;
 }
 
-Int128 checkedAdd(Int128 a, Int128 b) {
+Int128 checkedAdd(Int128 a, Int128 b)
+{
     Int128 r;
     if (__builtin_add_overflow(a, b, &r))
         throw CalcError(kOverflow);
     return r;
 }
 
-int64_t roundDiv(Int128 num, Int128 den, Rounding mode) {
+int64_t roundDiv(Int128 num, Int128 den, Rounding mode)
+{
     if (den == 0)
         throw CalcError(kDivZero);
     if (den < 0) {
@@ -193,23 +204,18 @@ int64_t roundDiv(Int128 num, Int128 den, Rounding mode) {
         den = -den;
     }
     Int128 q = num / den;
-    Int128 r = num % den;  // same sign as num
+    Int128 r = num % den; // same sign as num
     if (r != 0) {
         const int sign = num < 0 ? -1 : 1;
         const Int128 ar = r < 0 ? -r : r;
         bool away = false;
         switch (mode) {
-        case Rounding::TowardZero:
-            break;
-        case Rounding::Floor:
-            away = sign < 0;
-            break;
-        case Rounding::Ceiling:
-            away = sign > 0;
-            break;
+        case Rounding::TowardZero: break;
+        case Rounding::Floor: away = sign < 0; break;
+        case Rounding::Ceiling: away = sign > 0; break;
         case Rounding::HalfAwayFromZero:
         case Rounding::HalfEven: {
-            const Int128 rest = den - ar;  // compare 2*ar with den without overflow
+            const Int128 rest = den - ar; // compare 2*ar with den without overflow
             if (ar > rest)
                 away = true;
             else if (ar == rest)
@@ -223,7 +229,8 @@ int64_t roundDiv(Int128 num, Int128 den, Rounding mode) {
     return toInt64(q);
 }
 
-std::optional<Ratio> Ratio::parse(std::string_view text) {
+std::optional<Ratio> Ratio::parse(std::string_view text)
+{
     auto d = splitDecimal(text, 15);
     if (!d)
         return std::nullopt;
@@ -239,19 +246,23 @@ std::optional<Ratio> Ratio::parse(std::string_view text) {
     return Ratio{num, den};
 }
 
-Money Money::fromRoubles(int64_t roubles) {
+Money Money::fromRoubles(int64_t roubles)
+{
     return Money(toInt64(Int128(roubles) * kScale));
 }
 
-Money Money::fromKopecks(int64_t kopecks) {
+Money Money::fromKopecks(int64_t kopecks)
+{
     return Money(toInt64(Int128(kopecks) * 100));
 }
 
-Money Money::fromRatio(Int128 num, Int128 den, Rounding mode) {
+Money Money::fromRatio(Int128 num, Int128 den, Rounding mode)
+{
     return Money(roundDiv(num, den, mode));
 }
 
-Money Money::fromDouble(double roubles, Rounding mode) {
+Money Money::fromDouble(double roubles, Rounding mode)
+{
     if (!std::isfinite(roubles))
         throw CalcError(kOverflow);
     long double v = static_cast<long double>(roubles) * kScale;
@@ -275,7 +286,8 @@ Money Money::fromDouble(double roubles, Rounding mode) {
     return Money(static_cast<int64_t>(r));
 }
 
-Money Money::rounded(int decimals, Rounding mode) const {
+Money Money::rounded(int decimals, Rounding mode) const
+{
     if (decimals >= kDecimals)
         return *this;
     if (decimals < 0)
@@ -284,58 +296,67 @@ Money Money::rounded(int decimals, Rounding mode) const {
     return Money(toInt64(Int128(roundDiv(FRaw, step, mode)) * step));
 }
 
-Money Money::operator-() const {
+Money Money::operator-() const
+{
     if (FRaw == std::numeric_limits<int64_t>::min())
         throw CalcError(kOverflow);
     return Money(-FRaw);
 }
 
-Money Money::operator+(Money other) const {
+Money Money::operator+(Money other) const
+{
     int64_t r;
     if (__builtin_add_overflow(FRaw, other.FRaw, &r))
         throw CalcError(kOverflow);
     return Money(r);
 }
 
-Money Money::operator-(Money other) const {
+Money Money::operator-(Money other) const
+{
     int64_t r;
     if (__builtin_sub_overflow(FRaw, other.FRaw, &r))
         throw CalcError(kOverflow);
     return Money(r);
 }
 
-Money Money::operator*(int64_t factor) const {
+Money Money::operator*(int64_t factor) const
+{
     int64_t r;
     if (__builtin_mul_overflow(FRaw, factor, &r))
         throw CalcError(kOverflow);
     return Money(r);
 }
 
-Money Money::abs() const {
+Money Money::abs() const
+{
     return FRaw < 0 ? -*this : *this;
 }
 
-Money Money::mulRatio(int64_t num, int64_t den, Rounding mode) const {
+Money Money::mulRatio(int64_t num, int64_t den, Rounding mode) const
+{
     return Money(roundDiv(Int128(FRaw) * num, den, mode));
 }
 
-Money Money::mulDecimal(int64_t mantissa, int scale, Rounding mode) const {
+Money Money::mulDecimal(int64_t mantissa, int scale, Rounding mode) const
+{
     if (scale < 0 || scale > 18)
         throw CalcError(kOverflow);
     return Money(roundDiv(Int128(FRaw) * mantissa, pow10i(scale), mode));
 }
 
-Money Money::divide(int64_t divisor, Rounding mode) const {
+Money Money::divide(int64_t divisor, Rounding mode) const
+{
     return Money(roundDiv(FRaw, divisor, mode));
 }
 
-std::string Money::format(int decimals, Thousands grouping, Rounding mode) const {
+std::string Money::format(int decimals, Thousands grouping, Rounding mode) const
+{
     if (decimals < 0)
         decimals = 0;
     if (decimals > kDecimals)
         decimals = kDecimals;
     const int64_t step = pow10i(kDecimals - decimals);
-    Int128 units = roundDiv(FRaw, step, mode);  // count of 10^-decimals
+    Int128 units = roundDiv(FRaw, step, mode); // count of 10^-decimals
     const bool negative = units < 0;
     if (negative)
         units = -units;
@@ -353,7 +374,8 @@ std::string Money::format(int decimals, Thousands grouping, Rounding mode) const
     return out;
 }
 
-std::string Money::toPlainString() const {
+std::string Money::toPlainString() const
+{
     Int128 v = FRaw;
     const bool negative = v < 0;
     if (negative)
@@ -374,7 +396,8 @@ std::string Money::toPlainString() const {
     return out;
 }
 
-std::optional<Money> Money::parse(std::string_view text, Rounding mode) {
+std::optional<Money> Money::parse(std::string_view text, Rounding mode)
+{
     auto d = splitDecimal(text, 18);
     if (!d)
         return std::nullopt;

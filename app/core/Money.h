@@ -17,11 +17,11 @@ namespace tv {
 using Int128 = __int128;
 
 enum class Rounding {
-    HalfEven,          // banker's rounding: ties go to the even digit
-    HalfAwayFromZero,  // school rounding: 0,125 -> 0,13; -0,125 -> -0,13
-    TowardZero,        // truncation
-    Floor,             // toward minus infinity
-    Ceiling            // toward plus infinity
+    HalfEven,         // banker's rounding: ties go to the even digit
+    HalfAwayFromZero, // school rounding: 0,125 -> 0,13; -0,125 -> -0,13
+    TowardZero,       // truncation
+    Floor,            // toward minus infinity
+    Ceiling           // toward plus infinity
 };
 
 // num / den rounded to an integer; den must not be 0 (throws CalcError).
@@ -34,14 +34,15 @@ Int128 checkedAdd(Int128 a, Int128 b);
 
 // How the integer part of a formatted amount is grouped by thousands.
 enum class Thousands {
-    None,          // 1000000,00
-    Space,         // 1 000 000,00 with U+0020
-    NoBreakSpace   // 1 000 000,00 with U+00A0 (keeps the figure on one line)
+    None,        // 1000000,00
+    Space,       // 1 000 000,00 with U+0020
+    NoBreakSpace // 1 000 000,00 with U+00A0 (keeps the figure on one line)
 };
 
 // An exact fraction num/den (den > 0), e.g. a share of a claim typed as
 // "0,75". Used to multiply money without floating point.
-struct Ratio {
+struct Ratio
+{
     int64_t num = 1;
     int64_t den = 1;
 
@@ -49,14 +50,13 @@ struct Ratio {
     // digit groups: "0,5", "1.0", "33,3333". At most 15 decimals.
     static std::optional<Ratio> parse(std::string_view text);
     double toDouble() const { return double(num) / double(den); }
-    friend bool operator==(const Ratio &a, const Ratio &b) {
-        return Int128(a.num) * b.den == Int128(b.num) * a.den;
-    }
+    friend bool operator==(const Ratio &a, const Ratio &b) { return Int128(a.num) * b.den == Int128(b.num) * a.den; }
 };
 
-class Money {
+class Money
+{
 public:
-    static constexpr int64_t kScale = 10000;  // units per rouble
+    static constexpr int64_t kScale = 10000; // units per rouble
     static constexpr int kDecimals = 4;
 
     constexpr Money() = default;

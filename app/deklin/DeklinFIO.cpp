@@ -26,15 +26,18 @@ struct TDeklinRelease
     ~TDeklinRelease() { FreeDeklinLib(); }
 } g_release;
 
-QString LibName() { return QString::fromLatin1(DeklinLibName); }
+QString LibName()
+{
+    return QString::fromLatin1(DeklinLibName);
+}
 
 void *Export(const char *name)
 {
     LoadDeklinLib(false);
     void *f = dlsym(g_handle, name);
     if (!f)
-        throw EDeklinError(QStringLiteral("Функция '%1' в библиотеке %2 не найдена")
-                               .arg(QString::fromLatin1(name), LibName()));
+        throw EDeklinError(
+            QStringLiteral("Функция '%1' в библиотеке %2 не найдена").arg(QString::fromLatin1(name), LibName()));
     return f;
 }
 
@@ -134,7 +137,8 @@ void CheckDeklinResult(int code)
 {
     switch (code) {
     case 0: return;
-    case -3: throw EDeklinError(QStringLiteral("Размер буфера недостаточен для размещения результата преобразования ФИО"));
+    case -3:
+        throw EDeklinError(QStringLiteral("Размер буфера недостаточен для размещения результата преобразования ФИО"));
     case -2: throw EDeklinError(QStringLiteral("Недопустимое значение рода"));
     case -1: throw EDeklinError(QStringLiteral("Недопустимое значение падежа"));
     default: throw EDeklinError(QStringLiteral("Неизвестный код ошибки: %1").arg(code));
@@ -148,14 +152,13 @@ int SexByFirstName(const QString &firstName)
         return -1;
     // Men's names that end as women's do, and women's names in a soft sign.
     static const QStringList maleInA = {
-        QStringLiteral("никита"), QStringLiteral("илья"),   QStringLiteral("лука"),   QStringLiteral("фома"),
-        QStringLiteral("кузьма"), QStringLiteral("савва"),  QStringLiteral("данила"), QStringLiteral("гаврила"),
-        QStringLiteral("иона"),   QStringLiteral("фока"),   QStringLiteral("вавила"), QStringLiteral("мина"),
+        QStringLiteral("никита"), QStringLiteral("илья"),   QStringLiteral("лука"),    QStringLiteral("фома"),
+        QStringLiteral("кузьма"), QStringLiteral("савва"),  QStringLiteral("данила"),  QStringLiteral("гаврила"),
+        QStringLiteral("иона"),   QStringLiteral("фока"),   QStringLiteral("вавила"),  QStringLiteral("мина"),
         QStringLiteral("ерема"),  QStringLiteral("елизар"), QStringLiteral("добрыня"), QStringLiteral("зосима")};
-    static const QStringList femaleInSoftSign = {QStringLiteral("любовь"), QStringLiteral("нинель"),
-                                                 QStringLiteral("адель"),  QStringLiteral("юдифь"),
-                                                 QStringLiteral("рахиль"), QStringLiteral("эсфирь"),
-                                                 QStringLiteral("руфь"),   QStringLiteral("мишель")};
+    static const QStringList femaleInSoftSign = {
+        QStringLiteral("любовь"), QStringLiteral("нинель"), QStringLiteral("адель"), QStringLiteral("юдифь"),
+        QStringLiteral("рахиль"), QStringLiteral("эсфирь"), QStringLiteral("руфь"),  QStringLiteral("мишель")};
     if (maleInA.contains(name))
         return 1;
     if (femaleInSoftSign.contains(name))

@@ -20,8 +20,7 @@ QByteArray THttpResponse::Header(const QByteArray &name) const
     return QByteArray();
 }
 
-THttpClient::THttpClient()
-    : FManager(std::make_unique<QNetworkAccessManager>())
+THttpClient::THttpClient() : FManager(std::make_unique<QNetworkAccessManager>())
 {
     // Each request says for itself; cookies of one look-up never leak into another.
     FManager->setCookieJar(nullptr);
@@ -115,7 +114,9 @@ bool IsRedirect(int status)
 // The caller's headers may go on only to the very host and port they were meant for.
 bool SameHost(const QUrl &a, const QUrl &b)
 {
-    auto port = [](const QUrl &u) { return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80); };
+    auto port = [](const QUrl &u) {
+        return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
@@ -212,17 +213,17 @@ THttpResponse THttpClient::Execute(TRequest request)
         const QUrl next = request.url.resolved(QUrl::fromEncoded(location.trimmed()));
         if (!tv::IsWebAddress(next))
             return NotAWebAddress(next);
-        if (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-            && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        if (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+            next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
             return Refused(QNetworkReply::InsecureRedirectError,
                            QStringLiteral("Сервер %1 перенаправил запрос на незащищенный адрес %2; запрос отменен")
                                .arg(request.url.host(), next.toDisplayString()));
         if (hop >= MaxRedirects)
-            return Refused(QNetworkReply::TooManyRedirectsError,
-                           QStringLiteral("Слишком много перенаправлений при обращении к серверу %1")
-                               .arg(request.url.host()));
-        const bool sameOrigin = SameHost(request.url, next)
-            && request.url.scheme().compare(next.scheme(), Qt::CaseInsensitive) == 0;
+            return Refused(
+                QNetworkReply::TooManyRedirectsError,
+                QStringLiteral("Слишком много перенаправлений при обращении к серверу %1").arg(request.url.host()));
+        const bool sameOrigin =
+            SameHost(request.url, next) && request.url.scheme().compare(next.scheme(), Qt::CaseInsensitive) == 0;
         if (FSameOriginRedirectsOnly && !sameOrigin)
             return Refused(QNetworkReply::InsecureRedirectError,
                            QStringLiteral("Сервер %1 перенаправил запрос на другой адрес %2; запрос отменен")
@@ -288,9 +289,8 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
         tooLarge = true;
         fail(text);
     };
-    QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
-        expire(QStringLiteral("Истекло время ожидания подключения к серверу %1").arg(host));
-    });
+    QObject::connect(&connectTimer, &QTimer::timeout, &loop,
+                     [&] { expire(QStringLiteral("Истекло время ожидания подключения к серверу %1").arg(host)); });
     QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] { expire(answerLate); });
     QObject::connect(&totalTimer, &QTimer::timeout, &loop, [&] { expire(answerLate); });
     // The request is on the wire: the connection (and TLS) is made.
@@ -353,7 +353,8 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
         r.tooLarge = tooLarge;
         r.error = timedOut ? QNetworkReply::TimeoutError : QNetworkReply::UnknownContentError;
         r.errorText = failText;
-    } else if (status.isValid() && !(r.error > QNetworkReply::NoError && r.error < QNetworkReply::ContentAccessDenied)) {
+    } else if (status.isValid() &&
+               !(r.error > QNetworkReply::NoError && r.error < QNetworkReply::ContentAccessDenied)) {
         // An HTTP answer, even 404 or 500: the transport worked. (Network and proxy
         // errors after the headers mean a cut-off body, which is no answer.)
         body += reply->read(maxBodyBytes - body.size() + 1);

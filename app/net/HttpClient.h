@@ -28,20 +28,20 @@ struct THttpFormField
 {
     QString name;
     QByteArray data;
-    QString fileName;        // empty: a plain field
-    QByteArray contentType;  // empty: none for plain fields, application/octet-stream for files
+    QString fileName;       // empty: a plain field
+    QByteArray contentType; // empty: none for plain fields, application/octet-stream for files
 };
 
 struct THttpResponse
 {
-    bool transportOk = false;   // an HTTP answer arrived (whatever its status)
-    bool timedOut = false;      // connect, response or total time-out
-    bool tooLarge = false;      // the body or the headers went over their limit (nothing kept)
-    int status = 0;             // HTTP status code; 0 when no headers arrived
+    bool transportOk = false; // an HTTP answer arrived (whatever its status)
+    bool timedOut = false;    // connect, response or total time-out
+    bool tooLarge = false;    // the body or the headers went over their limit (nothing kept)
+    int status = 0;           // HTTP status code; 0 when no headers arrived
     QByteArray body;
-    THttpHeaders headers;       // response headers as received
+    THttpHeaders headers; // response headers as received
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;          // why no answer arrived (empty when one did)
+    QString errorText; // why no answer arrived (empty when one did)
 
     // An answer with a 2xx status.
     bool Succeeded() const { return transportOk && status >= 200 && status < 300; }
@@ -71,16 +71,15 @@ public:
 
     // maxBodyBytes: the largest body this request accepts; a longer one is dropped
     // unread and answered with tooLarge (the status stays known).
-    THttpResponse Get(const QUrl &url, const THttpHeaders &headers = {},
-                      qint64 maxBodyBytes = DefaultMaxBodyBytes);
+    THttpResponse Get(const QUrl &url, const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
     THttpResponse Post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                        const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
     // Body application/x-www-form-urlencoded from name/value pairs (UTF-8, percent-encoded).
     THttpResponse PostForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
                            const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
     // Body multipart/form-data.
-    THttpResponse PostMultipart(const QUrl &url, const QList<THttpFormField> &fields,
-                                const THttpHeaders &headers = {}, qint64 maxBodyBytes = DefaultMaxBodyBytes);
+    THttpResponse PostMultipart(const QUrl &url, const QList<THttpFormField> &fields, const THttpHeaders &headers = {},
+                                qint64 maxBodyBytes = DefaultMaxBodyBytes);
 
     static constexpr int DefaultConnectTimeoutMs = 10000;
     static constexpr int DefaultTotalTimeoutMs = 60000;

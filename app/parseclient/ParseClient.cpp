@@ -72,7 +72,8 @@ std::optional<QDate> DateMember(const json &obj, const char *name, const QString
     const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
     QString day = text;
     // A time after an ISO date ("2024-01-31T00:00:00") is dropped.
-    if (day.size() > 10 && day.at(4) == QLatin1Char('-') && (day.at(10) == QLatin1Char('T') || day.at(10) == QLatin1Char(' ')))
+    if (day.size() > 10 && day.at(4) == QLatin1Char('-') &&
+        (day.at(10) == QLatin1Char('T') || day.at(10) == QLatin1Char(' ')))
         day.truncate(10);
     for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(day, QLatin1String(format));
@@ -221,8 +222,7 @@ QByteArray SpreadsheetType(const QString &path)
 
 EParseServiceError::EParseServiceError(TKind kind, const QString &text)
     : std::runtime_error(text.toStdString()), FKind(kind), FText(text)
-{
-}
+{}
 
 QString ParseServiceNotConfiguredText()
 {
@@ -305,17 +305,20 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
         address.chop(1);
     const QUrl url(address + QLatin1String(kParseServicePath), QUrl::StrictMode);
     if (!IsWebAddress(url))
-        throw EParseServiceError(EParseServiceError::UnsafeAddress,
-                                 Scrub(QStringLiteral("Неверный адрес сервиса разбора документов: %1").arg(base), token));
-    if (!SafeForToken(url))
         throw EParseServiceError(
             EParseServiceError::UnsafeAddress,
-            QStringLiteral("Ключ доступа передается только по защищенному соединению (https). "
-                           "Адрес сервиса разбора документов в настройках: %1")
-                .arg(Scrub(url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment), token)));
+            Scrub(QStringLiteral("Неверный адрес сервиса разбора документов: %1").arg(base), token));
+    if (!SafeForToken(url))
+        throw EParseServiceError(EParseServiceError::UnsafeAddress,
+                                 QStringLiteral("Ключ доступа передается только по защищенному соединению (https). "
+                                                "Адрес сервиса разбора документов в настройках: %1")
+                                     .arg(Scrub(url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                             QUrl::RemoveQuery | QUrl::RemoveFragment),
+                                                token)));
     if (!ValidToken(token))
-        throw EParseServiceError(EParseServiceError::NotConfigured,
-                                 QStringLiteral("Ключ доступа к сервису разбора документов в настройках содержит недопустимые символы"));
+        throw EParseServiceError(
+            EParseServiceError::NotConfigured,
+            QStringLiteral("Ключ доступа к сервису разбора документов в настройках содержит недопустимые символы"));
 
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))

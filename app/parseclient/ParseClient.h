@@ -25,8 +25,8 @@ namespace tv {
 // Where the service is and how long to wait for it.
 struct TParseService
 {
-    QString baseUrl;  // the service's base address; the path below is appended
-    QString token;    // access token, sent as "Authorization: Bearer <token>"
+    QString baseUrl; // the service's base address; the path below is appended
+    QString token;   // access token, sent as "Authorization: Bearer <token>"
     int connectTimeoutMs = 10000;
     int totalTimeoutMs = 120000; // files can be large
 };
@@ -40,9 +40,9 @@ TParseService ParseServiceFromSettings();
 // One accrual of the statement. Absent (or null) members stay empty.
 struct TParseDebt
 {
-    std::optional<QDate> start;   // date of the accrual
-    std::optional<Money> amount;  // accrued amount
-    QString part;                 // the debtor's share as text ("1/2"); empty when absent
+    std::optional<QDate> start;  // date of the accrual
+    std::optional<Money> amount; // accrued amount
+    QString part;                // the debtor's share as text ("1/2"); empty when absent
 };
 
 // One payment of the statement.
@@ -62,18 +62,18 @@ struct TParseData
     // The opening balance as text: a JSON string as written, a JSON number in its
     // Russian form ("1234,5").
     std::optional<QString> startBalance;
-    std::vector<TParseDebt> debts;        // in statement order
-    std::vector<TParsePayment> payments;  // in statement order
+    std::vector<TParseDebt> debts;       // in statement order
+    std::vector<TParsePayment> payments; // in statement order
 };
 
 struct TParseReply
 {
-    int httpStatus = 0;              // status of the HTTP answer
-    QString status;                  // "ok" when the file was read; empty when the reply had none
-    std::optional<QString> message;  // the service's explanation of a failure
-    std::optional<QString> code;     // the service's failure code ("unsupported_file")
-    std::optional<TParseData> data;  // present when status is "ok" and the reply is sound
-    QString problem;                 // why the reply cannot be used; empty when its shape is sound
+    int httpStatus = 0;             // status of the HTTP answer
+    QString status;                 // "ok" when the file was read; empty when the reply had none
+    std::optional<QString> message; // the service's explanation of a failure
+    std::optional<QString> code;    // the service's failure code ("unsupported_file")
+    std::optional<TParseData> data; // present when status is "ok" and the reply is sound
+    QString problem;                // why the reply cannot be used; empty when its shape is sound
 
     // The file was read and the data is complete. The comparison is exact: "OK" fails.
     bool Ok() const { return problem.isEmpty() && status == QLatin1String("ok") && data.has_value(); }
@@ -85,7 +85,12 @@ struct TParseReply
 class EParseServiceError : public std::runtime_error
 {
 public:
-    enum TKind { NotConfigured, UnsafeAddress, FileUnreadable, Transport };
+    enum TKind {
+        NotConfigured,
+        UnsafeAddress,
+        FileUnreadable,
+        Transport
+    };
     EParseServiceError(TKind kind, const QString &text);
     TKind Kind() const { return FKind; }
     QString Text() const { return FText; }

@@ -9,7 +9,8 @@
 namespace tv::richtext::detail {
 
 // Character formatting as written to files, with the document's defaults filled in.
-struct RunFormat {
+struct RunFormat
+{
     QString family;
     double pointSize = 12;
     bool bold = false, italic = false, underline = false, strike = false;

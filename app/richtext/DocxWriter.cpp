@@ -27,7 +27,8 @@ QString hexColor(const QColor &c)
     return QString::asprintf("%02X%02X%02X", c.red(), c.green(), c.blue());
 }
 
-class BodyWriter {
+class BodyWriter
+{
 public:
     BodyWriter(const QTextDocument *doc, QByteArray *out) : FDoc(doc), FX(out) {}
 
@@ -66,7 +67,10 @@ public:
 private:
     void w(const char *name) { FX.writeStartElement(QString::fromLatin1(kW), QString::fromLatin1(name)); }
     void end() { FX.writeEndElement(); }
-    void attr(const char *name, const QString &v) { FX.writeAttribute(QString::fromLatin1(kW), QString::fromLatin1(name), v); }
+    void attr(const char *name, const QString &v)
+    {
+        FX.writeAttribute(QString::fromLatin1(kW), QString::fromLatin1(name), v);
+    }
     void leaf(const char *name, const QString &val = QString())
     {
         FX.writeEmptyElement(QString::fromLatin1(kW), QString::fromLatin1(name));
@@ -90,22 +94,33 @@ private:
         attr("hAnsi", family);
         attr("eastAsia", family);
         attr("cs", family);
-        if (f.bold) { leaf("b"); leaf("bCs"); }
-        if (f.italic) { leaf("i"); leaf("iCs"); }
-        if (f.strike) leaf("strike");
-        if (f.fg.isValid()) leaf("color", hexColor(f.fg));
+        if (f.bold) {
+            leaf("b");
+            leaf("bCs");
+        }
+        if (f.italic) {
+            leaf("i");
+            leaf("iCs");
+        }
+        if (f.strike)
+            leaf("strike");
+        if (f.fg.isValid())
+            leaf("color", hexColor(f.fg));
         const QString size = QString::number(qRound(f.pointSize * 2));
         leaf("sz", size);
         leaf("szCs", size);
-        if (f.underline) leaf("u", QStringLiteral("single"));
+        if (f.underline)
+            leaf("u", QStringLiteral("single"));
         if (f.bg.isValid()) {
             FX.writeEmptyElement(QString::fromLatin1(kW), QStringLiteral("shd"));
             attr("val", QStringLiteral("clear"));
             attr("color", QStringLiteral("auto"));
             attr("fill", hexColor(f.bg));
         }
-        if (f.vpos == 1) leaf("vertAlign", QStringLiteral("superscript"));
-        if (f.vpos == 2) leaf("vertAlign", QStringLiteral("subscript"));
+        if (f.vpos == 1)
+            leaf("vertAlign", QStringLiteral("superscript"));
+        if (f.vpos == 2)
+            leaf("vertAlign", QStringLiteral("subscript"));
         end();
     }
 
@@ -161,8 +176,7 @@ private:
             attr("line", QString::number(pxToTwips(bf.lineHeight())));
             attr("lineRule", QStringLiteral("exact"));
             break;
-        default:
-            break;
+        default: break;
         }
         const int li = pxToTwips(bf.leftMargin() + bf.indent() * FDoc->indentWidth());
         const int ri = pxToTwips(bf.rightMargin());
@@ -177,10 +191,14 @@ private:
                 attr("hanging", QString::number(-fi));
         }
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter) leaf("jc", QStringLiteral("center"));
-        else if (a & Qt::AlignRight) leaf("jc", QStringLiteral("right"));
-        else if (a & Qt::AlignJustify) leaf("jc", QStringLiteral("both"));
-        else leaf("jc", QStringLiteral("left"));
+        if (a & Qt::AlignHCenter)
+            leaf("jc", QStringLiteral("center"));
+        else if (a & Qt::AlignRight)
+            leaf("jc", QStringLiteral("right"));
+        else if (a & Qt::AlignJustify)
+            leaf("jc", QStringLiteral("both"));
+        else
+            leaf("jc", QStringLiteral("left"));
         RunFormat mark = detail::runFormat(block.charFormat(), FDoc);
         mark.bg = QColor();
         runProps(mark);
@@ -365,18 +383,19 @@ const char kSettings[] =
 
 QByteArray stylesXml()
 {
-    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                      "\r\n"
-                      R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                      R"(<w:docDefaults><w:rPrDefault><w:rPr>)"
-                      R"(<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:eastAsia="Times New Roman" w:cs="Times New Roman"/>)"
-                      R"(<w:sz w:val="24"/><w:szCs w:val="24"/><w:lang w:val="ru-RU" w:eastAsia="ru-RU" w:bidi="ar-SA"/>)"
-                      R"(</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
-                      R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
-                      R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/>)"
-                      R"(<w:tblPr><w:tblInd w:w="0" w:type="dxa"/><w:tblCellMar><w:top w:w="0" w:type="dxa"/><w:left w:w="108" w:type="dxa"/>)"
-                      R"(<w:bottom w:w="0" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
-                      R"(</w:styles>)");
+    return QByteArray(
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\r\n"
+        R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+        R"(<w:docDefaults><w:rPrDefault><w:rPr>)"
+        R"(<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:eastAsia="Times New Roman" w:cs="Times New Roman"/>)"
+        R"(<w:sz w:val="24"/><w:szCs w:val="24"/><w:lang w:val="ru-RU" w:eastAsia="ru-RU" w:bidi="ar-SA"/>)"
+        R"(</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
+        R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/>)"
+        R"(<w:tblPr><w:tblInd w:w="0" w:type="dxa"/><w:tblCellMar><w:top w:w="0" w:type="dxa"/><w:left w:w="108" w:type="dxa"/>)"
+        R"(<w:bottom w:w="0" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
+        R"(</w:styles>)");
 }
 
 QString zipMessage(zip_t *z)

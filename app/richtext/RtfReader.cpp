@@ -27,10 +27,11 @@ constexpr qint64 kGridCellsPerCell = 4;
 // fill out short rows) and paragraphs in cells. Larger input is refused, as
 // input of too many bytes is.
 constexpr qint64 kMaxDocumentParts = 4000000;
-constexpr int kMaxEdge = 1 << 22;          // twips; keeps edge arithmetic far from overflow
-constexpr int kMaxTableSpan = 200000;      // twips from the first to the last edge
+constexpr int kMaxEdge = 1 << 22;     // twips; keeps edge arithmetic far from overflow
+constexpr int kMaxTableSpan = 200000; // twips from the first to the last edge
 
-struct CharProps {
+struct CharProps
+{
     int font = -1;
     int sizeHalf = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
@@ -39,36 +40,42 @@ struct CharProps {
     bool operator==(const CharProps &) const = default;
 };
 
-struct ParaProps {
+struct ParaProps
+{
     int align = 0; // 0 left, 1 centre, 2 right, 3 justify
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
     bool slmult = false, intbl = false, pagebb = false;
 };
 
-struct Run {
+struct Run
+{
     CharProps c;
     QString text;
 };
 
-struct Para {
+struct Para
+{
     ParaProps p;
     CharProps mark;
     QVector<Run> runs;
     bool pageBreak = false;
 };
 
-struct CellDef {
+struct CellDef
+{
     int right = 0;
     bool hFirst = false, hMerge = false, vFirst = false, vMerge = false;
     int bg = 0;
     bool border = false;
 };
 
-struct Cell {
+struct Cell
+{
     QVector<Para> paras;
 };
 
-struct Row {
+struct Row
+{
     QVector<Cell> cells;
     QVector<CellDef> defs;
     int left = 0;
@@ -78,7 +85,8 @@ struct Row {
 // A table's columns: one grid shared by all rows (the union of their cell
 // edges) or, when that grid would not be of a sensible size, each row's cells
 // side by side.
-struct TableLayout {
+struct TableLayout
+{
     QVector<QVector<int>> edges; // per row: its left edge, then each cell's right edge
     std::vector<int> all;        // the grid's edges
     bool grid = false;
@@ -119,9 +127,9 @@ TableLayout layoutTable(const QVector<Row> &rows)
                 snapped.push_back(e);
         all.swap(snapped);
     }
-    t.grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns
-        && qint64(all.size() - 1) * rows.size() <= std::max(kMaxGridCells, kGridCellsPerCell * t.cellCount)
-        && all.back() - all.front() <= kMaxTableSpan;
+    t.grid = all.size() >= 2 && int(all.size()) - 1 <= kMaxGridColumns &&
+             qint64(all.size() - 1) * rows.size() <= std::max(kMaxGridCells, kGridCellsPerCell * t.cellCount) &&
+             all.back() - all.front() <= kMaxTableSpan;
     int columns = 0;
     if (t.grid) {
         columns = int(all.size()) - 1;
@@ -133,14 +141,16 @@ TableLayout layoutTable(const QVector<Row> &rows)
     return t;
 }
 
-struct Block {
+struct Block
+{
     bool isTable = false;
     Para para;
     QVector<Row> rows;
     TableLayout layout;
 };
 
-class ModelBuilder : public RtfScanner {
+class ModelBuilder : public RtfScanner
+{
 public:
     QVector<Block> blocks;
 
@@ -199,74 +209,216 @@ protected:
         const int v = t.param;
         const bool on = !t.hasParam || v != 0;
         // Character formatting.
-        if (w == Kw::plain) { FC = CharProps(); return; }
-        if (w == Kw::b) { FC.bold = on; return; }
-        if (w == Kw::i) { FC.italic = on; return; }
-        if (w == Kw::ul || w == Kw::uld || w == Kw::uldb || w == Kw::ulw || w == Kw::ulth || w == Kw::uldash
-            || w == Kw::uldashd || w == Kw::uldashdd || w == Kw::ulwave || w == Kw::ulhwave || w == Kw::ululdbwave
-            || w == Kw::ulldash || w == Kw::ulthd || w == Kw::ulthdash || w == Kw::ulthdashd || w == Kw::ulthdashdd
-            || w == Kw::ulthldash) {
+        if (w == Kw::plain) {
+            FC = CharProps();
+            return;
+        }
+        if (w == Kw::b) {
+            FC.bold = on;
+            return;
+        }
+        if (w == Kw::i) {
+            FC.italic = on;
+            return;
+        }
+        if (w == Kw::ul || w == Kw::uld || w == Kw::uldb || w == Kw::ulw || w == Kw::ulth || w == Kw::uldash ||
+            w == Kw::uldashd || w == Kw::uldashdd || w == Kw::ulwave || w == Kw::ulhwave || w == Kw::ululdbwave ||
+            w == Kw::ulldash || w == Kw::ulthd || w == Kw::ulthdash || w == Kw::ulthdashd || w == Kw::ulthdashdd ||
+            w == Kw::ulthldash) {
             FC.underline = on;
             return;
         }
-        if (w == Kw::ulnone) { FC.underline = false; return; }
-        if (w == Kw::strike || w == Kw::striked) { FC.strike = on; return; }
-        if (w == Kw::v) { FC.hidden = on; return; }
-        if (w == Kw::f) { FC.font = t.hasParam ? v : -1; return; }
-        if (w == Kw::fs) { FC.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24; return; }
-        if (w == Kw::cf) { FC.fg = std::max(v, 0); return; }
-        if (w == Kw::cb || w == Kw::highlight || w == Kw::chcbpat) { FC.bg = std::max(v, 0); return; }
-        if (w == Kw::super || w == Kw::up) { FC.vpos = on ? 1 : 0; return; }
-        if (w == Kw::sub || w == Kw::dn) { FC.vpos = on ? 2 : 0; return; }
-        if (w == Kw::nosupersub) { FC.vpos = 0; return; }
+        if (w == Kw::ulnone) {
+            FC.underline = false;
+            return;
+        }
+        if (w == Kw::strike || w == Kw::striked) {
+            FC.strike = on;
+            return;
+        }
+        if (w == Kw::v) {
+            FC.hidden = on;
+            return;
+        }
+        if (w == Kw::f) {
+            FC.font = t.hasParam ? v : -1;
+            return;
+        }
+        if (w == Kw::fs) {
+            FC.sizeHalf = t.hasParam ? std::clamp(v, 2, 3276) : 24;
+            return;
+        }
+        if (w == Kw::cf) {
+            FC.fg = std::max(v, 0);
+            return;
+        }
+        if (w == Kw::cb || w == Kw::highlight || w == Kw::chcbpat) {
+            FC.bg = std::max(v, 0);
+            return;
+        }
+        if (w == Kw::super || w == Kw::up) {
+            FC.vpos = on ? 1 : 0;
+            return;
+        }
+        if (w == Kw::sub || w == Kw::dn) {
+            FC.vpos = on ? 2 : 0;
+            return;
+        }
+        if (w == Kw::nosupersub) {
+            FC.vpos = 0;
+            return;
+        }
         // Paragraph formatting.
-        if (w == Kw::pard) { FP = ParaProps(); return; }
-        if (w == Kw::ql) { FP.align = 0; return; }
-        if (w == Kw::qc) { FP.align = 1; return; }
-        if (w == Kw::qr) { FP.align = 2; return; }
-        if (w == Kw::qj || w == Kw::qd) { FP.align = 3; return; }
-        if (w == Kw::li || w == Kw::lin) { FP.li = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::ri || w == Kw::rin) { FP.ri = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::fi) { FP.fi = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::sb) { FP.sb = std::clamp(v, 0, 31680); return; }
-        if (w == Kw::sa) { FP.sa = std::clamp(v, 0, 31680); return; }
-        if (w == Kw::sl) { FP.sl = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::slmult) { FP.slmult = on; return; }
-        if (w == Kw::intbl) { FP.intbl = true; return; }
-        if (w == Kw::itap) { FP.intbl = v > 0; return; }
-        if (w == Kw::pagebb) { FP.pagebb = on; return; }
+        if (w == Kw::pard) {
+            FP = ParaProps();
+            return;
+        }
+        if (w == Kw::ql) {
+            FP.align = 0;
+            return;
+        }
+        if (w == Kw::qc) {
+            FP.align = 1;
+            return;
+        }
+        if (w == Kw::qr) {
+            FP.align = 2;
+            return;
+        }
+        if (w == Kw::qj || w == Kw::qd) {
+            FP.align = 3;
+            return;
+        }
+        if (w == Kw::li || w == Kw::lin) {
+            FP.li = std::clamp(v, -31680, 31680);
+            return;
+        }
+        if (w == Kw::ri || w == Kw::rin) {
+            FP.ri = std::clamp(v, -31680, 31680);
+            return;
+        }
+        if (w == Kw::fi) {
+            FP.fi = std::clamp(v, -31680, 31680);
+            return;
+        }
+        if (w == Kw::sb) {
+            FP.sb = std::clamp(v, 0, 31680);
+            return;
+        }
+        if (w == Kw::sa) {
+            FP.sa = std::clamp(v, 0, 31680);
+            return;
+        }
+        if (w == Kw::sl) {
+            FP.sl = std::clamp(v, -31680, 31680);
+            return;
+        }
+        if (w == Kw::slmult) {
+            FP.slmult = on;
+            return;
+        }
+        if (w == Kw::intbl) {
+            FP.intbl = true;
+            return;
+        }
+        if (w == Kw::itap) {
+            FP.intbl = v > 0;
+            return;
+        }
+        if (w == Kw::pagebb) {
+            FP.pagebb = on;
+            return;
+        }
         // Structure.
-        if (w == Kw::par) { if (FP.intbl) endCellParagraph(); else endParagraph(); return; }
-        if (w == Kw::nestcell) { endCellParagraph(); return; }
-        if (w == Kw::cell) { endCell(); return; }
-        if (w == Kw::row) { endRow(); return; }
+        if (w == Kw::par) {
+            if (FP.intbl)
+                endCellParagraph();
+            else
+                endParagraph();
+            return;
+        }
+        if (w == Kw::nestcell) {
+            endCellParagraph();
+            return;
+        }
+        if (w == Kw::cell) {
+            endCell();
+            return;
+        }
+        if (w == Kw::row) {
+            endRow();
+            return;
+        }
         if (w == Kw::page) {
             if (!FPara.runs.isEmpty()) {
-                if (FP.intbl) endCellParagraph(); else endParagraph();
+                if (FP.intbl)
+                    endCellParagraph();
+                else
+                    endParagraph();
             }
             FPageBreak = true;
             return;
         }
         if (w == Kw::sect) {
             if (!FPara.runs.isEmpty()) {
-                if (FP.intbl) endCellParagraph(); else endParagraph();
+                if (FP.intbl)
+                    endCellParagraph();
+                else
+                    endParagraph();
             }
             if (FSectionBreakPage)
                 FPageBreak = true;
             return;
         }
-        if (w == Kw::sectd) { FSectionBreakPage = true; return; }
-        if (w == Kw::sbknone || w == Kw::sbkcol) { FSectionBreakPage = false; return; }
-        if (w == Kw::sbkpage || w == Kw::sbkodd || w == Kw::sbkeven) { FSectionBreakPage = true; return; }
+        if (w == Kw::sectd) {
+            FSectionBreakPage = true;
+            return;
+        }
+        if (w == Kw::sbknone || w == Kw::sbkcol) {
+            FSectionBreakPage = false;
+            return;
+        }
+        if (w == Kw::sbkpage || w == Kw::sbkodd || w == Kw::sbkeven) {
+            FSectionBreakPage = true;
+            return;
+        }
         // Table rows.
-        if (w == Kw::trowd) { FRowDefs.clear(); FCellDef = CellDef(); FRowLeft = 0; FRowGap = 108; FBorderTarget = nullptr; return; }
-        if (w == Kw::trleft) { FRowLeft = std::clamp(v, -31680, 31680); return; }
-        if (w == Kw::trgaph) { FRowGap = std::clamp(v, 0, 1440); return; }
-        if (w == Kw::clmgf) { FCellDef.hFirst = true; return; }
-        if (w == Kw::clmrg) { FCellDef.hMerge = true; return; }
-        if (w == Kw::clvmgf) { FCellDef.vFirst = true; return; }
-        if (w == Kw::clvmrg) { FCellDef.vMerge = true; return; }
-        if (w == Kw::clcbpat) { FCellDef.bg = std::max(v, 0); return; }
+        if (w == Kw::trowd) {
+            FRowDefs.clear();
+            FCellDef = CellDef();
+            FRowLeft = 0;
+            FRowGap = 108;
+            FBorderTarget = nullptr;
+            return;
+        }
+        if (w == Kw::trleft) {
+            FRowLeft = std::clamp(v, -31680, 31680);
+            return;
+        }
+        if (w == Kw::trgaph) {
+            FRowGap = std::clamp(v, 0, 1440);
+            return;
+        }
+        if (w == Kw::clmgf) {
+            FCellDef.hFirst = true;
+            return;
+        }
+        if (w == Kw::clmrg) {
+            FCellDef.hMerge = true;
+            return;
+        }
+        if (w == Kw::clvmgf) {
+            FCellDef.vFirst = true;
+            return;
+        }
+        if (w == Kw::clvmrg) {
+            FCellDef.vMerge = true;
+            return;
+        }
+        if (w == Kw::clcbpat) {
+            FCellDef.bg = std::max(v, 0);
+            return;
+        }
         if (w == Kw::clbrdrt || w == Kw::clbrdrb || w == Kw::clbrdrl || w == Kw::clbrdrr) {
             FCellDef.border = true;
             FBorderTarget = &FCellDef;
@@ -394,7 +546,8 @@ private:
 };
 
 // Turns the model into document content at a cursor.
-class DocumentWriter {
+class DocumentWriter
+{
 public:
     DocumentWriter(const ModelBuilder &model, QTextCursor &cursor) : FModel(model), FCur(cursor) {}
 
@@ -451,11 +604,16 @@ private:
         case 3: f.setAlignment(Qt::AlignJustify); break;
         default: break; // left is what a block without alignment shows
         }
-        if (p.li) f.setLeftMargin(twipsToPx(p.li));
-        if (p.ri) f.setRightMargin(twipsToPx(p.ri));
-        if (p.fi) f.setTextIndent(twipsToPx(p.fi));
-        if (p.sb) f.setTopMargin(twipsToPx(p.sb));
-        if (p.sa) f.setBottomMargin(twipsToPx(p.sa));
+        if (p.li)
+            f.setLeftMargin(twipsToPx(p.li));
+        if (p.ri)
+            f.setRightMargin(twipsToPx(p.ri));
+        if (p.fi)
+            f.setTextIndent(twipsToPx(p.fi));
+        if (p.sb)
+            f.setTopMargin(twipsToPx(p.sb));
+        if (p.sa)
+            f.setBottomMargin(twipsToPx(p.sa));
         if (p.sl != 0) {
             if (p.slmult && p.sl > 0)
                 f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
@@ -493,7 +651,8 @@ private:
             cur.insertText(r.text, charFormat(r.c));
     }
 
-    struct Placed {
+    struct Placed
+    {
         int row, col, rowSpan, colSpan;
         const Cell *cell;
         int bg;
@@ -580,8 +739,8 @@ private:
                 widths.push_back(QTextLength(QTextLength::FixedLength, twipsToPx(all[c + 1] - all[c])));
             tf.setColumnWidthConstraints(widths);
         }
-        const bool pageBreak = !rows.front().cells.isEmpty() && !rows.front().cells.front().paras.isEmpty()
-            && rows.front().cells.front().paras.front().pageBreak;
+        const bool pageBreak = !rows.front().cells.isEmpty() && !rows.front().cells.front().paras.isEmpty() &&
+                               rows.front().cells.front().paras.front().pageBreak;
         if (pageBreak)
             tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
 

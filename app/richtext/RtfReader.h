@@ -21,8 +21,14 @@ bool tryReadRtf(const QByteArray &rtf, QTextDocument *doc, QString *error = null
 void insertRtf(QTextCursor &cursor, const QByteArray &rtf);
 
 // Conversions between RTF twips and the document's layout units (1/96 inch).
-inline double twipsToPx(double twips) { return twips / 15.0; }
-inline int pxToTwips(double px) { return int(px * 15.0 + (px >= 0 ? 0.5 : -0.5)); }
+inline double twipsToPx(double twips)
+{
+    return twips / 15.0;
+}
+inline int pxToTwips(double px)
+{
+    return int(px * 15.0 + (px >= 0 ? 0.5 : -0.5));
+}
 
 // The font of documents.
 inline constexpr const char *kDocumentFont = "Times New Roman";

@@ -12,13 +12,23 @@ namespace tv::richtext {
 
 namespace {
 
-struct Item {
-    enum Kind : std::uint8_t { Text, Delim, Par, Cell, Row, GroupOpen, GroupClose, Control };
+struct Item
+{
+    enum Kind : std::uint8_t {
+        Text,
+        Delim,
+        Par,
+        Cell,
+        Row,
+        GroupOpen,
+        GroupClose,
+        Control
+    };
     Kind kind;
     bool intbl = false;
     bool undelimited = false; // a control word that the next byte could run into
     bool trowd = false;
-    int depth = 0;            // group depth before the item
+    int depth = 0; // group depth before the item
     std::uint8_t uc = 1;
     std::uint32_t b = 0, e = 0;
     QString text;
@@ -26,7 +36,8 @@ struct Item {
 
 // Collects the items of a template: visible text, paragraph and table marks,
 // groups and the other control words, each with its source range.
-class ItemCollector : public RtfScanner {
+class ItemCollector : public RtfScanner
+{
 public:
     QVector<Item> items;
 
@@ -47,17 +58,23 @@ protected:
         Item::Kind kind = Item::Control;
         if (t.kind == RtfToken::Word) {
             const Kw w = t.id;
-            if (w == Kw::pard) FIntbl = false;
-            else if (w == Kw::intbl) FIntbl = true;
-            else if (w == Kw::itap) FIntbl = t.param > 0;
-            else if (w == Kw::par) kind = Item::Par;
-            else if (w == Kw::cell) kind = Item::Cell;
-            else if (w == Kw::row) kind = Item::Row;
+            if (w == Kw::pard)
+                FIntbl = false;
+            else if (w == Kw::intbl)
+                FIntbl = true;
+            else if (w == Kw::itap)
+                FIntbl = t.param > 0;
+            else if (w == Kw::par)
+                kind = Item::Par;
+            else if (w == Kw::cell)
+                kind = Item::Cell;
+            else if (w == Kw::row)
+                kind = Item::Row;
         }
         Item &it = push(kind, t);
         it.trowd = t.kind == RtfToken::Word && t.id == Kw::trowd;
-        it.undelimited = t.kind == RtfToken::Word && t.end > t.begin && FSource[qsizetype(t.end) - 1] != ' '
-            && FSource[qsizetype(t.end) - 1] != '\n' && FSource[qsizetype(t.end) - 1] != '\r';
+        it.undelimited = t.kind == RtfToken::Word && t.end > t.begin && FSource[qsizetype(t.end) - 1] != ' ' &&
+                         FSource[qsizetype(t.end) - 1] != '\n' && FSource[qsizetype(t.end) - 1] != '\r';
     }
     void onText(const QString &text, std::uint32_t b, std::uint32_t e) override
     {
@@ -94,22 +111,32 @@ private:
     QByteArray FSource;
 };
 
-struct Keyword {
-    enum Kind { Variable, Field, ScanStart, ScanEnd };
+struct Keyword
+{
+    enum Kind {
+        Variable,
+        Field,
+        ScanStart,
+        ScanEnd
+    };
     Kind kind;
-    int open, close;   // item indexes of the two backslashes
-    QString name;      // as written
-    QString dataset;   // Field, ScanStart
-    QString field;     // Field
+    int open, close;                        // item indexes of the two backslashes
+    QString name;                           // as written
+    QString dataset;                        // Field, ScanStart
+    QString field;                          // Field
     int var = -1, ds = -1, fieldIndex = -1; // resolved
 };
 
-struct ScanBlock {
+struct ScanBlock
+{
     int datasetIndex;
-    int start, end;        // repeated items [start, end)
+    int start, end; // repeated items [start, end)
 };
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; }
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'.';
+}
 
 bool isName(const QString &s)
 {
@@ -118,11 +145,15 @@ bool isName(const QString &s)
     return std::all_of(s.begin(), s.end(), isNameChar);
 }
 
-QString key(const QString &name) { return name.toCaseFolded(); }
+QString key(const QString &name)
+{
+    return name.toCaseFolded();
+}
 
 } // namespace
 
-class ReportRun {
+class ReportRun
+{
 public:
     ReportRun(const TRtfReport &report, const QByteArray &source) : FReport(report), FSrc(source) {}
 
@@ -154,7 +185,10 @@ public:
     }
 
 private:
-    static bool isTerminator(const Item &it) { return it.kind == Item::Par || it.kind == Item::Cell || it.kind == Item::Row; }
+    static bool isTerminator(const Item &it)
+    {
+        return it.kind == Item::Par || it.kind == Item::Cell || it.kind == Item::Row;
+    }
 
     void findKeywords()
     {
@@ -266,8 +300,7 @@ private:
                 }
                 break;
             }
-            case Keyword::ScanEnd:
-                break;
+            case Keyword::ScanEnd: break;
             }
         }
     }
@@ -337,7 +370,8 @@ private:
             const Item &it = FItems[k];
             if (it.kind == Item::Delim)
                 return false;
-            if (it.kind == Item::Text && !std::all_of(it.text.begin(), it.text.end(), [](QChar c) { return c.isSpace(); }))
+            if (it.kind == Item::Text &&
+                !std::all_of(it.text.begin(), it.text.end(), [](QChar c) { return c.isSpace(); }))
                 return false;
         }
         return true;
@@ -393,7 +427,8 @@ private:
         for (const Keyword &kw : FKeywords) {
             if (kw.kind == Keyword::ScanStart) {
                 if (open)
-                    throw TReportError(QStringLiteral("В шаблоне блок \\%1\\ начат внутри блока \\%2\\.").arg(kw.name, open->name));
+                    throw TReportError(
+                        QStringLiteral("В шаблоне блок \\%1\\ начат внутри блока \\%2\\.").arg(kw.name, open->name));
                 open = &kw;
             } else if (kw.kind == Keyword::ScanEnd) {
                 if (!open)
@@ -461,7 +496,8 @@ private:
         }
         b.end = std::max(b.end, b.start);
         if (!balanced(b.start, b.end))
-            throw TReportError(QStringLiteral("В шаблоне блок \\%1\\ … \\ENDSCAN\\ пересекает границы групп RTF.").arg(s.name));
+            throw TReportError(
+                QStringLiteral("В шаблоне блок \\%1\\ … \\ENDSCAN\\ пересекает границы групп RTF.").arg(s.name));
         FBlocks.push_back(b);
     }
 
@@ -538,8 +574,9 @@ private:
                 continue;
             }
             emitGap(k);
-            const bool suppressed = FDropped[k]
-                && (it.kind == Item::Text || it.kind == Item::Delim || it.kind == Item::Par || it.kind == Item::Cell || it.kind == Item::Row);
+            const bool suppressed =
+                FDropped[k] && (it.kind == Item::Text || it.kind == Item::Delim || it.kind == Item::Par ||
+                                it.kind == Item::Cell || it.kind == Item::Row);
             if (!suppressed)
                 emitItem(k);
             ++k;
@@ -559,7 +596,10 @@ private:
     bool FPendingDelimiter = false;
 };
 
-void TRtfReport::clearVariables() { FVariables.clear(); }
+void TRtfReport::clearVariables()
+{
+    FVariables.clear();
+}
 
 void TRtfReport::setVariable(const QString &name, const QString &text)
 {
@@ -573,9 +613,15 @@ void TRtfReport::setVariable(const QString &name, const QString &text)
     FVariables.push_back({name, k, text});
 }
 
-void TRtfReport::setVariable(const QString &name, double number) { setVariable(name, formatNumber(number)); }
+void TRtfReport::setVariable(const QString &name, double number)
+{
+    setVariable(name, formatNumber(number));
+}
 
-void TRtfReport::clearDatasets() { FDatasets.clear(); }
+void TRtfReport::clearDatasets()
+{
+    FDatasets.clear();
+}
 
 void TRtfReport::addDataset(const TReportDataset &dataset)
 {
@@ -613,9 +659,7 @@ QByteArray TRtfReport::escapeText(const QString &text, int ucFallback)
             out.append("\\par ");
             continue;
         case u'\n':
-        case 0x2029:
-            out.append("\\par ");
-            continue;
+        case 0x2029: out.append("\\par "); continue;
         case 0x2028: out.append("\\line "); continue;
         default: break;
         }

@@ -11,7 +11,8 @@ namespace tv::richtext {
 
 // A template that cannot be filled; the message names the cause (for example
 // the unknown keyword) and is meant for the user.
-class TReportError : public std::runtime_error {
+class TReportError : public std::runtime_error
+{
 public:
     explicit TReportError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     QString message() const { return FMessage; }
@@ -21,7 +22,8 @@ private:
 };
 
 // A table handed to a template: named fields and rows of display texts.
-struct TReportDataset {
+struct TReportDataset
+{
     QString name;
     QStringList fields;
     QVector<QStringList> rows; // one text per field, in the order of fields
@@ -35,11 +37,12 @@ struct TReportDataset {
 //   \SCAN(dataset)\ ... \ENDSCAN\   repeated once per row of the dataset
 // A paragraph or table row holding nothing but SCAN or ENDSCAN is dropped.
 // Names are matched without regard to letter case.
-class TRtfReport {
+class TRtfReport
+{
 public:
     void clearVariables();
     void setVariable(const QString &name, const QString &text);
-    void setVariable(const QString &name, double number);   // written with a decimal comma
+    void setVariable(const QString &name, double number); // written with a decimal comma
     void clearDatasets();
     void addDataset(const TReportDataset &dataset);
 
@@ -56,7 +59,8 @@ public:
     static QByteArray escapeText(const QString &text, int ucFallback = 1);
 
 private:
-    struct Variable {
+    struct Variable
+    {
         QString name;
         QString key;
         QString value;

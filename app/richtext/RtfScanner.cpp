@@ -11,13 +11,22 @@ namespace tv::richtext {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -26,38 +35,109 @@ constexpr std::string_view kPar = "par";
 // Destinations whose content is never shown.
 bool isSkippedDestination(std::string_view w)
 {
-    static const std::unordered_set<std::string_view> names = {
-        "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
-        "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
-        "atndate", "atnref", "fldinst", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-        "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator",
-        "filetbl", "pgdsctbl", "nonshppict", "shppict", "shp", "shprslt", "do", "objdata",
-        "objclass", "objname", "template", "docvar", "userprops", "private", "ftnsep",
-        "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "bkmkstart", "bkmkend", "xe", "tc",
-        "txe", "rxe", "pn", "mmathPr", "wgrffmtfilter", "fchars", "lchars", "background",
-        "protusertbl", "pgptbl", "listpicture", "tcn", "nonesttables"};
+    static const std::unordered_set<std::string_view> names = {"stylesheet",
+                                                               "info",
+                                                               "pict",
+                                                               "header",
+                                                               "headerl",
+                                                               "headerr",
+                                                               "headerf",
+                                                               "footer",
+                                                               "footerl",
+                                                               "footerr",
+                                                               "footerf",
+                                                               "footnote",
+                                                               "annotation",
+                                                               "atnid",
+                                                               "atnauthor",
+                                                               "atndate",
+                                                               "atnref",
+                                                               "fldinst",
+                                                               "listtable",
+                                                               "listoverridetable",
+                                                               "revtbl",
+                                                               "rsidtbl",
+                                                               "xmlnstbl",
+                                                               "themedata",
+                                                               "colorschememapping",
+                                                               "datastore",
+                                                               "latentstyles",
+                                                               "generator",
+                                                               "filetbl",
+                                                               "pgdsctbl",
+                                                               "nonshppict",
+                                                               "shppict",
+                                                               "shp",
+                                                               "shprslt",
+                                                               "do",
+                                                               "objdata",
+                                                               "objclass",
+                                                               "objname",
+                                                               "template",
+                                                               "docvar",
+                                                               "userprops",
+                                                               "private",
+                                                               "ftnsep",
+                                                               "ftnsepc",
+                                                               "aftnsep",
+                                                               "aftnsepc",
+                                                               "ftncn",
+                                                               "aftncn",
+                                                               "bkmkstart",
+                                                               "bkmkend",
+                                                               "xe",
+                                                               "tc",
+                                                               "txe",
+                                                               "rxe",
+                                                               "pn",
+                                                               "mmathPr",
+                                                               "wgrffmtfilter",
+                                                               "fchars",
+                                                               "lchars",
+                                                               "background",
+                                                               "protusertbl",
+                                                               "pgptbl",
+                                                               "listpicture",
+                                                               "tcn",
+                                                               "nonesttables"};
     return names.count(w) > 0;
 }
 
 // Control words that stand for one character.
 char16_t charForWord(Kw w)
 {
-    if (w == Kw::tab) return u'\t';
-    if (w == Kw::line) return 0x2028;
-    if (w == Kw::emdash) return 0x2014;
-    if (w == Kw::endash) return 0x2013;
-    if (w == Kw::emspace) return 0x2003;
-    if (w == Kw::enspace) return 0x2002;
-    if (w == Kw::qmspace) return 0x2005;
-    if (w == Kw::bullet) return 0x2022;
-    if (w == Kw::lquote) return 0x2018;
-    if (w == Kw::rquote) return 0x2019;
-    if (w == Kw::ldblquote) return 0x201C;
-    if (w == Kw::rdblquote) return 0x201D;
-    if (w == Kw::zwj) return 0x200D;
-    if (w == Kw::zwnj) return 0x200C;
-    if (w == Kw::ltrmark) return 0x200E;
-    if (w == Kw::rtlmark) return 0x200F;
+    if (w == Kw::tab)
+        return u'\t';
+    if (w == Kw::line)
+        return 0x2028;
+    if (w == Kw::emdash)
+        return 0x2014;
+    if (w == Kw::endash)
+        return 0x2013;
+    if (w == Kw::emspace)
+        return 0x2003;
+    if (w == Kw::enspace)
+        return 0x2002;
+    if (w == Kw::qmspace)
+        return 0x2005;
+    if (w == Kw::bullet)
+        return 0x2022;
+    if (w == Kw::lquote)
+        return 0x2018;
+    if (w == Kw::rquote)
+        return 0x2019;
+    if (w == Kw::ldblquote)
+        return 0x201C;
+    if (w == Kw::rdblquote)
+        return 0x201D;
+    if (w == Kw::zwj)
+        return 0x200D;
+    if (w == Kw::zwnj)
+        return 0x200C;
+    if (w == Kw::ltrmark)
+        return 0x200E;
+    if (w == Kw::rtlmark)
+        return 0x200F;
     return 0;
 }
 
@@ -66,9 +146,8 @@ char16_t charForWord(Kw w)
 // showing one character too many.
 bool isStructuralWord(Kw w)
 {
-    return w == Kw::par || w == Kw::cell || w == Kw::row || w == Kw::line || w == Kw::tab || w == Kw::page
-        || w == Kw::sect || w == Kw::nestcell || w == Kw::nestrow || w == Kw::pard || w == Kw::trowd
-        || w == Kw::u;
+    return w == Kw::par || w == Kw::cell || w == Kw::row || w == Kw::line || w == Kw::tab || w == Kw::page ||
+           w == Kw::sect || w == Kw::nestcell || w == Kw::nestrow || w == Kw::pard || w == Kw::trowd || w == Kw::u;
 }
 
 } // namespace
@@ -76,9 +155,11 @@ bool isStructuralWord(Kw w)
 namespace {
 
 // Open-addressing table of the known control words, built once.
-struct WordTable {
+struct WordTable
+{
     static constexpr std::size_t kSize = 1024; // power of two, well above the word count
-    struct Slot {
+    struct Slot
+    {
         std::string_view name;
         Kw id = Kw::Unknown;
     };
@@ -304,12 +385,11 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
         if (t.kind != RtfToken::Text && t.kind != RtfToken::Hex && t.kind != RtfToken::Symbol)
             skip = 0;
         switch (t.kind) {
-        case RtfToken::End:
-            finish();
-            return;
+        case RtfToken::End: finish(); return;
         case RtfToken::GroupOpen: {
             const RtfToken n = lex.next();
-            if ((n.kind == RtfToken::Symbol && n.name == "*") || (n.kind == RtfToken::Word && (n.id == Kw::panose || n.id == Kw::falt))) {
+            if ((n.kind == RtfToken::Symbol && n.name == "*") ||
+                (n.kind == RtfToken::Word && (n.id == Kw::panose || n.id == Kw::falt))) {
                 skipGroup(lex);
                 break;
             }
@@ -384,8 +464,7 @@ void RtfScanner::parseFontTable(RtfLexer &lex)
                 }
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -397,19 +476,19 @@ void RtfScanner::parseColorTable(RtfLexer &lex)
     for (;;) {
         const RtfToken t = lex.next();
         switch (t.kind) {
-        case RtfToken::End:
-            return;
-        case RtfToken::GroupOpen:
-            skipGroup(lex);
-            break;
+        case RtfToken::End: return;
+        case RtfToken::GroupOpen: skipGroup(lex); break;
         case RtfToken::GroupClose:
             if (--level == 0)
                 return;
             break;
         case RtfToken::Word:
-            if (t.id == Kw::red) r = std::clamp(t.param, 0, 255);
-            else if (t.id == Kw::green) g = std::clamp(t.param, 0, 255);
-            else if (t.id == Kw::blue) b = std::clamp(t.param, 0, 255);
+            if (t.id == Kw::red)
+                r = std::clamp(t.param, 0, 255);
+            else if (t.id == Kw::green)
+                g = std::clamp(t.param, 0, 255);
+            else if (t.id == Kw::blue)
+                b = std::clamp(t.param, 0, 255);
             break;
         case RtfToken::Text:
             for (char ch : t.name) {
@@ -424,8 +503,7 @@ void RtfScanner::parseColorTable(RtfLexer &lex)
                 r = g = b = -1;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -476,8 +554,8 @@ void RtfScanner::scan(const QByteArray &rtf)
                     FUcSkip = 0;
                     consumed = false;
                 }
-            } else if (t.kind == RtfToken::Hex || t.kind == RtfToken::Bin || t.kind == RtfToken::Symbol
-                       || (t.kind == RtfToken::Word && !isStructuralWord(t.id))) {
+            } else if (t.kind == RtfToken::Hex || t.kind == RtfToken::Bin || t.kind == RtfToken::Symbol ||
+                       (t.kind == RtfToken::Word && !isStructuralWord(t.id))) {
                 --FUcSkip;
                 ucEnd = t.end;
             } else {
@@ -626,8 +704,7 @@ void RtfScanner::scan(const QByteArray &rtf)
             FTextEnd = t.end;
             break;
         case RtfToken::Bin:
-        case RtfToken::End:
-            break;
+        case RtfToken::End: break;
         }
         t = lex.next();
     }

@@ -12,7 +12,8 @@
 namespace tv::richtext {
 
 // A file we refuse to read: not RTF, too large or too deeply nested.
-class RtfError : public std::runtime_error {
+class RtfError : public std::runtime_error
+{
 public:
     explicit RtfError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     QString message() const { return FMessage; }
@@ -26,6 +27,7 @@ inline constexpr qsizetype kMaxRtfSize = 128 * 1024 * 1024;
 inline constexpr int kMaxGroupDepth = 512;
 
 // Control words that the readers act on.
+// clang-format off
 #define TV_RTF_WORDS(X) \
     X(u) X(uc) X(tab) X(line) X(emdash) X(endash) X(emspace) X(enspace) X(qmspace) X(bullet) \
     X(lquote) X(rquote) X(ldblquote) X(rdblquote) X(zwj) X(zwnj) X(ltrmark) X(rtlmark) X(f) X(plain) \
@@ -38,7 +40,8 @@ inline constexpr int kMaxGroupDepth = 512;
     X(qr) X(qj) X(qd) X(li) X(lin) X(ri) X(rin) X(fi) X(sb) X(sa) \
     X(sl) X(slmult) X(intbl) X(itap) X(pagebb) X(sectd) X(sbknone) X(sbkcol) X(sbkpage) X(sbkodd) \
     X(sbkeven) X(trleft) X(trgaph) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(clcbpat) X(clbrdrt) X(clbrdrb) \
-    X(clbrdrl) X(clbrdrr) X(brdrnone) X(brdrnil) X(cellx) \
+    X(clbrdrl) X(clbrdrr) X(brdrnone) X(brdrnil) X(cellx)
+// clang-format on
 
 enum class Kw : std::uint16_t {
     Unknown,
@@ -49,18 +52,29 @@ enum class Kw : std::uint16_t {
 
 Kw rtfWordId(std::string_view name);
 
-struct RtfToken {
-    enum Kind : std::uint8_t { End, GroupOpen, GroupClose, Word, Symbol, Hex, Text, Bin };
+struct RtfToken
+{
+    enum Kind : std::uint8_t {
+        End,
+        GroupOpen,
+        GroupClose,
+        Word,
+        Symbol,
+        Hex,
+        Text,
+        Bin
+    };
     Kind kind = End;
     bool hasParam = false;
     std::int32_t param = 0;
     std::uint32_t begin = 0; // source byte range, delimiter space included
     std::uint32_t end = 0;
-    std::string_view name;   // control word name, symbol character, or text bytes
-    Kw id = Kw::Unknown;     // control words we know
+    std::string_view name; // control word name, symbol character, or text bytes
+    Kw id = Kw::Unknown;   // control words we know
 };
 
-class RtfLexer {
+class RtfLexer
+{
 public:
     RtfLexer(const char *data, std::size_t size) : FData(data), FSize(size) {}
     RtfToken next();
@@ -72,7 +86,8 @@ private:
     std::size_t FPos = 0;
 };
 
-struct RtfFont {
+struct RtfFont
+{
     QString name;
     int codePage = 0; // 0: the document's code page
 };
@@ -80,7 +95,8 @@ struct RtfFont {
 // Walks an RTF file, keeping what every reader needs: groups, skipped
 // destinations, the font and colour tables, code pages and Unicode escapes.
 // The visible content reaches the subclass as decoded text and control words.
-class RtfScanner {
+class RtfScanner
+{
 public:
     virtual ~RtfScanner() = default;
 
@@ -88,7 +104,7 @@ public:
     void scan(const QByteArray &rtf);
 
     const QVector<RtfFont> &fonts() const { return FFonts; }
-    int fontIndex(int number) const;          // -1 when the table lacks it
+    int fontIndex(int number) const;                          // -1 when the table lacks it
     const QVector<QColor> &colors() const { return FColors; } // entry 0 may be invalid (auto)
     int defaultFont() const { return FDefaultFont; }
     int documentCodePage() const { return FAnsiCodePage; }
@@ -106,12 +122,18 @@ protected:
     int depth() const { return int(FStack.size()); }
 
 private:
-    struct State {
+    struct State
+    {
         int uc = 1;
-        int font = -1;        // font number (\fN) of the group
+        int font = -1; // font number (\fN) of the group
         int skipDepth = 0;
     };
-    enum class Dest { Normal, Skip, FontTable, ColorTable };
+    enum class Dest {
+        Normal,
+        Skip,
+        FontTable,
+        ColorTable
+    };
 
     void handleWord(const RtfToken &t, RtfLexer &lex);
     int codePageNow() const;
@@ -148,7 +170,11 @@ private:
             FText.clear();
         }
     }
-    void control(const RtfToken &t) { flushText(); onControl(t); }
+    void control(const RtfToken &t)
+    {
+        flushText();
+        onControl(t);
+    }
     void parseFontTable(RtfLexer &lex);
     void parseColorTable(RtfLexer &lex);
     void skipGroup(RtfLexer &lex);
@@ -160,14 +186,14 @@ private:
     QVector<QColor> FColors;
     int FDefaultFont = 0;
     int FAnsiCodePage = 1252;
-    int FUcSkip = 0;           // fallback characters still to skip after \uN
+    int FUcSkip = 0; // fallback characters still to skip after \uN
     std::uint32_t FUcBegin = 0;
     QString FUcText;
-    QString FText;             // visible text not yet handed on
+    QString FText; // visible text not yet handed on
     std::uint32_t FTextBegin = 0, FTextEnd = 0;
-    QByteArray FHex;           // pending \'hh bytes of a double-byte code page
+    QByteArray FHex; // pending \'hh bytes of a double-byte code page
     std::uint32_t FHexBegin = 0, FHexEnd = 0;
-    bool FGroupStart = false;  // the previous token opened a group
+    bool FGroupStart = false; // the previous token opened a group
 };
 
 } // namespace tv::richtext

@@ -17,7 +17,8 @@ namespace {
 
 using detail::RunFormat;
 
-class Writer {
+class Writer
+{
 public:
     explicit Writer(const QTextDocument *doc) : FDoc(doc)
     {
@@ -38,11 +39,11 @@ public:
         }
         out += "}\r\n{\\colortbl;";
         for (const QColor &c : FColors)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-                + QByteArray::number(c.blue()) + ';';
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+                   QByteArray::number(c.blue()) + ';';
         out += "}\r\n";
-        out += "\\paperw" + QByteArray::number(detail::kPageWidthTwips) + "\\paperh"
-            + QByteArray::number(detail::kPageHeightTwips);
+        out += "\\paperw" + QByteArray::number(detail::kPageWidthTwips) + "\\paperh" +
+               QByteArray::number(detail::kPageHeightTwips);
         const QByteArray m = QByteArray::number(detail::kPageMarginTwips);
         out += "\\margl" + m + "\\margr" + m + "\\margt" + m + "\\margb" + m + "\\viewkind1\r\n";
         out += FBody;
@@ -88,11 +89,32 @@ private:
             case u'\\': out += "\\\\"; continue;
             case u'{': out += "\\{"; continue;
             case u'}': out += "\\}"; continue;
-            case u'\t': if (structural) out += "\\tab "; continue;
-            case 0x2028: if (structural) out += "\\line "; continue;
-            case 0x00A0: if (structural) { out += "\\~"; continue; } break;
-            case 0x00AD: if (structural) { out += "\\-"; continue; } break;
-            case 0x2011: if (structural) { out += "\\_"; continue; } break;
+            case u'\t':
+                if (structural)
+                    out += "\\tab ";
+                continue;
+            case 0x2028:
+                if (structural)
+                    out += "\\line ";
+                continue;
+            case 0x00A0:
+                if (structural) {
+                    out += "\\~";
+                    continue;
+                }
+                break;
+            case 0x00AD:
+                if (structural) {
+                    out += "\\-";
+                    continue;
+                }
+                break;
+            case 0x2011:
+                if (structural) {
+                    out += "\\_";
+                    continue;
+                }
+                break;
             case 0xFFFC: continue;
             default: break;
             }
@@ -122,17 +144,24 @@ private:
     {
         out += "\\f" + QByteArray::number(font(f.family));
         out += "\\fs" + QByteArray::number(qRound(f.pointSize * 2));
-        if (f.bold) out += "\\b";
-        if (f.italic) out += "\\i";
-        if (f.underline) out += "\\ul";
-        if (f.strike) out += "\\strike";
-        if (f.fg.isValid()) out += "\\cf" + QByteArray::number(color(f.fg));
+        if (f.bold)
+            out += "\\b";
+        if (f.italic)
+            out += "\\i";
+        if (f.underline)
+            out += "\\ul";
+        if (f.strike)
+            out += "\\strike";
+        if (f.fg.isValid())
+            out += "\\cf" + QByteArray::number(color(f.fg));
         if (f.bg.isValid()) {
             const QByteArray n = QByteArray::number(color(f.bg));
             out += "\\chcbpat" + n + "\\cb" + n;
         }
-        if (f.vpos == 1) out += "\\super";
-        if (f.vpos == 2) out += "\\sub";
+        if (f.vpos == 1)
+            out += "\\super";
+        if (f.vpos == 2)
+            out += "\\sub";
         out += ' ';
     }
 
@@ -144,15 +173,24 @@ private:
         if (inTable)
             o += "\\intbl";
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter) o += "\\qc";
-        else if (a & Qt::AlignRight) o += "\\qr";
-        else if (a & Qt::AlignJustify) o += "\\qj";
-        else o += "\\ql";
-        if (int v = pxToTwips(bf.leftMargin() + bf.indent() * FDoc->indentWidth())) o += "\\li" + QByteArray::number(v);
-        if (int v = pxToTwips(bf.rightMargin())) o += "\\ri" + QByteArray::number(v);
-        if (int v = pxToTwips(bf.textIndent())) o += "\\fi" + QByteArray::number(v);
-        if (int v = pxToTwips(bf.topMargin())) o += "\\sb" + QByteArray::number(v);
-        if (int v = pxToTwips(bf.bottomMargin())) o += "\\sa" + QByteArray::number(v);
+        if (a & Qt::AlignHCenter)
+            o += "\\qc";
+        else if (a & Qt::AlignRight)
+            o += "\\qr";
+        else if (a & Qt::AlignJustify)
+            o += "\\qj";
+        else
+            o += "\\ql";
+        if (int v = pxToTwips(bf.leftMargin() + bf.indent() * FDoc->indentWidth()))
+            o += "\\li" + QByteArray::number(v);
+        if (int v = pxToTwips(bf.rightMargin()))
+            o += "\\ri" + QByteArray::number(v);
+        if (int v = pxToTwips(bf.textIndent()))
+            o += "\\fi" + QByteArray::number(v);
+        if (int v = pxToTwips(bf.topMargin()))
+            o += "\\sb" + QByteArray::number(v);
+        if (int v = pxToTwips(bf.bottomMargin()))
+            o += "\\sa" + QByteArray::number(v);
         switch (bf.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
             if (bf.lineHeight() > 0 && qRound(bf.lineHeight()) != 100)
@@ -164,8 +202,7 @@ private:
         case QTextBlockFormat::FixedHeight:
             o += "\\sl-" + QByteArray::number(pxToTwips(bf.lineHeight())) + "\\slmult0";
             break;
-        default:
-            break;
+        default: break;
         }
         if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || FBreakNext)
             o += "\\pagebb";
@@ -216,7 +253,8 @@ private:
         QByteArray &o = FBody;
         for (int r = 0; r < table->rows(); ++r) {
             o += "\\trowd\\trgaph" + QByteArray::number(gap) + "\\trleft" + QByteArray::number(left);
-            struct Def {
+            struct Def
+            {
                 QTextTableCell cell;
                 bool continuation;
             };
@@ -237,7 +275,8 @@ private:
                 else if (cell.rowSpan() > 1)
                     o += "\\clvmgf";
                 if (border)
-                    o += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+                    o += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\"
+                         "brdrw10";
                 const QTextCharFormat cf = cell.format();
                 if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
                     o += "\\clcbpat" + QByteArray::number(color(cf.background().color()));

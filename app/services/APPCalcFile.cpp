@@ -33,7 +33,10 @@ namespace tv {
 
 namespace {
 
-std::string Std(const QString &path) { return QFile::encodeName(path).toStdString(); }
+std::string Std(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 // What SQLite's failure means for the user, in Russian; reading names a file that is
 // not a calculation file, writing names what keeps the file from being written.
@@ -44,27 +47,22 @@ QString DbError(const std::exception &e, bool reading)
         return QString::fromUtf8(e.what());
     switch (sq->getErrorCode() & 0xff) {
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return QStringLiteral("Файл не является файлом расчета или поврежден");
+    case SQLITE_CORRUPT: return QStringLiteral("Файл не является файлом расчета или поврежден");
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("Файл занят другой программой");
-    case SQLITE_FULL:
-        return QStringLiteral("Недостаточно места на диске");
+    case SQLITE_LOCKED: return QStringLiteral("Файл занят другой программой");
+    case SQLITE_FULL: return QStringLiteral("Недостаточно места на диске");
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
     case SQLITE_AUTH:
         return reading ? QStringLiteral("Не удалось открыть файл") : QStringLiteral("Нет доступа к файлу на запись");
-    case SQLITE_IOERR:
-        return QStringLiteral("Ошибка чтения или записи файла");
+    case SQLITE_IOERR: return QStringLiteral("Ошибка чтения или записи файла");
     case SQLITE_ERROR:
         // A missing table or column: some other SQLite file.
         if (reading)
             return QStringLiteral("Файл не является файлом расчета");
         break;
-    default:
-        break;
+    default: break;
     }
     return QStringLiteral("Ошибка базы данных (код %1)").arg(sq->getErrorCode());
 }
@@ -106,14 +104,20 @@ QString EncodeCalcMoney(Money value)
     return text;
 }
 
-QString EncodeCalcInt(qint64 value) { return QString::number(value); }
+QString EncodeCalcInt(qint64 value)
+{
+    return QString::number(value);
+}
 
 QString EncodeCalcDate(const QDate &value)
 {
     return value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QString EncodeCalcFlag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString EncodeCalcFlag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 std::optional<double> DecodeCalcNumber(const QString &text)
 {
@@ -178,7 +182,10 @@ namespace {
 
 constexpr int kStorageVersion = 15;
 
-std::string PeriodDate(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toStdString() : std::string(); }
+std::string PeriodDate(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toStdString() : std::string();
+}
 
 std::optional<QDate> PeriodDateFrom(const nlohmann::json &v)
 {
@@ -421,7 +428,10 @@ QString ResolveLinks(const QString &path)
 }
 
 // Temporary files of saves of fileName: "." + name + "." + 8 hex digits + ".tmp".
-QString TempPrefix(const QString &fileName) { return QStringLiteral(".") + fileName + QLatin1Char('.'); }
+QString TempPrefix(const QString &fileName)
+{
+    return QStringLiteral(".") + fileName + QLatin1Char('.');
+}
 
 // A save in progress keeps its temporary file locked (flock); one that was cut off
 // (killed, power lost) left it unlocked. Those leftovers of the same file go.
@@ -429,8 +439,8 @@ void RemoveLeftovers(const QString &folder, const QString &fileName)
 {
     const QRegularExpression re(QStringLiteral("^%1[0-9a-f]{8}\\.tmp(-journal|-wal|-shm)?$")
                                     .arg(QRegularExpression::escape(TempPrefix(fileName))));
-    const QStringList entries = QDir(folder).entryList({TempPrefix(fileName) + QLatin1Char('*')},
-                                                       QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList entries =
+        QDir(folder).entryList({TempPrefix(fileName) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     QStringList companions;
     for (const QString &e : entries) {
         const QRegularExpressionMatch m = re.match(e);
@@ -466,27 +476,31 @@ public:
     explicit TTempFile(const QString &folder, const QString &fileName)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate = folder + QLatin1Char('/') + TempPrefix(fileName)
-                                      + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+            const QString candidate = folder + QLatin1Char('/') + TempPrefix(fileName) +
+                                      QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
             const QByteArray native = QFile::encodeName(candidate);
             const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
-                throw EAppError(QStringLiteral("Не удалось создать файл в папке %1: %2")
-                                    .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
+                throw EAppError(
+                    QStringLiteral("Не удалось создать файл в папке %1: %2")
+                        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
             }
-            struct stat byPath {}, byFd {};
+            struct stat byPath
+            {
+            }, byFd{};
             // Another save's clean-up may have removed the name between creation and lock.
-            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &byFd) == 0 && ::stat(native.constData(), &byPath) == 0
-                && byFd.st_ino == byPath.st_ino && byFd.st_dev == byPath.st_dev) {
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &byFd) == 0 && ::stat(native.constData(), &byPath) == 0 &&
+                byFd.st_ino == byPath.st_ino && byFd.st_dev == byPath.st_dev) {
                 FFd = fd;
                 FPath = candidate;
                 return;
             }
             ::close(fd);
         }
-        throw EAppError(QStringLiteral("Не удалось создать временный файл в папке %1").arg(QDir::toNativeSeparators(folder)));
+        throw EAppError(
+            QStringLiteral("Не удалось создать временный файл в папке %1").arg(QDir::toNativeSeparators(folder)));
     }
     ~TTempFile()
     {
@@ -591,10 +605,9 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
             db.exec(schema.constData());
             SQLite::Transaction transaction(db);
 
-            SQLite::Statement upsert(db,
-                                     "INSERT INTO CALC_PARAMS (PARAM_NAME, PARAM_VALUE) "
-                                     "VALUES (:PARAM_NAME, :PARAM_VALUE) "
-                                     "ON CONFLICT (PARAM_NAME) DO UPDATE SET PARAM_VALUE = excluded.PARAM_VALUE");
+            SQLite::Statement upsert(db, "INSERT INTO CALC_PARAMS (PARAM_NAME, PARAM_VALUE) "
+                                         "VALUES (:PARAM_NAME, :PARAM_VALUE) "
+                                         "ON CONFLICT (PARAM_NAME) DO UPDATE SET PARAM_VALUE = excluded.PARAM_VALUE");
             auto put = [&upsert](const QString &name, const QString &value) {
                 upsert.reset();
                 upsert.clearBindings();
@@ -642,8 +655,9 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
         if (QFileInfo::exists(finalPath))
             QFile::setPermissions(tmp, QFile::permissions(finalPath));
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(finalPath).constData()) != 0)
-            throw EAppError(QStringLiteral("Не удалось заменить файл %1: %2")
-                                .arg(QDir::toNativeSeparators(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
+            throw EAppError(
+                QStringLiteral("Не удалось заменить файл %1: %2")
+                    .arg(QDir::toNativeSeparators(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
         if (guard) {
             try {
                 guard->exec("ROLLBACK");
@@ -688,9 +702,9 @@ TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader
                 SQLite::Statement q(db, "SELECT PREVIEW_CONTENT FROM CALC_PREVIEW_DATA");
                 if (q.executeStep()) {
                     const SQLite::Column blob = q.getColumn(0);
-                    content.PreviewContent = blob.isNull()
-                                                 ? QByteArray()
-                                                 : QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes());
+                    content.PreviewContent =
+                        blob.isNull() ? QByteArray()
+                                      : QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes());
                 }
             }
             if (extra && (extraGuid.isEmpty() || *content.Guid == extraGuid))

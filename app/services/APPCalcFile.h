@@ -17,7 +17,9 @@
 #include <functional>
 #include <optional>
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv {
 
@@ -131,8 +133,7 @@ public:
     // target and moved over it only when complete: on failure (EAppError with the reason)
     // the previous file is untouched and no temporary file is left.
     static void Write(const QString &path, const QString &guid, const TCalcParams &params,
-                      const std::optional<QByteArray> &document = std::nullopt,
-                      const TCalcFileExtraWriter &extra = {});
+                      const std::optional<QByteArray> &document = std::nullopt, const TCalcFileExtraWriter &extra = {});
 
     // Reads a file opened read-only. Throws EAppError when the file is missing, is not a
     // calculation file or cannot be read. The extra reader runs while the file is open,

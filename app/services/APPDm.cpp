@@ -28,8 +28,7 @@ namespace tv {
 
 Tdm *dm = nullptr;
 
-Tdm::Tdm(QObject *parent, const QString &dbPath)
-    : QObject(parent)
+Tdm::Tdm(QObject *parent, const QString &dbPath) : QObject(parent)
 {
     if (!tv::dm)
         tv::dm = this;
@@ -61,7 +60,8 @@ void Tdm::InstallTranslations()
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char *name : {"qtbase_ru"}) {
         auto *t = new QTranslator;
-        if (t->load(QLatin1String(name), dir) || t->load(QLatin1String(name), QStringLiteral("/usr/share/qt6/translations"))) {
+        if (t->load(QLatin1String(name), dir) ||
+            t->load(QLatin1String(name), QStringLiteral("/usr/share/qt6/translations"))) {
             QCoreApplication::installTranslator(t);
             FTranslators.append(t);
         } else {
@@ -74,8 +74,7 @@ bool Tdm::Connect(const QString &path)
 {
     FMainDB.reset();
     try {
-        FMainDB = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
-                                                     SQLite::OPEN_READWRITE);
+        FMainDB = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
         return true;
     } catch (const std::exception &) {
         FMainDB.reset();
@@ -109,9 +108,9 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         const QString aside = MoveDamagedAside(dbPath, &reason);
         if (aside.isEmpty()) {
             ReportError(QStringLiteral("Файл с данными программы %1 поврежден, и переместить его не удалось: %2")
-                            .arg(QDir::toNativeSeparators(dbPath), reason)
-                            + QStringLiteral("\r\nНормальное функционирование приложения невозможно.")
-                            + QStringLiteral("\r\nОбратитесь к разработчикам программы"));
+                            .arg(QDir::toNativeSeparators(dbPath), reason) +
+                        QStringLiteral("\r\nНормальное функционирование приложения невозможно.") +
+                        QStringLiteral("\r\nОбратитесь к разработчикам программы"));
             FMainDBPath.clear();
             return;
         }
@@ -120,15 +119,15 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         } catch (const EAppError &) {
         }
         if (!Connect(dbPath)) {
-            ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ")
-                            + QDir::toNativeSeparators(aside)
-                            + QStringLiteral("\r\nНовый файл с данными создать не удалось.")
-                            + QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+            ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ") +
+                        QDir::toNativeSeparators(aside) +
+                        QStringLiteral("\r\nНовый файл с данными создать не удалось.") +
+                        QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
             FMainDBPath.clear();
             return;
         }
-        ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ")
-                        + QDir::toNativeSeparators(aside) + QStringLiteral("\r\nСоздан новый файл с данными."));
+        ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ") +
+                    QDir::toNativeSeparators(aside) + QStringLiteral("\r\nСоздан новый файл с данными."));
     }
 
     const QString stored = GetFileParam(QStringLiteral("BASE_VERSION"), QString());
@@ -175,8 +174,8 @@ QString Tdm::MoveDamagedAside(const QString &path, QString *reason)
 {
     const QFileInfo fi(path);
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-    const QString stem = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_damaged_")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString stem = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_damaged_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QString aside = stem + suffix;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = stem + QLatin1Char('_') + QString::number(n) + suffix;
@@ -195,9 +194,9 @@ QString Tdm::MoveDamagedAside(const QString &path, QString *reason)
 
 QString Tdm::UpgradeFailureText(const QString &stored, const QString &program)
 {
-    return QStringLiteral("Не удалось преобразовать файл с данными ") + stored + QStringLiteral(" -> ") + program
-        + QStringLiteral("\r\nНормальное функционирование приложения невозможно.")
-        + QStringLiteral("\r\nОбратитесь к разработчикам программы");
+    return QStringLiteral("Не удалось преобразовать файл с данными ") + stored + QStringLiteral(" -> ") + program +
+           QStringLiteral("\r\nНормальное функционирование приложения невозможно.") +
+           QStringLiteral("\r\nОбратитесь к разработчикам программы");
 }
 
 QString Tdm::GetFileParam(const QString &AParam, const QString &ADefault) const
@@ -269,8 +268,8 @@ QString BackupDbFile(const QString &path)
     if (!fi.isFile())
         return QString();
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-    const QString copy = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + suffix;
+    const QString copy = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + suffix;
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
         return QString();
     return QFile::copy(path, copy) ? copy : QString();
@@ -287,13 +286,14 @@ const QList<TCalcTypeRow> &Tdm::CalcTypes()
         {3, QStringLiteral("Извлечение данных из Excel"),
          QStringLiteral("Проверка загрузки файла Excel в веб-сервис Тарвенто: извлечение начислений и оплат"), 2, 4,
          QStringLiteral("CalcTypes\\calc3-tst")},
-        {4, QStringLiteral("Расчет пеней по ЖКХ"), QStringLiteral("Расчет пеней за несвоевременную оплату жилищно-коммунальных услуг (ч. 14 ст. 155 ЖК РФ)"), 3, 4,
-         QStringLiteral("CalcTypes\\calc4-tst")},
+        {4, QStringLiteral("Расчет пеней по ЖКХ"),
+         QStringLiteral("Расчет пеней за несвоевременную оплату жилищно-коммунальных услуг (ч. 14 ст. 155 ЖК РФ)"), 3,
+         4, QStringLiteral("CalcTypes\\calc4-tst")},
         {5, QStringLiteral("Расчет индексации"),
-         QStringLiteral("Калькулятор расчета индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"), 4, 4,
-         QStringLiteral("CalcTypes\\calc5-tst")},
-        {6, QStringLiteral("Расчет распределения расходов"), QStringLiteral("Расчет распределения судебных расходов"), 5, 5,
-         QStringLiteral("CalcTypes\\calc6-tst")},
+         QStringLiteral("Калькулятор расчета индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"),
+         4, 4, QStringLiteral("CalcTypes\\calc5-tst")},
+        {6, QStringLiteral("Расчет распределения расходов"), QStringLiteral("Расчет распределения судебных расходов"),
+         5, 5, QStringLiteral("CalcTypes\\calc6-tst")},
     };
     return rows;
 }

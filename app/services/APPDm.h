@@ -13,7 +13,9 @@
 #include <memory>
 
 class QTranslator;
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv {
 

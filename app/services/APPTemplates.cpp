@@ -46,8 +46,8 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
         QFile::remove(tmp);
         if (!QFile::copy(src.filePath(name), tmp))
             continue;
-        QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                       | QFileDevice::ReadOther);
+        QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther);
         if (QFile::rename(tmp, dest))
             copied << name;
         else

@@ -11,10 +11,7 @@
 
 namespace tv {
 
-EAppError::EAppError(const QString &message)
-    : std::runtime_error(message.toStdString()), FMessage(message)
-{
-}
+EAppError::EAppError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
 
 int CalcTypeByGUID(const QString &guid)
 {
@@ -63,13 +60,11 @@ void ExtractDbTemplate(const QString &path)
     const QString tmp = fi.absolutePath() + QLatin1Char('/') + fi.fileName() + QStringLiteral(".new");
     QFile::remove(tmp);
     try {
-        SQLite::Database db(QFile::encodeName(tmp).toStdString(),
-                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database db(QFile::encodeName(tmp).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec(sql.toStdString());
     } catch (const std::exception &e) {
         QFile::remove(tmp);
-        throw EAppError(QStringLiteral("Не удалось создать базу данных %1: %2")
-                            .arg(path, QString::fromUtf8(e.what())));
+        throw EAppError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(path, QString::fromUtf8(e.what())));
     }
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         QFile::remove(tmp);

@@ -25,8 +25,7 @@ enum TCalcProcType : std::uint8_t {
 };
 
 inline constexpr std::array<TCalcProcType, 9> AllCalcProcTypes = {
-    cptRun, cptPrint, cptExportWord, cptPreview, cptCopyAsText,
-    cptCopyAsRtf, cptSave, cptSaveAs, cptOpen};
+    cptRun, cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptSave, cptSaveAs, cptOpen};
 
 // Failures inside the application are exceptions carrying the message text.
 class EAppError : public std::runtime_error
@@ -41,7 +40,10 @@ private:
 
 // What an exception says to the user. Every exception of ours carries its text as
 // UTF-8 in what(), so one catch of std::exception serves them all.
-inline QString ExceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+inline QString ExceptionText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
 
 // Fixed identifiers of the six calculation kinds, indexed 1 to 6 (index 0 is empty).
 // Written as CALC_GUID into calculation files.

@@ -50,7 +50,10 @@ const TFrameClassInfo *FrameClassOf(int kind);
 bool KindSavesFiles(int kind);
 
 template <class T>
-concept FrameLoadsFiles = requires(T &frame, const QString &file) { frame.LoadFromFile(file); };
+concept FrameLoadsFiles = requires(T &frame, const QString &file)
+{
+    frame.LoadFromFile(file);
+};
 
 template <class T>
 struct TFrameRegistrar
@@ -64,11 +67,10 @@ struct TFrameRegistrar
             load = [](QWidget *w, const QString &file) { static_cast<T *>(w)->LoadFromFile(file); };
         }
         RegisterFrameClass(
-            T::CalcKind, QString::fromLatin1(className),
-            [](QWidget *parent) -> QWidget * { return new T(parent); }, std::move(load));
+            T::CalcKind, QString::fromLatin1(className), [](QWidget *parent) -> QWidget * { return new T(parent); },
+            std::move(load));
     }
 };
 
-#define TV_REGISTER_FRAME(Class) \
-    static const ::tv::TFrameRegistrar<Class> tvFrameRegistrar_##Class(#Class);
+#define TV_REGISTER_FRAME(Class) static const ::tv::TFrameRegistrar<Class> tvFrameRegistrar_##Class(#Class);
 } // namespace tv

@@ -13,10 +13,11 @@ namespace {
 
 // The bytes 0x80..0xBF of Windows-1251; 0xC0..0xFF are А..я in order.
 constexpr char16_t kCp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
 QString FromCp1251(const QByteArray &data)
 {
@@ -66,7 +67,12 @@ bool IsUtf8(const QByteArray &data)
 
 // How the file is written, so that a write keeps what the file was: a file in the
 // Windows code page stays in it, and its Cyrillic values are never lost.
-enum class TEncoding { Utf8, Utf8Bom, Utf16Bom, Cp1251 };
+enum class TEncoding {
+    Utf8,
+    Utf8Bom,
+    Utf16Bom,
+    Cp1251
+};
 
 QStringList ReadLines(const QString &file, TEncoding *encoding = nullptr)
 {
@@ -101,18 +107,15 @@ QStringList ReadLines(const QString &file, TEncoding *encoding = nullptr)
 QByteArray Encode(const QString &text, TEncoding enc)
 {
     switch (enc) {
-    case TEncoding::Utf8Bom:
-        return "\xEF\xBB\xBF" + text.toUtf8();
-    case TEncoding::Utf16Bom:
-        return "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+    case TEncoding::Utf8Bom: return "\xEF\xBB\xBF" + text.toUtf8();
+    case TEncoding::Utf16Bom: return "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
     case TEncoding::Cp1251: {
         QByteArray bytes;
         // A value the code page cannot hold turns the file into UTF-8 (read back as
         // such) rather than losing a character.
         return ToCp1251(text, bytes) ? bytes : text.toUtf8();
     }
-    case TEncoding::Utf8:
-        break;
+    case TEncoding::Utf8: break;
     }
     return text.toUtf8();
 }
@@ -143,8 +146,8 @@ bool KeyValueOf(const QString &line, QString &key, QString &value)
     key = line.left(eq).trimmed();
     value = line.mid(eq + 1).trimmed();
     // A value in matching quotes is read without them, as the profile functions did.
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return true;
 }
@@ -160,19 +163,16 @@ QString EncodeValue(QString v)
     v.replace(QLatin1String("\r\n"), QLatin1String(" "));
     v.replace(QLatin1Char('\r'), QLatin1Char(' '));
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const bool needsQuotes = !v.isEmpty()
-        && (v.front().isSpace() || v.back().isSpace()
-            || ((v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-                && v.size() >= 2 && v.back() == v.front()));
+    const bool needsQuotes =
+        !v.isEmpty() &&
+        (v.front().isSpace() || v.back().isSpace() ||
+         ((v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.size() >= 2 && v.back() == v.front()));
     return needsQuotes ? QLatin1Char('"') + v + QLatin1Char('"') : v;
 }
 
 } // namespace
 
-TINISettings::TINISettings(const QString &AIniFilePath)
-    : FFile(AIniFilePath), FIniFilePath(AIniFilePath)
-{
-}
+TINISettings::TINISettings(const QString &AIniFilePath) : FFile(AIniFilePath), FIniFilePath(AIniFilePath) {}
 
 bool TINISettings::ReadRaw(const QString &ASection, const QString &AIdent, QString &value) const
 {
@@ -200,7 +200,7 @@ void TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     QStringList lines = ReadLines(FFile, &encoding);
     const QString entry = AIdent + QLatin1Char('=') + EncodeValue(AValue);
 
-    int sectionStart = -1; // index of the header line
+    int sectionStart = -1;  // index of the header line
     int lastInSection = -1; // last non-blank line of that section
     bool written = false;
     for (int i = 0; i < lines.size() && !written; ++i) {

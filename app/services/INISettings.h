@@ -48,12 +48,12 @@ private:
 // Section of the web service addresses. An empty address means "not configured",
 // which callers report like a missing connection. The token is never logged or shown.
 inline constexpr const char *ServicesSection = "Services";
-inline constexpr const char *kInternetProbeUrl = "InternetProbeUrl";     // internet check
-inline constexpr const char *kKeyRateUrl = "KeyRateUrl";                 // central bank's key-rate page
-inline constexpr const char *kCourtLookupUrl = "CourtLookupUrl";         // court look-up service
-inline constexpr const char *kPenaltyServiceUrl = "PenaltyServiceUrl";   // housing-penalty calculation
-inline constexpr const char *kParseServiceUrl = "ParseServiceUrl";       // document-parse service
-inline constexpr const char *kParseServiceToken = "ParseServiceToken";   // its access token
+inline constexpr const char *kInternetProbeUrl = "InternetProbeUrl";   // internet check
+inline constexpr const char *kKeyRateUrl = "KeyRateUrl";               // central bank's key-rate page
+inline constexpr const char *kCourtLookupUrl = "CourtLookupUrl";       // court look-up service
+inline constexpr const char *kPenaltyServiceUrl = "PenaltyServiceUrl"; // housing-penalty calculation
+inline constexpr const char *kParseServiceUrl = "ParseServiceUrl";     // document-parse service
+inline constexpr const char *kParseServiceToken = "ParseServiceToken"; // its access token
 
 // Plain-HTTP root page of a public site that answers quickly.
 inline constexpr const char *DefaultInternetProbeUrl = "http://ya.ru/";

@@ -27,11 +27,20 @@ const char *const kObjTable = "fdt_dev_obj";
 // Member that marks an element of the fictitious sample register (JSON true reads as "true").
 const char *const kSampleKey = "sample";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-int twoDigits(std::string_view s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+int twoDigits(std::string_view s, size_t at)
+{
+    return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
 
-int fourDigits(std::string_view s, size_t at) { return twoDigits(s, at) * 100 + twoDigits(s, at + 2); }
+int fourDigits(std::string_view s, size_t at)
+{
+    return twoDigits(s, at) * 100 + twoDigits(s, at + 2);
+}
 
 bool matchesPattern(std::string_view text, std::string_view pattern)
 {
@@ -66,7 +75,10 @@ QString quoteIdent(const std::string &name)
     return QString::fromStdString(q);
 }
 
-QString quoteIdent(const QString &name) { return quoteIdent(name.toStdString()); }
+QString quoteIdent(const QString &name)
+{
+    return quoteIdent(name.toStdString());
+}
 
 QString sqlType(TFieldType t, int size)
 {
@@ -97,12 +109,9 @@ std::vector<TFieldDef> fallbackFields(const QString &table)
                 {"objAddr", TFieldType::String, 1},
                 {"objCommercNm", TFieldType::String, 1},
                 {"objReady100PercDt", TFieldType::Date, 0}};
-    return {{"devId", TFieldType::Integer, 0},
-            {"shortForm", TFieldType::String, 1},
-            {"devFullCleanNm", TFieldType::String, 1},
-            {"devInn", TFieldType::String, 1},
-            {"devOgrn", TFieldType::String, 1},
-            {"devLegalAddr", TFieldType::String, 1}};
+    return {{"devId", TFieldType::Integer, 0},         {"shortForm", TFieldType::String, 1},
+            {"devFullCleanNm", TFieldType::String, 1}, {"devInn", TFieldType::String, 1},
+            {"devOgrn", TFieldType::String, 1},        {"devLegalAddr", TFieldType::String, 1}};
 }
 
 // SQLite compares column names without regard to ASCII case; keys differing
@@ -126,8 +135,8 @@ std::string storedValue(TFieldType t, const std::string &text)
 {
     if (t == TFieldType::DateTime) {
         // dd-MM-yyyy HH:mm -> yyyy-MM-dd HH:mm:00
-        std::string s = text.substr(6, 4) + '-' + text.substr(3, 2) + '-' + text.substr(0, 2) + ' '
-                        + text.substr(11, 5) + ":00";
+        std::string s =
+            text.substr(6, 4) + '-' + text.substr(3, 2) + '-' + text.substr(0, 2) + ' ' + text.substr(11, 5) + ":00";
         return s;
     }
     return text;
@@ -137,10 +146,7 @@ std::string storedValue(TFieldType t, const std::string &text)
 class ArrayReader : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    ArrayReader(TJsonArrayData &out, const TElementProgress &progress)
-        : FOut(out), FProgress(progress)
-    {
-    }
+    ArrayReader(TJsonArrayData &out, const TElementProgress &progress) : FOut(out), FProgress(progress) {}
 
     QString error;
 
@@ -174,7 +180,8 @@ public:
         if (it == FIndex.end()) {
             if (FOut.fields.size() >= kMaxReferenceKeys) {
                 if (error.isEmpty())
-                    error = QStringLiteral("В файле больше %1 различных ключей; файл не загружен").arg(kMaxReferenceKeys);
+                    error =
+                        QStringLiteral("В файле больше %1 различных ключей; файл не загружен").arg(kMaxReferenceKeys);
                 return false;
             }
             TFieldParam p;
@@ -262,7 +269,10 @@ private:
     bool FDone = false;
 };
 
-QString fileSizeText(const QString &path) { return QString::number(QFileInfo(path).size()); }
+QString fileSizeText(const QString &path)
+{
+    return QString::number(QFileInfo(path).size());
+}
 
 } // namespace
 
@@ -293,8 +303,8 @@ TFieldType DetectValueType(std::string_view text)
         if (QDate(fourDigits(text, 0), twoDigits(text, 5), twoDigits(text, 8)).isValid())
             return TFieldType::Date;
     } else if (matchesPattern(text, "dd-dd-dddd dd:dd")) {
-        if (QDate(fourDigits(text, 6), twoDigits(text, 3), twoDigits(text, 0)).isValid()
-            && twoDigits(text, 11) < 24 && twoDigits(text, 14) < 60)
+        if (QDate(fourDigits(text, 6), twoDigits(text, 3), twoDigits(text, 0)).isValid() && twoDigits(text, 11) < 24 &&
+            twoDigits(text, 14) < 60)
             return TFieldType::DateTime;
     }
     return TFieldType::String;
@@ -393,14 +403,32 @@ TReferenceData::TReferenceData(QString programDir, QString dataDir, TReferenceSi
 
 TReferenceData::~TReferenceData() = default;
 
-SQLite::Database &TReferenceData::localDb() { return *FDb; }
+SQLite::Database &TReferenceData::localDb()
+{
+    return *FDb;
+}
 
-QString TReferenceData::erzJsonPath() const { return QDir(FProgramDir).filePath("data/erz.json"); }
-QString TReferenceData::knJsonPath() const { return QDir(FProgramDir).filePath("data/kn.json"); }
-QString TReferenceData::erzCachePath() const { return QDir(FDataDir).filePath("erz.jsdb"); }
-QString TReferenceData::knCachePath() const { return QDir(FDataDir).filePath("kn.jsdb"); }
+QString TReferenceData::erzJsonPath() const
+{
+    return QDir(FProgramDir).filePath("data/erz.json");
+}
+QString TReferenceData::knJsonPath() const
+{
+    return QDir(FProgramDir).filePath("data/kn.json");
+}
+QString TReferenceData::erzCachePath() const
+{
+    return QDir(FDataDir).filePath("erz.jsdb");
+}
+QString TReferenceData::knCachePath() const
+{
+    return QDir(FDataDir).filePath("kn.jsdb");
+}
 
-bool TReferenceData::isNotLoaded() const { return !FReady || FDev.source == TTableSource::BadInput; }
+bool TReferenceData::isNotLoaded() const
+{
+    return !FReady || FDev.source == TTableSource::BadInput;
+}
 
 QString TReferenceData::statusText() const
 {
@@ -417,7 +445,10 @@ QString TReferenceData::developerCountText() const
     return text;
 }
 
-bool TReferenceData::isSample() const { return FReady && (holdsSample(FDev) || holdsSample(FObj)); }
+bool TReferenceData::isSample() const
+{
+    return FReady && (holdsSample(FDev) || holdsSample(FObj));
+}
 
 bool TReferenceData::holdsSample(const TTableInfo &info) const
 {
@@ -425,9 +456,9 @@ bool TReferenceData::holdsSample(const TTableInfo &info) const
         if (f.name.compare(QLatin1String(kSampleKey), Qt::CaseInsensitive) != 0)
             continue;
         try {
-            SQLite::Statement q(*FDb, ("SELECT 1 FROM calcs." + quoteIdent(info.name) + " WHERE "
-                                        + quoteIdent(f.name) + " = 'true' LIMIT 1")
-                                           .toStdString());
+            SQLite::Statement q(*FDb, ("SELECT 1 FROM calcs." + quoteIdent(info.name) + " WHERE " + quoteIdent(f.name) +
+                                       " = 'true' LIMIT 1")
+                                          .toStdString());
             return q.executeStep();
         } catch (const std::exception &) {
             return false;
@@ -436,8 +467,14 @@ bool TReferenceData::holdsSample(const TTableInfo &info) const
     return false;
 }
 
-int TReferenceData::developerCount() const { return FDev.rowCount; }
-int TReferenceData::objectCount() const { return FObj.rowCount; }
+int TReferenceData::developerCount() const
+{
+    return FDev.rowCount;
+}
+int TReferenceData::objectCount() const
+{
+    return FObj.rowCount;
+}
 
 TTableInfo *TReferenceData::infoFor(const QString &table)
 {
@@ -479,15 +516,15 @@ bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
         return false;
     FStoreError.clear();
 
-    struct Step {
+    struct Step
+    {
         TTableInfo &info;
         QString json, cache, key, stored, init, reinit;
     };
     Step steps[] = {
-        {FDev, erzJsonPath(), erzCachePath(), "DBERZ_SIZE", stored1,
-         "Инициализация справочника застройщиков", "Реинициализация справочника застройщиков"},
-        {FObj, knJsonPath(), knCachePath(), "DBKN_SIZE", stored2,
-         "Инициализация справочника объектов строительства",
+        {FDev, erzJsonPath(), erzCachePath(), "DBERZ_SIZE", stored1, "Инициализация справочника застройщиков",
+         "Реинициализация справочника застройщиков"},
+        {FObj, knJsonPath(), knCachePath(), "DBKN_SIZE", stored2, "Инициализация справочника объектов строительства",
          "Реинициализация справочника объектов строительства"},
     };
     for (Step &s : steps) {
@@ -520,8 +557,8 @@ bool TReferenceData::InitReferenceDB(IReferenceProgress *progress)
     return true;
 }
 
-bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QString &fileName,
-                                             const QString &table, int &loaded, int fileCount)
+bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QString &fileName, const QString &table,
+                                             int &loaded, int fileCount)
 {
     TTableInfo *info = infoFor(table);
     TTableInfo scratch;
@@ -627,8 +664,7 @@ namespace {
 class TAttachedDb
 {
 public:
-    TAttachedDb(SQLite::Database &db, const QString &path, const char *name)
-        : FDatabase(db), FName(name)
+    TAttachedDb(SQLite::Database &db, const QString &path, const char *name) : FDatabase(db), FName(name)
     {
         SQLite::Statement a(db, "ATTACH DATABASE ? AS " + FName);
         a.bind(1, path.toStdString());
@@ -662,8 +698,8 @@ bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString 
             SQLite::Statement q(db, sql);
             return q.executeStep() ? q.getColumn(0).getInt() : -1;
         };
-        if (pragmaInt("PRAGMA cache_in.application_id") != kCacheAppId
-            || pragmaInt("PRAGMA cache_in.user_version") != kCacheLayout)
+        if (pragmaInt("PRAGMA cache_in.application_id") != kCacheAppId ||
+            pragmaInt("PRAGMA cache_in.user_version") != kCacheLayout)
             throw std::runtime_error("foreign cache layout");
         // A cut file may still read without an error (the lost tail is taken
         // for zeros), so its length must match the pages it claims.
@@ -679,8 +715,8 @@ bool TReferenceData::LoadTableFromCache(const QString &cachePath, const QString 
                 const int type = q.getColumn(1).getInt();
                 if (type < 0 || type > 3)
                     throw std::runtime_error("bad field type");
-                defs.push_back({QString::fromStdString(q.getColumn(0).getString()), TFieldType(type),
-                                q.getColumn(2).getInt()});
+                defs.push_back(
+                    {QString::fromStdString(q.getColumn(0).getString()), TFieldType(type), q.getColumn(2).getInt()});
             }
         }
         if (defs.empty())
@@ -758,7 +794,8 @@ bool TReferenceData::SaveTableToCache(const QString &table, const QString &cache
                     q.reset();
                 }
             }
-            const int rows = db.exec(("INSERT INTO cache_out.rows SELECT * FROM calcs." + quoteIdent(table)).toStdString());
+            const int rows =
+                db.exec(("INSERT INTO cache_out.rows SELECT * FROM calcs." + quoteIdent(table)).toStdString());
             {
                 SQLite::Statement q(db, "INSERT INTO cache_out.info VALUES (?)");
                 q.bind(1, rows);

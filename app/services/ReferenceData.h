@@ -20,13 +20,20 @@
 #include <utility>
 #include <vector>
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv {
 
 // Field types a JSON key can get. Values are stored in SQLite as: String ->
 // TEXT, Integer -> INTEGER, Date -> 'yyyy-MM-dd', DateTime -> 'yyyy-MM-dd HH:mm:ss'.
-enum class TFieldType { String = 0, Integer = 1, Date = 2, DateTime = 3 };
+enum class TFieldType {
+    String = 0,
+    Integer = 1,
+    Date = 2,
+    DateTime = 3
+};
 
 // Type of one value text: digits only that fit a signed 32-bit integer (and
 // carry no leading zero, which would be lost) -> Integer; a valid yyyy-MM-dd ->
@@ -34,11 +41,12 @@ enum class TFieldType { String = 0, Integer = 1, Date = 2, DateTime = 3 };
 TFieldType DetectValueType(std::string_view text);
 
 // Bookkeeping for one distinct key while a JSON array is read.
-struct TFieldParam {
+struct TFieldParam
+{
     std::string fName;
     TFieldType fType = TFieldType::String;
-    int fSize = 0;      // longest value text in characters
-    int fOrderIdx = 0;  // position of the key's first appearance
+    int fSize = 0;     // longest value text in characters
+    int fOrderIdx = 0; // position of the key's first appearance
     // (element, value text) for the elements that have the key, in element order.
     // Elements without it hold nothing, so memory follows the size of the file.
     std::vector<std::pair<size_t, std::string>> fData;
@@ -51,7 +59,8 @@ struct TFieldParam {
 inline constexpr size_t kMaxReferenceKeys = 256;
 
 // Result of reading one JSON array: the keys in order of first appearance.
-struct TJsonArrayData {
+struct TJsonArrayData
+{
     std::vector<TFieldParam> fields;
     size_t rowCount = 0;
 };
@@ -81,7 +90,8 @@ public:
 // Where the sizes of the shipped files are kept between runs (the application
 // database's APP_DATA rows DBERZ_SIZE and DBKN_SIZE). `read` answers "" when
 // the value is unknown or cannot be read; `write` throws on failure.
-struct TReferenceSizeStore {
+struct TReferenceSizeStore
+{
     std::function<QString(const QString &name)> read;
     std::function<void(const QString &name, const QString &value)> write;
 };
@@ -90,7 +100,8 @@ struct TReferenceSizeStore {
 TReferenceSizeStore AppDataSizeStore(SQLite::Database &appDb);
 
 // Description of one loaded table column.
-struct TFieldDef {
+struct TFieldDef
+{
     QString name;
     TFieldType type = TFieldType::String;
     int size = 0;
@@ -104,7 +115,8 @@ enum class TTableSource {
     BadInput, // the shipped file could not be used; the table is empty
 };
 
-struct TTableInfo {
+struct TTableInfo
+{
     QString name; // fdt_dev or fdt_dev_obj
     TTableSource source = TTableSource::None;
     std::vector<TFieldDef> fields;
@@ -138,8 +150,8 @@ public:
     // JSON array in fileName. `loaded` counts the files done in this run and
     // is advanced by one; fileCount is the number of files of the run.
     // Returns false when the file could not be used: the table is then empty.
-    bool LoadJsonArrayToMemTable(IReferenceProgress *form, const QString &fileName,
-                                 const QString &table, int &loaded, int fileCount);
+    bool LoadJsonArrayToMemTable(IReferenceProgress *form, const QString &fileName, const QString &table, int &loaded,
+                                 int fileCount);
 
     // The local SQL connection; "calcs" is attached to it.
     SQLite::Database &localDb();
@@ -173,9 +185,8 @@ public:
     bool SaveTableToCache(const QString &table, const QString &cachePath, const TTableInfo &info);
 
 private:
-    void initTable(TTableInfo &info, const QString &jsonPath, const QString &cachePath,
-                   const QString &sizeKey, const QString &initLabel, const QString &reinitLabel,
-                   IReferenceProgress *progress, int &loaded);
+    void initTable(TTableInfo &info, const QString &jsonPath, const QString &cachePath, const QString &sizeKey,
+                   const QString &initLabel, const QString &reinitLabel, IReferenceProgress *progress, int &loaded);
     void createEmptyTable(const QString &table);
     TTableInfo *infoFor(const QString &table);
     bool holdsSample(const TTableInfo &info) const;

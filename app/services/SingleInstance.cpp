@@ -43,10 +43,7 @@ bool OwnedByMe(const QString &path)
 
 } // namespace
 
-TInstanceServer::TInstanceServer(QObject *parent)
-    : QObject(parent)
-{
-}
+TInstanceServer::TInstanceServer(QObject *parent) : QObject(parent) {}
 
 TInstanceServer::~TInstanceServer()
 {
@@ -216,6 +213,7 @@ bool SendToRunningInstance(const QString &fileArg, const QString &socketPath)
         return false;
     const QString path = QFileInfo(fileArg).absoluteFilePath();
     const QString sock = socketPath.isEmpty() ? TInstanceServer::DefaultSocketPath() : socketPath;
-    return SendHandOff(sock, TInstanceServer::HandOffDataNumber, HandOffOpenText(path)) == TInstanceServer::HandOffDataNumber;
+    return SendHandOff(sock, TInstanceServer::HandOffDataNumber, HandOffOpenText(path)) ==
+           TInstanceServer::HandOffDataNumber;
 }
 } // namespace tv

@@ -62,8 +62,7 @@ QString GetSpecialFolderPath(int folder)
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         return dir.isEmpty() ? QString() : WithSlash(dir);
     }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 

@@ -6,8 +6,8 @@
 namespace tv {
 
 // Known-folder numbers understood by GetSpecialFolderPath.
-inline constexpr int FolderDocuments = 0x0005;      // documents
-inline constexpr int FolderAppData = 0x001a;       // per-user application data ($XDG_DATA_HOME)
+inline constexpr int FolderDocuments = 0x0005;    // documents
+inline constexpr int FolderAppData = 0x001a;      // per-user application data ($XDG_DATA_HOME)
 inline constexpr int FolderLocalAppData = 0x001c; // the same folder on this platform
 
 // The known folder with a trailing "/"; empty when it cannot be resolved.

@@ -21,8 +21,8 @@ bool acMatchSubString(const QString &editText, const QString &s)
     return s.toUpper().contains(editText.toUpper());
 }
 
-QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckStringEvent &custom,
-                     const QString &text, const QStringList &items)
+QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckStringEvent &custom, const QString &text,
+                     const QStringList &items)
 {
     if (type == TAutoCompleteType::actCustom && !custom)
         throw std::runtime_error("Event handler for OnCheckString is unassigned");
@@ -43,8 +43,7 @@ QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckString
 // A failure inside a change notification must not cross the event loop.
 static void reportError(QWidget *w, const std::exception &e)
 {
-    QMessageBox::critical(w ? w->window() : nullptr, QApplication::applicationDisplayName(),
-                          ExceptionText(e));
+    QMessageBox::critical(w ? w->window() : nullptr, QApplication::applicationDisplayName(), ExceptionText(e));
 }
 
 // ---------------------------------------------------------------------------
@@ -233,12 +232,8 @@ bool TACController::handleKey(QKeyEvent *e)
         return false;
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit applyRequested();
-        return true;
-    case Qt::Key_Escape:
-        emit cancelRequested();
-        return true;
+    case Qt::Key_Enter: emit applyRequested(); return true;
+    case Qt::Key_Escape: emit cancelRequested(); return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Up:
@@ -251,8 +246,7 @@ bool TACController::handleKey(QKeyEvent *e)
             list()->setCurrentRow(0);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -435,17 +429,14 @@ bool TComboBox::event(QEvent *e)
         if (FAC.handleKey(static_cast<QKeyEvent *>(e)))
             return true;
         break;
-    case QEvent::FocusOut:
-        HideAC(false);
-        break;
+    case QEvent::FocusOut: HideAC(false); break;
     case QEvent::Wheel:
         if (FAC.FDropped) {
             FAC.forwardWheel(static_cast<QWheelEvent *>(e));
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QComboBox::event(e);
 }

@@ -14,10 +14,15 @@
 
 namespace tv {
 
-enum class TAutoCompleteType { actSimple, actSubString, actCustom };
+enum class TAutoCompleteType {
+    actSimple,
+    actSubString,
+    actCustom
+};
 
 // Sender, EditText, S, AddString (false on entry; true keeps S).
-using TCheckStringEvent = std::function<void(QWidget *sender, const QString &editText, const QString &s, bool &addString)>;
+using TCheckStringEvent =
+    std::function<void(QWidget *sender, const QString &editText, const QString &s, bool &addString)>;
 // Raised before the candidates are cleared, so that the owner can drop what it attached to them.
 using TOnDeleteACItemsEvent = std::function<void(QStringList &items, QVariantList &objects)>;
 
@@ -173,6 +178,6 @@ private:
 // The matchers, shared by both controls.
 bool acMatchSimple(const QString &editText, const QString &s);
 bool acMatchSubString(const QString &editText, const QString &s);
-QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckStringEvent &custom,
-                     const QString &text, const QStringList &items);
+QStringList acFilter(QWidget *sender, TAutoCompleteType type, const TCheckStringEvent &custom, const QString &text,
+                     const QStringList &items);
 } // namespace tv

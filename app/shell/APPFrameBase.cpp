@@ -81,8 +81,7 @@ void ShowError(QWidget *parent, const QString &text)
 
 } // namespace
 
-TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent)
-    : QWidget(parent), FSetup(setup)
+TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent) : QWidget(parent), FSetup(setup)
 {
     setObjectName(setup.objectName);
 
@@ -93,7 +92,8 @@ TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent)
     pnlCalcTitle = new QFrame(this);
     pnlCalcTitle->setObjectName(QStringLiteral("pnlCalcTitle"));
     pnlCalcTitle->setFrameShape(QFrame::NoFrame);
-    pnlCalcTitle->setStyleSheet(QStringLiteral("QFrame#pnlCalcTitle { background: #EFEFEF; border-bottom: 1px solid #D4D4D4; }"));
+    pnlCalcTitle->setStyleSheet(
+        QStringLiteral("QFrame#pnlCalcTitle { background: #EFEFEF; border-bottom: 1px solid #D4D4D4; }"));
     auto *titleLay = new QHBoxLayout(pnlCalcTitle);
     titleLay->setContentsMargins(4, 2, 2, 2);
     lblCalcTitle = new QLabel(pnlCalcTitle);
@@ -213,7 +213,8 @@ void TCalcFrameBase::SetFilePath(const QString &path)
     FFilePath = path;
     if (FSetup.titleFormat.isEmpty())
         return;
-    const QString name = path.isEmpty() ? QString() : QStringLiteral(" [ ") + QFileInfo(path).fileName() + QStringLiteral(" ]");
+    const QString name =
+        path.isEmpty() ? QString() : QStringLiteral(" [ ") + QFileInfo(path).fileName() + QStringLiteral(" ]");
     QString title = FSetup.titleFormat;
     title.replace(QLatin1String("%s"), name);
     SetCalcTitle(title);
@@ -320,8 +321,7 @@ bool TCalcFrameBase::SaveToFile()
         std::optional<QByteArray> document;
         if (FSetup.storesDocument)
             document = DocumentView()->rtfBytes();
-        tv::TCalcFile::Write(FFilePath, FGUID, params, document,
-                             [this](SQLite::Database &db) { WriteExtra(db); });
+        tv::TCalcFile::Write(FFilePath, FGUID, params, document, [this](SQLite::Database &db) { WriteExtra(db); });
     } catch (const std::exception &e) {
         ShowError(this, QStringLiteral("Не удалось сохранить данные расчета\n") + tv::ExceptionText(e));
         return false;
@@ -351,7 +351,8 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
     // Everything is read (and checked) before any input changes.
     tv::TCalcFileContent content;
     try {
-        content = tv::TCalcFile::Read(path, [this](SQLite::Database &db) { ReadExtra(db); }, FGUID);
+        content = tv::TCalcFile::Read(
+            path, [this](SQLite::Database &db) { ReadExtra(db); }, FGUID);
         if (!content.Guid) {
             ShowError(this, QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."));
             return false;

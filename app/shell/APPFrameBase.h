@@ -23,10 +23,15 @@ class QLabel;
 class QTextDocument;
 class QToolButton;
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv {
-namespace richtext { class TDocumentView; class TRtfReport; }
+namespace richtext {
+class TDocumentView;
+class TRtfReport;
+} // namespace richtext
 
 // How a kind's frame starts.
 struct TFrameSetup
@@ -46,7 +51,11 @@ struct TFrameSetup
 // A file dialog the frame asks for; answered by the real dialog or by a test.
 struct TFileDialogRequest
 {
-    enum TPurpose { SaveCalc, OpenCalc, ExportWord };
+    enum TPurpose {
+        SaveCalc,
+        OpenCalc,
+        ExportWord
+    };
     TPurpose purpose = SaveCalc;
     QString caption;
     QString folder;        // initial folder
@@ -132,8 +141,7 @@ public:
     // Builds the document from the template AppDataPath + "Шаблоны/" + templateName:
     // fill sets the variables and datasets. A missing template or a template that cannot
     // be filled is reported; the view then keeps its content and the result is false.
-    bool BuildDocument(const QString &templateName,
-                       const std::function<void(tv::richtext::TRtfReport &report)> &fill);
+    bool BuildDocument(const QString &templateName, const std::function<void(tv::richtext::TRtfReport &report)> &fill);
 
     QFrame *pnlCalcTitle = nullptr;
     QLabel *lblCalcTitle = nullptr;

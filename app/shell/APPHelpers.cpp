@@ -70,7 +70,10 @@ int ShowMsg(const QString &text, std::uint8_t kind)
     case 0: icon = QMessageBox::Warning; break;
     case 1: icon = QMessageBox::Critical; break;
     case 2: icon = QMessageBox::Information; break;
-    case 3: icon = QMessageBox::Question; buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case 3:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
     case 4:
         icon = QMessageBox::Question;
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -100,10 +103,7 @@ void SetInternetState(bool online)
             w->update();
 }
 
-TInternetWatcher::TInternetWatcher(QObject *parent)
-    : QObject(parent)
-{
-}
+TInternetWatcher::TInternetWatcher(QObject *parent) : QObject(parent) {}
 
 TInternetWatcher::~TInternetWatcher()
 {
@@ -128,7 +128,8 @@ void TInternetWatcher::Start()
     FThread = QThread::create([this, address] {
         const bool online = ProbeInternet(address);
         // Queued to the watcher's thread; dropped if the watcher is gone by then.
-        QMetaObject::invokeMethod(this, [this, online] { Finished(online); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, online] { Finished(online); }, Qt::QueuedConnection);
     });
     FThread->start();
 }

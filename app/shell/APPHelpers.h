@@ -14,8 +14,8 @@ class QThread;
 namespace tv {
 
 // Receives every message box the application would show; returns the button "pressed".
-using TMessageSink = std::function<int(QMessageBox::Icon icon, const QString &caption,
-                                       const QString &text, QMessageBox::StandardButtons buttons)>;
+using TMessageSink = std::function<int(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                       QMessageBox::StandardButtons buttons)>;
 
 // Replaces the real boxes (an empty sink restores them). Returns the previous sink.
 TMessageSink SetMessageSink(TMessageSink sink);
@@ -23,8 +23,7 @@ TMessageSink SetMessageSink(TMessageSink sink);
 // A message box with Russian button texts, owned by the active window.
 // Returns the QMessageBox::StandardButton pressed.
 int MessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
-               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-               QWidget *parent = nullptr);
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 
 // A box captioned with the application title. Kinds: 0 warning/OK, 1 error/OK,
 // 2 information/OK, 3 question/Yes-No, 4 question/Yes-No-Cancel, other: no icon/OK.

@@ -56,7 +56,10 @@ const QString kMainSection = QStringLiteral("formMain");
 
 } // namespace
 
-TReferenceData *ReferenceDb() { return g_referenceData; }
+TReferenceData *ReferenceDb()
+{
+    return g_referenceData;
+}
 
 TCommandStates ComputeCommandStates(const TCalcActions *actions,
                                     const std::function<bool(TCalcProcType)> &reportedEnabled)
@@ -100,8 +103,7 @@ bool RegisterEmbeddedFonts()
 class TRibbon : public QFrame
 {
 public:
-    explicit TRibbon(QWidget *parent)
-        : QFrame(parent)
+    explicit TRibbon(QWidget *parent) : QFrame(parent)
     {
         setObjectName(QStringLiteral("ribbon"));
         setStyleSheet(QStringLiteral(
@@ -186,8 +188,7 @@ private:
     QStringList FCaptions;
 };
 
-TformMain::TformMain(QWidget *parent, const QString &referenceDir)
-    : QMainWindow(parent)
+TformMain::TformMain(QWidget *parent, const QString &referenceDir) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(tv::AppTitle());
@@ -282,26 +283,31 @@ void TformMain::CreateActions()
     // One shortcut per command: the twins would make each other's key ambiguous.
     actBig_ShowNewCalcSelector = make("actBig_ShowNewCalcSelector", QStringLiteral("Новый"),
                                       QStringLiteral("Новый расчет"), "ico", QKeySequence(Qt::CTRL | Qt::Key_N));
-    actSmall_ShowNewCalcSelector = make("actSmall_ShowNewCalcSelector", QStringLiteral("Новый"),
-                                        QStringLiteral("Создать новый расчет"), "ico");
-    actSmall_OpenAny = make("actSmall_OpenAny", QStringLiteral("Открыть"), QStringLiteral("Открыть расчет из файла"), "folder",
-                            QKeySequence(Qt::CTRL | Qt::Key_O));
+    actSmall_ShowNewCalcSelector =
+        make("actSmall_ShowNewCalcSelector", QStringLiteral("Новый"), QStringLiteral("Создать новый расчет"), "ico");
+    actSmall_OpenAny = make("actSmall_OpenAny", QStringLiteral("Открыть"), QStringLiteral("Открыть расчет из файла"),
+                            "folder", QKeySequence(Qt::CTRL | Qt::Key_O));
     actSmall_Open = make("actSmall_Open", QStringLiteral("Открыть"), QStringLiteral("Открыть расчет"), "folder");
-    actSmall_Save = make("actSmall_Save", QStringLiteral("Сохранить"), QStringLiteral("Сохранить расчет в файл"), "save",
-                         QKeySequence(Qt::CTRL | Qt::Key_S));
-    actSmall_SaveAs = make("actSmall_SaveAs", QStringLiteral("Сохранить как..."), QStringLiteral("Сохранить как..."), "saveas",
-                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actSmall_Save = make("actSmall_Save", QStringLiteral("Сохранить"), QStringLiteral("Сохранить расчет в файл"),
+                         "save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSmall_SaveAs = make("actSmall_SaveAs", QStringLiteral("Сохранить как..."), QStringLiteral("Сохранить как..."),
+                           "saveas", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actCloseCalc = make("actCloseCalc", QStringLiteral("Закрыть"), QStringLiteral("Закрыть расчет"), "",
                         QKeySequence(Qt::CTRL | Qt::Key_W));
     actBig_Calc = make("actBig_Calc", QStringLiteral("Выполнить"), QStringLiteral("Выполнить расчет"), "icons8-play",
                        QKeySequence(Qt::Key_F9));
-    actSmall_Calc = make("actSmall_Calc", QStringLiteral("Выполнить"), QStringLiteral("Выполнить расчет"), "icons8-play");
-    actOpenTemplateFolder = make("actOpenTemplateFolder", QStringLiteral("Открыть каталог с шаблонами"), QString(), "folder2");
+    actSmall_Calc =
+        make("actSmall_Calc", QStringLiteral("Выполнить"), QStringLiteral("Выполнить расчет"), "icons8-play");
+    actOpenTemplateFolder =
+        make("actOpenTemplateFolder", QStringLiteral("Открыть каталог с шаблонами"), QString(), "folder2");
     actOpenTemplateFolder->setIconText(QStringLiteral("Открыть каталог\nс шаблонами"));
-    actBig_ExpWord = make("actBig_ExpWord", QStringLiteral("Экспорт"), QStringLiteral("Экспорт в MS Word"), "ExportWord");
-    actSmall_ExpWord = make("actSmall_ExpWord", QStringLiteral("Экспорт"), QStringLiteral("Экспорт в MS Word"), "ExportWord");
+    actBig_ExpWord =
+        make("actBig_ExpWord", QStringLiteral("Экспорт"), QStringLiteral("Экспорт в MS Word"), "ExportWord");
+    actSmall_ExpWord =
+        make("actSmall_ExpWord", QStringLiteral("Экспорт"), QStringLiteral("Экспорт в MS Word"), "ExportWord");
     actBig_Preview = make("actBig_Preview", QStringLiteral("Просмотр"), QStringLiteral("Просмотр"), "FilePrintPreview");
-    actSmall_Preview = make("actSmall_Preview", QStringLiteral("Просмотр"), QStringLiteral("Просмотр"), "FilePrintPreview");
+    actSmall_Preview =
+        make("actSmall_Preview", QStringLiteral("Просмотр"), QStringLiteral("Просмотр"), "FilePrintPreview");
     actBig_Print = make("actBig_Print", QStringLiteral("Печать"), QStringLiteral("Печать"), "print-solid");
     actSmall_Print = make("actSmall_Print", QStringLiteral("Печать"), QStringLiteral("Печать"), "print-solid",
                           QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -317,10 +323,12 @@ void TformMain::CreateActions()
                                  QStringLiteral("Пересоздать базу данных по застройщикам"), "reset");
     actAbout = make("actAbout", QStringLiteral("О программе"), QStringLiteral("О программе"), "icons8-about3");
 
-    FBig = {nullptr, actBig_Calc, actBig_Print, actBig_ExpWord, actBig_Preview, actBig_CopyNoFormat,
-            actBig_CopyWithFormat, nullptr, nullptr, nullptr};
-    FSmall = {nullptr, actSmall_Calc, actSmall_Print, actSmall_ExpWord, actSmall_Preview, actSmall_CopyNoFormat,
-              actSmall_CopyWithFormat, actSmall_Save, actSmall_SaveAs, actSmall_Open};
+    FBig = {
+        nullptr, actBig_Calc, actBig_Print, actBig_ExpWord, actBig_Preview, actBig_CopyNoFormat, actBig_CopyWithFormat,
+        nullptr, nullptr,     nullptr};
+    FSmall = {nullptr,          actSmall_Calc,         actSmall_Print,          actSmall_ExpWord,
+              actSmall_Preview, actSmall_CopyNoFormat, actSmall_CopyWithFormat, actSmall_Save,
+              actSmall_SaveAs,  actSmall_Open};
 
     on(actBig_ShowNewCalcSelector, &TformMain::NewCalculation);
     on(actSmall_ShowNewCalcSelector, &TformMain::NewCalculation);
@@ -474,8 +482,8 @@ void TformMain::UpdateCommands()
     IIFrame *frame = ActivePageCalcInterface();
     if (!frame)
         return;
-    ApplyCommandStates(tv::ComputeCommandStates(
-        frame->GetCalcActions(), [frame](TCalcProcType op) { return frame->GetCalcActionEnabled(op); }));
+    ApplyCommandStates(tv::ComputeCommandStates(frame->GetCalcActions(),
+                                                [frame](TCalcProcType op) { return frame->GetCalcActionEnabled(op); }));
 }
 
 void TformMain::SetFrameActionEnabled(TCalcProcType op, bool enabled)
@@ -615,12 +623,12 @@ void TformMain::SetNewCalcSelectorRunner(TSelectorRunner runner)
     tv::SelectorRunner() = std::move(runner);
 }
 
-#define TV_ACTIVE_RUNNER(Method, Runner)                      \
-    void TformMain::Method()                                  \
-    {                                                         \
-        if (IIFrame *frame = ActivePageCalcInterface())       \
-            if (TCalcActions *actions = frame->GetCalcActions()) \
-                actions->Runner();                            \
+#define TV_ACTIVE_RUNNER(Method, Runner)                                                                               \
+    void TformMain::Method()                                                                                           \
+    {                                                                                                                  \
+        if (IIFrame *frame = ActivePageCalcInterface())                                                                \
+            if (TCalcActions *actions = frame->GetCalcActions())                                                       \
+                actions->Runner();                                                                                     \
     }
 TV_ACTIVE_RUNNER(RunActiveCalc, Run)
 TV_ACTIVE_RUNNER(PrintActiveCalc, Print)
@@ -636,8 +644,9 @@ TV_ACTIVE_RUNNER(OpenActiveCalc, Open)
 void TformMain::Open()
 {
     const QString defaultFolder = tv::AppDataPath + QStringLiteral("Расчеты/");
-    QString folder = tv::AppSettings ? tv::AppSettings->GetString(tv::kMainSection, QStringLiteral("LastOpenFolder"), defaultFolder)
-                                     : defaultFolder;
+    QString folder = tv::AppSettings
+                         ? tv::AppSettings->GetString(tv::kMainSection, QStringLiteral("LastOpenFolder"), defaultFolder)
+                         : defaultFolder;
     // A remembered folder that is gone: start from the nearest folder that exists.
     while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
         const QString up = QFileInfo(QDir::cleanPath(folder)).absolutePath();
@@ -684,11 +693,12 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
     const int kind = tv::CalcTypeByGUID(*guid);
     if (kind < 1)
         throw EAppError(QStringLiteral("Неизвестный тип расчета в файле. Возможно, файл создан другой версией "
-                                       "программы:\n%1").arg(fileName));
+                                       "программы:\n%1")
+                            .arg(fileName));
     QWidget *page = AddCalcTab(kind);
     if (!page)
-        throw EAppError(QStringLiteral("Расчеты этого типа не поддерживаются этой версией программы:\n%1")
-                            .arg(fileName));
+        throw EAppError(
+            QStringLiteral("Расчеты этого типа не поддерживаются этой версией программы:\n%1").arg(fileName));
     if (tv::KindSavesFiles(kind)) {
         const tv::TFrameClassInfo *info = tv::FrameClassOf(kind);
         QWidget *frame = FrameOfTab(page);
@@ -719,8 +729,8 @@ void TformMain::ShowAbout()
     box.setWindowTitle(QStringLiteral("О программе"));
     box.setIconPixmap(tv::AppIcon(QStringLiteral("ico")).pixmap(64, 64));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("Тарвенто Zozaro ") + tv::GetAppVersion() + QLatin1Char('\n')
-                + QStringLiteral("Разработчик: Тарвенто"));
+    box.setText(QStringLiteral("Тарвенто Zozaro ") + tv::GetAppVersion() + QLatin1Char('\n') +
+                QStringLiteral("Разработчик: Тарвенто"));
     box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -728,8 +738,8 @@ void TformMain::ShowAbout()
 void TformMain::RebuildReferenceData()
 {
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
-                       QStringLiteral("Пересоздать базу данных по застройщикам?"),
-                       QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+                       QStringLiteral("Пересоздать базу данных по застройщикам?"), QMessageBox::Yes | QMessageBox::No,
+                       this) != QMessageBox::Yes)
         return;
     FReferenceData->DeleteCaches();
     {

@@ -37,8 +37,14 @@ struct TCommandStates
 };
 
 // Operations that have a big action (1 to 6) and a small one (1 to 9).
-inline bool HasBigAction(int op) { return op >= cptRun && op <= cptCopyAsRtf; }
-inline bool HasSmallAction(int op) { return op >= cptRun && op <= cptOpen; }
+inline bool HasBigAction(int op)
+{
+    return op >= cptRun && op <= cptCopyAsRtf;
+}
+inline bool HasSmallAction(int op)
+{
+    return op >= cptRun && op <= cptOpen;
+}
 
 // The commands for the active frame: an operation is enabled when the frame has its
 // handler and (asked only then) reports it enabled. No frame (actions null): all off.

@@ -67,10 +67,10 @@ public:
         p->setPen(QColor(Qt::black));
         p->setFont(bold);
         const QString title = bfm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
-        p->drawText(QRect(text.left(), text.top(), text.width(), bfm.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+        p->drawText(QRect(text.left(), text.top(), text.width(), bfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    title);
 
-        const QRect desc(text.left(), text.top() + bfm.height() + 2, text.width(),
-                         text.height() - bfm.height() - 2);
+        const QRect desc(text.left(), text.top() + bfm.height() + 2, text.width(), text.height() - bfm.height() - 2);
         p->setPen(QColor(0x50, 0x50, 0x50));
         p->setFont(opt.font);
         DrawWrappedElided(p, desc, opt.font, index.data(RoleDescription).toString());
@@ -106,10 +106,7 @@ private:
 class TGroupDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TGroupDelegate(QTreeWidget *tree)
-        : QStyledItemDelegate(tree), FTree(tree)
-    {
-    }
+    explicit TGroupDelegate(QTreeWidget *tree) : QStyledItemDelegate(tree), FTree(tree) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -140,8 +137,7 @@ QList<TCalcTypeRow> FilterCalcTypes(const QList<TCalcTypeRow> &types, const QSet
     return out;
 }
 
-TfmAPPNewCalcSelector::TfmAPPNewCalcSelector(QWidget *parent)
-    : QDialog(parent)
+TfmAPPNewCalcSelector::TfmAPPNewCalcSelector(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAPPNewCalcSelector"));
     setWindowTitle(QStringLiteral("Создание нового расчета"));
@@ -172,7 +168,8 @@ TfmAPPNewCalcSelector::TfmAPPNewCalcSelector(QWidget *parent)
         // The selection stays visible without focus.
         QPalette tp = treeView->palette();
         tp.setColor(QPalette::Inactive, QPalette::Highlight, tp.color(QPalette::Active, QPalette::Highlight));
-        tp.setColor(QPalette::Inactive, QPalette::HighlightedText, tp.color(QPalette::Active, QPalette::HighlightedText));
+        tp.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                    tp.color(QPalette::Active, QPalette::HighlightedText));
         treeView->setPalette(tp);
     }
 

@@ -21,8 +21,7 @@ const char *const kPrintJobName = "Печать документа";
 
 // ---------------------------------------------------------------------------
 
-TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer)
-    : FPrinter(printer)
+TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer) : FPrinter(printer)
 {
     applyMargins(printer);
     FPaper = printer.paperRect(QPrinter::DevicePixel);
@@ -197,8 +196,8 @@ TformRichViewPreview::PrintDialogRunner &TformRichViewPreview::printDialogRunner
 }
 
 TformRichViewPreview::TformRichViewPreview(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
       FPrinter(QPrinter::ScreenResolution)
 {
     setObjectName("formRichViewPreview");
@@ -291,11 +290,20 @@ void TformRichViewPreview::showPage(int page)
     StatusBar1->showMessage(FStatus);
 }
 
-int TformRichViewPreview::pageCount() const { return FPages ? FPages->pageCount() : 0; }
+int TformRichViewPreview::pageCount() const
+{
+    return FPages ? FPages->pageCount() : 0;
+}
 
-int TformRichViewPreview::currentPage() const { return ScrollBar1->value(); }
+int TformRichViewPreview::currentPage() const
+{
+    return ScrollBar1->value();
+}
 
-QString TformRichViewPreview::statusText() const { return FStatus; }
+QString TformRichViewPreview::statusText() const
+{
+    return FStatus;
+}
 
 void TformRichViewPreview::resizeEvent(QResizeEvent *event)
 {
@@ -318,15 +326,10 @@ void TformRichViewPreview::printDocument()
         return;
     UpdatePreview(); // the chosen printer may paginate differently
     switch (FPrinter.printRange()) {
-    case QPrinter::AllPages:
-        FPages->print(1, FPages->pageCount());
-        break;
-    case QPrinter::PageRange:
-        FPages->print(FPrinter.fromPage(), FPrinter.toPage());
-        break;
+    case QPrinter::AllPages: FPages->print(1, FPages->pageCount()); break;
+    case QPrinter::PageRange: FPages->print(FPrinter.fromPage(), FPrinter.toPage()); break;
     case QPrinter::Selection:
-    case QPrinter::CurrentPage:
-        break; // not offered by the dialog
+    case QPrinter::CurrentPage: break; // not offered by the dialog
     }
 }
 

@@ -55,8 +55,7 @@ TformDLGSelectFromList::TformDLGSelectFromList(QWidget *parent)
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-bool SelectFromList(const QStringList &list, const QString &caption, const QString &title, int &index,
-                    QWidget *parent)
+bool SelectFromList(const QStringList &list, const QString &caption, const QString &title, int &index, QWidget *parent)
 {
     index = -1;
     TformDLGSelectFromList dlg(parent);

@@ -9,7 +9,8 @@ namespace tv::richtext {
 
 // Read-only view of a calculation document. It keeps the RTF it was loaded
 // from, so that saving stores exactly what was shown.
-class TDocumentView : public QTextEdit {
+class TDocumentView : public QTextEdit
+{
     Q_OBJECT
 public:
     explicit TDocumentView(QWidget *parent = nullptr);

@@ -45,7 +45,10 @@ TNullDateEdit::TNullDateEdit(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::editingFinished, this, &TNullDateEdit::Commit);
 }
 
-QDate TNullDateEdit::date() const { return ParseDate(text()); }
+QDate TNullDateEdit::date() const
+{
+    return ParseDate(text());
+}
 
 void TNullDateEdit::setDate(const QDate &date)
 {

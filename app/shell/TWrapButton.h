@@ -58,8 +58,8 @@ protected:
         ind.rect.moveTop(std::max(0, (this->fontMetrics().height() - ind.rect.height()) / 2 + 1));
         p.drawPrimitive(IsCheck ? QStyle::PE_IndicatorCheckBox : QStyle::PE_IndicatorRadioButton, ind);
         const QRect textRect = this->rect().adjusted(TextIndent(), 1, 0, 0);
-        p.drawItemText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, opt.palette, this->isEnabled(),
-                       text, QPalette::WindowText);
+        p.drawItemText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, opt.palette, this->isEnabled(), text,
+                       QPalette::WindowText);
         if (opt.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

@@ -48,7 +48,10 @@ TformWaitInfo *TformWaitInfo::instance()
     return g_waitInfo;
 }
 
-void TformWaitInfo::release() { delete g_waitInfo.data(); }
+void TformWaitInfo::release()
+{
+    delete g_waitInfo.data();
+}
 
 void TformWaitInfo::setInfo(const QString &text)
 {

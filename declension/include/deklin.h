@@ -53,33 +53,43 @@ typedef struct TFIOParts {
 #endif
 
 /* Full names. */
-DEKLIN_API int32_t GetFIODeklin(const char16_t* lastName, const char16_t* firstName,
-                                const char16_t* middleName, uint8_t sex, int32_t caseNum,
-                                char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t GetFIODeklin(const char16_t* lastName,
+                                const char16_t* firstName,
+                                const char16_t* middleName, uint8_t sex,
+                                int32_t caseNum, char16_t* dest,
+                                int32_t* destLen);
 /* Sex taken from the middle name. */
-DEKLIN_API int32_t GetFIODeklinAS(const char16_t* lastName, const char16_t* firstName,
+DEKLIN_API int32_t GetFIODeklinAS(const char16_t* lastName,
+                                  const char16_t* firstName,
                                   const char16_t* middleName, int32_t caseNum,
                                   char16_t* dest, int32_t* destLen);
 /* Full name as one text, last name first. */
-DEKLIN_API int32_t GetFIODeklinFS(const char16_t* fullName, uint8_t sex, int32_t caseNum,
-                                  char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t GetFIODeklinFS(const char16_t* fullName, uint8_t sex,
+                                  int32_t caseNum, char16_t* dest,
+                                  int32_t* destLen);
 DEKLIN_API int32_t GetFIODeklinFSAS(const char16_t* fullName, int32_t caseNum,
                                     char16_t* dest, int32_t* destLen);
 /* First name(s) followed by the last name. */
-DEKLIN_API int32_t GetIFDeklin(const char16_t* firstNames, const char16_t* lastName, uint8_t sex,
-                               int32_t caseNum, char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex, int32_t caseNum,
-                                 char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t GetIFDeklin(const char16_t* firstNames,
+                               const char16_t* lastName, uint8_t sex,
+                               int32_t caseNum, char16_t* dest,
+                               int32_t* destLen);
+DEKLIN_API int32_t GetIFDeklinFS(const char16_t* text, uint8_t sex,
+                                 int32_t caseNum, char16_t* dest,
+                                 int32_t* destLen);
 /* A full name in any case back to the nominative. */
-DEKLIN_API int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t GetNominativeDeklin(const char16_t* fullName, char16_t* dest,
+                                       int32_t* destLen);
 
 /* Posts and offices. */
 DEKLIN_API int32_t GetAppointmentDeklin(const char16_t* post, int32_t caseNum,
                                         char16_t* dest, int32_t* destLen);
 DEKLIN_API int32_t GetOfficeDeklin(const char16_t* office, int32_t caseNum,
                                    char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t GetFullAppointmentDeklin(const char16_t* post, const char16_t* office,
-                                            int32_t caseNum, char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t GetFullAppointmentDeklin(const char16_t* post,
+                                            const char16_t* office,
+                                            int32_t caseNum, char16_t* dest,
+                                            int32_t* destLen);
 
 /* 1 male, 0 female, -1 not determined (-6 internal failure). */
 DEKLIN_API int32_t GetSex(const char16_t* middleName);
@@ -89,21 +99,27 @@ DEKLIN_API int32_t GetDeklinID(const char16_t* fullName);
  * middle name; -3 also for a null record or an invalid buffer. */
 DEKLIN_API int32_t GetFIOParts(const char16_t* fullName, TFIOParts* parts);
 /* "Иван Иванович Петров" -> "Петров Иван Иванович". */
-DEKLIN_API int32_t FormingFIO(const char16_t* text, char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t FormingFIO(const char16_t* text, char16_t* dest,
+                              int32_t* destLen);
 
 /* Numbers, sums and currencies. gender: -1 neuter, 0 feminine, other masculine.
  * A currency value is the amount times 10000. */
-DEKLIN_API int32_t NumberToString(long double value, int8_t gender, uint8_t fracDigits,
-                                  uint8_t stripZeros, uint8_t fracInWords,
-                                  char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t SumInWords(const char16_t* number, int8_t gender, uint8_t fracDigits,
-                              uint8_t stripZeros, uint8_t fracInWords,
-                              char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t DoubleToVerbal(long double value, char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t DeclCurrency(int64_t value, const char16_t* iso, int32_t caseNum,
-                                uint8_t numberMode, char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t DeclNumeral(const char16_t* numeral, int32_t caseNum, int8_t gender,
-                               uint8_t ordinal, uint8_t animate, char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t NumberToString(long double value, int8_t gender,
+                                  uint8_t fracDigits, uint8_t stripZeros,
+                                  uint8_t fracInWords, char16_t* dest,
+                                  int32_t* destLen);
+DEKLIN_API int32_t SumInWords(const char16_t* number, int8_t gender,
+                              uint8_t fracDigits, uint8_t stripZeros,
+                              uint8_t fracInWords, char16_t* dest,
+                              int32_t* destLen);
+DEKLIN_API int32_t DoubleToVerbal(long double value, char16_t* dest,
+                                  int32_t* destLen);
+DEKLIN_API int32_t DeclCurrency(int64_t value, const char16_t* iso,
+                                int32_t caseNum, uint8_t numberMode,
+                                char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t DeclNumeral(const char16_t* numeral, int32_t caseNum,
+                               int8_t gender, uint8_t ordinal, uint8_t animate,
+                               char16_t* dest, int32_t* destLen);
 
 /* Exception dictionary: 1 when the reload succeeded, else 0. */
 DEKLIN_API uint8_t UpdateExceptions(void);
@@ -113,6 +129,7 @@ DEKLIN_API uint8_t SetDictionary(const char16_t* fileName);
 /* Currency catalogue. CatalogISO: the codes, each followed by CR LF. */
 DEKLIN_API int32_t GetCurrencyFile(char16_t* dest, int32_t* destLen);
 DEKLIN_API int32_t CatalogISO(char16_t* dest, int32_t* destLen);
-DEKLIN_API int32_t NameCurrency(const char16_t* iso, char16_t* dest, int32_t* destLen);
+DEKLIN_API int32_t NameCurrency(const char16_t* iso, char16_t* dest,
+                                int32_t* destLen);
 
 #endif /* DEKLIN_H */

@@ -11,7 +11,8 @@ namespace deklin {
 
 namespace {
 
-std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from, size_t to) {
+std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from,
+                         size_t to) {
   std::u16string out;
   for (size_t i = from; i < to && i < words.size(); ++i) {
     if (!out.empty()) out += u' ';
@@ -30,13 +31,14 @@ std::u16string NormaliseBlanks(std::u16string text) {
 // `tailCase` («начальник отдела кадров» + «отдел кадров» → 2); 0 when none.
 // The longest such overlap is a border of "office words | post words": the
 // prefix function finds every border in one pass.
-size_t MatchOfficeTail(std::u16string_view office, const std::vector<std::u16string>& postWords,
+size_t MatchOfficeTail(std::u16string_view office,
+                       const std::vector<std::u16string>& postWords,
                        size_t maxWords, TCaseNumber tailCase) {
   const std::vector<std::u16string> declined =
       SplitWords(DeclineOffice(office, tailCase), kBlankTab);
   const size_t limit = std::min({maxWords, postWords.size(), declined.size()});
   if (limit == 0) return 0;
-  std::vector<const std::u16string*> seq; // null separates the two lists
+  std::vector<const std::u16string*> seq;  // null separates the two lists
   seq.reserve(declined.size() + 1 + postWords.size());
   for (const auto& w : declined) seq.push_back(&w);
   seq.push_back(nullptr);
@@ -71,26 +73,31 @@ bool GovernsInstrumental(std::u16string_view word) {
 // области», «Отдел МВД России»). Abbreviations and quoted names of
 // organisations do not count («Отдел кадров ООО «Ромашка»»).
 bool IsProperName(std::u16string_view office) {
-  if (office.empty() || ToUpperChar(office[0]) != office[0] || ToLowerChar(office[0]) == office[0])
+  if (office.empty() || ToUpperChar(office[0]) != office[0] ||
+      ToLowerChar(office[0]) == office[0])
     return false;
   const std::vector<std::u16string> words = SplitWords(office, kBlankTab);
   for (size_t i = 1; i < words.size(); ++i) {
     const std::u16string& w = words[i];
     const char16_t c = w[0];
-    if (c == u'"' || c == u'\u00AB' || c == u'\u201C' || c == u'\u201E') return false;
+    if (c == u'"' || c == u'\u00AB' || c == u'\u201C' || c == u'\u201E')
+      return false;
     if (ToUpperChar(c) != c || ToLowerChar(c) == c) continue;
     for (size_t k = 1; k < w.size(); ++k)
-      if (ToUpperChar(w[k]) != w[k]) return true;  // a capital and small letters
+      if (ToUpperChar(w[k]) != w[k])
+        return true;  // a capital and small letters
   }
   return false;
 }
 
-} // namespace
+}  // namespace
 
-std::u16string DeclineAppointment(std::u16string_view post, TCaseNumber caseNum) {
+std::u16string DeclineAppointment(std::u16string_view post,
+                                  TCaseNumber caseNum) {
   // Posts held together: a hyphen or a dash between blanks. Each dash's next
   // place is remembered, so a long list of posts is read once.
-  static constexpr std::u16string_view kDashes[] = {u" - ", u" \u2013 ", u" \u2014 "};
+  static constexpr std::u16string_view kDashes[] = {u" - ", u" \u2013 ",
+                                                    u" \u2014 "};
   size_t next[3];
   for (size_t d = 0; d < 3; ++d) next[d] = post.find(kDashes[d]);
   std::u16string out;
@@ -116,7 +123,8 @@ std::u16string DeclineOffice(std::u16string_view office, TCaseNumber caseNum) {
   return DeclinePhrase(office, caseNum, false);
 }
 
-std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string_view officeIn,
+std::u16string DeclineFullAppointment(std::u16string_view postIn,
+                                      std::u16string_view officeIn,
                                       TCaseNumber caseNum) {
   CheckCase(caseNum);
 
@@ -125,8 +133,10 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
   std::u16string office = NormaliseBlanks(std::u16string(officeIn));
   if (!office.empty()) {
     const std::u16string first = WordByIndex(1, office, kBlankTab);
-    const bool keepsCapital = DictPresent(first, sect::OfficeNoLowerCase) || IsProperName(office);
-    if (!IsAbbreviation(first) && !keepsCapital) office[0] = ToLowerChar(office[0]);
+    const bool keepsCapital =
+        DictPresent(first, sect::OfficeNoLowerCase) || IsProperName(office);
+    if (!IsAbbreviation(first) && !keepsCapital)
+      office[0] = ToLowerChar(office[0]);
   }
 
   // A blank after each dot separates glued abbreviations («г.Москвы»).
@@ -135,13 +145,15 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
     post += ch;
     if (ch == u'.') post += u' ';
   }
-  std::vector<std::u16string> postWords = SplitWords(NormaliseBlanks(post), kBlankTab);
+  std::vector<std::u16string> postWords =
+      SplitWords(NormaliseBlanks(post), kBlankTab);
   const std::vector<std::u16string> officeWords = SplitWords(office, kBlankTab);
 
   // Office words already written at the end of the post are written once.
   const size_t maxWords = std::min(postWords.size(), officeWords.size());
   size_t repeated = MatchOfficeTail(office, postWords, maxWords, kGenitive);
-  if (repeated == 0) repeated = MatchOfficeTail(office, postWords, maxWords, kInstrumental);
+  if (repeated == 0)
+    repeated = MatchOfficeTail(office, postWords, maxWords, kInstrumental);
   if (repeated > 0) postWords.resize(postWords.size() - repeated);
 
   // The post's last word may be an office word in its governed form.
@@ -165,7 +177,8 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
   else
     officeCase = kGenitive;
 
-  if (n >= 1 && GovernsInstrumental(postWords[n - 1])) officeCase = kInstrumental;
+  if (n >= 1 && GovernsInstrumental(postWords[n - 1]))
+    officeCase = kInstrumental;
 
   std::u16string result;
   if (n >= 1)
@@ -176,4 +189,4 @@ std::u16string DeclineFullAppointment(std::u16string_view postIn, std::u16string
   return Trim(result);
 }
 
-} // namespace deklin
+}  // namespace deklin

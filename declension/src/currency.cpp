@@ -23,7 +23,9 @@ constexpr std::u16string_view kDelimiter = u",";
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-bool IsVowel(char16_t c) { return kVowels.find(ToLowerChar(c)) != std::u16string_view::npos; }
+bool IsVowel(char16_t c) {
+  return kVowels.find(ToLowerChar(c)) != std::u16string_view::npos;
+}
 
 // Integer text as the platform reads it: optional blanks and sign, digits,
 // within 32 bits.
@@ -46,8 +48,9 @@ bool ReadsAsInteger(std::u16string_view s, bool& negative) {
 // in number form `form`; e[1..3] are the noun's endings of the three forms.
 // Names follow a soft stem (рубль, рупия); coins always take the hard
 // endings. A noun without endings is indeclinable (евро).
-void AppendNounEnding(std::u16string& out, const std::array<std::u16string, 4>& e,
-                      TRangeEnds form, char16_t gender, bool isName, TCaseNumber c) {
+void AppendNounEnding(std::u16string& out,
+                      const std::array<std::u16string, 4>& e, TRangeEnds form,
+                      char16_t gender, bool isName, TCaseNumber c) {
   if (e[1].empty() && e[2].empty() && e[3].empty()) return;
   if (c == kNominative || (c == kAccusative && form != 1)) {
     out.append(e[form]);
@@ -61,16 +64,20 @@ void AppendNounEnding(std::u16string& out, const std::array<std::u16string, 4>& 
   // coin read as the first form's) without its final vowel.
   std::u16string_view ext = e[form];
   if (ext == (isName ? u"ок" : u"ек")) ext = e[1];
-  if (!ext.empty() && IsVowel(ext.back())) ext.remove_suffix(1);
-  else ext = {};
+  if (!ext.empty() && IsVowel(ext.back()))
+    ext.remove_suffix(1);
+  else
+    ext = {};
   out.append(ext);
 
   const bool softStem = isName && (e[1] == u"ь" || e[1] == u"й");
   std::array<std::u16string_view, 4> tail;  // cases 3..6
   if (form == 1) {
     if (gender == u'ж') {
-      if (isName && e[1] == u"я") tail = {u"и", u"ю", u"ей", u"и"};
-      else tail = {u"е", u"у", u"ой", u"е"};
+      if (isName && e[1] == u"я")
+        tail = {u"и", u"ю", u"ей", u"и"};
+      else
+        tail = {u"е", u"у", u"ой", u"е"};
     } else if (gender == u'с') {
       tail = {u"у", u"о", u"ом", u"е"};
     } else if (softStem) {
@@ -95,17 +102,23 @@ void DeclineAdjectiveInPlace(std::u16string& text, size_t at, TCaseNumber c) {
   const std::u16string_view last2(lower, 2);
   const std::u16string_view ownText(own, 2);
   std::array<std::u16string_view, 6> e;
-  if (last2 == u"ий") e = {u"ий", u"ого", u"ому", u"ий", u"им", u"ом"};
-  else if (last2 == u"ый") e = {u"ый", u"ого", u"ому", u"ый", u"ым", u"ом"};
-  else if (last2 == u"ая") e = {u"ая", u"ой", u"ой", u"ую", u"ой", u"ой"};
-  else if (last2 == u"ых") e = {u"ых", u"ых", u"ым", u"ых", u"ыми", u"ых"};
-  else if (last2 == u"их" || last2 == u"ие") e = {ownText, u"их", u"им", ownText, u"ими", u"их"};
-  else e = {u"", u"", u"", u"", u"", u""};
+  if (last2 == u"ий")
+    e = {u"ий", u"ого", u"ому", u"ий", u"им", u"ом"};
+  else if (last2 == u"ый")
+    e = {u"ый", u"ого", u"ому", u"ый", u"ым", u"ом"};
+  else if (last2 == u"ая")
+    e = {u"ая", u"ой", u"ой", u"ую", u"ой", u"ой"};
+  else if (last2 == u"ых")
+    e = {u"ых", u"ых", u"ым", u"ых", u"ыми", u"ых"};
+  else if (last2 == u"их" || last2 == u"ие")
+    e = {ownText, u"их", u"им", ownText, u"ими", u"их"};
+  else
+    e = {u"", u"", u"", u"", u"", u""};
   text.resize(text.size() - 2);
   text.append(e[c - 1]);  // (views the local copies, not the text)
 }
 
-} // namespace
+}  // namespace
 
 // ---- TCurrency ----
 
@@ -115,8 +128,8 @@ TCurrency::TCurrency(const std::string& fileName, std::u16string_view iso) {
     return;
   }
   FFileNdbk = fileName;
-  TLoadCurrency::LoadCurrencyLine(*this, TLoadCurrency::LoadCurrencyFile(fileName), kDelimiter,
-                                  iso);
+  TLoadCurrency::LoadCurrencyLine(
+      *this, TLoadCurrency::LoadCurrencyFile(fileName), kDelimiter, iso);
 }
 
 void TCurrency::Clear() {
@@ -168,8 +181,8 @@ std::u16string TCurrency::GetEndsCoin(int idx) const {
 }
 
 std::u16string TCurrency::GetNameCurrency(int idx) const {
-  return Trim(FRootCountry + GetEndsCountry(idx) + u" " + FRootName + GetEndsName(idx) + u" " +
-              FSuffix);
+  return Trim(FRootCountry + GetEndsCountry(idx) + u" " + FRootName +
+              GetEndsName(idx) + u" " + FSuffix);
 }
 
 std::u16string TCurrency::GetShortNameCurrency(int idx) const {
@@ -187,9 +200,12 @@ bool TCurrency::IsCurrency() const {
 
 const std::vector<std::u16string>& BuiltInCurrencyLines() {
   static const std::vector<std::u16string> lines = {
-      u"RUB,М,           ,  ,  ,  ,рубл     ,ь ,я ,ей,          ,копе    ,йка,йки,ек",
-      u"EUR,М,           ,  ,  ,  ,евро     ,  ,  ,  ,          ,цент    ,   ,а  ,ов",
-      u"USD,М,           ,  ,  ,  ,доллар   ,  ,а ,ов,США       ,цент    ,   ,а  ,ов",
+      u"RUB,М,           ,  ,  ,  ,рубл     ,ь ,я ,ей,          ,копе    "
+      u",йка,йки,ек",
+      u"EUR,М,           ,  ,  ,  ,евро     ,  ,  ,  ,          ,цент    ,   "
+      u",а  ,ов",
+      u"USD,М,           ,  ,  ,  ,доллар   ,  ,а ,ов,США       ,цент    ,   "
+      u",а  ,ов",
   };
   return lines;
 }
@@ -206,7 +222,8 @@ std::string TLoadCurrency::FindCurrencyDic() {
   return FileExists(fallback) ? fallback : std::string();
 }
 
-std::vector<std::u16string> TLoadCurrency::LoadCurrencyFile(const std::string& fileName) {
+std::vector<std::u16string> TLoadCurrency::LoadCurrencyFile(
+    const std::string& fileName) {
   const std::string name = fileName.empty() ? FindCurrencyDic() : fileName;
   if (name.empty() || !FileExists(name)) return BuiltInCurrencyLines();
   std::u16string text;
@@ -216,7 +233,8 @@ std::vector<std::u16string> TLoadCurrency::LoadCurrencyFile(const std::string& f
   // Refused rather than replaced by the built-in currencies: a wrong name of
   // money in a document is worse than none.
   if (status != ReadStatus::Ok)
-    throw std::runtime_error("currency catalogue " + name + ": " + ReadStatusText(status));
+    throw std::runtime_error("currency catalogue " + name + ": " +
+                             ReadStatusText(status));
   std::vector<std::u16string> lines = SplitLines(text);
   std::vector<std::u16string> kept;
   kept.reserve(lines.size());
@@ -227,7 +245,8 @@ std::vector<std::u16string> TLoadCurrency::LoadCurrencyFile(const std::string& f
   return kept;
 }
 
-int FindCurrencyLine(const std::vector<std::u16string>& lines, std::u16string_view text) {
+int FindCurrencyLine(const std::vector<std::u16string>& lines,
+                     std::u16string_view text) {
   if (text.empty()) return -1;
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find(text) != std::u16string::npos) return static_cast<int>(i);
@@ -239,12 +258,16 @@ int IncIndex(int& index, int step) {
   return index;
 }
 
-bool TLoadCurrency::LoadCurrencyLine(TCurrency& currency, const std::vector<std::u16string>& lines,
-                                     std::u16string_view delimiter, std::u16string_view iso) {
+bool TLoadCurrency::LoadCurrencyLine(TCurrency& currency,
+                                     const std::vector<std::u16string>& lines,
+                                     std::u16string_view delimiter,
+                                     std::u16string_view iso) {
   const int index = FindCurrencyLine(lines, iso);
   if (index < 0) return true;
   const std::u16string& line = lines[index];
-  if (line.empty() || line[0] == u';' || ExtractField(1, line, delimiter) != iso) return true;
+  if (line.empty() || line[0] == u';' ||
+      ExtractField(1, line, delimiter) != iso)
+    return true;
   auto field = [&](int n) { return Trim(ExtractField(n, line, delimiter)); };
 
   const std::u16string sex = ToLower(field(2));
@@ -254,12 +277,14 @@ bool TLoadCurrency::LoadCurrencyLine(TCurrency& currency, const std::vector<std:
   }
   currency.FISO = std::u16string(iso);
   currency.FSex = sex.substr(0, 1);
-  auto readRoot = [&](int rootField, std::u16string& root, std::array<std::u16string, 4>& ends) {
+  auto readRoot = [&](int rootField, std::u16string& root,
+                      std::array<std::u16string, 4>& ends) {
     root = field(rootField);
     ends = {};
     if (root.empty()) return;
     int counter = rootField;
-    for (int form = 1; form <= 3; ++form) ends[form] = field(IncIndex(counter, 1));
+    for (int form = 1; form <= 3; ++form)
+      ends[form] = field(IncIndex(counter, 1));
   };
   readRoot(3, currency.FRootCountry, currency.FEndsCountry);
   readRoot(7, currency.FRootName, currency.FEndsName);
@@ -268,11 +293,12 @@ bool TLoadCurrency::LoadCurrencyLine(TCurrency& currency, const std::vector<std:
   return true;
 }
 
-std::vector<std::u16string> TLoadCurrency::ListFirstFields(const std::vector<std::u16string>& lines,
-                                                           std::u16string_view delimiter) {
+std::vector<std::u16string> TLoadCurrency::ListFirstFields(
+    const std::vector<std::u16string>& lines, std::u16string_view delimiter) {
   std::vector<std::u16string> codes;
   for (const auto& line : lines)
-    if (!line.empty() && line[0] != u';') codes.push_back(ExtractField(1, line, delimiter));
+    if (!line.empty() && line[0] != u';')
+      codes.push_back(ExtractField(1, line, delimiter));
   return codes;
 }
 
@@ -332,8 +358,8 @@ constexpr size_t kLocatingCount = 3;
 using LocatingValues = std::array<const char*, kLocatingCount>;
 
 LocatingValues LocatingEnvironment() {
-  static constexpr std::string_view names[kLocatingCount] = {"CONFIG=", "USER_CONFIG=",
-                                                             "DATA_DIR="};
+  static constexpr std::string_view names[kLocatingCount] = {
+      "CONFIG=", "USER_CONFIG=", "DATA_DIR="};
   LocatingValues values{};
   for (char** entry = environ; entry && *entry; ++entry) {
     const char* var = *entry;
@@ -346,7 +372,7 @@ LocatingValues LocatingEnvironment() {
 }
 
 class CatalogueCache {
-public:
+ public:
   std::shared_ptr<const TCurrency> Currency(std::u16string_view iso) {
     std::lock_guard<std::mutex> lock(m_);
     Refresh();
@@ -364,7 +390,7 @@ public:
     return currency;
   }
 
-private:
+ private:
   bool SameEnvironment(const LocatingValues& values) const {
     for (size_t i = 0; i < kLocatingCount; ++i) {
       if ((values[i] != nullptr) != env_[i].has_value()) return false;
@@ -376,9 +402,11 @@ private:
   void Refresh() {
     const auto now = std::chrono::steady_clock::now();
     const LocatingValues values = LocatingEnvironment();
-    if (loaded_ && now - checked_ < kRecheckInterval && SameEnvironment(values)) return;
+    if (loaded_ && now - checked_ < kRecheckInterval && SameEnvironment(values))
+      return;
     for (size_t i = 0; i < kLocatingCount; ++i)
-      env_[i] = values[i] ? std::optional<std::string>(values[i]) : std::nullopt;
+      env_[i] =
+          values[i] ? std::optional<std::string>(values[i]) : std::nullopt;
     const std::string path = TLoadCurrency::FindCurrencyDic();
     const FileStamp stamp = StampOf(path);
     if (!loaded_ || path != path_ || !(stamp == stamp_)) {
@@ -401,8 +429,10 @@ private:
   std::array<std::optional<std::string>, kLocatingCount> env_;
   std::string path_;
   FileStamp stamp_;
-  std::shared_ptr<const std::vector<std::u16string>> lines_;  // null: built-in currencies
-  std::unordered_map<std::u16string, std::shared_ptr<const TCurrency>> currencies_;
+  std::shared_ptr<const std::vector<std::u16string>>
+      lines_;  // null: built-in currencies
+  std::unordered_map<std::u16string, std::shared_ptr<const TCurrency>>
+      currencies_;
 };
 
 CatalogueCache& Catalogue() {
@@ -410,10 +440,10 @@ CatalogueCache& Catalogue() {
   return cache;
 }
 
-} // namespace
+}  // namespace
 
-std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uint8_t numberMode,
-                               int64_t value) {
+std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum,
+                               uint8_t numberMode, int64_t value) {
   CheckCase(caseNum);
   const std::shared_ptr<const TCurrency> found = Catalogue().Currency(iso);
   const TCurrency& currency = *found;
@@ -439,8 +469,8 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   }
   const bool negative = negativeIn && magnitude != 0;
   const uint64_t frac4 = magnitude % 10000;
-  const long double amount =
-      (negative ? -1.0L : 1.0L) * static_cast<long double>(magnitude) / 10000.0L;
+  const long double amount = (negative ? -1.0L : 1.0L) *
+                             static_cast<long double>(magnitude) / 10000.0L;
 
   // D: the digits of the whole part, with the sign.
   char16_t digitsBuf[24];
@@ -470,7 +500,8 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   char16_t coinDigits[2] = {u'0', u'0'};
   if (money) {
     const size_t n = wholeDigits.size();
-    form = NumeralForm(n > 1 ? wholeDigits[n - 2] - u'0' : 0, wholeDigits[n - 1] - u'0');
+    form = NumeralForm(n > 1 ? wholeDigits[n - 2] - u'0' : 0,
+                       wholeDigits[n - 1] - u'0');
     const uint64_t cents = frac4 / 100;
     coinDigits[0] = static_cast<char16_t>(u'0' + cents / 10);
     coinDigits[1] = static_cast<char16_t>(u'0' + cents % 10);
@@ -480,7 +511,8 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
     if (coins) {
       const size_t pos = unitWords.find(u" и ");
       if (pos != std::u16string::npos) {
-        std::u16string digits = Trim(std::u16string_view(unitWords).substr(pos + 3, 2));
+        std::u16string digits =
+            Trim(std::u16string_view(unitWords).substr(pos + 3, 2));
         bool number = !digits.empty();
         for (char16_t ch : digits) number = number && IsDigit(ch);
         if (!number) digits = FractionDigitsText(amount);
@@ -507,12 +539,16 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   };
   switch (numberMode) {
     case 0:
-      if (coins) result.append(digitsWhole);
-      else result.append(generalText());
+      if (coins)
+        result.append(digitsWhole);
+      else
+        result.append(generalText());
       break;
     case 1:
-      if (coins || money) result.append(digitsWhole);
-      else result.append(generalText());
+      if (coins || money)
+        result.append(digitsWhole);
+      else
+        result.append(generalText());
       result.append(u" (");
       appendWords();
       result.append(u")");
@@ -522,8 +558,12 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
       appendWords();
       result.append(u")");
       break;
-    case 3: appendWords(); break;
-    default: result.append(digitsWhole); break;
+    case 3:
+      appendWords();
+      break;
+    default:
+      result.append(digitsWhole);
+      break;
   }
   result += u' ';
 
@@ -532,8 +572,10 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   // every case: одной тысяче рублей, нолем рублей.
   const bool afterPowerOrZero =
       wholeDigits == u"0" ||
-      (wholeDigits.size() > 3 && wholeDigits.substr(wholeDigits.size() - 3) == u"000");
-  const TCaseNumber nounCase = (!money && frac4 != 0) || afterPowerOrZero ? kGenitive : caseNum;
+      (wholeDigits.size() > 3 &&
+       wholeDigits.substr(wholeDigits.size() - 3) == u"000");
+  const TCaseNumber nounCase =
+      (!money && frac4 != 0) || afterPowerOrZero ? kGenitive : caseNum;
   if (!currency.RootCountry().empty()) {
     const size_t at = result.size();
     result.append(currency.RootCountry()).append(currency.FEndsCountry[form]);
@@ -542,18 +584,21 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   }
   // Catalogue fields are trimmed when read.
   result.append(currency.RootName());
-  AppendNounEnding(result, currency.FEndsName, form, genderChar, true, nounCase);
+  AppendNounEnding(result, currency.FEndsName, form, genderChar, true,
+                   nounCase);
   result += u' ';
   if (!currency.Suffix().empty()) result.append(currency.Suffix()).append(u" ");
 
   if (coins) {
-    const TRangeEnds coinForm = NumeralForm(coinDigits[0] - u'0', coinDigits[1] - u'0');
+    const TRangeEnds coinForm =
+        NumeralForm(coinDigits[0] - u'0', coinDigits[1] - u'0');
     const std::u16string& coin1 = currency.FEndsCoin[1];
     char16_t coinGender = u'м';
     if (!coin1.empty() && IsVowel(coin1.back()))
       coinGender = ToLowerChar(coin1.back()) == u'о' ? u'с' : u'ж';
     result.append(coinDigits, 2).append(u" ").append(currency.RootCoin());
-    AppendNounEnding(result, currency.FEndsCoin, coinForm, coinGender, false, caseNum);
+    AppendNounEnding(result, currency.FEndsCoin, coinForm, coinGender, false,
+                     caseNum);
   }
 
   size_t b = 0, e = result.size();
@@ -564,4 +609,4 @@ std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uin
   return result;
 }
 
-} // namespace deklin
+}  // namespace deklin

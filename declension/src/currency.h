@@ -21,7 +21,7 @@
 namespace deklin {
 
 class TCurrency {
-public:
+ public:
   TCurrency() = default;
   // Empty file name: the built-in record of the code. Otherwise the fields
   // come from the catalogue line of the code; a code that no line holds (or a
@@ -68,7 +68,7 @@ public:
 };
 
 class TLoadCurrency {
-public:
+ public:
   TLoadCurrency() = delete;
 
   // The catalogue's path, or "" when there is none.
@@ -81,19 +81,23 @@ public:
   // empty name: the search result; no such file: the built-in lines.
   // Throws when an existing file cannot be read, is over 16 MiB or kept
   // changing while it was read.
-  static std::vector<std::u16string> LoadCurrencyFile(const std::string& fileName);
+  static std::vector<std::u16string> LoadCurrencyFile(
+      const std::string& fileName);
   // Fills the currency from the line of the code; returns false when the
   // line was found but unusable (no gender) and the currency was cleared.
-  static bool LoadCurrencyLine(TCurrency& currency, const std::vector<std::u16string>& lines,
-                               std::u16string_view delimiter, std::u16string_view iso);
-  static std::vector<std::u16string> ListFirstFields(const std::vector<std::u16string>& lines,
-                                                     std::u16string_view delimiter);
+  static bool LoadCurrencyLine(TCurrency& currency,
+                               const std::vector<std::u16string>& lines,
+                               std::u16string_view delimiter,
+                               std::u16string_view iso);
+  static std::vector<std::u16string> ListFirstFields(
+      const std::vector<std::u16string>& lines, std::u16string_view delimiter);
 };
 
 // The lines used when there is no catalogue file.
 const std::vector<std::u16string>& BuiltInCurrencyLines();
 // Index of the first line containing the text anywhere (case matters), -1 if none.
-int FindCurrencyLine(const std::vector<std::u16string>& lines, std::u16string_view text);
+int FindCurrencyLine(const std::vector<std::u16string>& lines,
+                     std::u16string_view text);
 int IncIndex(int& index, int step);
 
 // Digits after the separator in the general format of the value (the whole
@@ -104,7 +108,7 @@ std::u16string FractionDigitsText(long double value);
 // declined to the case (1..6; EDeclenError -1 otherwise). numberMode: 0
 // digits, 1 digits and words in parentheses, 2 words in parentheses, 3 words,
 // other values the digits of the whole part.
-std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum, uint8_t numberMode,
-                               int64_t value);
+std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum,
+                               uint8_t numberMode, int64_t value);
 
-} // namespace deklin
+}  // namespace deklin

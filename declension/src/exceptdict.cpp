@@ -9,16 +9,18 @@ namespace deklin {
 // ------------------------------------------------------------------ errors
 
 EDeclenError CreateDeclenError(int32_t code, std::u16string_view detail) {
-  const char* ident = code == kResBadCase  ? "Недопустимое значение падежа"
+  const char* ident = code == kResBadCase ? "Недопустимое значение падежа"
                       : code == kResBadSex ? "Недопустимое значение рода"
                                            : "Ошибка склонения";
-  return EDeclenError(code, std::string(ident) + " (" + Utf16ToUtf8(detail) + ")");
+  return EDeclenError(code,
+                      std::string(ident) + " (" + Utf16ToUtf8(detail) + ")");
 }
 
 void CheckCase(TCaseNumber c) {
   if (!IsValidCase(c)) {
     const std::string digits = std::to_string(c);
-    throw CreateDeclenError(kResBadCase, std::u16string(digits.begin(), digits.end()));
+    throw CreateDeclenError(kResBadCase,
+                            std::u16string(digits.begin(), digits.end()));
   }
 }
 
@@ -29,7 +31,7 @@ std::atomic<char16_t> g_accentSymbol{u'"'};
 std::atomic<bool> g_accentAfter{false};
 std::atomic<TExceptionDict*> g_dict{nullptr};
 std::mutex g_dictLife;
-} // namespace
+}  // namespace
 
 char16_t AccentSymbol() { return g_accentSymbol.load(); }
 bool AccentPosition() { return g_accentAfter.load(); }
@@ -49,7 +51,8 @@ bool MatchesMask(std::u16string_view word, std::u16string_view mask) {
       starM = m++;
       starW = w;
     } else if (m < mask.size() &&
-               (mask[m] == u'?' || ToLowerChar(mask[m]) == ToLowerChar(word[w]))) {
+               (mask[m] == u'?' ||
+                ToLowerChar(mask[m]) == ToLowerChar(word[w]))) {
       ++m;
       ++w;
     } else if (starM != std::u16string_view::npos) {
@@ -69,25 +72,39 @@ namespace {
 
 // The section names of the engines, in the order of Snapshot::Known.
 constexpr const std::u16string_view* kKnownSections[17] = {
-    &sect::Accent,          &sect::FirstPartLastName,  &sect::BaseNonRussian,
-    &sect::LastName,        &sect::LastNameW,          &sect::FirstNameM,
-    &sect::FirstNameW,      &sect::NonLeaveVocalic,    &sect::DependedLastNameW,
-    &sect::NoDeclFirstName, &sect::FirstNameParallelForms, &sect::PointAbbreviation,
-    &sect::HyphenAbbreviation, &sect::NonDeclBeforeHyphen, &sect::Plural,
-    &sect::NonAdjective,    &sect::OfficeNoLowerCase};
+    &sect::Accent,
+    &sect::FirstPartLastName,
+    &sect::BaseNonRussian,
+    &sect::LastName,
+    &sect::LastNameW,
+    &sect::FirstNameM,
+    &sect::FirstNameW,
+    &sect::NonLeaveVocalic,
+    &sect::DependedLastNameW,
+    &sect::NoDeclFirstName,
+    &sect::FirstNameParallelForms,
+    &sect::PointAbbreviation,
+    &sect::HyphenAbbreviation,
+    &sect::NonDeclBeforeHyphen,
+    &sect::Plural,
+    &sect::NonAdjective,
+    &sect::OfficeNoLowerCase};
 
 uint64_t LastLetterBit(char16_t lower) {
-  return (lower >= 0x0430 && lower <= 0x044F) ? uint64_t(1) << (lower - 0x0430) : uint64_t(1) << 32;
+  return (lower >= 0x0430 && lower <= 0x044F) ? uint64_t(1) << (lower - 0x0430)
+                                              : uint64_t(1) << 32;
 }
 
 uint64_t LengthBit(size_t n) { return uint64_t(1) << (n < 63 ? n : 63); }
 
-} // namespace
+}  // namespace
 
-const TSections* TExceptionDict::Snapshot::Find(std::u16string_view name) const {
+const TSections* TExceptionDict::Snapshot::Find(
+    std::u16string_view name) const {
   // The engines pass the names above: known by their address, no hashing.
   for (size_t i = 0; i < 17; ++i)
-    if (name.data() == kKnownSections[i]->data() && name.size() == kKnownSections[i]->size())
+    if (name.data() == kKnownSections[i]->data() &&
+        name.size() == kKnownSections[i]->size())
       return Known[i] < 0 ? nullptr : &Sections[static_cast<size_t>(Known[i])];
   const auto it = FirstByName.find(name);
   return it == FirstByName.end() ? nullptr : &Sections[it->second];
@@ -97,20 +114,25 @@ namespace {
 
 void FinishSection(TSections& s, const std::vector<std::u16string>& entries) {
   // Sorted ignoring case; later duplicates (ignoring case) are dropped.
-  std::vector<std::pair<std::u16string, std::u16string>> keyed;  // lowered, original
+  std::vector<std::pair<std::u16string, std::u16string>>
+      keyed;  // lowered, original
   keyed.reserve(entries.size());
   for (const auto& e : entries) keyed.emplace_back(ToLower(e), e);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(
+      keyed.begin(), keyed.end(),
+      [](const auto& a, const auto& b) { return a.first < b.first; });
   keyed.erase(std::unique(keyed.begin(), keyed.end(),
-                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+                          [](const auto& a, const auto& b) {
+                            return a.first == b.first;
+                          }),
               keyed.end());
   for (auto& [low, orig] : keyed) {
     s.MaxLen = std::max(s.MaxLen, orig.size());
     s.Lengths |= LengthBit(low.size());
     if (!low.empty()) s.LastLetters |= LastLetterBit(low.back());
     if (!low.empty() && low[0] == u'*') {
-      if (low.find_first_of(u"*?", 1) != std::u16string::npos || low.size() == 1) {
+      if (low.find_first_of(u"*?", 1) != std::u16string::npos ||
+          low.size() == 1) {
         s.OtherMasks = true;
         s.Patterns.push_back(low);
       } else {
@@ -125,22 +147,26 @@ void FinishSection(TSections& s, const std::vector<std::u16string>& entries) {
   std::sort(s.Exact.begin(), s.Exact.end());
 }
 
-} // namespace
+}  // namespace
 
-std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u16string>& lines) {
+std::optional<TExceptionDict::Snapshot> ParseDictionary(
+    const std::vector<std::u16string>& lines) {
   TExceptionDict::Snapshot snap;
   std::vector<std::vector<std::u16string>> entries;
   for (const auto& raw : lines) {
     std::u16string line = Trim(raw);
     if (line.empty() || line[0] == u';') continue;
     const size_t semi = line.find(u';');
-    if (semi != std::u16string::npos) line = Trim(std::u16string_view(line).substr(0, semi));
+    if (semi != std::u16string::npos)
+      line = Trim(std::u16string_view(line).substr(0, semi));
     if (line.empty()) continue;
     const size_t open = line.find(u'[');
-    const size_t close = open == std::u16string::npos ? open : line.find(u']', open + 1);
+    const size_t close =
+        open == std::u16string::npos ? open : line.find(u']', open + 1);
     if (close != std::u16string::npos) {
       TSections s;
-      s.NameSection = Trim(std::u16string_view(line).substr(open + 1, close - open - 1));
+      s.NameSection =
+          Trim(std::u16string_view(line).substr(open + 1, close - open - 1));
       snap.FirstByName.emplace(s.NameSection, snap.Sections.size());
       snap.Sections.push_back(std::move(s));
       entries.emplace_back();
@@ -151,10 +177,12 @@ std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u
     if (line[0] == u'*' && line.size() > kMaxMaskLength) return std::nullopt;
     entries.back().push_back(std::move(line));
   }
-  for (size_t i = 0; i < snap.Sections.size(); ++i) FinishSection(snap.Sections[i], entries[i]);
+  for (size_t i = 0; i < snap.Sections.size(); ++i)
+    FinishSection(snap.Sections[i], entries[i]);
   for (size_t i = 0; i < 17; ++i) {
     const auto it = snap.FirstByName.find(*kKnownSections[i]);
-    snap.Known[i] = it == snap.FirstByName.end() ? -1 : static_cast<int>(it->second);
+    snap.Known[i] =
+        it == snap.FirstByName.end() ? -1 : static_cast<int>(it->second);
   }
   return snap;
 }
@@ -163,19 +191,24 @@ std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u
 
 TExceptionDict::TExceptionDict() = default;
 
-TExceptionDict::TExceptionDict(const std::string& fileName) { SetFileName(fileName); }
+TExceptionDict::TExceptionDict(const std::string& fileName) {
+  SetFileName(fileName);
+}
 
-std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::snapshot() const {
+std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::snapshot()
+    const {
   std::lock_guard<std::mutex> lock(m_);
   return snap_;
 }
 
-std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::listedSnapshot() const {
+std::shared_ptr<const TExceptionDict::Snapshot> TExceptionDict::listedSnapshot()
+    const {
   std::lock_guard<std::mutex> lock(m_);
   return fileName_.empty() ? nullptr : snap_;
 }
 
-void TExceptionDict::Acquire(std::shared_ptr<const Snapshot>& sections, bool& named) const {
+void TExceptionDict::Acquire(std::shared_ptr<const Snapshot>& sections,
+                             bool& named) const {
   std::lock_guard<std::mutex> lock(m_);
   sections = snap_;
   named = !fileName_.empty();
@@ -183,37 +216,47 @@ void TExceptionDict::Acquire(std::shared_ptr<const Snapshot>& sections, bool& na
 
 namespace {
 
-bool PresentInSection(const TSections& s, std::u16string_view anyWord, bool exactMatch) {
+bool PresentInSection(const TSections& s, std::u16string_view anyWord,
+                      bool exactMatch) {
   // Every entry and every "*ending" mask ends in one of the letters noted.
   if (!s.OtherMasks && !anyWord.empty() &&
       !(s.LastLetters & LastLetterBit(ToLowerChar(anyWord.back()))))
     return false;
   // An entry of that length may be there.
-  const bool sized = (s.Lengths & LengthBit(anyWord.size())) != 0 && anyWord.size() <= s.MaxLen;
+  const bool sized = (s.Lengths & LengthBit(anyWord.size())) != 0 &&
+                     anyWord.size() <= s.MaxLen;
   if (!sized && s.Masks.empty()) return false;
-  const auto less = [](std::u16string_view a, std::u16string_view b) { return a < b; };
-  if (exactMatch && sized && std::binary_search(s.Exact.begin(), s.Exact.end(), anyWord, less))
+  const auto less = [](std::u16string_view a, std::u16string_view b) {
+    return a < b;
+  };
+  if (exactMatch && sized &&
+      std::binary_search(s.Exact.begin(), s.Exact.end(), anyWord, less))
     return true;
   const LowerWord lower(anyWord);
   const std::u16string_view lw = lower.view();
-  if (!exactMatch && sized && std::binary_search(s.Lowered.begin(), s.Lowered.end(), lw, less))
+  if (!exactMatch && sized &&
+      std::binary_search(s.Lowered.begin(), s.Lowered.end(), lw, less))
     return true;
   for (const auto& tail : s.Endings)
-    if (lw.size() >= tail.size() && lw.substr(lw.size() - tail.size()) == tail) return true;
+    if (lw.size() >= tail.size() && lw.substr(lw.size() - tail.size()) == tail)
+      return true;
   for (const auto& mask : s.Patterns)
     if (MatchesMask(lw, mask)) return true;
   return false;
 }
 
-} // namespace
+}  // namespace
 
-bool TExceptionDict::PresentIn(const Snapshot* sections, std::u16string_view anyWord,
-                               std::u16string_view nameSection, bool exactMatch) {
+bool TExceptionDict::PresentIn(const Snapshot* sections,
+                               std::u16string_view anyWord,
+                               std::u16string_view nameSection,
+                               bool exactMatch) {
   const TSections* s = sections ? sections->Find(nameSection) : nullptr;
   return s && PresentInSection(*s, anyWord, exactMatch);
 }
 
-std::u16string TExceptionDict::RightPartIn(const Snapshot* sections, std::u16string_view leftPart,
+std::u16string TExceptionDict::RightPartIn(const Snapshot* sections,
+                                           std::u16string_view leftPart,
                                            std::u16string_view nameSection) {
   const TSections* s = sections ? sections->Find(nameSection) : nullptr;
   const LowerWord key(leftPart);
@@ -222,16 +265,20 @@ std::u16string TExceptionDict::RightPartIn(const Snapshot* sections, std::u16str
     const std::u16string_view ev(entry);
     const size_t eq = ev.find(u'=');
     const std::u16string_view left = TrimView(ev.substr(0, eq));
-    if (left.size() != key.view().size() || LowerWord(left).view() != key.view()) continue;
+    if (left.size() != key.view().size() ||
+        LowerWord(left).view() != key.view())
+      continue;
     if (eq == std::u16string_view::npos) return {};
     const size_t eq2 = ev.find(u'=', eq + 1);
-    return Trim(ev.substr(eq + 1, eq2 == std::u16string_view::npos ? std::u16string_view::npos
-                                                                    : eq2 - eq - 1));
+    return Trim(ev.substr(eq + 1, eq2 == std::u16string_view::npos
+                                      ? std::u16string_view::npos
+                                      : eq2 - eq - 1));
   }
   return std::u16string(key.view());
 }
 
-int TExceptionDict::AccentIn(const Snapshot* sections, std::u16string_view anyWord) {
+int TExceptionDict::AccentIn(const Snapshot* sections,
+                             std::u16string_view anyWord) {
   const TSections* s = sections ? sections->Find(sect::Accent) : nullptr;
   if (!s) return 0;
   // The marked word is one unit longer than the word.
@@ -281,9 +328,12 @@ std::string TExceptionDict::FindExceptionDic() {
       after = true;
     } else {
       bool digits = true, nonZero = false;
-      for (size_t i = (pos[0] == u'-' || pos[0] == u'+') ? 1 : 0; i < pos.size(); ++i) {
-        if (pos[i] < u'0' || pos[i] > u'9') digits = false;
-        else if (pos[i] != u'0') nonZero = true;
+      for (size_t i = (pos[0] == u'-' || pos[0] == u'+') ? 1 : 0;
+           i < pos.size(); ++i) {
+        if (pos[i] < u'0' || pos[i] > u'9')
+          digits = false;
+        else if (pos[i] != u'0')
+          nonZero = true;
       }
       after = digits && nonZero;
     }
@@ -326,7 +376,8 @@ std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile() {
   return SplitLines(text);
 }
 
-bool TExceptionDict::SetSections(const std::optional<std::vector<std::u16string>>& lines) {
+bool TExceptionDict::SetSections(
+    const std::optional<std::vector<std::u16string>>& lines) {
   if (!lines) {
     setSnapshot(nullptr);
     return false;
@@ -335,8 +386,9 @@ bool TExceptionDict::SetSections(const std::optional<std::vector<std::u16string>
   // A file that lists nothing is no dictionary: most likely the wrong file,
   // or one in an encoding that was not recognised.
   const bool listsSomething =
-      parsed && std::any_of(parsed->Sections.begin(), parsed->Sections.end(),
-                            [](const TSections& s) { return !s.Params.empty(); });
+      parsed &&
+      std::any_of(parsed->Sections.begin(), parsed->Sections.end(),
+                  [](const TSections& s) { return !s.Params.empty(); });
   if (!listsSomething) {
     setSnapshot(nullptr);
     return false;
@@ -396,14 +448,15 @@ std::vector<std::u16string> TExceptionDict::GetNameSections() const {
   return names;
 }
 
-bool TExceptionDict::Present(std::u16string_view anyWord, std::u16string_view nameSection,
+bool TExceptionDict::Present(std::u16string_view anyWord,
+                             std::u16string_view nameSection,
                              bool exactMatch) const {
   const auto snap = listedSnapshot();
   return PresentIn(snap.get(), anyWord, nameSection, exactMatch);
 }
 
-std::u16string TExceptionDict::GetRightPart(std::u16string_view leftPart,
-                                            std::u16string_view nameSection) const {
+std::u16string TExceptionDict::GetRightPart(
+    std::u16string_view leftPart, std::u16string_view nameSection) const {
   const auto snap = snapshot();
   return RightPartIn(snap.get(), leftPart, nameSection);
 }
@@ -417,7 +470,7 @@ int TExceptionDict::AccentInfo(std::u16string_view anyWord) const {
 
 namespace {
 thread_local const TDictCall* t_call = nullptr;
-} // namespace
+}  // namespace
 
 TDictCall::TDictCall() {
   if (t_call) {
@@ -441,12 +494,15 @@ struct TDictLookup {
   static const TExceptionDict::Snapshot* Listed(const TDictCall& c) {
     return c.named_ ? c.sections_.get() : nullptr;
   }
-  static const TExceptionDict::Snapshot* All(const TDictCall& c) { return c.sections_.get(); }
+  static const TExceptionDict::Snapshot* All(const TDictCall& c) {
+    return c.sections_.get();
+  }
 };
 
 bool DictPresent(std::u16string_view word, std::u16string_view nameSection) {
   if (const TDictCall* c = TDictLookup::Current())
-    return TExceptionDict::PresentIn(TDictLookup::Listed(*c), word, nameSection, false);
+    return TExceptionDict::PresentIn(TDictLookup::Listed(*c), word, nameSection,
+                                     false);
   const TExceptionDict* dict = ExceptionDict();
   return dict && dict->Present(word, nameSection, false);
 }
@@ -458,11 +514,12 @@ int DictAccent(std::u16string_view word) {
   return dict ? dict->AccentInfo(word) : 0;
 }
 
-bool DictRightPart(std::u16string_view leftPart, std::u16string_view nameSection,
-                   std::u16string& value) {
+bool DictRightPart(std::u16string_view leftPart,
+                   std::u16string_view nameSection, std::u16string& value) {
   if (const TDictCall* c = TDictLookup::Current()) {
     if (!TDictLookup::Exists(*c)) return false;
-    value = TExceptionDict::RightPartIn(TDictLookup::All(*c), leftPart, nameSection);
+    value = TExceptionDict::RightPartIn(TDictLookup::All(*c), leftPart,
+                                        nameSection);
     return true;
   }
   const TExceptionDict* dict = ExceptionDict();
@@ -473,12 +530,15 @@ bool DictRightPart(std::u16string_view leftPart, std::u16string_view nameSection
 
 // ------------------------------------------------------ process dictionary
 
-TExceptionDict* ExceptionDict() { return g_dict.load(std::memory_order_acquire); }
+TExceptionDict* ExceptionDict() {
+  return g_dict.load(std::memory_order_acquire);
+}
 
 void CreateExceptionDict() {
   std::lock_guard<std::mutex> lock(g_dictLife);
   if (g_dict.load()) return;
-  g_dict.store(new TExceptionDict(TExceptionDict::FindExceptionDic()), std::memory_order_release);
+  g_dict.store(new TExceptionDict(TExceptionDict::FindExceptionDic()),
+               std::memory_order_release);
 }
 
 void CreateExceptionDictFrom(const std::string& fileName) {
@@ -491,4 +551,4 @@ void FreeExceptionDict() {
   delete g_dict.exchange(nullptr);
 }
 
-} // namespace deklin
+}  // namespace deklin

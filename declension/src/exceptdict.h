@@ -29,14 +29,16 @@ inline constexpr std::u16string_view FirstNameW = u"FirstNameW";
 inline constexpr std::u16string_view NonLeaveVocalic = u"NonLeaveVocalic";
 inline constexpr std::u16string_view DependedLastNameW = u"DependedLastNameW";
 inline constexpr std::u16string_view NoDeclFirstName = u"NoDeclFirstName";
-inline constexpr std::u16string_view FirstNameParallelForms = u"FirstNameParallelForms";
+inline constexpr std::u16string_view FirstNameParallelForms =
+    u"FirstNameParallelForms";
 inline constexpr std::u16string_view PointAbbreviation = u"PointAbbreviation";
 inline constexpr std::u16string_view HyphenAbbreviation = u"HyphenAbbreviation";
-inline constexpr std::u16string_view NonDeclBeforeHyphen = u"NonDeclBeforeHyphen";
+inline constexpr std::u16string_view NonDeclBeforeHyphen =
+    u"NonDeclBeforeHyphen";
 inline constexpr std::u16string_view Plural = u"Plural";
 inline constexpr std::u16string_view NonAdjective = u"NonAdjective";
 inline constexpr std::u16string_view OfficeNoLowerCase = u"OfficeNoLowerCase";
-} // namespace sect
+}  // namespace sect
 
 // Process-wide accent settings (read from the machine configuration by
 // FindExceptionDic): the mark next to the stressed vowel in section Accent,
@@ -53,11 +55,13 @@ struct TBrace {
 // One section: its name and its entries sorted ignoring case.
 struct TSections {
   std::u16string NameSection;
-  std::vector<std::u16string> Params;    // sorted ignoring case, no duplicates ignoring case
-  std::vector<std::u16string> Lowered;   // Params lower-cased, same order
-  std::vector<std::u16string> Exact;     // Params sorted case-sensitively
-  std::vector<std::u16string> Masks;     // lower-cased entries starting with '*', in list order
-  size_t MaxLen = 0;                     // the longest entry: longer words are found by masks only
+  std::vector<std::u16string>
+      Params;  // sorted ignoring case, no duplicates ignoring case
+  std::vector<std::u16string> Lowered;  // Params lower-cased, same order
+  std::vector<std::u16string> Exact;    // Params sorted case-sensitively
+  std::vector<std::u16string>
+      Masks;          // lower-cased entries starting with '*', in list order
+  size_t MaxLen = 0;  // the longest entry: longer words are found by masks only
   // A quick "not listed" for most words: the lengths of the entries (bit 63:
   // 63 or more), their last letters (bit k: U+0430 + k, bit 32: any other),
   // and whether a mask is more than "*ending".
@@ -71,11 +75,13 @@ struct TSections {
 // Hash of section names that also takes a view, so a look-up builds no string.
 struct TNameHash {
   using is_transparent = void;
-  size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  size_t operator()(std::u16string_view s) const {
+    return std::hash<std::u16string_view>{}(s);
+  }
 };
 
 class TExceptionDict {
-public:
+ public:
   TExceptionDict();
   // Stores the name and loads the file when it exists.
   explicit TExceptionDict(const std::string& fileName);
@@ -106,7 +112,8 @@ public:
 
   bool FindSection(std::u16string_view nameSection) const;
   // Entries of the first section of that exact name; nullopt when none.
-  std::optional<std::vector<std::u16string>> GetParams(std::u16string_view nameSection) const;
+  std::optional<std::vector<std::u16string>> GetParams(
+      std::u16string_view nameSection) const;
   std::vector<std::u16string> GetNameSections() const;
 
   // The word is listed in the section (ignoring case), directly or by a mask
@@ -115,7 +122,8 @@ public:
                bool exactMatch = false) const;
   // Value of the key=value entry whose key equals leftPart ignoring case; the
   // lower-cased leftPart when there is none.
-  std::u16string GetRightPart(std::u16string_view leftPart, std::u16string_view nameSection) const;
+  std::u16string GetRightPart(std::u16string_view leftPart,
+                              std::u16string_view nameSection) const;
   // 1 when the stress is listed on the last vowel, 2 on an earlier one, 0 when
   // the word is not in section Accent.
   int AccentInfo(std::u16string_view anyWord) const;
@@ -123,11 +131,13 @@ public:
   struct Snapshot {
     std::vector<TSections> Sections;  // file order
     // exact name -> first index
-    std::unordered_map<std::u16string, size_t, TNameHash, std::equal_to<>> FirstByName;
+    std::unordered_map<std::u16string, size_t, TNameHash, std::equal_to<>>
+        FirstByName;
     const TSections* Find(std::u16string_view name) const;
     // Indices of the sections the engines read (-1: none), found once when
     // the file is parsed.
-    int Known[17] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int Known[17] = {-1, -1, -1, -1, -1, -1, -1, -1, -1,
+                     -1, -1, -1, -1, -1, -1, -1, -1};
   };
 
   // The sections and whether the dictionary has a file (only then are its
@@ -137,19 +147,20 @@ public:
   // The look-ups over sections already taken; null sections list nothing.
   static bool PresentIn(const Snapshot* sections, std::u16string_view anyWord,
                         std::u16string_view nameSection, bool exactMatch);
-  static std::u16string RightPartIn(const Snapshot* sections, std::u16string_view leftPart,
+  static std::u16string RightPartIn(const Snapshot* sections,
+                                    std::u16string_view leftPart,
                                     std::u16string_view nameSection);
   static int AccentIn(const Snapshot* sections, std::u16string_view anyWord);
 
-private:
+ private:
   std::shared_ptr<const Snapshot> snapshot() const;
   // The sections, or null when the dictionary has no file name (nothing is
   // listed then), taken under one lock.
   std::shared_ptr<const Snapshot> listedSnapshot() const;
   void setSnapshot(std::shared_ptr<const Snapshot> s);
 
-  mutable std::mutex m_;      // guards fileName_ and snap_
-  std::mutex reload_;         // one reload at a time
+  mutable std::mutex m_;  // guards fileName_ and snap_
+  std::mutex reload_;     // one reload at a time
   std::string fileName_;
   std::shared_ptr<const Snapshot> snap_;
 };
@@ -159,7 +170,8 @@ inline constexpr size_t kMaxMaskLength = 256;
 
 // Parses the lines of a dictionary file; nullopt when an entry comes before
 // the first section header or a mask entry is longer than kMaxMaskLength.
-std::optional<TExceptionDict::Snapshot> ParseDictionary(const std::vector<std::u16string>& lines);
+std::optional<TExceptionDict::Snapshot> ParseDictionary(
+    const std::vector<std::u16string>& lines);
 
 // Matches a file-name mask ('*', '?') against the whole word, ignoring case.
 bool MatchesMask(std::u16string_view word, std::u16string_view mask);
@@ -169,13 +181,13 @@ bool MatchesMask(std::u16string_view word, std::u16string_view mask);
 // read the same sections; a reload meanwhile frees the old ones only after the
 // call ends. A call inside another one uses the outer one's sections.
 class TDictCall {
-public:
+ public:
   TDictCall();
   ~TDictCall();
   TDictCall(const TDictCall&) = delete;
   TDictCall& operator=(const TDictCall&) = delete;
 
-private:
+ private:
   friend struct TDictLookup;
   bool outer_ = false;
   bool exists_ = false;  // there is a process dictionary
@@ -188,8 +200,8 @@ private:
 bool DictPresent(std::u16string_view word, std::u16string_view nameSection);
 int DictAccent(std::u16string_view word);
 // GetRightPart of the process dictionary; false when there is none.
-bool DictRightPart(std::u16string_view leftPart, std::u16string_view nameSection,
-                   std::u16string& value);
+bool DictRightPart(std::u16string_view leftPart,
+                   std::u16string_view nameSection, std::u16string& value);
 
 // The process's one dictionary; null before the library is loaded (or, in
 // unit tests, before CreateExceptionDict) and after it is unloaded.
@@ -200,4 +212,4 @@ void CreateExceptionDict();
 void CreateExceptionDictFrom(const std::string& fileName);
 void FreeExceptionDict();
 
-} // namespace deklin
+}  // namespace deklin

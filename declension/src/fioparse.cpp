@@ -19,20 +19,23 @@ char16_t FromEnd(std::u16string_view w, size_t k) {
 
 bool IsMalePatronymic(std::u16string_view lw) {
   // Ильичом, Кузьмичом: the instrumental of a patronymic stressed on the ending.
-  return FromEnd(lw, 1) == u'ч' || FromEnd(lw, 2) == u'ч' || EndsWith(lw, u"чем") ||
-         EndsWith(lw, u"чом");
+  return FromEnd(lw, 1) == u'ч' || FromEnd(lw, 2) == u'ч' ||
+         EndsWith(lw, u"чем") || EndsWith(lw, u"чом");
 }
 
 bool IsFemalePatronymic(std::u16string_view lw) {
   if (lw.size() < 3) return false;
-  return IsCharIn(FromEnd(lw, 1), u"аыеуй") && IsCharIn(FromEnd(lw, 2), u"но") &&
+  return IsCharIn(FromEnd(lw, 1), u"аыеуй") &&
+         IsCharIn(FromEnd(lw, 2), u"но") &&
          IsCharIn(FromEnd(lw, 3), u"бвгджзйклмнпрстфхцчшщ");
 }
 
 // A name part written as an initial: it holds a dot.
-bool IsInitialPart(std::u16string_view part) { return part.find(u'.') != std::u16string_view::npos; }
+bool IsInitialPart(std::u16string_view part) {
+  return part.find(u'.') != std::u16string_view::npos;
+}
 
-} // namespace
+}  // namespace
 
 void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   // The first four words, as SplitToList finds them.
@@ -41,7 +44,8 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   const std::u16string_view text = TrimView(fullName);
   size_t start = 0;
   for (size_t i = 0; i <= text.size() && n < 4; ++i) {
-    if (i == text.size() || text[i] == kWordSeparator || text[i] == u' ' || text[i] == u'\t') {
+    if (i == text.size() || text[i] == kWordSeparator || text[i] == u' ' ||
+        text[i] == u'\t') {
       const std::u16string_view piece = TrimView(text.substr(start, i - start));
       if (!piece.empty()) w[n++] = piece;
       start = i + 1;
@@ -66,8 +70,8 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   }
 }
 
-void SplitFIO(std::u16string_view fullName, std::u16string& lastName, std::u16string& firstName,
-              std::u16string& middleName) {
+void SplitFIO(std::u16string_view fullName, std::u16string& lastName,
+              std::u16string& firstName, std::u16string& middleName) {
   TFIOViews parts;
   SplitFIOViews(fullName, parts);
   lastName.assign(parts.last);
@@ -106,7 +110,8 @@ std::u16string FormFIOOrder(std::u16string_view text) {
   for (size_t i = 1; i + 1 < n; ++i) {
     const int kind = PatronymicKind(w[i]);
     if (kind == 1 || kind == 2) return w[i + 1] + u" " + w[i - 1] + u" " + w[i];
-    if (kind == 0 && i >= 2) return w[i + 1] + u" " + w[i - 2] + u" " + w[i - 1] + u" " + w[i];
+    if (kind == 0 && i >= 2)
+      return w[i + 1] + u" " + w[i - 2] + u" " + w[i - 1] + u" " + w[i];
   }
   return trimmed;
 }
@@ -115,11 +120,12 @@ std::u16string CapitalizeName(std::u16string_view name) {
   std::u16string r = Trim(name);
   if (r.size() == 2 || r.size() == 3) {
     const LowerWord lower(r);
-    if (lower.view() == u"фон" || lower.view() == u"де") return std::u16string(lower.view());
+    if (lower.view() == u"фон" || lower.view() == u"де")
+      return std::u16string(lower.view());
   }
   bool pieceStart = true;
   for (auto& c : r) {
-      if (IsNamePieceSeparator(c)) {
+    if (IsNamePieceSeparator(c)) {
       pieceStart = true;
       continue;
     }
@@ -133,7 +139,8 @@ bool HasCaseEnding(std::u16string_view word) {
   const LowerWord lower(word);
   const std::u16string_view lw = lower.view();
   if (lw.empty()) return false;
-  return IsCharIn(lw.back(), u"аяуюе") || EndsWith(lw, u"ом") || EndsWith(lw, u"ем");
+  return IsCharIn(lw.back(), u"аяуюе") || EndsWith(lw, u"ом") ||
+         EndsWith(lw, u"ем");
 }
 
 int PartVowels(std::u16string_view part) { return CountVowels(part); }
@@ -164,8 +171,9 @@ int64_t WordSyllableScore(std::u16string_view part, bool skipLast) {
   size_t start = 0;
   for (size_t k = 0; k < count; ++k) {
     const size_t h = sv.find(u'-', start);
-    const std::u16string_view piece =
-        sv.substr(start, h == std::u16string_view::npos ? std::u16string_view::npos : h - start);
+    const std::u16string_view piece = sv.substr(
+        start,
+        h == std::u16string_view::npos ? std::u16string_view::npos : h - start);
     sum += AddSyllableScore(piece, static_cast<int64_t>(k) + 1);
     if (sum > kShortNameScoreLimit) return kShortNameScoreLimit + 1;
     start = h + 1;
@@ -173,30 +181,35 @@ int64_t WordSyllableScore(std::u16string_view part, bool skipLast) {
   return sum;
 }
 
-bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstName,
+bool IsShortForeignName(std::u16string_view lastName,
+                        std::u16string_view firstName,
                         std::u16string_view middleName) {
   // An initial is never part of a short foreign name (its dot must stay).
-  if (IsInitialPart(lastName) || IsInitialPart(firstName) || IsInitialPart(middleName))
+  if (IsInitialPart(lastName) || IsInitialPart(firstName) ||
+      IsInitialPart(middleName))
     return false;
   const LowerWord lower(lastName);
   const std::u16string_view la = lower.view();
   if (la.size() > 2) {
     const std::u16string_view t2 = la.substr(la.size() - 2);
-    if (t2 == u"ов" || t2 == u"ев" || t2 == u"ёв" || t2 == u"ин" || t2 == u"ая" || t2 == u"яя")
+    if (t2 == u"ов" || t2 == u"ев" || t2 == u"ёв" || t2 == u"ин" ||
+        t2 == u"ая" || t2 == u"яя")
       return false;
   }
   if (la.size() > 3) {
     const std::u16string_view t3 = la.substr(la.size() - 3);
-    if (t3 == u"ова" || t3 == u"ева" || t3 == u"ёва" || t3 == u"ина" || t3 == u"ска" ||
-        t3 == u"цка")
+    if (t3 == u"ова" || t3 == u"ева" || t3 == u"ёва" || t3 == u"ина" ||
+        t3 == u"ска" || t3 == u"цка")
       return false;
   }
-  const int va = PartVowels(lastName), vb = PartVowels(firstName), vc = PartVowels(middleName);
+  const int va = PartVowels(lastName), vb = PartVowels(firstName),
+            vc = PartVowels(middleName);
   if (vb == 0) return false;
   if (!lastName.empty() && va == 0) return false;
   if (!middleName.empty() && vc == 0) return false;
-  const bool caseEnding = !middleName.empty() ? HasCaseEnding(middleName)
-                                              : (!firstName.empty() && HasCaseEnding(firstName));
+  const bool caseEnding =
+      !middleName.empty() ? HasCaseEnding(middleName)
+                          : (!firstName.empty() && HasCaseEnding(firstName));
   if (va + vb + vc - (caseEnding ? 1 : 0) > 6) return false;
 
   std::u16string joined;
@@ -231,12 +244,27 @@ namespace {
 int CharKind(char16_t c) {
   if (c < 0x80) return c == u' ' || c == u'\t' ? 1 : 0;
   switch (c) {
-    case 0x00A0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
-    case 0x2028: case 0x2029:
+    case 0x00A0:
+    case 0x1680:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0x2028:
+    case 0x2029:
       return 1;
-    case 0xFEFF: case 0x200B: case 0x200C: case 0x200D: case 0x2060: case 0x00AD:
+    case 0xFEFF:
+    case 0x200B:
+    case 0x200C:
+    case 0x200D:
+    case 0x2060:
+    case 0x00AD:
       return 2;
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212:
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
       return 3;
     default:
       return c >= 0x2000 && c <= 0x200A ? 1 : 0;
@@ -244,17 +272,19 @@ int CharKind(char16_t c) {
 }
 
 bool IsWrapOpen(char16_t c) {
-  return c == u'"' || c == u'\'' || c == u'(' || c == u'[' || c == u'\u00AB' || c == u'\u201C' ||
-         c == u'\u201E';
+  return c == u'"' || c == u'\'' || c == u'(' || c == u'[' || c == u'\u00AB' ||
+         c == u'\u201C' || c == u'\u201E';
 }
 bool IsWrapClose(char16_t c) {
-  return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == u'\u00BB' || c == u'\u201D' ||
-         c == u'\u201C' || c == u',' || c == u';' || c == u'.';
+  return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == u'\u00BB' ||
+         c == u'\u201D' || c == u'\u201C' || c == u',' || c == u';' ||
+         c == u'.';
 }
 
-} // namespace
+}  // namespace
 
-std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buffer, bool isName) {
+std::u16string_view CleanInputText(std::u16string_view text,
+                                   std::u16string& buffer, bool isName) {
   // Most texts need nothing: one quick pass decides.
   bool needed = false;
   const size_t n = text.size();
@@ -262,13 +292,15 @@ std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buf
   // Eight characters at a time while they are all ASCII below 0x80 or basic
   // Cyrillic and none is a hyphen: nothing to change there.
   constexpr uint64_t kOutside = 0xFB80FB80FB80FB80ull;
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+  constexpr uint64_t kOnes = 0x0001000100010001ull,
+                     kHighs = 0x8000800080008000ull;
   constexpr uint64_t kHyphens = kOnes * u'-';
   for (; i + 8 <= n; i += 8) {
     uint64_t w[2];
     std::memcpy(w, text.data() + i, sizeof w);
     const uint64_t h0 = w[0] ^ kHyphens, h1 = w[1] ^ kHyphens;
-    const uint64_t hyphens = (((h0 - kOnes) & ~h0) | ((h1 - kOnes) & ~h1)) & kHighs;
+    const uint64_t hyphens =
+        (((h0 - kOnes) & ~h0) | ((h1 - kOnes) & ~h1)) & kHighs;
     if (((w[0] | w[1]) & kOutside) != 0 || hyphens != 0) break;
   }
   for (; i < n; ++i) {
@@ -278,7 +310,8 @@ std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buf
       // Runs of blanks are read as one by every split: only a hyphen with a
       // blank beside it matters here.
       if (isName && c == u'-' &&
-          ((i + 1 < n && text[i + 1] <= 0x20) || (i > 0 && text[i - 1] <= 0x20))) {
+          ((i + 1 < n && text[i + 1] <= 0x20) ||
+           (i > 0 && text[i - 1] <= 0x20))) {
         needed = true;
         break;
       }
@@ -302,8 +335,12 @@ std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buf
       c = u'-';
     }
     if (isName && c == u'-')
-      while (!buffer.empty() && (buffer.back() == u' ' || buffer.back() == u'\t')) buffer.pop_back();
-    if (isName && (c == u' ' || c == u'\t') && !buffer.empty() && buffer.back() == u'-') continue;
+      while (!buffer.empty() &&
+             (buffer.back() == u' ' || buffer.back() == u'\t'))
+        buffer.pop_back();
+    if (isName && (c == u' ' || c == u'\t') && !buffer.empty() &&
+        buffer.back() == u'-')
+      continue;
     buffer += c;
   }
   return buffer;
@@ -331,4 +368,4 @@ TNameWrap SplitNameWrap(std::u16string_view text) {
   return w;
 }
 
-} // namespace deklin
+}  // namespace deklin

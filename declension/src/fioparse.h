@@ -11,8 +11,8 @@ namespace deklin {
 
 // Last name word 1, first name word 2, patronymic word 3 (+ word 4 when it is
 // "оглы"/"кызы"); a first name such as "И.О." is cut after its first dot.
-void SplitFIO(std::u16string_view fullName, std::u16string& lastName, std::u16string& firstName,
-              std::u16string& middleName);
+void SplitFIO(std::u16string_view fullName, std::u16string& lastName,
+              std::u16string& firstName, std::u16string& middleName);
 // The same parts as views of the given text; only a patronymic with a
 // separate "оглы"/"кызы" is put together in `own`.
 struct TFIOViews {
@@ -38,7 +38,8 @@ std::u16string FormFIOOrder(std::u16string_view text);
 // that is written with a capital (Д'Артаньян, О'Нил).
 inline bool IsNamePieceSeparator(char16_t c) {
   constexpr uint64_t kMask = (uint64_t(1) << u' ') | (uint64_t(1) << u'\t') |
-                             (uint64_t(1) << u'-') | (uint64_t(1) << u'.') | (uint64_t(1) << u'\'');
+                             (uint64_t(1) << u'-') | (uint64_t(1) << u'.') |
+                             (uint64_t(1) << u'\'');
   return c < 64 ? ((kMask >> c) & 1) != 0 : c == u'\u2019';
 }
 
@@ -48,7 +49,8 @@ std::u16string CapitalizeName(std::u16string_view name);
 
 // A name built of short syllables (Chinese, Korean, Vietnamese names written
 // in Cyrillic). Never true when a part is an initial.
-bool IsShortForeignName(std::u16string_view lastName, std::u16string_view firstName,
+bool IsShortForeignName(std::u16string_view lastName,
+                        std::u16string_view firstName,
                         std::u16string_view middleName);
 
 // The word ends in а, я, у, ю, е or in "ом", "ем" (any case).
@@ -61,7 +63,8 @@ int PartVowels(std::u16string_view part);
 // soft hyphens are dropped. For a name (`isName`) dashes become hyphens and
 // blanks around a hyphen go («Петров - Водкин» -> «Петров-Водкин»). Returns
 // the text itself when nothing changes, else a view of `buffer`.
-std::u16string_view CleanInputText(std::u16string_view text, std::u16string& buffer, bool isName);
+std::u16string_view CleanInputText(std::u16string_view text,
+                                   std::u16string& buffer, bool isName);
 
 // A name inside quotes or brackets and followed by a comma or a full stop:
 // the declinable core and what stands around it, kept as written. The dot of
@@ -79,4 +82,4 @@ int64_t AddSyllableScore(std::u16string_view syllable, int64_t k);
 // Score of one name part; skipLast leaves its last syllable unscored.
 int64_t WordSyllableScore(std::u16string_view part, bool skipLast);
 
-} // namespace deklin
+}  // namespace deklin

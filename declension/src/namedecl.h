@@ -15,6 +15,6 @@ std::u16string DeclineFirstNameW(std::u16string_view firstName, int caseNo);
 std::u16string DeclineMiddleNameM(std::u16string_view middleName, int caseNo);
 std::u16string DeclineMiddleNameW(std::u16string_view middleName, int caseNo);
 
-} // namespace deklin
+}  // namespace deklin
 
 #pragma GCC visibility pop

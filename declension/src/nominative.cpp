@@ -18,148 +18,131 @@ constexpr std::u16string_view kVowelsNoO = u"аяиыуэеёю";
 constexpr std::u16string_view kVelars = u"гкх";
 
 // The capitalised nominative; the Turkic particles stay in lower case.
-std::u16string Cap(std::u16string_view lw)
-{
-    return LowerParticles(CapitalizeName(lw));
+std::u16string Cap(std::u16string_view lw) {
+  return LowerParticles(CapitalizeName(lw));
 }
 
 // A lower-case part with its positional letters (X1 is the last one).
 struct Word {
-    explicit Word(std::u16string_view text) : lw(ToLower(Trim(text))) {}
-    std::u16string lw;
-    size_t len() const { return lw.size(); }
-    char16_t x(size_t k) const { return FromEnd(lw, k); }
-    // Two letters at positions X(k+1), X(k), read left to right.
-    std::u16string pair(size_t k) const
-    {
-        std::u16string p;
-        if (x(k + 1))
-            p += x(k + 1);
-        if (x(k))
-            p += x(k);
-        return p;
-    }
-    bool ends(std::u16string_view t) const { return EndsWith(lw, t); }
-    bool endsAny(std::initializer_list<std::u16string_view> t) const { return EndsWithAny(lw, t); }
-    // The three letters before the last four (cut at the first letter).
-    std::u16string_view before4() const
-    {
-        if (lw.size() <= 4)
-            return {};
-        size_t end = lw.size() - 4;
-        size_t start = end >= 3 ? end - 3 : 0;
-        return std::u16string_view(lw).substr(start, end - start);
-    }
-    // The stem (all but the last `cut` letters) with the ending, capitalised.
-    std::u16string out(size_t cut, std::u16string_view ending) const
-    {
-        if (cut > lw.size())
-            cut = lw.size();
-        std::u16string r = lw.substr(0, lw.size() - cut);
-        r += ending;
-        return Cap(r);
-    }
-    std::u16string same() const { return Cap(lw); }
+  explicit Word(std::u16string_view text) : lw(ToLower(Trim(text))) {}
+  std::u16string lw;
+  size_t len() const { return lw.size(); }
+  char16_t x(size_t k) const { return FromEnd(lw, k); }
+  // Two letters at positions X(k+1), X(k), read left to right.
+  std::u16string pair(size_t k) const {
+    std::u16string p;
+    if (x(k + 1)) p += x(k + 1);
+    if (x(k)) p += x(k);
+    return p;
+  }
+  bool ends(std::u16string_view t) const { return EndsWith(lw, t); }
+  bool endsAny(std::initializer_list<std::u16string_view> t) const {
+    return EndsWithAny(lw, t);
+  }
+  // The three letters before the last four (cut at the first letter).
+  std::u16string_view before4() const {
+    if (lw.size() <= 4) return {};
+    size_t end = lw.size() - 4;
+    size_t start = end >= 3 ? end - 3 : 0;
+    return std::u16string_view(lw).substr(start, end - start);
+  }
+  // The stem (all but the last `cut` letters) with the ending, capitalised.
+  std::u16string out(size_t cut, std::u16string_view ending) const {
+    if (cut > lw.size()) cut = lw.size();
+    std::u16string r = lw.substr(0, lw.size() - cut);
+    r += ending;
+    return Cap(r);
+  }
+  std::u16string same() const { return Cap(lw); }
 };
 
 // A word ending in a separate "оглы"/"кызы" keeps the particle as it is; only
 // the part before it is converted. Every trailing particle is set aside at
 // once, so the rule runs on the head alone.
-bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head, std::u16string& tail)
-{
-    std::u16string_view t = TrimView(text);
-    std::vector<std::u16string_view> tails; // from the last one
-    for (;;) {
-        if (t.size() < 6)
-            break;
-        const std::u16string_view last4 = t.substr(t.size() - 4);
-        const char16_t sep = t[t.size() - 5];
-        if (!IsParticle(last4) || (sep != u' ' && sep != u'-' && sep != u'\t'))
-            break;
-        const std::u16string_view h = TrimView(t.substr(0, t.size() - 5));
-        if (h.empty())
-            break;
-        tails.push_back(t.substr(t.size() - 5));
-        t = h;
-    }
-    if (tails.empty())
-        return false;
-    head = t;
-    tail.clear();
-    for (size_t i = tails.size(); i-- > 0;) {
-        tail += tails[i][0];
-        tail += ToLower(tails[i].substr(1));
-    }
-    return true;
+bool SplitTrailingParticles(std::u16string_view text, std::u16string_view& head,
+                            std::u16string& tail) {
+  std::u16string_view t = TrimView(text);
+  std::vector<std::u16string_view> tails;  // from the last one
+  for (;;) {
+    if (t.size() < 6) break;
+    const std::u16string_view last4 = t.substr(t.size() - 4);
+    const char16_t sep = t[t.size() - 5];
+    if (!IsParticle(last4) || (sep != u' ' && sep != u'-' && sep != u'\t'))
+      break;
+    const std::u16string_view h = TrimView(t.substr(0, t.size() - 5));
+    if (h.empty()) break;
+    tails.push_back(t.substr(t.size() - 5));
+    t = h;
+  }
+  if (tails.empty()) return false;
+  head = t;
+  tail.clear();
+  for (size_t i = tails.size(); i-- > 0;) {
+    tail += tails[i][0];
+    tail += ToLower(tails[i].substr(1));
+  }
+  return true;
 }
 
 // The rule applied to the part before trailing particles; nothing when there
 // are none.
 template <class Rule>
-std::optional<std::u16string> KeepParticle(std::u16string_view text, int caseNo, Rule rule)
-{
-    std::u16string_view head;
-    std::u16string tail;
-    if (!SplitTrailingParticles(text, head, tail))
-        return std::nullopt;
-    return rule(head, caseNo) + tail;
+std::optional<std::u16string> KeepParticle(std::u16string_view text, int caseNo,
+                                           Rule rule) {
+  std::u16string_view head;
+  std::u16string tail;
+  if (!SplitTrailingParticles(text, head, tail)) return std::nullopt;
+  return rule(head, caseNo) + tail;
 }
 
 // A double last name is converted half by half; "Мамед-оглы" stays. The rest
 // after a hyphen is read as a name of its own, in a loop: a name may hold any
 // number of hyphens.
 template <class Rule>
-std::u16string NominativeDoubleLastName(std::u16string_view name, int caseNo, Rule rule)
-{
-    const HyphenTail tail(name);
-    std::u16string out;
-    std::u16string_view rest = name;
-    size_t from = 0;
-    for (;;) {
-        if (tail.IsParticlePair(from)) {
-            out += Cap(ToLower(rest));
-            break;
-        }
-        const size_t hy = rest.find(u'-');
-        const std::u16string_view right = TrimView(rest.substr(hy + 1));
-        out += rule(TrimView(rest.substr(0, hy)), caseNo, true);
-        out += u'-';
-        if (right.find(u'-') == std::u16string_view::npos) {
-            out += rule(right, caseNo, false);
-            break;
-        }
-        from = static_cast<size_t>(right.data() - name.data());
-        rest = right;
+std::u16string NominativeDoubleLastName(std::u16string_view name, int caseNo,
+                                        Rule rule) {
+  const HyphenTail tail(name);
+  std::u16string out;
+  std::u16string_view rest = name;
+  size_t from = 0;
+  for (;;) {
+    if (tail.IsParticlePair(from)) {
+      out += Cap(ToLower(rest));
+      break;
     }
-    return out;
+    const size_t hy = rest.find(u'-');
+    const std::u16string_view right = TrimView(rest.substr(hy + 1));
+    out += rule(TrimView(rest.substr(0, hy)), caseNo, true);
+    out += u'-';
+    if (right.find(u'-') == std::u16string_view::npos) {
+      out += rule(right, caseNo, false);
+      break;
+    }
+    from = static_cast<size_t>(right.data() - name.data());
+    rest = right;
+  }
+  return out;
 }
 
 // Adjectival names in -ого / -ому.
-std::u16string AdjectivalNominativeEnding(const Word& w)
-{
-    const char16_t s = w.x(4);
-    const char16_t p = w.x(5);
-    const int vowels = CountVowels(w.lw);
-    const std::u16string_view b4 = w.before4();
-    std::u16string_view ending = IsCharIn(s, kVelars) ? u"ий" : u"ый";
-    if (IsCharIn(s, kVelars)) {
-        if (p == u'а')
-            ending = u"ой";
-        if ((b4 == u"руц" || b4 == u"онс") && vowels == 3)
-            ending = u"ой";
-    } else if (IsCharIn(s, u"бн")) {
-        if (IsCharIn(p, u"иус"))
-            ending = u"ой";
-        if (b4 == u"лес" && vowels > 3)
-            ending = u"ый";
-        if (b4 == u"рас" && vowels == 3)
-            ending = u"ый";
-    } else if (IsCharIn(s, u"твд")) {
-        ending = u"ой";
-        if (IsCharIn(p, u"аися"))
-            ending = u"ый";
-    }
-    return w.out(3, ending);
+std::u16string AdjectivalNominativeEnding(const Word& w) {
+  const char16_t s = w.x(4);
+  const char16_t p = w.x(5);
+  const int vowels = CountVowels(w.lw);
+  const std::u16string_view b4 = w.before4();
+  std::u16string_view ending = IsCharIn(s, kVelars) ? u"ий" : u"ый";
+  if (IsCharIn(s, kVelars)) {
+    if (p == u'а') ending = u"ой";
+    if ((b4 == u"руц" || b4 == u"онс") && vowels == 3) ending = u"ой";
+  } else if (IsCharIn(s, u"бн")) {
+    if (IsCharIn(p, u"иус")) ending = u"ой";
+    if (b4 == u"лес" && vowels > 3) ending = u"ый";
+    if (b4 == u"рас" && vowels == 3) ending = u"ый";
+  } else if (IsCharIn(s, u"твд")) {
+    ending = u"ой";
+    if (IsCharIn(p, u"аися")) ending = u"ый";
+  }
+  return w.out(3, ending);
 }
 
 // Consonants after which a name cannot end in -ц or -к without a vowel
@@ -169,194 +152,176 @@ constexpr std::u16string_view kNoFinalCluster = u"бвгдзкмпстфхчшщ
 
 // The stem of a word before its case ending of `cut` letters, followed by
 // "ец", is listed in the dictionary's stresses (н"емец, бор"ец).
-bool ListedWithEts(const Word& w, size_t cut)
-{
-    if (w.len() <= cut)
-        return false;
-    return Stress(w.lw.substr(0, w.len() - cut) + u"ец") != 0;
+bool ListedWithEts(const Word& w, size_t cut) {
+  if (w.len() <= cut) return false;
+  return Stress(w.lw.substr(0, w.len() - cut) + u"ец") != 0;
 }
 
 // Names in -ц- followed by one ending letter: Огурца -> Огурец.
-std::u16string RestoreFleetingVowel(const Word& w)
-{
-    const char16_t v = w.x(3);
-    const int vowels = CountVowels(w.lw);
-    if (IsCharIn(v, kVowels))
-        return w.out(1, u"");
-    if (vowels != 2)
-        return w.out(IsCharIn(v, u"ьй") ? 3 : 2, u"ец");
-    if (IsCharIn(v, u"бв") || w.pair(3) == u"яр" || ListedWithEts(w, 2)
-        || (IsCharIn(v, kNoFinalCluster) && IsCharIn(w.x(4), kVowels)))
-        return w.out(2, u"ец");
-    if (IsCharIn(v, u"йь"))
-        return IsCharIn(w.x(5), u"уо") ? w.out(1, u"") : w.out(3, u"ец");
-    return w.out(1, u"");
+std::u16string RestoreFleetingVowel(const Word& w) {
+  const char16_t v = w.x(3);
+  const int vowels = CountVowels(w.lw);
+  if (IsCharIn(v, kVowels)) return w.out(1, u"");
+  if (vowels != 2) return w.out(IsCharIn(v, u"ьй") ? 3 : 2, u"ец");
+  if (IsCharIn(v, u"бв") || w.pair(3) == u"яр" || ListedWithEts(w, 2) ||
+      (IsCharIn(v, kNoFinalCluster) && IsCharIn(w.x(4), kVowels)))
+    return w.out(2, u"ец");
+  if (IsCharIn(v, u"йь"))
+    return IsCharIn(w.x(5), u"уо") ? w.out(1, u"") : w.out(3, u"ец");
+  return w.out(1, u"");
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Case detection
 
-int DetectCaseMiddle(std::u16string_view middleName, char16_t sex, int& alternative)
-{
-    alternative = 0;
-    const Word w(middleName);
-    if (w.endsAny({u"оглы", u"кызы"}))
-        return 0;
-    switch (w.x(1)) {
+int DetectCaseMiddle(std::u16string_view middleName, char16_t sex,
+                     int& alternative) {
+  alternative = 0;
+  const Word w(middleName);
+  if (w.endsAny({u"оглы", u"кызы"})) return 0;
+  switch (w.x(1)) {
     case u'ч':
-        return 1;
+      return 1;
     case u'ы':
-        return 2;
+      return 2;
     case u'й':
     case u'м':
-        return 5;
+      return 5;
     case u'у':
-        return sex == kSexMaleChar ? 3 : 4;
+      return sex == kSexMaleChar ? 3 : 4;
     case u'е':
-        if (sex == kSexMaleChar)
-            return 6;
-        alternative = 6;
-        return 3;
+      if (sex == kSexMaleChar) return 6;
+      alternative = 6;
+      return 3;
     case u'а':
-        if (sex == kSexFemaleChar)
-            return 1;
-        alternative = 4;
-        return 2;
+      if (sex == kSexFemaleChar) return 1;
+      alternative = 4;
+      return 2;
     default:
-        return 0;
-    }
+      return 0;
+  }
 }
 
-int DetectCaseFirst(std::u16string_view firstName, char16_t sex, int& alternative)
-{
-    alternative = 0;
-    const Word w(firstName);
-    if (w.len() == 0)
-        return 0;
-    const char16_t x1 = w.x(1);
-    const char16_t x2 = w.x(2);
-    if (sex == kSexFemaleChar) {
-        switch (x1) {
-        case u'а':
-        case u'я':
-            return 1;
-        case u'ы':
-            return 2;
-        case u'у':
-            return 4;
-        case u'ю':
-            return x2 == u'ь' ? 5 : 4;
-        case u'й':
-            return 5;
-        case u'е':
-            alternative = 6;
-            return 3;
-        case u'и':
-            alternative = 3;
-            return 2;
-        case u'ь':
-            alternative = 4;
-            return 1;
-        default:
-            return 0;
-        }
-    }
+int DetectCaseFirst(std::u16string_view firstName, char16_t sex,
+                    int& alternative) {
+  alternative = 0;
+  const Word w(firstName);
+  if (w.len() == 0) return 0;
+  const char16_t x1 = w.x(1);
+  const char16_t x2 = w.x(2);
+  if (sex == kSexFemaleChar) {
     switch (x1) {
-    case u'ь':
+      case u'а':
+      case u'я':
         return 1;
-    case u'и':
-        return x2 == u'и' ? 6 : 2;
-    case u'ы':
+      case u'ы':
         return 2;
-    case u'м':
+      case u'у':
+        return 4;
+      case u'ю':
+        return x2 == u'ь' ? 5 : 4;
+      case u'й':
         return 5;
+      case u'е':
+        alternative = 6;
+        return 3;
+      case u'и':
+        alternative = 3;
+        return 2;
+      case u'ь':
+        alternative = 4;
+        return 1;
+      default:
+        return 0;
+    }
+  }
+  switch (x1) {
+    case u'ь':
+      return 1;
+    case u'и':
+      return x2 == u'и' ? 6 : 2;
+    case u'ы':
+      return 2;
+    case u'м':
+      return 5;
     case u'у':
     case u'ю':
-        alternative = 4;
-        return 3;
+      alternative = 4;
+      return 3;
     case u'е':
-        alternative = 6;
-        return 3;
+      alternative = 6;
+      return 3;
     case u'й':
-        return (x2 == u'о' || x2 == u'е') ? 5 : 1;
+      return (x2 == u'о' || x2 == u'е') ? 5 : 1;
     case u'а':
     case u'я':
-        alternative = 4;
-        return 2;
+      alternative = 4;
+      return 2;
     default:
-        return 0;
-    }
+      return 0;
+  }
 }
 
-int RefineCase(std::u16string_view word, int caseNo, int& alternative)
-{
-    if (caseNo != 2 || alternative != 4)
-        return caseNo;
-    // Compared as written: the words come from the document as they stand.
-    const char16_t x1 = FromEnd(word, 1);
-    const char16_t x2 = FromEnd(word, 2);
-    if ((x1 == u'у' && !IsCharIn(x2, kVowels)) || x1 == u'ю') {
-        alternative = 0;
-        return 4;
-    }
-    if (x1 == u'ы' || x1 == u'и')
-        alternative = 0;
-    return caseNo;
+int RefineCase(std::u16string_view word, int caseNo, int& alternative) {
+  if (caseNo != 2 || alternative != 4) return caseNo;
+  // Compared as written: the words come from the document as they stand.
+  const char16_t x1 = FromEnd(word, 1);
+  const char16_t x2 = FromEnd(word, 2);
+  if ((x1 == u'у' && !IsCharIn(x2, kVowels)) || x1 == u'ю') {
+    alternative = 0;
+    return 4;
+  }
+  if (x1 == u'ы' || x1 == u'и') alternative = 0;
+  return caseNo;
 }
 
 int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
-               std::u16string_view middleName, char16_t& sex)
-{
-    sex = SexByPatronymic(middleName);
-    int alternative = 0;
-    if (sex == 0)
-        return DetectCaseFirst(middleName, kSexMaleChar, alternative);
-    int result = DetectCaseMiddle(middleName, sex, alternative);
-    if (result == 0)
-        result = DetectCaseFirst(firstName, sex, alternative);
-    // «Мамед оглы» tells no case: a first name in a consonant is a nominative.
-    if (result == 0 && IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kConsonants))
-        result = 1;
-    // -ове, -еве, -ине can only be prepositional: Алиеве Рашиде.
-    if (result == 3 && alternative == 6) {
-        const LowerWord lw(TrimView(lastName));
-        if (EndsWithAny(lw.view(), {u"ове", u"еве", u"ёве", u"ине", u"ыне"})) {
-            result = 6;
-            alternative = 0;
-        }
+               std::u16string_view middleName, char16_t& sex) {
+  sex = SexByPatronymic(middleName);
+  int alternative = 0;
+  if (sex == 0) return DetectCaseFirst(middleName, kSexMaleChar, alternative);
+  int result = DetectCaseMiddle(middleName, sex, alternative);
+  if (result == 0) result = DetectCaseFirst(firstName, sex, alternative);
+  // «Мамед оглы» tells no case: a first name in a consonant is a nominative.
+  if (result == 0 &&
+      IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kConsonants))
+    result = 1;
+  // -ове, -еве, -ине can only be prepositional: Алиеве Рашиде.
+  if (result == 3 && alternative == 6) {
+    const LowerWord lw(TrimView(lastName));
+    if (EndsWithAny(lw.view(), {u"ове", u"еве", u"ёве", u"ине", u"ыне"})) {
+      result = 6;
+      alternative = 0;
     }
-    if (sex == kSexMaleChar) {
-        if (alternative != 0)
-            result = RefineCase(firstName, result, alternative);
-        if (alternative != 0)
-            result = RefineCase(lastName, result, alternative);
-    }
-    return result;
+  }
+  if (sex == kSexMaleChar) {
+    if (alternative != 0) result = RefineCase(firstName, result, alternative);
+    if (alternative != 0) result = RefineCase(lastName, result, alternative);
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------------------
 // Patronymics
 
-std::u16string NominativeMiddleNameW(std::u16string_view middleName, int caseNo)
-{
-    const Word w(middleName);
-    if (w.ends(u"кызы") || w.ends(u"оглы") || caseNo == 0 || caseNo == 1)
-        return w.same();
-    return w.out(w.x(1) == u'й' ? 2 : 1, u"а");
+std::u16string NominativeMiddleNameW(std::u16string_view middleName,
+                                     int caseNo) {
+  const Word w(middleName);
+  if (w.ends(u"кызы") || w.ends(u"оглы") || caseNo == 0 || caseNo == 1)
+    return w.same();
+  return w.out(w.x(1) == u'й' ? 2 : 1, u"а");
 }
 
-std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo)
-{
-    const Word w(middleName);
-    if (w.ends(u"оглы") || w.ends(u"кызы") || caseNo == 0 || caseNo == 1)
-        return w.same();
-    if (w.x(1) == u'м')
-        return w.out(2, u"");
-    if (w.x(1) == u'ч')
-        return w.same();
-    return w.out(1, u"");
+std::u16string NominativeMiddleNameM(std::u16string_view middleName,
+                                     int caseNo) {
+  const Word w(middleName);
+  if (w.ends(u"оглы") || w.ends(u"кызы") || caseNo == 0 || caseNo == 1)
+    return w.same();
+  if (w.x(1) == u'м') return w.out(2, u"");
+  if (w.x(1) == u'ч') return w.same();
+  return w.out(1, u"");
 }
 
 // ---------------------------------------------------------------------------
@@ -364,597 +329,498 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo)
 
 // Women's names in -ь: their other forms end in -и, like those of the names
 // in -я.
-bool IsWomansNameInSoftSign(std::u16string_view stem)
-{
-    for (std::u16string_view n : {u"любов", u"рахил", u"нинел", u"юдиф", u"эсфир", u"адел",
-                                  u"ассол", u"руф", u"жизел", u"габриэл", u"агар"})
-        if (stem == n)
-            return true;
-    return false;
+bool IsWomansNameInSoftSign(std::u16string_view stem) {
+  for (std::u16string_view n :
+       {u"любов", u"рахил", u"нинел", u"юдиф", u"эсфир", u"адел", u"ассол",
+        u"руф", u"жизел", u"габриэл", u"агар"})
+    if (stem == n) return true;
+  return false;
 }
 
 // The nominative ending of a woman's name read in -и: -я, or -ь for Любовь,
 // Рахиль (but not for a name in -ьи).
-static std::u16string_view EndingBeforeI(const Word& w)
-{
-    return w.x(2) != u'ь' && IsWomansNameInSoftSign(std::u16string_view(w.lw).substr(0, w.len() - 1))
-        ? u"ь"
-        : u"я";
+static std::u16string_view EndingBeforeI(const Word& w) {
+  return w.x(2) != u'ь' && IsWomansNameInSoftSign(
+                               std::u16string_view(w.lw).substr(0, w.len() - 1))
+             ? u"ь"
+             : u"я";
 }
 
 // A foreign woman's name in -и that never changes: Мэри, Бетти, Молли.
-bool IsForeignNameInI(const Word& w)
-{
-    // An э after the first letter, or a doubled consonant (Эмилии, Эли decline).
-    return w.x(1) == u'и' && (w.lw.find(u'э', 1) != std::u16string::npos || w.x(2) == w.x(3));
+bool IsForeignNameInI(const Word& w) {
+  // An э after the first letter, or a doubled consonant (Эмилии, Эли decline).
+  return w.x(1) == u'и' &&
+         (w.lw.find(u'э', 1) != std::u16string::npos || w.x(2) == w.x(3));
 }
 
 // Men's first names that end in a vowel and never change (Хосе, Рене, Гиви).
-bool IsIndeclinableMansName(std::u16string_view lw)
-{
-    for (std::u16string_view n : {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи",
-                                  u"шота"})
-        if (lw == n)
-            return true;
-    return false;
+bool IsIndeclinableMansName(std::u16string_view lw) {
+  for (std::u16string_view n :
+       {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи", u"шота"})
+    if (lw == n) return true;
+  return false;
 }
 
 // Men's names in -а: their dative and prepositional end in -е like those of
 // the names in a consonant (Никите -> Никита, not Никит).
-bool IsMansNameInA(std::u16string_view stem)
-{
-    for (std::u16string_view n : {u"никит", u"фом", u"кузьм", u"лук", u"савв", u"гаврил",
-                                  u"данил", u"ион", u"фок", u"ермил", u"зосим"})
-        if (stem == n)
-            return true;
-    return false;
+bool IsMansNameInA(std::u16string_view stem) {
+  for (std::u16string_view n :
+       {u"никит", u"фом", u"кузьм", u"лук", u"савв", u"гаврил", u"данил",
+        u"ион", u"фок", u"ермил", u"зосим"})
+    if (stem == n) return true;
+  return false;
 }
 
 // A double first name: each half is read on its own.
 template <class Rule>
-std::optional<std::u16string> EachHalf(std::u16string_view name, int caseNo, Rule rule)
-{
-    const std::u16string_view t = TrimView(name);
-    const size_t hy = t.find(u'-');
-    if (hy == std::u16string_view::npos || hy == 0 || hy + 1 >= t.size())
-        return std::nullopt;
-    return rule(t.substr(0, hy), caseNo) + u"-" + rule(t.substr(hy + 1), caseNo);
+std::optional<std::u16string> EachHalf(std::u16string_view name, int caseNo,
+                                       Rule rule) {
+  const std::u16string_view t = TrimView(name);
+  const size_t hy = t.find(u'-');
+  if (hy == std::u16string_view::npos || hy == 0 || hy + 1 >= t.size())
+    return std::nullopt;
+  return rule(t.substr(0, hy), caseNo) + u"-" + rule(t.substr(hy + 1), caseNo);
 }
 
-std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo)
-{
-    if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameW))
-        return std::move(*r);
-    if (auto r = EachHalf(firstName, caseNo, NominativeFirstNameW))
-        return std::move(*r);
-    if (Listed(Trim(firstName), sect::FirstNameW))
-        caseNo = 1;
-    const Word w(firstName);
-    if (IsForeignNameInI(w))
-        caseNo = 1;
-    if (w.lw == u"нелли" || w.lw == u"нэлли" || w.lw == u"лали" || w.lw == u"тели")
-        caseNo = 1;
-    const char16_t x1 = w.x(1);
-    const char16_t x2 = w.x(2);
-    switch (caseNo) {
+std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
+  if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameW))
+    return std::move(*r);
+  if (auto r = EachHalf(firstName, caseNo, NominativeFirstNameW))
+    return std::move(*r);
+  if (Listed(Trim(firstName), sect::FirstNameW)) caseNo = 1;
+  const Word w(firstName);
+  if (IsForeignNameInI(w)) caseNo = 1;
+  if (w.lw == u"нелли" || w.lw == u"нэлли" || w.lw == u"лали" ||
+      w.lw == u"тели")
+    caseNo = 1;
+  const char16_t x1 = w.x(1);
+  const char16_t x2 = w.x(2);
+  switch (caseNo) {
     case 2:
-        if (x1 == u'ы')
-            return w.out(1, u"а");
-        if (x1 == u'и') {
-            std::u16string_view ending = EndingBeforeI(w);
-            if (IsCharIn(x2, kVelarsHushers))
-                ending = u"а";
-            if (x2 == u'у')
-                return w.same();
-            if (x2 == u'т')
-                ending = u"ь";
-            return w.out(1, ending);
-        }
-        break;
+      if (x1 == u'ы') return w.out(1, u"а");
+      if (x1 == u'и') {
+        std::u16string_view ending = EndingBeforeI(w);
+        if (IsCharIn(x2, kVelarsHushers)) ending = u"а";
+        if (x2 == u'у') return w.same();
+        if (x2 == u'т') ending = u"ь";
+        return w.out(1, ending);
+      }
+      break;
     case 3:
-        if (x1 == u'е') {
-            std::u16string_view ending = u"а";
-            if (w.lw == u"зульфие")
-                ending = u"я";
-            // Майе -> Майя, Зое -> Зоя.
-            if (IsCharIn(x2, u"ьоаейиуюяэё"))
-                ending = u"я";
-            return w.out(1, ending);
-        }
-        if (x1 == u'и') {
-            std::u16string_view ending = EndingBeforeI(w);
-            return w.out(1, ending);
-        }
-        break;
+      if (x1 == u'е') {
+        std::u16string_view ending = u"а";
+        if (w.lw == u"зульфие") ending = u"я";
+        // Майе -> Майя, Зое -> Зоя.
+        if (IsCharIn(x2, u"ьоаейиуюяэё")) ending = u"я";
+        return w.out(1, ending);
+      }
+      if (x1 == u'и') {
+        std::u16string_view ending = EndingBeforeI(w);
+        return w.out(1, ending);
+      }
+      break;
     case 4:
-        if (x1 == u'у')
-            return w.out(1, u"а");
-        if (x1 == u'ю')
-            return w.out(1, u"я");
-        if (x1 == u'ь')
-            return w.out(1, u"ь");
-        break;
+      if (x1 == u'у') return w.out(1, u"а");
+      if (x1 == u'ю') return w.out(1, u"я");
+      if (x1 == u'ь') return w.out(1, u"ь");
+      break;
     case 5: {
-        std::u16string_view ending;
-        if (w.ends(u"ой"))
-            ending = u"а";
-        else if (w.ends(u"ей"))
-            ending = u"я";
-        else if (w.ends(u"ью"))
-            ending = u"ь";
-        else
-            break;
-        if (ending == u"я" && IsCharIn(w.x(3), kHushersTs))
-            ending = u"а";
-        return w.out(2, ending);
+      std::u16string_view ending;
+      if (w.ends(u"ой"))
+        ending = u"а";
+      else if (w.ends(u"ей"))
+        ending = u"я";
+      else if (w.ends(u"ью"))
+        ending = u"ь";
+      else
+        break;
+      if (ending == u"я" && IsCharIn(w.x(3), kHushersTs)) ending = u"а";
+      return w.out(2, ending);
     }
     default:
-        break;
-    }
-    return w.same();
+      break;
+  }
+  return w.same();
 }
 
-std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo)
-{
-    if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameM))
-        return std::move(*r);
-    if (auto r = EachHalf(firstName, caseNo, NominativeFirstNameM))
-        return std::move(*r);
-    if (Listed(Trim(firstName), sect::FirstNameM))
-        caseNo = 1;
-    const Word w(firstName);
-    if (IsIndeclinableMansName(w.lw))
-        caseNo = 1;
-    if (caseNo == 0 || caseNo == 1)
-        return w.same();
-    if (StartsWith(w.lw, u"льв"))
-        return u"Лев";
-    if (StartsWith(w.lw, u"павл"))
-        return u"Павел";
+std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
+  if (auto r = KeepParticle(firstName, caseNo, NominativeFirstNameM))
+    return std::move(*r);
+  if (auto r = EachHalf(firstName, caseNo, NominativeFirstNameM))
+    return std::move(*r);
+  if (Listed(Trim(firstName), sect::FirstNameM)) caseNo = 1;
+  const Word w(firstName);
+  if (IsIndeclinableMansName(w.lw)) caseNo = 1;
+  if (caseNo == 0 || caseNo == 1) return w.same();
+  if (StartsWith(w.lw, u"льв")) return u"Лев";
+  if (StartsWith(w.lw, u"павл")) return u"Павел";
 
-    const char16_t x1 = w.x(1);
-    const char16_t x2 = w.x(2);
-    const char16_t x3 = w.x(3);
-    switch (caseNo) {
+  const char16_t x1 = w.x(1);
+  const char16_t x2 = w.x(2);
+  const char16_t x3 = w.x(3);
+  switch (caseNo) {
     case 2:
-        if (x1 == u'я')
-            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
-        if (x1 == u'ы')
-            return w.out(1, u"а");
-        if (x1 == u'и') {
-            std::u16string_view ending = u"и";
-            if (IsCharIn(x2, kVelarsHushers))
-                ending = u"а";
-            if (IsCharIn(x2, u"ьи"))
-                ending = u"я";
-            return w.out(1, ending);
-        }
-        if (x1 == u'а')
-            return w.out(1, u"");
-        break;
+      if (x1 == u'я') return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
+      if (x1 == u'ы') return w.out(1, u"а");
+      if (x1 == u'и') {
+        std::u16string_view ending = u"и";
+        if (IsCharIn(x2, kVelarsHushers)) ending = u"а";
+        if (IsCharIn(x2, u"ьи")) ending = u"я";
+        return w.out(1, ending);
+      }
+      if (x1 == u'а') return w.out(1, u"");
+      break;
     case 3:
-        if (x1 == u'ю')
-            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
-        if (x1 == u'е')
-            return w.out(1, x2 == u'ь' ? u"я" : u"а");
-        if (x1 == u'у')
-            return w.out(1, u"");
-        // Захарии: the dative of Захария (Захарий gives Захарию).
-        if (x1 == u'и' && x2 == u'и')
-            return w.out(1, u"я");
-        break;
+      if (x1 == u'ю') return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
+      if (x1 == u'е') return w.out(1, x2 == u'ь' ? u"я" : u"а");
+      if (x1 == u'у') return w.out(1, u"");
+      // Захарии: the dative of Захария (Захарий gives Захарию).
+      if (x1 == u'и' && x2 == u'и') return w.out(1, u"я");
+      break;
     case 4:
-        if (x1 == u'а')
-            return w.out(1, u"");
-        if (x1 == u'я')
-            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
-        if (x1 == u'у')
-            return w.out(1, u"а");
-        if (x1 == u'ю')
-            return w.out(1, u"я");
-        break;
+      if (x1 == u'а') return w.out(1, u"");
+      if (x1 == u'я') return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
+      if (x1 == u'у') return w.out(1, u"а");
+      if (x1 == u'ю') return w.out(1, u"я");
+      break;
     case 5: {
-        if (w.ends(u"ем")) {
-            std::u16string_view ending = IsCharIn(x3, kHushersTs) ? u""
-                : IsCharIn(x3, kConsonants)                      ? u"ь"
+      if (w.ends(u"ем")) {
+        std::u16string_view ending = IsCharIn(x3, kHushersTs)    ? u""
+                                     : IsCharIn(x3, kConsonants) ? u"ь"
                                                                  : u"й";
-            return w.out(2, ending);
-        }
-        std::u16string_view ending;
-        if (w.ends(u"ом"))
-            ending = u"";
-        else if (w.ends(u"ой"))
-            ending = u"а";
-        else if (w.ends(u"ей"))
-            ending = u"я";
-        else
-            break;
-        if (ending == u"я" && IsCharIn(x3, kHushersTs))
-            ending = u"а";
         return w.out(2, ending);
+      }
+      std::u16string_view ending;
+      if (w.ends(u"ом"))
+        ending = u"";
+      else if (w.ends(u"ой"))
+        ending = u"а";
+      else if (w.ends(u"ей"))
+        ending = u"я";
+      else
+        break;
+      if (ending == u"я" && IsCharIn(x3, kHushersTs)) ending = u"а";
+      return w.out(2, ending);
     }
     case 6:
-        if (x1 == u'и')
-            return w.out(1, u"й");
-        if (x1 == u'е') {
-            std::u16string_view ending;
-            if (IsCharIn(x2, kVowels))
-                ending = u"й";
-            if (x2 == u'ь')
-                ending = u"я";
-            if (StartsWith(w.lw, u"игор"))
-                ending = u"ь";
-            // Никите -> Никита; Эмиле -> Эмиль, but Михаиле, Кирилле.
-            if (IsMansNameInA(std::u16string_view(w.lw).substr(0, w.len() - 1)))
-                ending = u"а";
-            if (x2 == u'л' && !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels)))
-                && IsCharIn(x3, u"еэи"))
-                ending = u"ь";
-            return w.out(1, ending);
-        }
-        break;
+      if (x1 == u'и') return w.out(1, u"й");
+      if (x1 == u'е') {
+        std::u16string_view ending;
+        if (IsCharIn(x2, kVowels)) ending = u"й";
+        if (x2 == u'ь') ending = u"я";
+        if (StartsWith(w.lw, u"игор")) ending = u"ь";
+        // Никите -> Никита; Эмиле -> Эмиль, but Михаиле, Кирилле.
+        if (IsMansNameInA(std::u16string_view(w.lw).substr(0, w.len() - 1)))
+          ending = u"а";
+        if (x2 == u'л' &&
+            !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
+            IsCharIn(x3, u"еэи"))
+          ending = u"ь";
+        return w.out(1, ending);
+      }
+      break;
     default:
-        break;
-    }
-    return w.same();
+      break;
+  }
+  return w.same();
 }
 
 // ---------------------------------------------------------------------------
 // Last names
 
-bool IsNonRussianEnding(std::u16string_view lastName)
-{
-    if (lastName.size() < 3)
-        return true;
-    return EndsWithAny(lastName, {u"швили", u"иани", u"иади", u"иаде", u"аджи", u"кури", u"айте",
-                                  u"еске", u"дзе", u"ене", u"иди", u"ари", u"иа", u"ау", u"уа",
-                                  u"ели"});
+bool IsNonRussianEnding(std::u16string_view lastName) {
+  if (lastName.size() < 3) return true;
+  return EndsWithAny(lastName, {u"швили", u"иани", u"иади", u"иаде", u"аджи",
+                                u"кури", u"айте", u"еске", u"дзе", u"ене",
+                                u"иди", u"ари", u"иа", u"ау", u"уа", u"ели"});
 }
 
 // A last name of either sex that is given in the nominative whatever its case.
-static bool KeptAsGiven(const Word& w, bool isFirstPart)
-{
-    return IsNonRussianEnding(w.lw) || (isFirstPart && Listed(w.lw, sect::FirstPartLastName))
-        || Listed(w.lw, sect::LastName);
+static bool KeptAsGiven(const Word& w, bool isFirstPart) {
+  return IsNonRussianEnding(w.lw) ||
+         (isFirstPart && Listed(w.lw, sect::FirstPartLastName)) ||
+         Listed(w.lw, sect::LastName);
 }
 
-std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart)
-{
-    const std::u16string given = Trim(lastName);
-    if (given.find(u'-') != std::u16string::npos)
-        return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
+std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
+                                   bool isFirstPart) {
+  const std::u16string given = Trim(lastName);
+  if (given.find(u'-') != std::u16string::npos)
+    return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
-    const Word w(given);
-    if (KeptAsGiven(w, isFirstPart) || Listed(w.lw, sect::LastNameW))
-        caseNo = 1;
-    if (caseNo < 2 || caseNo > 5)
-        return w.same();
+  const Word w(given);
+  if (KeptAsGiven(w, isFirstPart) || Listed(w.lw, sect::LastNameW)) caseNo = 1;
+  if (caseNo < 2 || caseNo > 5) return w.same();
 
-    const char16_t x1 = w.x(1);
-    const char16_t x2 = w.x(2);
-    const char16_t x3 = w.x(3);
-    const int vowels = CountVowels(w.lw);
+  const char16_t x1 = w.x(1);
+  const char16_t x2 = w.x(2);
+  const char16_t x3 = w.x(3);
+  const int vowels = CountVowels(w.lw);
 
-    if ((caseNo == 2 || caseNo == 3) && w.ends(u"ой")) {
-        if (vowels < 2)
-            return w.same();
-        const std::u16string p = w.pair(3);
-        const bool possessive = (w.x(5) == u'ц' && w.x(4) == u'ы' && x3 == u'н') || p == u"ов"
-            || p == u"ев" || p == u"ёв" || p == u"ин";
-        return w.out(2, possessive ? u"а" : u"ая");
-    }
-    if ((caseNo == 2 || caseNo == 3) && w.ends(u"ей")) {
-        if (IsCharIn(x3, kHushersTs))
-            return w.out(2, u"ая");
-        if (x3 == u'н')
-            return w.out(2, u"яя");
-        return w.same();
-    }
-    if (caseNo == 2 && x1 == u'ы')
-        return w.out(1, u"а");
-    if (caseNo == 2 && x1 == u'и')
-        return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
-    if (caseNo == 3 && x1 == u'е' && w.len() > 3)
-        return w.out(1, IsCharIn(x2, u"ьл") ? u"я" : u"а");
-    if (caseNo == 4) {
-        if (w.ends(u"ую"))
-            return w.out(2, u"ая");
-        if (w.ends(u"юю"))
-            return w.out(2, u"яя");
-        if (x1 == u'у' && !IsCharIn(x2, kVowels))
-            return w.out(1, u"а");
-        if (x1 == u'ю' && !IsCharIn(x2, kVowels))
-            return w.out(1, u"я");
-    }
-    if (caseNo == 5 && w.ends(u"ой")) {
-        if (vowels < 2)
-            return w.same();
-        static constexpr std::u16string_view kAdjectival[] = {
-            u"ск", u"цк", u"сн", u"ст", u"чн", u"жн", u"рн", u"тн", u"шн", u"нн", u"ьк", u"ян",
-            u"рх", u"бл", u"ат", u"дн", u"ьн", u"гл", u"бн", u"ул", u"ал", u"ел", u"пл", u"зл"};
-        const std::u16string p = w.pair(3);
-        std::u16string_view ending = u"а";
-        for (std::u16string_view a : kAdjectival)
-            if (p == a) {
-                ending = u"ая";
-                break;
-            }
-        if (w.len() == 5
-            && (StartsWith(w.lw, u"бел") || StartsWith(w.lw, u"лев") || StartsWith(w.lw, u"дик")))
-            ending = u"ая";
-        return w.out(2, ending);
-    }
-    if (caseNo == 5 && w.ends(u"ей")) {
-        std::u16string_view ending;
-        if (IsCharIn(x3, kHushersTs))
-            ending = u"ая";
-        if (x3 == u'н')
-            ending = u"яя";
-        if (ending == u"ая" && IsCharIn(w.x(4), kVowelsNoO))
-            ending = u"а";
-        static constexpr std::u16string_view kSoft[] = {u"ал", u"ан", u"ол", u"ер", u"ир", u"ул",
-                                                        u"др", u"ен", u"дь", u"ин", u"он", u"бн",
-                                                        u"ел", u"ун", u"пл", u"бь"};
-        const std::u16string p = w.pair(3);
-        for (std::u16string_view s : kSoft)
-            if (p == s) {
-                ending = u"я";
-                break;
-            }
-        return ending.empty() ? w.same() : w.out(2, ending);
-    }
+  if ((caseNo == 2 || caseNo == 3) && w.ends(u"ой")) {
+    if (vowels < 2) return w.same();
+    const std::u16string p = w.pair(3);
+    const bool possessive = (w.x(5) == u'ц' && w.x(4) == u'ы' && x3 == u'н') ||
+                            p == u"ов" || p == u"ев" || p == u"ёв" ||
+                            p == u"ин";
+    return w.out(2, possessive ? u"а" : u"ая");
+  }
+  if ((caseNo == 2 || caseNo == 3) && w.ends(u"ей")) {
+    if (IsCharIn(x3, kHushersTs)) return w.out(2, u"ая");
+    if (x3 == u'н') return w.out(2, u"яя");
     return w.same();
+  }
+  if (caseNo == 2 && x1 == u'ы') return w.out(1, u"а");
+  if (caseNo == 2 && x1 == u'и')
+    return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
+  if (caseNo == 3 && x1 == u'е' && w.len() > 3)
+    return w.out(1, IsCharIn(x2, u"ьл") ? u"я" : u"а");
+  if (caseNo == 4) {
+    if (w.ends(u"ую")) return w.out(2, u"ая");
+    if (w.ends(u"юю")) return w.out(2, u"яя");
+    if (x1 == u'у' && !IsCharIn(x2, kVowels)) return w.out(1, u"а");
+    if (x1 == u'ю' && !IsCharIn(x2, kVowels)) return w.out(1, u"я");
+  }
+  if (caseNo == 5 && w.ends(u"ой")) {
+    if (vowels < 2) return w.same();
+    static constexpr std::u16string_view kAdjectival[] = {
+        u"ск", u"цк", u"сн", u"ст", u"чн", u"жн", u"рн", u"тн",
+        u"шн", u"нн", u"ьк", u"ян", u"рх", u"бл", u"ат", u"дн",
+        u"ьн", u"гл", u"бн", u"ул", u"ал", u"ел", u"пл", u"зл"};
+    const std::u16string p = w.pair(3);
+    std::u16string_view ending = u"а";
+    for (std::u16string_view a : kAdjectival)
+      if (p == a) {
+        ending = u"ая";
+        break;
+      }
+    if (w.len() == 5 && (StartsWith(w.lw, u"бел") || StartsWith(w.lw, u"лев") ||
+                         StartsWith(w.lw, u"дик")))
+      ending = u"ая";
+    return w.out(2, ending);
+  }
+  if (caseNo == 5 && w.ends(u"ей")) {
+    std::u16string_view ending;
+    if (IsCharIn(x3, kHushersTs)) ending = u"ая";
+    if (x3 == u'н') ending = u"яя";
+    if (ending == u"ая" && IsCharIn(w.x(4), kVowelsNoO)) ending = u"а";
+    static constexpr std::u16string_view kSoft[] = {
+        u"ал", u"ан", u"ол", u"ер", u"ир", u"ул", u"др", u"ен",
+        u"дь", u"ин", u"он", u"бн", u"ел", u"ун", u"пл", u"бь"};
+    const std::u16string p = w.pair(3);
+    for (std::u16string_view s : kSoft)
+      if (p == s) {
+        ending = u"я";
+        break;
+      }
+    return ending.empty() ? w.same() : w.out(2, ending);
+  }
+  return w.same();
 }
 
-std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart)
-{
-    const std::u16string given = Trim(lastName);
-    if (given.find(u'-') != std::u16string::npos)
-        return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
+std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
+                                   bool isFirstPart) {
+  const std::u16string given = Trim(lastName);
+  if (given.find(u'-') != std::u16string::npos)
+    return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
-    Word w(given);
-    if (KeptAsGiven(w, isFirstPart))
-        caseNo = 1;
-    if (caseNo < 2 || caseNo > 6)
-        return w.same();
+  Word w(given);
+  if (KeptAsGiven(w, isFirstPart)) caseNo = 1;
+  if (caseNo < 2 || caseNo > 6) return w.same();
 
-    const int vowels = CountVowels(w.lw);
-    char16_t x1 = w.x(1);
-    char16_t x2 = w.x(2);
-    char16_t x3 = w.x(3);
+  const int vowels = CountVowels(w.lw);
+  char16_t x1 = w.x(1);
+  char16_t x2 = w.x(2);
+  char16_t x3 = w.x(3);
 
-    switch (caseNo) {
+  switch (caseNo) {
     case 2:
-        if (w.ends(u"ого"))
-            return AdjectivalNominativeEnding(w);
-        if (w.ends(u"его"))
-            return w.out(3, u"ий");
-        if (w.ends(u"кка"))
-            return w.out(1, u"");
-        if (w.endsAny({u"ея", u"оя", u"яя"}))
-            return w.out(1, u"й");
-        if (w.ends(u"ца"))
-            return RestoreFleetingVowel(w);
-        if (x1 == u'а' && x2 == u'к' && (vowels > 2 || x3 == u'п'))
-            return w.out(2, IsCharIn(x3, kVowels) ? u"к" : u"ок");
-        // Гудка -> Гудок: no name ends in -дк.
-        if (x1 == u'а' && x2 == u'к' && IsCharIn(x3, kNoFinalCluster))
-            return w.out(2, u"ок");
-        if (x1 == u'а' && IsCharIn(x3, u"жш"))
-            return w.out(2, u"ок");
-        if (x1 == u'а')
-            return w.out(1, u"");
-        if (x1 == u'я')
-            return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
-        if (x1 == u'и')
-            return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
-        if (x1 == u'ы')
-            return w.out(1, u"а");
-        break;
+      if (w.ends(u"ого")) return AdjectivalNominativeEnding(w);
+      if (w.ends(u"его")) return w.out(3, u"ий");
+      if (w.ends(u"кка")) return w.out(1, u"");
+      if (w.endsAny({u"ея", u"оя", u"яя"})) return w.out(1, u"й");
+      if (w.ends(u"ца")) return RestoreFleetingVowel(w);
+      if (x1 == u'а' && x2 == u'к' && (vowels > 2 || x3 == u'п'))
+        return w.out(2, IsCharIn(x3, kVowels) ? u"к" : u"ок");
+      // Гудка -> Гудок: no name ends in -дк.
+      if (x1 == u'а' && x2 == u'к' && IsCharIn(x3, kNoFinalCluster))
+        return w.out(2, u"ок");
+      if (x1 == u'а' && IsCharIn(x3, u"жш")) return w.out(2, u"ок");
+      if (x1 == u'а') return w.out(1, u"");
+      if (x1 == u'я') return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
+      if (x1 == u'и')
+        return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
+      if (x1 == u'ы') return w.out(1, u"а");
+      break;
     case 3:
-        if (w.ends(u"ому"))
-            return AdjectivalNominativeEnding(w);
-        if (w.ends(u"ему") && IsCharIn(w.x(4), u"чщцшжн"))
-            return w.out(3, u"ий");
-        if (w.ends(u"ыне"))
-            return w.out(1, u"а");
-        if (w.endsAny({u"ею", u"аю", u"ою"}))
-            return w.out(1, u"й");
-        if (w.ends(u"ку") && IsCharIn(x3, u"тнсдрблшчфпж")) {
-            if (vowels == 2 && !IsCharIn(x3, u"шж"))
-                return w.out(1, u"");
-            return w.out(2, u"ок");
-        }
-        if (w.ends(u"цу"))
-            return RestoreFleetingVowel(w);
-        if (x1 == u'ю')
-            return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
-        if (x1 == u'я' && x2 == u'и')
-            return w.same();
-        if (x1 == u'я')
-            return w.out(1, u"ь");
-        if (x1 == u'у')
-            return w.out(1, u"");
-        if (x1 == u'е')
-            return w.out(1, x2 == u'л' ? u"я" : u"а");
-        break;
+      if (w.ends(u"ому")) return AdjectivalNominativeEnding(w);
+      if (w.ends(u"ему") && IsCharIn(w.x(4), u"чщцшжн")) return w.out(3, u"ий");
+      if (w.ends(u"ыне")) return w.out(1, u"а");
+      if (w.endsAny({u"ею", u"аю", u"ою"})) return w.out(1, u"й");
+      if (w.ends(u"ку") && IsCharIn(x3, u"тнсдрблшчфпж")) {
+        if (vowels == 2 && !IsCharIn(x3, u"шж")) return w.out(1, u"");
+        return w.out(2, u"ок");
+      }
+      if (w.ends(u"цу")) return RestoreFleetingVowel(w);
+      if (x1 == u'ю') return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
+      if (x1 == u'я' && x2 == u'и') return w.same();
+      if (x1 == u'я') return w.out(1, u"ь");
+      if (x1 == u'у') return w.out(1, u"");
+      if (x1 == u'е') return w.out(1, x2 == u'л' ? u"я" : u"а");
+      break;
     case 4:
-        if (w.ends(u"нцем"))
-            return w.out(2, u"");
-        if (w.ends(u"ого"))
-            return AdjectivalNominativeEnding(w);
-        if (w.ends(u"его"))
-            return w.out(3, u"ий");
-        if (w.ends(u"ца"))
-            return RestoreFleetingVowel(w);
-        if (x1 == u'у')
-            return w.out(1, u"а");
-        if (x1 == u'ю')
-            return w.out(1, u"я");
-        if (x1 == u'а')
-            return w.out(1, u"");
-        // Same test as in the genitive: Гоголя -> Гоголь, Гайдая -> Гайдай.
-        if (x1 == u'я')
-            return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
-        break;
+      if (w.ends(u"нцем")) return w.out(2, u"");
+      if (w.ends(u"ого")) return AdjectivalNominativeEnding(w);
+      if (w.ends(u"его")) return w.out(3, u"ий");
+      if (w.ends(u"ца")) return RestoreFleetingVowel(w);
+      if (x1 == u'у') return w.out(1, u"а");
+      if (x1 == u'ю') return w.out(1, u"я");
+      if (x1 == u'а') return w.out(1, u"");
+      // Same test as in the genitive: Гоголя -> Гоголь, Гайдая -> Гайдай.
+      if (x1 == u'я') return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"ь");
+      break;
     case 5: {
-        if (w.ends(u"цем")) {
-            std::u16string probe = w.lw.substr(0, w.len() - 3) + u"ец";
-            if (Stress(probe) == 2) {
-                w.lw.replace(w.len() - 3, 3, u"цом");
-                x1 = w.x(1);
-                x2 = w.x(2);
-                x3 = w.x(3);
-            }
+      if (w.ends(u"цем")) {
+        std::u16string probe = w.lw.substr(0, w.len() - 3) + u"ец";
+        if (Stress(probe) == 2) {
+          w.lw.replace(w.len() - 3, 3, u"цом");
+          x1 = w.x(1);
+          x2 = w.x(2);
+          x3 = w.x(3);
         }
-        const char16_t x4 = w.x(4);
-        if (w.ends(u"йцем"))
-            return w.out(4, u"ец");
-        if (w.endsAny({u"вцом", u"бцом"}))
-            return w.out(3, u"ец");
-        if (w.ends(u"шком"))
-            return w.out(3, u"ок");
-        if (w.endsAny({u"ыным", u"иным", u"вком", u"нцем"}))
-            return w.out(2, u"");
-        if (w.endsAny({u"ивым", u"явым"}))
-            return w.out(1, u"й");
-        if (w.endsAny({u"отем", u"етем", u"утем", u"ызем", u"азем", u"язем", u"ютем"}))
-            return w.out(2, u"ь");
-        if (w.ends(u"ком") && IsCharIn(x4, kConsonants))
-            return vowels > 2 || IsCharIn(x4, kNoFinalCluster) ? w.out(3, u"ок") : w.out(2, u"");
-        if (w.ends(u"вым"))
-            return w.out(2, w.lw == u"левым" ? u"ый" : u"");
-        if (w.endsAny({u"лем", u"нем", u"рем", u"дем", u"сем"}))
-            return w.out(2, u"ь");
-        if (w.endsAny({u"цом", u"цем"})) {
-            if (w.pair(4) == u"ль")
-                return vowels == 2 ? w.out(2, u"") : w.out(4, u"ец");
-            // Немцом -> Немец, Песцом -> Песец.
-            if (ListedWithEts(w, 3)
-                || (vowels == 2 && IsCharIn(x4, kNoFinalCluster) && IsCharIn(w.x(5), kVowels)))
-                return w.out(3, u"ец");
-            if (vowels == 2 || IsCharIn(x4, kVowels))
-                return w.out(2, u"");
-            return w.out(3, u"ец");
-        }
-        if (w.ends(u"ым"))
-            return w.out(2, (w.len() == 6 && StartsWith(w.lw, u"лесн")) ? u"ой" : u"ый");
-        if (w.ends(u"им"))
-            return w.out(2, w.before4() == u"руц" ? u"ой" : u"ий");
-        if (w.ends(u"ем")) {
-            const std::u16string p = w.pair(3);
-            if (p == u"дз")
-                return w.out(2, u"ь");
-            if (p == u"йц")
-                return w.out(4, u"ец");
-            return w.out(2, IsCharIn(x3, kVowels) ? u"й" : u"");
-        }
-        if (w.ends(u"ом"))
-            return w.out(2, u"");
-        if (w.ends(u"ей"))
-            return w.out(2, (IsCharIn(x3, kHushersTs) && IsCharIn(x4, kVowels)) ? u"а" : u"я");
-        if (w.ends(u"ой"))
-            return w.out(2, u"а");
-        break;
+      }
+      const char16_t x4 = w.x(4);
+      if (w.ends(u"йцем")) return w.out(4, u"ец");
+      if (w.endsAny({u"вцом", u"бцом"})) return w.out(3, u"ец");
+      if (w.ends(u"шком")) return w.out(3, u"ок");
+      if (w.endsAny({u"ыным", u"иным", u"вком", u"нцем"})) return w.out(2, u"");
+      if (w.endsAny({u"ивым", u"явым"})) return w.out(1, u"й");
+      if (w.endsAny(
+              {u"отем", u"етем", u"утем", u"ызем", u"азем", u"язем", u"ютем"}))
+        return w.out(2, u"ь");
+      if (w.ends(u"ком") && IsCharIn(x4, kConsonants))
+        return vowels > 2 || IsCharIn(x4, kNoFinalCluster) ? w.out(3, u"ок")
+                                                           : w.out(2, u"");
+      if (w.ends(u"вым")) return w.out(2, w.lw == u"левым" ? u"ый" : u"");
+      if (w.endsAny({u"лем", u"нем", u"рем", u"дем", u"сем"}))
+        return w.out(2, u"ь");
+      if (w.endsAny({u"цом", u"цем"})) {
+        if (w.pair(4) == u"ль")
+          return vowels == 2 ? w.out(2, u"") : w.out(4, u"ец");
+        // Немцом -> Немец, Песцом -> Песец.
+        if (ListedWithEts(w, 3) ||
+            (vowels == 2 && IsCharIn(x4, kNoFinalCluster) &&
+             IsCharIn(w.x(5), kVowels)))
+          return w.out(3, u"ец");
+        if (vowels == 2 || IsCharIn(x4, kVowels)) return w.out(2, u"");
+        return w.out(3, u"ец");
+      }
+      if (w.ends(u"ым"))
+        return w.out(
+            2, (w.len() == 6 && StartsWith(w.lw, u"лесн")) ? u"ой" : u"ый");
+      if (w.ends(u"им")) return w.out(2, w.before4() == u"руц" ? u"ой" : u"ий");
+      if (w.ends(u"ем")) {
+        const std::u16string p = w.pair(3);
+        if (p == u"дз") return w.out(2, u"ь");
+        if (p == u"йц") return w.out(4, u"ец");
+        return w.out(2, IsCharIn(x3, kVowels) ? u"й" : u"");
+      }
+      if (w.ends(u"ом")) return w.out(2, u"");
+      if (w.ends(u"ей"))
+        return w.out(2, (IsCharIn(x3, kHushersTs) && IsCharIn(x4, kVowels))
+                            ? u"а"
+                            : u"я");
+      if (w.ends(u"ой")) return w.out(2, u"а");
+      break;
     }
     case 6:
-        if (w.endsAny({u"еле", u"аре", u"але", u"ене", u"зде", u"ыре"}))
-            return w.out(1, u"ь");
-        if (w.ends(u"це"))
-            return RestoreFleetingVowel(w);
-        if (w.ends(u"ке") && IsCharIn(x3, u"нстдб"))
-            return w.out(2, u"ок");
-        if (w.ends(u"ом")) {
-            std::u16string_view ending = u"ый";
-            if (IsCharIn(x3, kVelars))
-                ending = u"ий";
-            if (IsCharIn(x3, u"вд"))
-                ending = u"ой";
-            return w.out(2, ending);
-        }
-        if (w.ends(u"ем"))
-            return w.out(2, u"ий");
-        if (x1 == u'е')
-            return w.out(1, IsCharIn(x2, u"аеои") ? u"й" : u"");
-        break;
+      if (w.endsAny({u"еле", u"аре", u"але", u"ене", u"зде", u"ыре"}))
+        return w.out(1, u"ь");
+      if (w.ends(u"це")) return RestoreFleetingVowel(w);
+      if (w.ends(u"ке") && IsCharIn(x3, u"нстдб")) return w.out(2, u"ок");
+      if (w.ends(u"ом")) {
+        std::u16string_view ending = u"ый";
+        if (IsCharIn(x3, kVelars)) ending = u"ий";
+        if (IsCharIn(x3, u"вд")) ending = u"ой";
+        return w.out(2, ending);
+      }
+      if (w.ends(u"ем")) return w.out(2, u"ий");
+      if (x1 == u'е') return w.out(1, IsCharIn(x2, u"аеои") ? u"й" : u"");
+      break;
     default:
-        break;
-    }
-    return w.same();
+      break;
+  }
+  return w.same();
 }
 
 // ---------------------------------------------------------------------------
 // Foreign names and the driver
 
-std::u16string NominativeForeignName(std::u16string_view part, int caseNo)
-{
-    if (auto r = KeepParticle(part, caseNo, NominativeForeignName))
-        return std::move(*r);
-    const Word w(part);
-    if (w.len() == 0)
-        return {};
-    if (CountVowels(w.lw) < 2)
-        return w.same();
-    const char16_t x2 = w.x(2);
-    switch (w.x(1)) {
+std::u16string NominativeForeignName(std::u16string_view part, int caseNo) {
+  if (auto r = KeepParticle(part, caseNo, NominativeForeignName))
+    return std::move(*r);
+  const Word w(part);
+  if (w.len() == 0) return {};
+  if (CountVowels(w.lw) < 2) return w.same();
+  const char16_t x2 = w.x(2);
+  switch (w.x(1)) {
     case u'а':
-        return IsCharIn(x2, kConsonants) ? w.out(1, u"") : w.same();
+      return IsCharIn(x2, kConsonants) ? w.out(1, u"") : w.same();
     case u'е':
-        return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"");
+      return w.out(1, IsCharIn(x2, kVowels) ? u"й" : u"");
     case u'м':
-        if (x2 == u'о')
-            return w.out(2, u"");
-        if (x2 == u'е')
-            return w.out(2, IsCharIn(w.x(3), kConsonants) ? u"ь" : u"й");
-        return w.same();
+      if (x2 == u'о') return w.out(2, u"");
+      if (x2 == u'е')
+        return w.out(2, IsCharIn(w.x(3), kConsonants) ? u"ь" : u"й");
+      return w.same();
     case u'у':
-        return caseNo == 3 ? w.out(1, u"") : w.same();
+      return caseNo == 3 ? w.out(1, u"") : w.same();
     case u'ю':
-        return caseNo == 3 ? w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й") : w.same();
+      return caseNo == 3 ? w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й")
+                         : w.same();
     case u'я':
-        return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
+      return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
     default:
-        return w.same();
-    }
+      return w.same();
+  }
 }
 
-std::u16string NominativeFIO(std::u16string_view fullName)
-{
-    std::u16string last, first, middle;
-    SplitFIO(fullName, last, first, middle);
-    const bool foreign = IsForeignName(last, first, middle);
-    if (middle.empty() && foreign) {
-        middle = first;
-        first = last;
-        last.clear();
-    }
-    if ((last.empty() || first.empty() || middle.empty()) && !foreign)
-        return Trim(fullName);
+std::u16string NominativeFIO(std::u16string_view fullName) {
+  std::u16string last, first, middle;
+  SplitFIO(fullName, last, first, middle);
+  const bool foreign = IsForeignName(last, first, middle);
+  if (middle.empty() && foreign) {
+    middle = first;
+    first = last;
+    last.clear();
+  }
+  if ((last.empty() || first.empty() || middle.empty()) && !foreign)
+    return Trim(fullName);
 
-    bool dot = false;
-    if (!middle.empty() && middle.back() == u'.') {
-        dot = true;
-        middle.pop_back();
-    }
+  bool dot = false;
+  if (!middle.empty() && middle.back() == u'.') {
+    dot = true;
+    middle.pop_back();
+  }
 
-    char16_t sex = 0;
-    const int caseNo = DetectCase(last, first, middle, sex);
-    std::u16string result;
-    if (sex == kSexFemaleChar) {
-        result = NominativeLastNameW(last, caseNo, false) + u" " + NominativeFirstNameW(first, caseNo)
-            + u" " + NominativeMiddleNameW(middle, caseNo);
-    } else if (sex == kSexMaleChar) {
-        result = NominativeLastNameM(last, caseNo, false) + u" " + NominativeFirstNameM(first, caseNo)
-            + u" " + NominativeMiddleNameM(middle, caseNo);
-    } else {
-        if (foreign)
-            middle = NominativeForeignName(middle, caseNo);
-        result = CapitalizeName(Trim(last + u" " + first + u" " + middle));
-    }
-    result = LowerParticles(Trim(result));
-    if (dot)
-        result += u'.';
-    return result;
+  char16_t sex = 0;
+  const int caseNo = DetectCase(last, first, middle, sex);
+  std::u16string result;
+  if (sex == kSexFemaleChar) {
+    result = NominativeLastNameW(last, caseNo, false) + u" " +
+             NominativeFirstNameW(first, caseNo) + u" " +
+             NominativeMiddleNameW(middle, caseNo);
+  } else if (sex == kSexMaleChar) {
+    result = NominativeLastNameM(last, caseNo, false) + u" " +
+             NominativeFirstNameM(first, caseNo) + u" " +
+             NominativeMiddleNameM(middle, caseNo);
+  } else {
+    if (foreign) middle = NominativeForeignName(middle, caseNo);
+    result = CapitalizeName(Trim(last + u" " + first + u" " + middle));
+  }
+  result = LowerParticles(Trim(result));
+  if (dot) result += u'.';
+  return result;
 }
 
-} // namespace deklin
+}  // namespace deklin

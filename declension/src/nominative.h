@@ -17,21 +17,27 @@ std::u16string NominativeFIO(std::u16string_view fullName);
 int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
                std::u16string_view middleName, char16_t& sex);
 
-int DetectCaseMiddle(std::u16string_view middleName, char16_t sex, int& alternative);
-int DetectCaseFirst(std::u16string_view firstName, char16_t sex, int& alternative);
+int DetectCaseMiddle(std::u16string_view middleName, char16_t sex,
+                     int& alternative);
+int DetectCaseFirst(std::u16string_view firstName, char16_t sex,
+                    int& alternative);
 int RefineCase(std::u16string_view word, int caseNo, int& alternative);
 
-std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo, bool isFirstPart);
-std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo, bool isFirstPart);
+std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
+                                   bool isFirstPart);
+std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
+                                   bool isFirstPart);
 std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo);
 std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo);
-std::u16string NominativeMiddleNameM(std::u16string_view middleName, int caseNo);
-std::u16string NominativeMiddleNameW(std::u16string_view middleName, int caseNo);
+std::u16string NominativeMiddleNameM(std::u16string_view middleName,
+                                     int caseNo);
+std::u16string NominativeMiddleNameW(std::u16string_view middleName,
+                                     int caseNo);
 // The second word of a two-word short foreign name.
 std::u16string NominativeForeignName(std::u16string_view part, int caseNo);
 // Last names that are treated as indeclinable (takes a lower-case name).
 bool IsNonRussianEnding(std::u16string_view lastName);
 
-} // namespace deklin
+}  // namespace deklin
 
 #pragma GCC visibility pop

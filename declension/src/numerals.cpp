@@ -14,7 +14,8 @@ namespace {
 using Ends6 = std::array<std::u16string_view, 6>;
 
 bool EndsWith(std::u16string_view s, std::u16string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+  return s.size() >= suffix.size() &&
+         s.substr(s.size() - suffix.size()) == suffix;
 }
 
 bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
@@ -48,8 +49,8 @@ std::vector<std::u16string> SplitBlanks(std::u16string_view text) {
   return words;
 }
 
-std::u16string_view FormEnding(TRangeEnds form, std::u16string_view e1, std::u16string_view e2,
-                               std::u16string_view e3) {
+std::u16string_view FormEnding(TRangeEnds form, std::u16string_view e1,
+                               std::u16string_view e2, std::u16string_view e3) {
   return form == 1 ? e1 : form == 2 ? e2 : e3;
 }
 
@@ -68,7 +69,8 @@ struct NumberText {
 bool ParseNumberText(std::u16string_view text, NumberText& out) {
   const std::u16string_view t = TrimView(text);
   size_t i = 0;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) out.minus = t[i++] == u'-';
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+    out.minus = t[i++] == u'-';
   size_t start = i;
   while (i < t.size() && IsDigit(t[i])) ++i;
   out.whole = t.substr(start, i - start);
@@ -103,13 +105,17 @@ std::u16string_view DropRight(std::u16string_view s, size_t n) {
 // accusative; "восемь" becomes восьм- (восьмисот, восьмьюдесятью).
 void AppendShortenedStem(std::u16string& out, std::u16string_view stem,
                          std::u16string_view lowerStem, TCaseNumber c) {
-  if (c == kNominative || c == kAccusative) out.append(stem);
-  else if (lowerStem == u"восемь") out.append(DropRight(stem, 3)).append(u"ьм");
-  else out.append(DropRight(stem, 1));
+  if (c == kNominative || c == kAccusative)
+    out.append(stem);
+  else if (lowerStem == u"восемь")
+    out.append(DropRight(stem, 3)).append(u"ьм");
+  else
+    out.append(DropRight(stem, 1));
 }
 
-void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber c, int row,
-                        bool animate, bool onlyWord, bool afterPowerOrZero = false) {
+void AppendCardinalWord(std::u16string& out, std::u16string_view w,
+                        TCaseNumber c, int row, bool animate, bool onlyWord,
+                        bool afterPowerOrZero = false) {
   const LowerWord lower(w);
   const std::u16string_view lw = lower.view();
   const int k = c - 1;
@@ -133,8 +139,10 @@ void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber 
     static constexpr Ends6 e = {u"", u"ых", u"ым", u"", u"ыми", u"ых"};
     // After тысяча, миллион ... and ноль the counted word stays in the
     // genitive plural in every case: нолем целых, тысячей целых.
-    if (k == 0 || k == 3 || (afterPowerOrZero && ends(u"ых"))) out.append(w);
-    else put(2, e[k]);
+    if (k == 0 || k == 3 || (afterPowerOrZero && ends(u"ых")))
+      out.append(w);
+    else
+      put(2, e[k]);
     return;
   }
   const int power = PowerWordIndex(lw);
@@ -142,37 +150,46 @@ void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber 
     static constexpr Ends6 kThousandA = {u"а", u"и", u"е", u"у", u"ей", u"е"};
     static constexpr Ends6 kThousandI = {u"и", u"", u"ам", u"и", u"ами", u"ах"};
     static constexpr Ends6 kThousands = {u"", u"", u"ам", u"", u"ами", u"ах"};
-    static constexpr Ends6 kMillionA = {u"а", u"ов", u"ам", u"а", u"ами", u"ах"};
-    static constexpr Ends6 kMillionOv = {u"ов", u"ов", u"ам", u"ов", u"ами", u"ах"};
+    static constexpr Ends6 kMillionA = {u"а", u"ов",  u"ам",
+                                        u"а", u"ами", u"ах"};
+    static constexpr Ends6 kMillionOv = {u"ов", u"ов",  u"ам",
+                                         u"ов", u"ами", u"ах"};
     static constexpr Ends6 kMillion = {u"", u"а", u"у", u"", u"ом", u"е"};
     const Ends6* e;
-    if (power == 0) e = ends(u"а") ? &kThousandA : ends(u"и") ? &kThousandI : &kThousands;
-    else e = ends(u"а") ? &kMillionA : ends(u"в") ? &kMillionOv : &kMillion;
+    if (power == 0)
+      e = ends(u"а") ? &kThousandA : ends(u"и") ? &kThousandI : &kThousands;
+    else
+      e = ends(u"а") ? &kMillionA : ends(u"в") ? &kMillionOv : &kMillion;
     out.append(PowerWords[power]).append((*e)[k]);
     return;
   }
   static constexpr Ends6 kFiveEnds = {u"", u"и", u"и", u"", u"ью", u"и"};
   if (ends(u"сот")) {  // пятьсот .. девятьсот
-    static constexpr Ends6 e = {u"сот", u"сот", u"стам", u"сот", u"стами", u"стах"};
+    static constexpr Ends6 e = {u"сот", u"сот",   u"стам",
+                                u"сот", u"стами", u"стах"};
     AppendShortenedStem(out, DropRight(w, 3), DropRight(lw, 3), c);
     out.append(kFiveEnds[k]).append(e[k]);
     return;
   }
   if (ends(u"ста")) {  // триста, четыреста
     static constexpr Ends6 stemEnds = {u"", u"ех", u"ем", u"", u"мя", u"ех"};
-    static constexpr Ends6 e = {u"ста", u"сот", u"стам", u"ста", u"стами", u"стах"};
+    static constexpr Ends6 e = {u"ста", u"сот",   u"стам",
+                                u"ста", u"стами", u"стах"};
     out.append(DropRight(w, 4));
     if (lw == u"триста" || lw == u"четыреста") {
       const bool three = lw == u"триста";
-      if (c == kNominative || c == kAccusative) out.append(three ? u"и" : u"е");
-      else if (c == kInstrumental) out.append(three ? u"е" : u"ь");
+      if (c == kNominative || c == kAccusative)
+        out.append(three ? u"и" : u"е");
+      else if (c == kInstrumental)
+        out.append(three ? u"е" : u"ь");
     }
     out.append(stemEnds[k]).append(e[k]);
     return;
   }
   if (ends(u"сти")) {  // двести
     static constexpr Ends6 stemEnds = {u"е", u"ух", u"ум", u"е", u"умя", u"ух"};
-    static constexpr Ends6 e = {u"сти", u"сот", u"стам", u"сти", u"стами", u"стах"};
+    static constexpr Ends6 e = {u"сти", u"сот",   u"стам",
+                                u"сти", u"стами", u"стах"};
     out.append(DropRight(w, 4)).append(stemEnds[k]).append(e[k]);
     return;
   }
@@ -198,21 +215,28 @@ void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber 
 
   if (lw == u"один") {
     Ends6 e;
-    if (row == 2) e = {u"а", u"ой", u"ой", u"у", u"ой", u"ой"};
-    else e = {u"о", u"ого", u"ому", u"о", u"им", u"ом"};
+    if (row == 2)
+      e = {u"а", u"ой", u"ой", u"у", u"ой", u"ой"};
+    else
+      e = {u"о", u"ого", u"ому", u"о", u"им", u"ом"};
     if (row == 1) e[0] = e[3] = u"";
     // Only the masculine singular has an animate accusative.
     if (animate && row == 1) e[3] = e[1];
-    if (row == 1 && (c == kNominative || (c == kAccusative && !animate))) out.append(w);
-    else out.append(DropRight(w, 2)).append(u"н").append(e[k]);  // одн-
+    if (row == 1 && (c == kNominative || (c == kAccusative && !animate)))
+      out.append(w);
+    else
+      out.append(DropRight(w, 2)).append(u"н").append(e[k]);  // одн-
     return;
   }
 
   Ends6 e = {u"ь", u"и", u"и", u"ь", u"ью", u"и"};
   bool animateAcc = false;
-  if (lw == u"одна") e = {u"а", u"ой", u"ой", u"у", u"ой", u"ой"};
-  else if (lw == u"одно") e = {u"о", u"ого", u"ому", u"о", u"им", u"ом"};
-  else if (lw == u"ноль") e = {u"ь", u"я", u"ю", u"ь", u"ем", u"е"};
+  if (lw == u"одна")
+    e = {u"а", u"ой", u"ой", u"у", u"ой", u"ой"};
+  else if (lw == u"одно")
+    e = {u"о", u"ого", u"ому", u"о", u"им", u"ом"};
+  else if (lw == u"ноль")
+    e = {u"ь", u"я", u"ю", u"ь", u"ем", u"е"};
   else if (lw == u"две") {
     e = {u"е", u"ух", u"ум", u"е", u"умя", u"ух"};
     animateAcc = true;
@@ -232,7 +256,8 @@ void AppendCardinalWord(std::u16string& out, std::u16string_view w, TCaseNumber 
   // nominative and accusative.
   if (lw == u"восемь" && c != kNominative && c != kAccusative)
     out.append(DropRight(w, 3)).append(u"ьм").append(e[k]);
-  else put(1, e[k]);
+  else
+    put(1, e[k]);
 }
 
 // Declines the blank-separated words of a cardinal, appending each with a blank.
@@ -247,8 +272,8 @@ std::u16string_view NextWord(std::u16string_view text, size_t& from) {
 // Declines the blank-separated words of a cardinal, appending each with a blank.
 // One and two before a power word agree with it (одной тысячи, двумя
 // миллионами) whatever the gender asked for.
-void AppendCardinalWords(std::u16string& out, std::u16string_view text, TCaseNumber c, int row,
-                         bool animate) {
+void AppendCardinalWords(std::u16string& out, std::u16string_view text,
+                         TCaseNumber c, int row, bool animate) {
   size_t pos = 0;
   std::u16string_view word = NextWord(text, pos);
   size_t probe = pos;
@@ -262,10 +287,12 @@ void AppendCardinalWords(std::u16string& out, std::u16string_view text, TCaseNum
       const int power = PowerWordIndex(lowerNext.view());
       if (power >= 0) wordRow = power == 0 ? 2 : 1;
     }
-    AppendCardinalWord(out, word, c, wordRow, animate, onlyWord, afterPowerOrZero);
+    AppendCardinalWord(out, word, c, wordRow, animate, onlyWord,
+                       afterPowerOrZero);
     out += u' ';
     const LowerWord lowerWord(word);
-    afterPowerOrZero = lowerWord.view() == u"ноль" || PowerWordIndex(lowerWord.view()) >= 0;
+    afterPowerOrZero =
+        lowerWord.view() == u"ноль" || PowerWordIndex(lowerWord.view()) >= 0;
     word = next;
   }
 }
@@ -276,10 +303,12 @@ void AppendCardinalWords(std::u16string& out, std::u16string_view text, TCaseNum
 struct DeclinedWords {
   std::array<std::array<std::u16string, 10>, 7> hundreds, tens, units;
   std::array<std::array<std::u16string, 11>, 7> teens;
-  std::array<std::array<std::array<std::u16string, 3>, 4>, 7> lastOneTwo;  // [case][row][digit]
+  std::array<std::array<std::array<std::u16string, 3>, 4>, 7>
+      lastOneTwo;  // [case][row][digit]
   std::array<std::array<std::u16string, 3>, 7> thousandsOneTwo;  // одна, две
-  std::array<std::array<std::u16string, 3>, 7> higherOneTwo;     // один, два
-  std::array<std::array<std::array<std::u16string, 4>, 5>, 7> powers;  // [case][power][form]
+  std::array<std::array<std::u16string, 3>, 7> higherOneTwo;  // один, два
+  std::array<std::array<std::array<std::u16string, 4>, 5>, 7>
+      powers;  // [case][power][form]
   std::array<std::u16string, 7> zero;
 
   DeclinedWords() {
@@ -295,7 +324,8 @@ struct DeclinedWords {
         tens[c][d] = declined(TensSpaced[d], c, 1);
         if (d >= 3) units[c][d] = declined(UnitsSpaced[d], c, 1);
       }
-      for (int d = 1; d <= 10; ++d) teens[c][d] = declined(TeensSpaced[d], c, 1);
+      for (int d = 1; d <= 10; ++d)
+        teens[c][d] = declined(TeensSpaced[d], c, 1);
       for (int d = 1; d <= 2; ++d) {
         for (int row = 1; row <= 3; ++row)
           lastOneTwo[c][row][d] = declined(GenderWords[row][d], c, row);
@@ -323,8 +353,8 @@ const DeclinedWords& Declined() {
 }
 
 // Adjective endings of an ordinal by its last two letters and gender row.
-std::u16string DeclineOrdinalWord(const std::u16string& word, TCaseNumber c, int row,
-                                  bool animate) {
+std::u16string DeclineOrdinalWord(const std::u16string& word, TCaseNumber c,
+                                  int row, bool animate) {
   if (word.size() < 2) return word;
   const std::u16string own = word.substr(word.size() - 2);
   const bool soft = ToLower(own) == u"ий";
@@ -347,7 +377,8 @@ std::u16string DeclineOrdinalWord(const std::u16string& word, TCaseNumber c, int
   return CutRight(word, 2) + ending;
 }
 
-std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from, size_t to) {
+std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from,
+                         size_t to) {
   std::u16string s;
   for (size_t i = from; i < to; ++i) {
     if (!s.empty()) s += u' ';
@@ -356,15 +387,19 @@ std::u16string JoinWords(const std::vector<std::u16string>& words, size_t from, 
   return s;
 }
 
-} // namespace
+}  // namespace
 
 int GenderIndex(std::u16string_view gender) {
   if (gender.size() != 1) return -1;
   switch (ToLowerChar(gender[0])) {
-    case u'м': return 1;
-    case u'ж': return 2;
-    case u'с': return 3;
-    default: return -1;
+    case u'м':
+      return 1;
+    case u'ж':
+      return 2;
+    case u'с':
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -443,7 +478,8 @@ namespace {
 
 // More than fifteen digits have no words above the trillions: they are
 // appended as they stand, followed by a blank. False for a shorter number.
-bool AppendInDigits(std::u16string& out, std::u16string_view whole, TRangeEnds& form) {
+bool AppendInDigits(std::u16string& out, std::u16string_view whole,
+                    TRangeEnds& form) {
   if (whole.size() <= 15) return false;
   out.append(whole).append(u" ");
   form = NumeralForm(whole[whole.size() - 2] - u'0', whole.back() - u'0');
@@ -457,7 +493,9 @@ template <class Group>
 void ForEachGroup(std::u16string_view whole, Group group) {
   const size_t pad = (3 - whole.size() % 3) % 3;
   const int groups = static_cast<int>((whole.size() + pad) / 3);
-  auto digit = [&](size_t pos) { return pos < pad ? 0 : whole[pos - pad] - u'0'; };
+  auto digit = [&](size_t pos) {
+    return pos < pad ? 0 : whole[pos - pad] - u'0';
+  };
   for (int i = 1; i <= groups; ++i) {
     const int h = digit((i - 1) * 3);
     const int t = digit((i - 1) * 3 + 1);
@@ -492,15 +530,17 @@ void AppendWholeWords(std::u16string& out, std::u16string_view whole, int row,
     if (power == 1) {
       out.append(PowerWords[0]).append(FormEnding(form, u"а ", u"и ", u" "));
     } else if (power >= 2 && power <= 4) {
-      out.append(PowerWords[power - 1]).append(FormEnding(form, u" ", u"а ", u"ов "));
+      out.append(PowerWords[power - 1])
+          .append(FormEnding(form, u" ", u"а ", u"ов "));
     }
   });
 }
 
-} // namespace
+}  // namespace
 
-std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view gender,
-                                 int fracDigits, bool stripZeros, bool fracInWords,
+std::u16string NumberTextToWords(std::u16string_view number,
+                                 std::u16string_view gender, int fracDigits,
+                                 bool stripZeros, bool fracInWords,
                                  TRangeEnds& form) {
   form = 3;
   std::u16string replaced;
@@ -531,7 +571,8 @@ std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view
 
   // The fraction's digits are cut or padded, never rounded.
   char16_t fracBuf[14];
-  const size_t given = std::min<size_t>(num.fraction.size(), static_cast<size_t>(fracDigits));
+  const size_t given =
+      std::min<size_t>(num.fraction.size(), static_cast<size_t>(fracDigits));
   for (size_t i = 0; i < static_cast<size_t>(fracDigits); ++i)
     fracBuf[i] = i < given ? num.fraction[i] : u'0';
   std::u16string_view frac(fracBuf, static_cast<size_t>(fracDigits));
@@ -546,9 +587,10 @@ std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view
   if (count > 0) {
     const std::u16string_view value = StripLeadingZeros(frac);
     const TRangeEnds fracForm =
-        value.empty() ? 3
-                      : NumeralForm(value.size() > 1 ? value[value.size() - 2] - u'0' : 0,
-                                    value.back() - u'0');
+        value.empty()
+            ? 3
+            : NumeralForm(value.size() > 1 ? value[value.size() - 2] - u'0' : 0,
+                          value.back() - u'0');
     out.append(u"и ");
     if (fracInWords) {  // the numerator in feminine words (одна, две)
       const size_t at = out.size();
@@ -561,7 +603,9 @@ std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view
     if (count / 3 == 0) {
       out.append(count == 1 ? u"десят" : u"сот");
     } else {
-      out.append(FractionPrefixes[count % 3]).append(PowerWords[count / 3 - 1]).append(u"н");
+      out.append(FractionPrefixes[count % 3])
+          .append(PowerWords[count / 3 - 1])
+          .append(u"н");
     }
     out.append(FormEnding(fracForm, u"ая", u"ые", u"ых"));
   }
@@ -570,7 +614,8 @@ std::u16string NumberTextToWords(std::u16string_view number, std::u16string_view
 }
 
 void AppendDeclinedWholeWords(std::u16string& out, std::u16string_view digits,
-                              std::u16string_view gender, TCaseNumber caseNum, TRangeEnds& form) {
+                              std::u16string_view gender, TCaseNumber caseNum,
+                              TRangeEnds& form) {
   CheckCase(caseNum);
   form = 3;
   const DeclinedWords& dw = Declined();
@@ -601,10 +646,11 @@ void AppendDeclinedWholeWords(std::u16string& out, std::u16string_view digits,
   if (out.size() == start) out.append(dw.zero[caseNum]);
 }
 
-std::u16string NumberToWords(std::u16string_view gender, int fracDigits, bool stripZeros,
-                             long double value, bool fracInWords, TRangeEnds& form) {
-  return NumberTextToWords(FormatGeneral(value), gender, fracDigits, stripZeros, fracInWords,
-                           form);
+std::u16string NumberToWords(std::u16string_view gender, int fracDigits,
+                             bool stripZeros, long double value,
+                             bool fracInWords, TRangeEnds& form) {
+  return NumberTextToWords(FormatGeneral(value), gender, fracDigits, stripZeros,
+                           fracInWords, form);
 }
 
 std::u16string FloatToWords(long double value) {
@@ -622,9 +668,11 @@ std::u16string FloatToWords(long double value) {
 }
 
 std::u16string DeclineNumeral(std::u16string_view numeral, TCaseNumber caseNum,
-                              std::u16string_view gender, bool ordinal, bool animate) {
+                              std::u16string_view gender, bool ordinal,
+                              bool animate) {
   CheckCase(caseNum);
-  if (numeral.empty() || numeral.find_first_of(u"Ee") != std::u16string_view::npos)
+  if (numeral.empty() ||
+      numeral.find_first_of(u"Ee") != std::u16string_view::npos)
     return std::u16string(numeral);
   const int index = GenderIndex(gender);
   const int row = index == 2 || index == 3 ? index : 1;
@@ -640,15 +688,16 @@ std::u16string DeclineNumeral(std::u16string_view numeral, TCaseNumber caseNum,
   return out;
 }
 
-std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum, int genderRow,
-                              bool animate) {
+std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum,
+                              int genderRow, bool animate) {
   CheckCase(caseNum);
   if (genderRow < 1 || genderRow > 3) genderRow = 1;
   std::u16string_view text = numeral;
   const size_t pos = text.find(u" и ");
   if (pos != std::u16string_view::npos) text = text.substr(0, pos);
   std::vector<std::u16string> words = SplitBlanks(text);
-  if (!words.empty() && StartsWith(ToLower(words.back()), u"цел")) words.pop_back();
+  if (!words.empty() && StartsWith(ToLower(words.back()), u"цел"))
+    words.pop_back();
   if (words.empty()) return u"";
 
   const size_t last = words.size() - 1;
@@ -659,8 +708,10 @@ std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum, 
   if (IsDigits(lw)) return JoinWords(words, 0, words.size());
   if (power < 0) {
     std::u16string base = lw;
-    if (base == u"одна" || base == u"одно") base = u"один";
-    else if (base == u"две") base = u"два";
+    if (base == u"одна" || base == u"одно")
+      base = u"один";
+    else if (base == u"две")
+      base = u"два";
     int idx = 0;
     for (const TWordTable* table : {&UnitWords, &TenWords, &HundredWords}) {
       idx = UnitWordIndex(base, *table);
@@ -670,8 +721,10 @@ std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum, 
       }
     }
     if (idx == 0) {
-      if (base == u"ноль") ordinalWord = u"нулевой";
-      else ordinalWord = CutRight(words[last], 1) + u"ый";
+      if (base == u"ноль")
+        ordinalWord = u"нулевой";
+      else
+        ordinalWord = CutRight(words[last], 1) + u"ый";
     }
   } else {
     // Compound ordinal: the words since the previous power word, in the
@@ -687,7 +740,8 @@ std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum, 
       } else if (EndsWith(w, u"сто")) {
         glue += w;
       } else {
-        glue += DeclineNumeral(w == u"две" ? u"два" : w, kGenitive, u"ж", false, false);
+        glue += DeclineNumeral(w == u"две" ? u"два" : w, kGenitive, u"ж", false,
+                               false);
       }
     }
     ordinalWord = glue + std::u16string(PowerWords[power]) + u"ный";
@@ -698,4 +752,4 @@ std::u16string DeclineOrdinal(std::u16string_view numeral, TCaseNumber caseNum, 
   return out;
 }
 
-} // namespace deklin
+}  // namespace deklin

@@ -27,7 +27,8 @@ bool IsHushing(char16_t ch) { return InSet(ch, kHushingSet); }
 bool IsAsciiDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 bool EndsWith(std::u16string_view s, std::u16string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+  return s.size() >= suffix.size() &&
+         s.substr(s.size() - suffix.size()) == suffix;
 }
 
 // k-th character from the end (1 = last); 0 when the word is shorter.
@@ -37,7 +38,8 @@ char16_t FromEnd(std::u16string_view s, size_t k) {
 
 // The word without its last n characters.
 std::u16string CutEnd(std::u16string_view s, size_t n) {
-  return n >= s.size() ? std::u16string() : std::u16string(s.substr(0, s.size() - n));
+  return n >= s.size() ? std::u16string()
+                       : std::u16string(s.substr(0, s.size() - n));
 }
 
 bool Listed(std::u16string_view word, std::u16string_view section) {
@@ -67,7 +69,8 @@ std::vector<TWordSpan> SplitSpans(std::u16string_view text) {
 }
 
 // One pass: replacing in place would move the tail once per match.
-void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to) {
+void ReplaceAll(std::u16string& s, std::u16string_view from,
+                std::u16string_view to) {
   size_t pos = s.find(from);
   if (pos == std::u16string::npos) return;
   std::u16string out;
@@ -86,8 +89,8 @@ void ReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view
 // пресс-секретарь), also when no dictionary is loaded.
 bool KeptBeforeHyphen(std::u16string_view word) {
   static constexpr std::u16string_view kWords[] = {
-      u"пресс", u"вице", u"экс",  u"генерал", u"обер", u"унтер", u"штаб",
-      u"лейб",  u"статс", u"контр", u"премьер", u"шеф"};
+      u"пресс", u"вице", u"экс",   u"генерал", u"обер",    u"унтер",
+      u"штаб",  u"лейб", u"статс", u"контр",   u"премьер", u"шеф"};
   if (word.size() >= 3 && word.size() <= 7) {
     const LowerWord lw(word);
     for (auto w : kWords)
@@ -110,8 +113,8 @@ bool PeelsComma(std::u16string_view word, bool inHyphen) {
 // when that word is already in a governed form.
 bool IsGoverningParticiple(std::u16string_view lw) {
   static constexpr std::u16string_view kWords[] = {
-      u"дежурный",    u"дежурная",    u"управляющий", u"управляющая",
-      u"заведующий",  u"заведующая",  u"исполняющий", u"исполняющая",
+      u"дежурный",    u"дежурная",   u"управляющий", u"управляющая",
+      u"заведующий",  u"заведующая", u"исполняющий", u"исполняющая",
       u"командующий", u"командующая"};
   for (auto w : kWords)
     if (lw == w) return true;
@@ -122,8 +125,9 @@ bool IsGoverningParticiple(std::u16string_view lw) {
 // («уполномоченный по правам человека»): nothing after it agrees with it.
 bool IsPreposition(std::u16string_view lw) {
   static constexpr std::u16string_view kWords[] = {
-      u"по", u"на", u"в",  u"во", u"при", u"за", u"для", u"от", u"с",   u"со",
-      u"у",  u"к",  u"ко", u"из", u"до",  u"о",  u"об",  u"под", u"над", u"при"};
+      u"по", u"на", u"в",  u"во",  u"при", u"за", u"для",
+      u"от", u"с",  u"со", u"у",   u"к",   u"ко", u"из",
+      u"до", u"о",  u"об", u"под", u"над", u"при"};
   for (auto w : kWords)
     if (lw == w) return true;
   return false;
@@ -133,7 +137,8 @@ bool IsPreposition(std::u16string_view lw) {
 // After a feminine form a word in "а" is the noun («дежурная медсестра»).
 bool IsGovernedForm(std::u16string_view next, bool feminine) {
   const std::u16string ln = ToLower(next);
-  if (ln == u"по" || ln == u"на" || ln == u"в" || ln == u"обязанности") return true;
+  if (ln == u"по" || ln == u"на" || ln == u"в" || ln == u"обязанности")
+    return true;
   if (IsNumeralWord(ln) || IsNumberedOrdinal(ln)) return true;
   if (!feminine && EndsWith(ln, u"а")) return true;
   for (auto e : {u"ом", u"ой", u"ем", u"ами", u"ями"})
@@ -146,7 +151,8 @@ bool IsGovernedForm(std::u16string_view next, bool feminine) {
 // or a participle such as «заведующий» before its object.
 bool GovernsNext(std::u16string_view base, std::u16string_view next) {
   const std::u16string lb = ToLower(base);
-  if (IsGoverningParticiple(lb) && IsGovernedForm(next, EndsWith(lb, u"ая"))) return true;
+  if (IsGoverningParticiple(lb) && IsGovernedForm(next, EndsWith(lb, u"ая")))
+    return true;
   return IsPreposition(ToLower(next)) && IsAdjective(base);
 }
 
@@ -178,7 +184,8 @@ bool ScanKeepsStop(TPhraseContext& ctx, size_t head) {
 }
 
 bool AdjectiveByEnding(std::u16string_view w) {
-  if (w == u"прочие" || w == u"третий" || w == u"божье" || w == u"охотничье") return true;
+  if (w == u"прочие" || w == u"третий" || w == u"божье" || w == u"охотничье")
+    return true;
   auto e = [&](std::u16string_view s) { return EndsWith(w, s); };
   if (e(u"иеся")) return true;
   if (e(u"ие")) {
@@ -204,7 +211,7 @@ bool AdjectiveByEnding(std::u16string_view w) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -265,9 +272,11 @@ namespace {
 
 // Splits «12-й» into its number and ending; false unless the first piece is
 // an integer and the second a known ordinal ending.
-bool SplitNumberedOrdinal(std::u16string_view word, uint64_t& number, std::u16string& ending) {
+bool SplitNumberedOrdinal(std::u16string_view word, uint64_t& number,
+                          std::u16string& ending) {
   const size_t hyphen = word.find(u'-');
-  if (hyphen == std::u16string_view::npos || hyphen == 0 || hyphen > 18) return false;
+  if (hyphen == std::u16string_view::npos || hyphen == 0 || hyphen > 18)
+    return false;
   uint64_t n = 0;
   for (size_t i = 0; i < hyphen; ++i) {
     if (!IsAsciiDigit(word[i])) return false;
@@ -302,7 +311,7 @@ std::u16string ToDecimal(uint64_t n) {
   return digits;
 }
 
-} // namespace
+}  // namespace
 
 bool IsNumberedOrdinal(std::u16string_view word) {
   uint64_t n;
@@ -310,7 +319,8 @@ bool IsNumberedOrdinal(std::u16string_view word) {
   return SplitNumberedOrdinal(word, n, s);
 }
 
-std::u16string DeclineNumberedOrdinal(std::u16string_view word, TCaseNumber caseNum, bool isPost) {
+std::u16string DeclineNumberedOrdinal(std::u16string_view word,
+                                      TCaseNumber caseNum, bool isPost) {
   uint64_t n = 0;
   std::u16string s;
   if (!SplitNumberedOrdinal(word, n, s) || caseNum == kNominative)
@@ -347,8 +357,10 @@ bool StopsDeclension(const TPhraseContext& ctx, size_t index) {
 
 // ---------------------------------------------------------------------------
 
-std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn,
-                                 TCaseNumber caseNum, bool& stop, bool inHyphen) {
+std::u16string DeclinePhraseWord(TPhraseContext& ctx,
+                                 std::u16string_view wordIn,
+                                 TCaseNumber caseNum, bool& stop,
+                                 bool inHyphen) {
   stop = false;
   if (caseNum == kNominative) return std::u16string(wordIn);
   // Commas after a word: the word is declined once and the commas follow it;
@@ -392,7 +404,9 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
   auto ends = [&](std::u16string_view s) { return EndsWith(lw, s); };
   auto cut = [&](size_t n) { return CutEnd(word, n); };
   // The word's own last n letters, as the nominative ending.
-  auto own = [&](size_t n) { return std::u16string(word.substr(word.size() - std::min(n, word.size()))); };
+  auto own = [&](size_t n) {
+    return std::u16string(word.substr(word.size() - std::min(n, word.size())));
+  };
   TEndings e;
   std::u16string stem;
   auto result = [&]() { return stem + e.GetEnd(caseNum); };
@@ -408,7 +422,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
   }
 
   if (IsConsonant(x1) || x1 == u'ь' || x1 == u'.' || x1 == u',') {
-    if (lw == u"вновь") return keep(); // an adverb, neither «любовь» nor a head noun
+    if (lw == u"вновь")
+      return keep();  // an adverb, neither «любовь» nor a head noun
     if (ends(u"овь")) {
       stem = cut(3);
       e.SetEndings(u"овь", u"ви", u"ви", u"овь", u"овью", u"ви");
@@ -440,11 +455,13 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
       else
         e.SetEndings(own(2), u"его", u"ему", u"его", u"им", u"ем");
       if (lw == u"третий") {
-        for (int c = kGenitive; c <= kPrepositional; ++c) e.SetEnd(c, u"ь" + e.GetEnd(c));
+        for (int c = kGenitive; c <= kPrepositional; ++c)
+          e.SetEnd(c, u"ь" + e.GetEnd(c));
       }
       stop = false;
     } else if (ends(u"ок")) {
-      const bool fleeting = post || (caseNum != kAccusative && CountVowels(lw) >= 2);
+      const bool fleeting =
+          post || (caseNum != kAccusative && CountVowels(lw) >= 2);
       stem = fleeting ? cut(2) + u"к" : word;
       e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
       stop = true;
@@ -505,8 +522,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
       stop = false;
     } else {
       stem = word;
-      if ((ends(u"зел") || ends(u"тёл") || ends(u"тел") || ends(u"сел")) && IsVowel(x4) &&
-          (post || caseNum != kAccusative))
+      if ((ends(u"зел") || ends(u"тёл") || ends(u"тел") || ends(u"сел")) &&
+          IsVowel(x4) && (post || caseNum != kAccusative))
         stem = cut(2) + own(1);
       e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
       stop = true;
@@ -535,7 +552,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
     return result() + u"ся";
   }
   const bool listedPlural = Listed(word, sect::Plural);
-  const bool listedPluralHyphen = !listedPlural && Listed(word + u"-", sect::Plural);
+  const bool listedPluralHyphen =
+      !listedPlural && Listed(word + u"-", sect::Plural);
   if (listedPlural || listedPluralHyphen) {
     if (ends(u"ии") || ends(u"ия")) {
       stem = cut(2);
@@ -548,7 +566,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
       e.SetEndings(u"и", u"ей", u"ям", u"ей", u"ями", u"ях");
     } else if (x1 == u'ы') {
       stem = cut(1);
-      e.SetEndings(u"ы", listedPluralHyphen ? u"" : u"ов", u"ам", u"ов", u"ами", u"ах");
+      e.SetEndings(u"ы", listedPluralHyphen ? u"" : u"ов", u"ам", u"ов", u"ами",
+                   u"ах");
     } else {
       stem = word;
     }
@@ -557,7 +576,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
   } else if (ends(u"ое")) {
     stem = cut(2);
     // Neuter: the accusative is the nominative.
-    e.SetEndings(u"ое", u"ого", u"ому", u"ое", IsVelar(x3) ? u"им" : u"ым", u"ом");
+    e.SetEndings(u"ое", u"ого", u"ому", u"ое", IsVelar(x3) ? u"им" : u"ым",
+                 u"ом");
     stop = false;
   } else if (ends(u"ее")) {
     stem = cut(2);
@@ -643,8 +663,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx, std::u16string_view wordIn
 namespace {
 
 bool IsQuote(char16_t c) {
-  return c == u'"' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u201C' || c == u'\u201D' ||
-         c == u'\u201E' || c == u'\'';
+  return c == u'"' || c == u'\u00AB' || c == u'\u00BB' || c == u'\u201C' ||
+         c == u'\u201D' || c == u'\u201E' || c == u'\'';
 }
 
 // A word in capitals that stays as written inside a phrase typed in capitals:
@@ -653,7 +673,8 @@ bool IsCapsAbbreviation(std::u16string_view word) {
   size_t letters = 0;
   for (char16_t c : word)
     if (ToLowerChar(c) != ToUpperChar(c)) ++letters;
-  return letters <= 3 || CountVowels(word) < 2 || Listed(word, sect::PointAbbreviation);
+  return letters <= 3 || CountVowels(word) < 2 ||
+         Listed(word, sect::PointAbbreviation);
 }
 
 // The whole phrase is typed in capitals and holds a word that is not an
@@ -671,10 +692,12 @@ bool IsTypedInCapitals(const std::vector<std::u16string>& words) {
 // A word written as a name: a capital followed by lower-case letters.
 bool IsWrittenAsProperName(std::u16string_view w) {
   auto isLetter = [](char16_t c) { return ToLowerChar(c) != ToUpperChar(c); };
-  if (w.size() < 2 || !isLetter(w[0]) || ToUpperChar(w[0]) != w[0]) return false;
+  if (w.size() < 2 || !isLetter(w[0]) || ToUpperChar(w[0]) != w[0])
+    return false;
   for (size_t i = 1; i < w.size(); ++i) {
     if (w[i] == u'-' && i + 1 < w.size() && isLetter(w[i + 1])) continue;
-    if (!isLetter(w[i]) || (ToLowerChar(w[i]) != w[i] && w[i - 1] != u'-')) return false;
+    if (!isLetter(w[i]) || (ToLowerChar(w[i]) != w[i] && w[i - 1] != u'-'))
+      return false;
   }
   return true;
 }
@@ -708,12 +731,15 @@ size_t PersonNameStart(std::u16string_view text) {
   // Last name and initials: «Иванов И.И.», «Иванов И. И.».
   for (size_t k = n - 1; k >= 1; --k) {
     if (!AreInitials(spans[k].Word)) break;
-    if (IsWrittenAsProperName(spans[k - 1].Word) && AreInitials(text.substr(spans[k].Start)))
+    if (IsWrittenAsProperName(spans[k - 1].Word) &&
+        AreInitials(text.substr(spans[k].Start)))
       return k - 1 >= 1 ? spans[k - 1].Start : std::u16string_view::npos;
   }
   // Last name, first name and patronymic.
-  if (n >= 4 && SexByPatronymic(spans[n - 1].Word) != 0 && spans[n - 1].Word.size() >= 5 &&
-      IsWrittenAsProperName(spans[n - 1].Word) && IsWrittenAsProperName(spans[n - 2].Word) &&
+  if (n >= 4 && SexByPatronymic(spans[n - 1].Word) != 0 &&
+      spans[n - 1].Word.size() >= 5 &&
+      IsWrittenAsProperName(spans[n - 1].Word) &&
+      IsWrittenAsProperName(spans[n - 2].Word) &&
       IsWrittenAsProperName(spans[n - 3].Word))
     return spans[n - 3].Start;
   return std::u16string_view::npos;
@@ -721,7 +747,8 @@ size_t PersonNameStart(std::u16string_view text) {
 
 // The name at the end of a post or an office in the case of the phrase; the
 // initials stay as written. Empty when its sex cannot be told.
-std::u16string DeclinePersonName(std::u16string_view name, TCaseNumber caseNum) {
+std::u16string DeclinePersonName(std::u16string_view name,
+                                 TCaseNumber caseNum) {
   const size_t blank = name.find(u' ');
   const std::u16string_view last = name.substr(0, blank);
   const std::u16string_view rest = TrimView(name.substr(blank));
@@ -737,9 +764,10 @@ std::u16string DeclinePersonName(std::u16string_view name, TCaseNumber caseNum) 
   return DeclineFIOString(name, u"", caseNum);
 }
 
-} // namespace
+}  // namespace
 
-std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bool isPost) {
+std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum,
+                             bool isPost) {
   CheckCase(caseNum);
   {
     const std::u16string_view trimmed = TrimView(textIn);
@@ -750,7 +778,8 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
       // reach it is governed («помощник судьи Иванова») and stays as written.
       const std::u16string_view head = TrimView(trimmed.substr(0, nameAt));
       std::u16string out = DeclinePhrase(head, caseNum, isPost);
-      const std::u16string_view headLast = head.substr(head.find_last_of(u" \t") + 1);
+      const std::u16string_view headLast =
+          head.substr(head.find_last_of(u" \t") + 1);
       const std::u16string_view outLast =
           std::u16string_view(out).substr(out.find_last_of(u" \t") + 1);
       std::u16string name;
@@ -776,7 +805,7 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
       if (!IsCapsAbbreviation(w)) w = ToLower(w);
 
   std::u16string result;
-  size_t last = 0; // number of words walked
+  size_t last = 0;  // number of words walked
   for (size_t i = 0; i < n; ++i) {
     const std::u16string& w = ctx.Words[i];
     // A quoted name («Сбербанк России») and a phrase opened by a preposition
@@ -807,17 +836,18 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
         if (!value.empty() && value != lw) {
           // Written out in full when declined; the nominative stays as written.
           result += u' ';
-          result += caseNum == kNominative ? w : DeclinePhraseWord(ctx, value, caseNum, stop, false);
+          result += caseNum == kNominative
+                        ? w
+                        : DeclinePhraseWord(ctx, value, caseNum, stop, false);
           if (i + 1 < n && GovernsNext(value, ctx.Words[i + 1])) break;
         } else {
           result += u' ';
           size_t from = 0;
           for (;;) {
             const size_t hyphen = w.find(u'-', from);
-            const std::u16string_view piece =
-                std::u16string_view(w).substr(from, hyphen == std::u16string::npos
-                                                        ? std::u16string::npos
-                                                        : hyphen - from);
+            const std::u16string_view piece = std::u16string_view(w).substr(
+                from, hyphen == std::u16string::npos ? std::u16string::npos
+                                                     : hyphen - from);
             result += DeclinePhraseWord(ctx, piece, caseNum, stop, true);
             if (hyphen == std::u16string::npos) break;
             result += u'-';
@@ -852,4 +882,4 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum, bo
   return result;
 }
 
-} // namespace deklin
+}  // namespace deklin

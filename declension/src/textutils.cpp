@@ -14,46 +14,60 @@ namespace deklin {
 // ---------------------------------------------------------------- case mapping
 
 char16_t ToLowerCharTable(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);  // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);  // Ѐ..Џ, Ё
-  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 0x20);
+  if (c < 0x80)
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c >= 0x0410 && c <= 0x042F)
+    return static_cast<char16_t>(c + 0x20);  // А..Я
+  if (c >= 0x0400 && c <= 0x040F)
+    return static_cast<char16_t>(c + 0x50);  // Ѐ..Џ, Ё
+  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7)
+    return static_cast<char16_t>(c + 0x20);
   if (c >= 0x0100 && c <= 0x017F) {
     if (c == 0x0130) return u'i';
     if (c == 0x0178) return 0x00FF;
     const bool evenUpper = (c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
-    const bool oddUpper = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+    const bool oddUpper =
+        (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
     if (evenUpper && c % 2 == 0) return static_cast<char16_t>(c + 1);
     if (oddUpper && c % 2 == 1) return static_cast<char16_t>(c + 1);
     return c;
   }
-  if (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) return static_cast<char16_t>(c + 0x20);
-  if ((c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) || (c >= 0x04D0 && c <= 0x052F))
+  if (c >= 0x0391 && c <= 0x03AB && c != 0x03A2)
+    return static_cast<char16_t>(c + 0x20);
+  if ((c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) ||
+      (c >= 0x04D0 && c <= 0x052F))
     return c % 2 == 0 ? static_cast<char16_t>(c + 1) : c;
-  if (c >= 0x04C1 && c <= 0x04CE) return c % 2 == 1 ? static_cast<char16_t>(c + 1) : c;
+  if (c >= 0x04C1 && c <= 0x04CE)
+    return c % 2 == 1 ? static_cast<char16_t>(c + 1) : c;
   if (c == 0x04C0) return 0x04CF;
   return c;
 }
 
 char16_t ToUpperCharTable(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c < 0x80)
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
   if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
   if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
-  if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7)
+    return static_cast<char16_t>(c - 0x20);
   if (c == 0x00FF) return 0x0178;
   if (c >= 0x0100 && c <= 0x017F) {
     if (c == 0x0131) return u'I';
     const bool evenUpper = (c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
-    const bool oddUpper = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
-    if (evenUpper && c % 2 == 1 && c != 0x0131) return static_cast<char16_t>(c - 1);
+    const bool oddUpper =
+        (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+    if (evenUpper && c % 2 == 1 && c != 0x0131)
+      return static_cast<char16_t>(c - 1);
     if (oddUpper && c % 2 == 0) return static_cast<char16_t>(c - 1);
     return c;
   }
   if (c == 0x03C2) return 0x03A3;
   if (c >= 0x03B1 && c <= 0x03CB) return static_cast<char16_t>(c - 0x20);
-  if ((c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) || (c >= 0x04D0 && c <= 0x052F))
+  if ((c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) ||
+      (c >= 0x04D0 && c <= 0x052F))
     return c % 2 == 1 ? static_cast<char16_t>(c - 1) : c;
-  if (c >= 0x04C1 && c <= 0x04CE) return c % 2 == 0 ? static_cast<char16_t>(c - 1) : c;
+  if (c >= 0x04C1 && c <= 0x04CE)
+    return c % 2 == 0 ? static_cast<char16_t>(c - 1) : c;
   if (c == 0x04CF) return 0x04C0;
   return c;
 }
@@ -93,11 +107,13 @@ std::u16string TrimRight(std::u16string_view s) {
 
 namespace {
 
-bool InSet(char16_t c, std::u16string_view set) { return set.find(c) != std::u16string_view::npos; }
+bool InSet(char16_t c, std::u16string_view set) {
+  return set.find(c) != std::u16string_view::npos;
+}
 
 // The syllables of a word without hyphens.
 class SyllableSplitter {
-public:
+ public:
   explicit SyllableSplitter(std::u16string_view word)
       : w_(word), lw_(ToLower(word)), cls_(WordClasses(word)) {}
 
@@ -146,7 +162,8 @@ public:
           ++cp_;
         } else if (c <= b) {
           ++cp_;
-        } else if (at(lp_ + 1) == u'ь' && lp_ > 2 && !InSet(at(lp_ + 2), kVowels) && b != u'1') {
+        } else if (at(lp_ + 1) == u'ь' && lp_ > 2 &&
+                   !InSet(at(lp_ + 2), kVowels) && b != u'1') {
           Take();
           Close();
           ++cp_;
@@ -162,13 +179,16 @@ public:
     return out_;
   }
 
-private:
+ private:
   int len() const { return static_cast<int>(w_.size()); }
   // Lower-cased character at a position from 1; 0 outside the word (0 is in no set).
-  char16_t at(int p) const { return (p >= 1 && p <= len()) ? lw_[p - 1] : char16_t(0); }
+  char16_t at(int p) const {
+    return (p >= 1 && p <= len()) ? lw_[p - 1] : char16_t(0);
+  }
   // Class at a position from 1; beyond the end lower than every class.
   char16_t cls(int p) const {
-    return (p >= 1 && p <= static_cast<int>(cls_.size())) ? cls_[p - 1] : char16_t(0);
+    return (p >= 1 && p <= static_cast<int>(cls_.size())) ? cls_[p - 1]
+                                                          : char16_t(0);
   }
   void Take() {
     if (lp_ > len()) return;
@@ -199,7 +219,7 @@ private:
   bool vowelSeen_ = false;
 };
 
-} // namespace
+}  // namespace
 
 int CountVowels(std::u16string_view word) {
   int n = 0;
@@ -243,8 +263,9 @@ std::u16string SplitSyllables(std::u16string_view word) {
   size_t start = 0;
   while (true) {
     const size_t h = word.find(u'-', start);
-    const std::u16string_view part =
-        word.substr(start, h == std::u16string_view::npos ? std::u16string_view::npos : h - start);
+    const std::u16string_view part = word.substr(
+        start,
+        h == std::u16string_view::npos ? std::u16string_view::npos : h - start);
     out += SyllableSplitter(part).Run();
     if (h == std::u16string_view::npos) break;
     out += u"--";
@@ -308,7 +329,8 @@ int SplitToList(std::u16string_view text, std::u16string_view delimiters,
   return static_cast<int>(list.size());
 }
 
-std::vector<std::u16string> SplitWords(std::u16string_view text, std::u16string_view delimiters) {
+std::vector<std::u16string> SplitWords(std::u16string_view text,
+                                       std::u16string_view delimiters) {
   std::vector<std::u16string> list;
   SplitToList(text, delimiters, list);
   return list;
@@ -320,7 +342,8 @@ int WordCount(std::u16string_view text, std::u16string_view delimiters) {
   return static_cast<int>(views.size());
 }
 
-std::u16string WordByIndex(int n, std::u16string_view text, std::u16string_view delimiters) {
+std::u16string WordByIndex(int n, std::u16string_view text,
+                           std::u16string_view delimiters) {
   if (n < 1) return {};
   std::vector<std::u16string_view> words;
   SplitViews(text, delimiters, words, static_cast<size_t>(n));
@@ -328,7 +351,8 @@ std::u16string WordByIndex(int n, std::u16string_view text, std::u16string_view 
   return std::u16string(words[n - 1]);
 }
 
-int WordPosition(int n, std::u16string_view text, std::u16string_view delimiters) {
+int WordPosition(int n, std::u16string_view text,
+                 std::u16string_view delimiters) {
   int count = 0;
   bool inWord = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -339,7 +363,8 @@ int WordPosition(int n, std::u16string_view text, std::u16string_view delimiters
   return 0;
 }
 
-std::u16string ExtractField(int n, std::u16string_view text, std::u16string_view delimiters) {
+std::u16string ExtractField(int n, std::u16string_view text,
+                            std::u16string_view delimiters) {
   if (text.empty() || n < 1) return {};
   size_t start = 0;
   for (int field = 1;; ++field) {
@@ -352,7 +377,8 @@ std::u16string ExtractField(int n, std::u16string_view text, std::u16string_view
   }
 }
 
-std::u16string ProperCaseWords(std::u16string_view text, std::u16string_view delimiters,
+std::u16string ProperCaseWords(std::u16string_view text,
+                               std::u16string_view delimiters,
                                bool keepBreaks) {
   const auto words = SplitWords(text, delimiters);
   std::u16string r;
@@ -364,8 +390,10 @@ std::u16string ProperCaseWords(std::u16string_view text, std::u16string_view del
   return keepBreaks ? r : Trim(r);
 }
 
-std::u16string PadText(std::u16string_view text, int width, int side, char16_t padChar) {
-  if ((side != -1 && side != 1) || width <= 0 || text.size() >= static_cast<size_t>(width))
+std::u16string PadText(std::u16string_view text, int width, int side,
+                       char16_t padChar) {
+  if ((side != -1 && side != 1) || width <= 0 ||
+      text.size() >= static_cast<size_t>(width))
     return std::u16string(text);
   const std::u16string pad(static_cast<size_t>(width) - text.size(), padChar);
   return side == -1 ? pad + std::u16string(text) : std::u16string(text) + pad;
@@ -384,10 +412,14 @@ long DecodeUtf8At(std::string_view b, size_t i, size_t& len) {
   if (c < 0x80) return c;
   size_t need;
   long cp, min;
-  if (c >= 0xC2 && c <= 0xDF) need = 1, cp = c & 0x1F, min = 0x80;
-  else if (c >= 0xE0 && c <= 0xEF) need = 2, cp = c & 0x0F, min = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) need = 3, cp = c & 0x07, min = 0x10000;
-  else return -1;
+  if (c >= 0xC2 && c <= 0xDF)
+    need = 1, cp = c & 0x1F, min = 0x80;
+  else if (c >= 0xE0 && c <= 0xEF)
+    need = 2, cp = c & 0x0F, min = 0x800;
+  else if (c >= 0xF0 && c <= 0xF4)
+    need = 3, cp = c & 0x07, min = 0x10000;
+  else
+    return -1;
   if (i + need >= b.size()) return -1;
   for (size_t k = 1; k <= need; ++k) {
     if ((u(i + k) & 0xC0) != 0x80) return -1;
@@ -418,7 +450,7 @@ constexpr char16_t kCp1251High[64] = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
-} // namespace
+}  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
@@ -448,8 +480,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size() * 2);
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned long cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() &&
+        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -479,9 +511,12 @@ std::u16string Cp1251ToUtf16(std::string_view bytes) {
   out.reserve(bytes.size());
   for (char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) out.push_back(c);
-    else if (c >= 0xC0) out.push_back(static_cast<char16_t>(0x0410 + (c - 0xC0)));
-    else out.push_back(kCp1251High[c - 0x80]);
+    if (c < 0x80)
+      out.push_back(c);
+    else if (c >= 0xC0)
+      out.push_back(static_cast<char16_t>(0x0410 + (c - 0xC0)));
+    else
+      out.push_back(kCp1251High[c - 0x80]);
   }
   return out;
 }
@@ -518,8 +553,18 @@ bool PlausibleUnit(char16_t u) {
   if (u >= 0xA0 && u <= 0x24F) return true;
   if (u >= 0x370 && u <= 0x52F) return true;
   switch (u) {
-    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201A: case 0x201C:
-    case 0x201D: case 0x201E: case 0x2026: case 0x20AC: case 0x2116: case 0x2122:
+    case 0x2013:
+    case 0x2014:
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2026:
+    case 0x20AC:
+    case 0x2116:
+    case 0x2122:
       return true;
     default:
       return false;
@@ -535,7 +580,8 @@ char16_t Utf16Unit(std::string_view b, size_t i, bool le) {
 std::u16string DecodeUtf16(std::string_view b, bool le) {
   std::u16string out;
   out.reserve(b.size() / 2);
-  for (size_t i = 0; i + 1 < b.size(); i += 2) out.push_back(Utf16Unit(b, i, le));
+  for (size_t i = 0; i + 1 < b.size(); i += 2)
+    out.push_back(Utf16Unit(b, i, le));
   return out;
 }
 
@@ -551,7 +597,8 @@ bool LooksLikeUtf16(std::string_view b, bool& le) {
       break;
     }
   if (!low) return false;
-  size_t total[2] = {0, 0}, plausible[2] = {0, 0};  // [0] little endian, [1] big endian
+  size_t total[2] = {0, 0},
+         plausible[2] = {0, 0};  // [0] little endian, [1] big endian
   for (int order = 0; order < 2; ++order) {
     for (size_t i = 0; i + 1 < b.size(); i += 2) {
       const char16_t u = Utf16Unit(b, i, order == 0);
@@ -573,23 +620,28 @@ void AppendEightBitLine(std::u16string& out, std::string_view line) {
   size_t multi = 0, invalid = 0;
   for (size_t i = 0; i < line.size();) {
     size_t len;
-    if (DecodeUtf8At(line, i, len) < 0) ++invalid;
-    else if (len > 1) ++multi;
+    if (DecodeUtf8At(line, i, len) < 0)
+      ++invalid;
+    else if (len > 1)
+      ++multi;
     i += len;
   }
-  out += invalid == 0 || multi > invalid ? Utf8ToUtf16(line) : Cp1251ToUtf16(line);
+  out +=
+      invalid == 0 || multi > invalid ? Utf8ToUtf16(line) : Cp1251ToUtf16(line);
 }
 
-} // namespace
+}  // namespace
 
 std::u16string DecodeText(std::string_view bytes) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const auto at = [&](size_t k) {
+    return static_cast<unsigned char>(bytes[k]);
+  };
   std::u16string out;
   bool le = true;
   if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     out = Utf8ToUtf16(bytes.substr(3));
-  } else if (bytes.size() >= 2 &&
-             ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+  } else if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) ||
+                                   (at(0) == 0xFE && at(1) == 0xFF))) {
     out = DecodeUtf16(bytes.substr(2), at(0) == 0xFF);
   } else if (LooksLikeUtf16(bytes, le)) {
     out = DecodeUtf16(bytes, le);
@@ -657,7 +709,7 @@ constexpr int kReadAttempts = 8;
 constexpr size_t kReadPart = 64 * 1024;
 
 class Fd {
-public:
+ public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
@@ -666,13 +718,14 @@ public:
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
 
-private:
+ private:
   int fd_;
 };
 
-} // namespace
+}  // namespace
 
-ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
+ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes,
+                         std::string& bytes,
                          const std::function<void()>& afterPart) {
   bytes.clear();
   if (path.empty()) return ReadStatus::Missing;
@@ -680,9 +733,11 @@ ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& 
     // Non-blocking: opening a pipe put in the file's place must not hang.
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
-      return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+      return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing
+                                                 : ReadStatus::Unreadable;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Unreadable;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+      return ReadStatus::Unreadable;
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)
       return ReadStatus::TooLarge;
     const FileVersion before = VersionOf(st);
@@ -690,7 +745,8 @@ ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& 
     if (age >= 0 && age < kSettleNs) {
       if (attempt + 1 == kReadAttempts) break;
       const int64_t wait = kSettleNs - age;
-      timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+      timespec ts{static_cast<time_t>(wait / 1000000000),
+                  static_cast<long>(wait % 1000000000)};
       while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
       }
       continue;
@@ -726,7 +782,8 @@ ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& 
   return ReadStatus::Changing;
 }
 
-ReadStatus LoadTextFile(const std::string& path, std::u16string& text, size_t maxBytes) {
+ReadStatus LoadTextFile(const std::string& path, std::u16string& text,
+                        size_t maxBytes) {
   std::string bytes;
   const ReadStatus status = ReadWholeFile(path, maxBytes, bytes);
   if (status == ReadStatus::Ok) text = DecodeText(bytes);
@@ -735,11 +792,16 @@ ReadStatus LoadTextFile(const std::string& path, std::u16string& text, size_t ma
 
 const char* ReadStatusText(ReadStatus status) {
   switch (status) {
-    case ReadStatus::Ok: return "read";
-    case ReadStatus::Missing: return "no such file";
-    case ReadStatus::Unreadable: return "cannot be read";
-    case ReadStatus::TooLarge: return "larger than 16 MiB";
-    case ReadStatus::Changing: return "kept changing while it was read";
+    case ReadStatus::Ok:
+      return "read";
+    case ReadStatus::Missing:
+      return "no such file";
+    case ReadStatus::Unreadable:
+      return "cannot be read";
+    case ReadStatus::TooLarge:
+      return "larger than 16 MiB";
+    case ReadStatus::Changing:
+      return "kept changing while it was read";
   }
   return "cannot be read";
 }
@@ -778,23 +840,27 @@ std::string ConfigPath(ConfigRoot root) {
   return home + "/.config/deklin/deklin.conf";
 }
 
-std::optional<std::map<std::u16string, std::u16string>> ReadConfig(ConfigRoot root) {
+std::optional<std::map<std::u16string, std::u16string>> ReadConfig(
+    ConfigRoot root) {
   std::u16string text;
   if (!ReadTextFile(ConfigPath(root), text)) return std::nullopt;
   std::map<std::u16string, std::u16string> values;
   for (const auto& raw : SplitLines(text)) {
     const std::u16string line = Trim(raw);
-    if (line.empty() || line[0] == u'#' || line[0] == u';' || line[0] == u'[') continue;
+    if (line.empty() || line[0] == u'#' || line[0] == u';' || line[0] == u'[')
+      continue;
     const size_t eq = line.find(u'=');
     if (eq == std::u16string::npos) continue;
-    const std::u16string key = ToLower(Trim(std::u16string_view(line).substr(0, eq)));
+    const std::u16string key =
+        ToLower(Trim(std::u16string_view(line).substr(0, eq)));
     if (key.empty()) continue;
     values[key] = Trim(std::u16string_view(line).substr(eq + 1));
   }
   return values;
 }
 
-std::optional<std::u16string> ReadConfigValue(ConfigRoot root, std::u16string_view key) {
+std::optional<std::u16string> ReadConfigValue(ConfigRoot root,
+                                              std::u16string_view key) {
   const auto values = ReadConfig(root);
   if (!values) return std::nullopt;
   const auto it = values->find(ToLower(Trim(key)));
@@ -802,4 +868,4 @@ std::optional<std::u16string> ReadConfigValue(ConfigRoot root, std::u16string_vi
   return it->second;
 }
 
-} // namespace deklin
+}  // namespace deklin

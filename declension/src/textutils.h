@@ -15,7 +15,8 @@ namespace deklin {
 
 // ---- Letter sets ----
 inline constexpr std::u16string_view kVowels = u"аяиыоуэеёю";
-inline constexpr std::u16string_view kAlphabet = u"абвгдеёжзийклмнопрстуфхцчшщьыъэюя";
+inline constexpr std::u16string_view kAlphabet =
+    u"абвгдеёжзийклмнопрстуфхцчшщьыъэюя";
 inline constexpr std::u16string_view kSigns = u"ъь";
 // Separator that SplitToList puts in place of delimiters.
 inline constexpr char16_t kWordSeparator = u'\u2063';
@@ -30,13 +31,15 @@ char16_t ToUpperCharTable(char16_t c);
 inline char16_t ToLowerChar(char16_t c) {
   if (c >= 0x0430 && c <= 0x044F) return c;
   if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c < 0x80)
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
   return ToLowerCharTable(c);
 }
 inline char16_t ToUpperChar(char16_t c) {
   if (c >= 0x0410 && c <= 0x042F) return c;
   if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c < 0x80)
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
   return ToUpperCharTable(c);
 }
 std::u16string ToLower(std::u16string_view s);
@@ -44,7 +47,7 @@ std::u16string ToUpper(std::u16string_view s);
 
 // A lower-case copy of a word, kept on the stack for ordinary word lengths.
 class LowerWord {
-public:
+ public:
   explicit LowerWord(std::u16string_view s) {
     if (s.size() <= kSmall) {
       for (char16_t c : s) buf_[n_++] = ToLowerChar(c);
@@ -55,7 +58,9 @@ public:
   }
   LowerWord(const LowerWord&) = delete;
   LowerWord& operator=(const LowerWord&) = delete;
-  std::u16string_view view() const { return big_.empty() ? std::u16string_view(buf_, n_) : big_; }
+  std::u16string_view view() const {
+    return big_.empty() ? std::u16string_view(buf_, n_) : big_;
+  }
   operator std::u16string_view() const { return view(); }
   void push_back(char16_t c) {
     if (big_.empty() && n_ < kSmall) {
@@ -66,7 +71,7 @@ public:
     big_ += c;
   }
 
-private:
+ private:
   static constexpr size_t kSmall = 40;
   char16_t buf_[kSmall];
   size_t n_ = 0;
@@ -114,25 +119,31 @@ bool IsFloatRu(std::u16string_view text);
 // returns the list's size.
 int SplitToList(std::u16string_view text, std::u16string_view delimiters,
                 std::vector<std::u16string>& list);
-std::vector<std::u16string> SplitWords(std::u16string_view text, std::u16string_view delimiters);
+std::vector<std::u16string> SplitWords(std::u16string_view text,
+                                       std::u16string_view delimiters);
 // The words as SplitToList finds them, as views of the text; at most
 // `limit` of them.
 void SplitViews(std::u16string_view text, std::u16string_view delimiters,
-                std::vector<std::u16string_view>& list, size_t limit = SIZE_MAX);
+                std::vector<std::u16string_view>& list,
+                size_t limit = SIZE_MAX);
 int WordCount(std::u16string_view text, std::u16string_view delimiters);
 // N from 1; "" when there are fewer words.
-std::u16string WordByIndex(int n, std::u16string_view text, std::u16string_view delimiters);
+std::u16string WordByIndex(int n, std::u16string_view text,
+                           std::u16string_view delimiters);
 // Position (from 1) of the first character of the N-th maximal run of
 // non-delimiters; 0 when there are fewer.
-int WordPosition(int n, std::u16string_view text, std::u16string_view delimiters);
+int WordPosition(int n, std::u16string_view text,
+                 std::u16string_view delimiters);
 // The N-th field; empty fields count, a trailing delimiter opens no field.
-std::u16string ExtractField(int n, std::u16string_view text, std::u16string_view delimiters);
+std::u16string ExtractField(int n, std::u16string_view text,
+                            std::u16string_view delimiters);
 // Words with the first character upper-cased and the rest lower-cased, joined
 // by CR LF (keepBreaks) or by single blanks.
-std::u16string ProperCaseWords(std::u16string_view text, std::u16string_view delimiters,
-                               bool keepBreaks);
+std::u16string ProperCaseWords(std::u16string_view text,
+                               std::u16string_view delimiters, bool keepBreaks);
 // Pads with padChar on the left (side -1) or the right (side 1) up to width.
-std::u16string PadText(std::u16string_view text, int width, int side, char16_t padChar);
+std::u16string PadText(std::u16string_view text, int width, int side,
+                       char16_t padChar);
 
 // ---- Encodings ----
 bool IsValidUtf8(std::string_view bytes);
@@ -166,7 +177,8 @@ enum class ReadStatus {
 // changed while it was read, or only a moment before, is read again once it
 // keeps still, so a file being rewritten is read whole or not at all.
 // `afterPart`, when given, runs after each part of the file is read.
-ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
+ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes,
+                         std::string& bytes,
                          const std::function<void()>& afterPart = {});
 // ReadWholeFile followed by DecodeText.
 ReadStatus LoadTextFile(const std::string& path, std::u16string& text,
@@ -175,7 +187,7 @@ ReadStatus LoadTextFile(const std::string& path, std::u16string& text,
 const char* ReadStatusText(ReadStatus status);
 // LoadTextFile that only tells whether the file was read.
 bool ReadTextFile(const std::string& path, std::u16string& text);
-bool FileExists(const std::string& path); // a regular file (or a link to one)
+bool FileExists(const std::string& path);  // a regular file (or a link to one)
 bool DirExists(const std::string& path);
 
 // ---- Configuration (key=value files standing for the two registry roots) ----
@@ -187,8 +199,10 @@ std::string ConfigPath(ConfigRoot root);
 // The values of the file, keys lower-cased; nullopt when the file cannot be
 // read (the "key cannot be opened" case). Lines: key=value; blank lines,
 // lines starting with '#' or ';' and [section] headers are skipped.
-std::optional<std::map<std::u16string, std::u16string>> ReadConfig(ConfigRoot root);
+std::optional<std::map<std::u16string, std::u16string>> ReadConfig(
+    ConfigRoot root);
 // One value (key matched ignoring case); nullopt when the file or the key is missing.
-std::optional<std::u16string> ReadConfigValue(ConfigRoot root, std::u16string_view key);
+std::optional<std::u16string> ReadConfigValue(ConfigRoot root,
+                                              std::u16string_view key);
 
-} // namespace deklin
+}  // namespace deklin

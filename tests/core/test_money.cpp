@@ -13,63 +13,88 @@ using tv::Rounding;
 using tv::Thousands;
 
 namespace tv {
-void PrintTo(const Money &m, std::ostream *os) { *os << m.toPlainString(); }
+void PrintTo(const Money &m, std::ostream *os)
+{
+    *os << m.toPlainString();
+}
 } // namespace tv
 
 namespace {
 
-Money raw(int64_t v) { return Money::fromRaw(v); }
+Money raw(int64_t v)
+{
+    return Money::fromRaw(v);
+}
 
 const std::string NBSP = "\xC2\xA0";
 
 } // namespace
 
-TEST(Money, RoundDivAllModes) {
-    struct Row { int64_t num, den; Rounding mode; int64_t expected; };
+TEST(Money, RoundDivAllModes)
+{
+    struct Row
+    {
+        int64_t num, den;
+        Rounding mode;
+        int64_t expected;
+    };
     const Row rows[] = {
-        {5, 2, Rounding::HalfEven, 2},   {7, 2, Rounding::HalfEven, 4},
-        {-5, 2, Rounding::HalfEven, -2}, {-7, 2, Rounding::HalfEven, -4},
-        {5, 2, Rounding::HalfAwayFromZero, 3}, {-5, 2, Rounding::HalfAwayFromZero, -3},
+        {5, 2, Rounding::HalfEven, 2},
+        {7, 2, Rounding::HalfEven, 4},
+        {-5, 2, Rounding::HalfEven, -2},
+        {-7, 2, Rounding::HalfEven, -4},
+        {5, 2, Rounding::HalfAwayFromZero, 3},
+        {-5, 2, Rounding::HalfAwayFromZero, -3},
         {5, -2, Rounding::HalfAwayFromZero, -3},
-        {7, 3, Rounding::HalfEven, 2},   {8, 3, Rounding::HalfEven, 3},
+        {7, 3, Rounding::HalfEven, 2},
+        {8, 3, Rounding::HalfEven, 3},
         {-8, 3, Rounding::HalfEven, -3},
-        {7, 2, Rounding::TowardZero, 3}, {-7, 2, Rounding::TowardZero, -3},
-        {7, 2, Rounding::Floor, 3},      {-7, 2, Rounding::Floor, -4},
-        {7, 2, Rounding::Ceiling, 4},    {-7, 2, Rounding::Ceiling, -3},
-        {6, 2, Rounding::Ceiling, 3},    {0, 5, Rounding::Floor, 0},
+        {7, 2, Rounding::TowardZero, 3},
+        {-7, 2, Rounding::TowardZero, -3},
+        {7, 2, Rounding::Floor, 3},
+        {-7, 2, Rounding::Floor, -4},
+        {7, 2, Rounding::Ceiling, 4},
+        {-7, 2, Rounding::Ceiling, -3},
+        {6, 2, Rounding::Ceiling, 3},
+        {0, 5, Rounding::Floor, 0},
     };
     for (const Row &r : rows)
         EXPECT_EQ(tv::roundDiv(r.num, r.den, r.mode), r.expected) << r.num << "/" << r.den << " mode " << int(r.mode);
 }
 
-TEST(Money, RoundDivFailsOnZeroAndOverflow) {
+TEST(Money, RoundDivFailsOnZeroAndOverflow)
+{
     EXPECT_THROW(tv::roundDiv(1, 0, Rounding::HalfEven), CalcError);
     EXPECT_THROW(tv::roundDiv(tv::Int128(std::numeric_limits<int64_t>::max()) * 2, 1, Rounding::HalfEven), CalcError);
     EXPECT_EQ(tv::roundDiv(tv::Int128(std::numeric_limits<int64_t>::max()) * 2, 2, Rounding::HalfEven),
               std::numeric_limits<int64_t>::max());
 }
 
-TEST(Money, RoundedToDecimals) {
-    struct Row { int64_t raw; int decimals; Rounding mode; int64_t expected; };
+TEST(Money, RoundedToDecimals)
+{
+    struct Row
+    {
+        int64_t raw;
+        int decimals;
+        Rounding mode;
+        int64_t expected;
+    };
     const Row rows[] = {
-        {1250, 2, Rounding::HalfEven, 1200},          // 0,1250 -> 0,12
-        {1350, 2, Rounding::HalfEven, 1400},          // 0,1350 -> 0,14
-        {1250, 2, Rounding::HalfAwayFromZero, 1300},  // 0,1250 -> 0,13
-        {-1250, 2, Rounding::HalfAwayFromZero, -1300},
-        {-1250, 2, Rounding::HalfEven, -1200},
-        {1251, 2, Rounding::HalfEven, 1300},
-        {12345, 3, Rounding::HalfEven, 12340},
-        {12355, 3, Rounding::HalfEven, 12360},
-        {15000, 0, Rounding::HalfEven, 20000},        // 1,5 -> 2
-        {25000, 0, Rounding::HalfEven, 20000},        // 2,5 -> 2
-        {19999, 0, Rounding::TowardZero, 10000},
-        {12345, 4, Rounding::HalfEven, 12345},
+        {1250, 2, Rounding::HalfEven, 1200},         // 0,1250 -> 0,12
+        {1350, 2, Rounding::HalfEven, 1400},         // 0,1350 -> 0,14
+        {1250, 2, Rounding::HalfAwayFromZero, 1300}, // 0,1250 -> 0,13
+        {-1250, 2, Rounding::HalfAwayFromZero, -1300}, {-1250, 2, Rounding::HalfEven, -1200},
+        {1251, 2, Rounding::HalfEven, 1300},           {12345, 3, Rounding::HalfEven, 12340},
+        {12355, 3, Rounding::HalfEven, 12360},         {15000, 0, Rounding::HalfEven, 20000}, // 1,5 -> 2
+        {25000, 0, Rounding::HalfEven, 20000},                                                // 2,5 -> 2
+        {19999, 0, Rounding::TowardZero, 10000},       {12345, 4, Rounding::HalfEven, 12345},
     };
     for (const Row &r : rows)
         EXPECT_EQ(raw(r.raw).rounded(r.decimals, r.mode).raw(), r.expected) << r.raw << " to " << r.decimals;
 }
 
-TEST(Money, CheckedArithmetic) {
+TEST(Money, CheckedArithmetic)
+{
     const Money max = raw(std::numeric_limits<int64_t>::max());
     const Money min = raw(std::numeric_limits<int64_t>::min());
     EXPECT_THROW(max + raw(1), CalcError);
@@ -84,7 +109,8 @@ TEST(Money, CheckedArithmetic) {
     EXPECT_EQ(raw(-5).abs().raw(), 5);
 }
 
-TEST(Money, ExactMultiplicationByRatesAndRatios) {
+TEST(Money, ExactMultiplicationByRatesAndRatios)
+{
     // 3 % of 200 000,00
     EXPECT_EQ(Money::fromRoubles(200000).mulDecimal(3, 2), Money::fromRoubles(6000));
     // 0,35 % of 1,0001 = 0,003500350 -> 0,0035
@@ -97,7 +123,7 @@ TEST(Money, ExactMultiplicationByRatesAndRatios) {
     EXPECT_EQ(raw(3).mulRatio(1, 2).raw(), 2);
     EXPECT_EQ(raw(1).mulRatio(1, 2, Rounding::HalfAwayFromZero).raw(), 1);
     // no loss for amounts where a double would lose digits
-    const Money big = raw(900719925474099317);  // beyond 2^53
+    const Money big = raw(900719925474099317); // beyond 2^53
     EXPECT_EQ(big.mulRatio(1, 1), big);
     EXPECT_EQ(big.mulRatio(Ratio{3, 3}), big);
     EXPECT_THROW(big.mulRatio(11, 1), CalcError);
@@ -105,7 +131,8 @@ TEST(Money, ExactMultiplicationByRatesAndRatios) {
     EXPECT_EQ(Money::fromRatio(tv::Int128(10) * 10000, 4).raw(), 25000);
 }
 
-TEST(Money, FromDouble) {
+TEST(Money, FromDouble)
+{
     EXPECT_EQ(Money::fromDouble(1234.56).raw(), 12345600);
     EXPECT_EQ(Money::fromDouble(-0.1).raw(), -1000);
     // 1/32 and 3/32 are exact in binary: true ties at the fifth decimal
@@ -117,8 +144,15 @@ TEST(Money, FromDouble) {
     EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), CalcError);
 }
 
-TEST(Money, FormatRussian) {
-    struct Row { int64_t raw; int decimals; Thousands grouping; std::string expected; };
+TEST(Money, FormatRussian)
+{
+    struct Row
+    {
+        int64_t raw;
+        int decimals;
+        Thousands grouping;
+        std::string expected;
+    };
     const Row rows[] = {
         {10000000000, 2, Thousands::NoBreakSpace, "1" + NBSP + "000" + NBSP + "000,00"},
         {10000000000, 2, Thousands::Space, "1 000 000,00"},
@@ -127,9 +161,9 @@ TEST(Money, FormatRussian) {
         {10000000, 2, Thousands::Space, "1 000,00"},
         {0, 2, Thousands::Space, "0,00"},
         {-123456789, 2, Thousands::Space, "-12 345,68"},
-        {1250, 2, Thousands::Space, "0,13"},   // half away from zero by default
+        {1250, 2, Thousands::Space, "0,13"}, // half away from zero by default
         {-1250, 2, Thousands::Space, "-0,13"},
-        {-49, 2, Thousands::Space, "0,00"},    // no "-0,00"
+        {-49, 2, Thousands::Space, "0,00"}, // no "-0,00"
         {123456789, 0, Thousands::Space, "12 346"},
         {123456789, 4, Thousands::Space, "12 345,6789"},
         {std::numeric_limits<int64_t>::max(), 4, Thousands::Space, "922 337 203 685 477,5807"},
@@ -140,7 +174,8 @@ TEST(Money, FormatRussian) {
     EXPECT_EQ(raw(1250).format(2, Thousands::None, Rounding::HalfEven), "0,12");
 }
 
-TEST(Money, PlainString) {
+TEST(Money, PlainString)
+{
     EXPECT_EQ(raw(40000000).toPlainString(), "4000");
     EXPECT_EQ(raw(27505000).toPlainString(), "2750,5");
     EXPECT_EQ(raw(18333315).toPlainString(), "1833,3315");
@@ -149,20 +184,27 @@ TEST(Money, PlainString) {
     EXPECT_EQ(raw(std::numeric_limits<int64_t>::min()).toPlainString(), "-922337203685477,5808");
 }
 
-TEST(Money, Parse) {
-    struct Row { std::string text; std::optional<int64_t> expected; };
+TEST(Money, Parse)
+{
+    struct Row
+    {
+        std::string text;
+        std::optional<int64_t> expected;
+    };
     const Row rows[] = {
         {"12500,5", 125005000},
         {"12500.5", 125005000},
         {"12 500", 125000000},
         {"1" + NBSP + "000" + NBSP + "000,00", 10000000000},
-        {"1\xE2\x80\xAF" "000", 10000000},
+        {"1\xE2\x80\xAF"
+         "000",
+         10000000},
         {"  42 ", 420000},
         {"-3,25", -32500},
         {"+3,25", 32500},
         {",5", 5000},
         {"5,", 50000},
-        {"0,00005", 0},       // tie to even
+        {"0,00005", 0}, // tie to even
         {"0,00015", 2},
         {"0,000151", 2},
         {"1,23456", 12346},
@@ -194,7 +236,8 @@ TEST(Money, Parse) {
     EXPECT_EQ(Money::parse("0,00005", Rounding::HalfAwayFromZero)->raw(), 1);
 }
 
-TEST(Money, FormatParseRoundTrip) {
+TEST(Money, FormatParseRoundTrip)
+{
     for (int64_t v : {int64_t(0), int64_t(1), int64_t(-1), int64_t(123456789012), int64_t(-98765432100),
                       std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
         EXPECT_EQ(Money::parse(raw(v).format(4))->raw(), v);
@@ -202,7 +245,8 @@ TEST(Money, FormatParseRoundTrip) {
     }
 }
 
-TEST(Ratio, Parse) {
+TEST(Ratio, Parse)
+{
     EXPECT_EQ(*Ratio::parse("0,5"), (Ratio{1, 2}));
     EXPECT_EQ(*Ratio::parse("0.5"), (Ratio{1, 2}));
     EXPECT_EQ(*Ratio::parse("1.0"), (Ratio{1, 1}));
@@ -211,13 +255,17 @@ TEST(Ratio, Parse) {
     EXPECT_EQ(Ratio::parse("0,5")->den, 2);
     EXPECT_FALSE(Ratio::parse("").has_value());
     EXPECT_FALSE(Ratio::parse("половина").has_value());
-    EXPECT_FALSE(Ratio::parse("0,1234567890123456").has_value());  // 16 decimals
+    EXPECT_FALSE(Ratio::parse("0,1234567890123456").has_value()); // 16 decimals
 }
 
 // Shares of a duty split by the satisfied part of a claim: the share is a
 // percentage kept to four decimals, the amount to ten-thousandths.
-TEST(Money, SharesOfADuty) {
-    struct Row { const char *claim, *satisfied, *duty, *toPlaintiff, *toDefendant; };
+TEST(Money, SharesOfADuty)
+{
+    struct Row
+    {
+        const char *claim, *satisfied, *duty, *toPlaintiff, *toDefendant;
+    };
     const Row rows[] = {
         {"200000", "150000", "7000", "5250", "1750"},
         {"300000", "100000", "10000", "3333,33", "6666,67"},

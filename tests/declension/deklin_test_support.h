@@ -27,19 +27,23 @@ namespace deklintest {
 inline std::string U8(std::u16string_view s) { return deklin::Utf16ToUtf8(s); }
 inline std::u16string U16(std::string_view s) { return deklin::Utf8ToUtf16(s); }
 
-inline std::string ShippedDic() { return std::string(DEKLIN_DATA_DIR_SRC) + "/except.dic"; }
+inline std::string ShippedDic() {
+  return std::string(DEKLIN_DATA_DIR_SRC) + "/except.dic";
+}
 
 // The small dictionary of posts and offices kept next to these tests.
 inline std::string FixtureDic() {
-  return (std::filesystem::path(TV_SOURCE_DIR) / "tests" / "declension" / "fixtures_post" / "except.dic").string();
+  return (std::filesystem::path(TV_SOURCE_DIR) / "tests" / "declension" /
+          "fixtures_post" / "except.dic")
+      .string();
 }
 
 // A private folder per test (with a trailing slash), so that tests never
 // share files.
 inline std::string PrivateDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = ::testing::TempDir() + "deklin_" + info->test_suite_name() + "_" +
-                    info->name() + "_" + std::to_string(getpid()) + "/";
+  std::string dir = ::testing::TempDir() + "deklin_" + info->test_suite_name() +
+                    "_" + info->name() + "_" + std::to_string(getpid()) + "/";
   // Parameterised tests carry slashes in their names.
   for (size_t i = ::testing::TempDir().size(); i + 1 < dir.size(); ++i)
     if (dir[i] == '/') dir[i] = '_';
@@ -53,7 +57,8 @@ inline std::string PrivateDir() {
 // keep still); later writes still get later dates.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(),
+                                      ec);
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
   fwrite(bytes.data(), 1, bytes.size(), f);
@@ -69,32 +74,34 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 // back at its start after every case, as if each case ran in a process of its
 // own.
 class ResetEngineAfterEveryCase : public ::testing::EmptyTestEventListener {
-public:
+ public:
   void OnTestEnd(const ::testing::TestInfo&) override {
     deklin::FreeExceptionDict();
     deklin::SetAccentSettings(u'"', false);
   }
 };
 inline const bool kEngineResetRegistered = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetEngineAfterEveryCase);
+  ::testing::UnitTest::GetInstance()->listeners().Append(
+      new ResetEngineAfterEveryCase);
   return true;
 }();
 
 // Engine calls made without any dictionary.
 class NoDictTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { deklin::FreeExceptionDict(); }
 };
 
 // Engine calls made with the fixture dictionary of this folder.
 class FixtureDictTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     deklin::FreeExceptionDict();
     setenv("DEKLIN_CONFIG", "/nonexistent/deklin-post-tests.conf", 1);
     deklin::CreateExceptionDict();
     ASSERT_NE(deklin::ExceptionDict(), nullptr);
-    ASSERT_TRUE(deklin::ExceptionDict()->AssignAndUpdate(FixtureDic())) << FixtureDic();
+    ASSERT_TRUE(deklin::ExceptionDict()->AssignAndUpdate(FixtureDic()))
+        << FixtureDic();
   }
   void TearDown() override { deklin::FreeExceptionDict(); }
 };
@@ -135,7 +142,8 @@ struct Exports {
       // A loaded library stays mapped when its file is gone.
       if (so != DEKLIN_SO_PATH) {
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(so).parent_path(), ec);
+        std::filesystem::remove_all(std::filesystem::path(so).parent_path(),
+                                    ec);
       }
       return Load(h);
     }();
@@ -170,15 +178,16 @@ struct Exports {
     return e;
   }
 
-private:
+ private:
   static std::string PrivateCopy() {
-    const std::string dir =
-        ::testing::TempDir() + "deklin_shared_lib_" + std::to_string(getpid()) + "/";
+    const std::string dir = ::testing::TempDir() + "deklin_shared_lib_" +
+                            std::to_string(getpid()) + "/";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string so = dir + "libDeklinUC.so";
-    std::filesystem::copy_file(DEKLIN_SO_PATH, so,
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(
+        DEKLIN_SO_PATH, so, std::filesystem::copy_options::overwrite_existing,
+        ec);
     return ec ? std::string(DEKLIN_SO_PATH) : so;
   }
 
@@ -201,8 +210,9 @@ Result Call(F fn, Args... args) {
   std::vector<char16_t> buf(512, u'#');
   int32_t len = static_cast<int32_t>(buf.size());
   const int32_t code = fn(args..., buf.data(), &len);
-  if (len < 0 || len > static_cast<int32_t>(buf.size())) return {code, "<bad length>"};
+  if (len < 0 || len > static_cast<int32_t>(buf.size()))
+    return {code, "<bad length>"};
   return {code, U8(std::u16string(buf.data(), static_cast<size_t>(len)))};
 }
 
-} // namespace deklintest
+}  // namespace deklintest

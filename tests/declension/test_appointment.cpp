@@ -26,12 +26,16 @@ class AppointmentNoDict : public deklintest::NoDictTest {};
 class AppointmentFixtureDict : public deklintest::FixtureDictTest {};
 
 TEST_F(AppointmentNoDict, FullAppointmentJoinsPostAndOffice) {
-  EXPECT_EQ(Full("главный специалист", "Отдел кадров", 3), "главному специалисту отдела кадров");
+  EXPECT_EQ(Full("главный специалист", "Отдел кадров", 3),
+            "главному специалисту отдела кадров");
   EXPECT_EQ(Full("заведующий", "отдел кадров", 1), "заведующий отделом кадров");
-  EXPECT_EQ(Full("заведующий", "отдел кадров", 2), "заведующего отделом кадров");
+  EXPECT_EQ(Full("заведующий", "отдел кадров", 2),
+            "заведующего отделом кадров");
   EXPECT_EQ(Full("заведующая", "Склад", 3), "заведующей складом");
-  EXPECT_EQ(Full("начальник отдела кадров", "отдел кадров", 2), "начальника отдела кадров");
-  EXPECT_EQ(Full("начальник отдела", "отдел кадров", 2), "начальника отдела кадров");
+  EXPECT_EQ(Full("начальник отдела кадров", "отдел кадров", 2),
+            "начальника отдела кадров");
+  EXPECT_EQ(Full("начальник отдела", "отдел кадров", 2),
+            "начальника отдела кадров");
   EXPECT_EQ(Full("начальник управления", "Главное управление", 2),
             "начальника главного управления");
   EXPECT_EQ(Full("начальник", "ГУ МВД", 3), "начальнику ГУ МВД");
@@ -44,12 +48,15 @@ TEST_F(AppointmentNoDict, FullAppointmentJoinsPostAndOffice) {
 TEST_F(AppointmentNoDict, RepeatedTailInTheInstrumental) {
   EXPECT_EQ(Full("заведующий отделом кадров", "отдел кадров", 3),
             "заведующему отделом кадров");
-  EXPECT_EQ(Full("заведующий отделом", "отдел кадров", 5), "заведующим отделом кадров");
+  EXPECT_EQ(Full("заведующий отделом", "отдел кадров", 5),
+            "заведующим отделом кадров");
 }
 
 TEST_F(AppointmentNoDict, BlanksOfThePostAreNormalisedBeforeMatching) {
-  EXPECT_EQ(Full("начальник  отдела \t кадров ", "отдел  кадров", 2), "начальника отдела кадров");
-  EXPECT_EQ(Full("  начальник   отдела", "отдел кадров", 3), "начальнику отдела кадров");
+  EXPECT_EQ(Full("начальник  отдела \t кадров ", "отдел  кадров", 2),
+            "начальника отдела кадров");
+  EXPECT_EQ(Full("  начальник   отдела", "отдел кадров", 3),
+            "начальнику отдела кадров");
 }
 
 TEST_F(AppointmentNoDict, EmptyParts) {
@@ -61,7 +68,8 @@ TEST_F(AppointmentNoDict, EmptyParts) {
 TEST_F(AppointmentNoDict, Appointment) {
   EXPECT_EQ(U8(DeclineAppointment(u"начальник отдела - главный бухгалтер", 2)),
             "начальника отдела - главного бухгалтера");
-  EXPECT_EQ(U8(DeclineAppointment(u"начальник-инспектор", 2)), "начальника-инспектора");
+  EXPECT_EQ(U8(DeclineAppointment(u"начальник-инспектор", 2)),
+            "начальника-инспектора");
   EXPECT_EQ(U8(DeclineAppointment(u"директор - главный бухгалтер - кассир", 3)),
             "директору - главному бухгалтеру - кассиру");
   EXPECT_EQ(U8(DeclineAppointment(u"директор \u2013 главный бухгалтер", 3)),
@@ -88,4 +96,4 @@ TEST_F(AppointmentFixtureDict, ListedOfficeKeepsItsCapital) {
   EXPECT_EQ(Full("генерал-майор", "Полиция", 3), "генерал-майору полиции");
 }
 
-} // namespace
+}  // namespace

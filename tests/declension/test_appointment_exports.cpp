@@ -20,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using AppointmentFn = int32_t (*)(const char16_t*, int32_t, char16_t*, int32_t*);
-using FullFn = int32_t (*)(const char16_t*, const char16_t*, int32_t, char16_t*, int32_t*);
+using AppointmentFn = int32_t (*)(const char16_t*, int32_t, char16_t*,
+                                  int32_t*);
+using FullFn = int32_t (*)(const char16_t*, const char16_t*, int32_t, char16_t*,
+                           int32_t*);
 using FileNameFn = int32_t (*)(char16_t*, int32_t*);
 
 using deklintest::U16;
@@ -30,7 +32,7 @@ using deklintest::U8;
 const fs::path kShippedDic = deklintest::ShippedDic();
 
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
     setenv(name, value.c_str(), 1);
@@ -42,14 +44,14 @@ public:
       unsetenv(name_);
   }
 
-private:
+ private:
   const char* name_;
   std::string old_;
   bool hadOld_ = false;
 };
 
 class DeklinCopy {
-public:
+ public:
   explicit DeklinCopy(bool withShippedDic) {
     char pattern[] = "/tmp/deklin-post-XXXXXX";
     dir_ = mkdtemp(pattern);
@@ -67,24 +69,28 @@ public:
     const ScopedEnv shared("DEKLIN_DATA_DIR", (dir_ / "shared").string());
     handle_ = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) return;
-    appointment = reinterpret_cast<AppointmentFn>(dlsym(handle_, "GetAppointmentDeklin"));
+    appointment =
+        reinterpret_cast<AppointmentFn>(dlsym(handle_, "GetAppointmentDeklin"));
     office = reinterpret_cast<AppointmentFn>(dlsym(handle_, "GetOfficeDeklin"));
     full = reinterpret_cast<FullFn>(dlsym(handle_, "GetFullAppointmentDeklin"));
-    fileName = reinterpret_cast<FileNameFn>(dlsym(handle_, "GetExceptionsFileName"));
+    fileName =
+        reinterpret_cast<FileNameFn>(dlsym(handle_, "GetExceptionsFileName"));
   }
   ~DeklinCopy() {
     if (handle_) dlclose(handle_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  bool Loaded() const { return handle_ && appointment && office && full && fileName; }
+  bool Loaded() const {
+    return handle_ && appointment && office && full && fileName;
+  }
 
   AppointmentFn appointment = nullptr;
   AppointmentFn office = nullptr;
   FullFn full = nullptr;
   FileNameFn fileName = nullptr;
 
-private:
+ private:
   fs::path dir_;
   void* handle_ = nullptr;
 };
@@ -101,17 +107,20 @@ Out CallExport(Call call, int32_t capacity = 512) {
   int32_t len = capacity;
   const int32_t code = call(buf.data(), &len);
   Out out{code, len, {}};
-  if (code == 0 || code == -3) out.text.assign(buf.data(), static_cast<size_t>(len < 0 ? 0 : len));
+  if (code == 0 || code == -3)
+    out.text.assign(buf.data(), static_cast<size_t>(len < 0 ? 0 : len));
   return out;
 }
 
 class PostExports : public ::testing::TestWithParam<bool> {
-protected:
+ protected:
   void SetUp() override {
-    if (GetParam() && !fs::exists(kShippedDic)) GTEST_SKIP() << "no shipped " << kShippedDic;
+    if (GetParam() && !fs::exists(kShippedDic))
+      GTEST_SKIP() << "no shipped " << kShippedDic;
     lib_ = std::make_unique<DeklinCopy>(GetParam());
     ASSERT_TRUE(lib_->Loaded()) << dlerror();
-    const Out name = CallExport([&](char16_t* d, int32_t* l) { return lib_->fileName(d, l); });
+    const Out name = CallExport(
+        [&](char16_t* d, int32_t* l) { return lib_->fileName(d, l); });
     ASSERT_EQ(name.code, 0);
     if (GetParam())
       ASSERT_EQ(fs::path(U8(name.text)).filename(), "except.dic");
@@ -121,20 +130,25 @@ protected:
 
   std::string Post(const char* post, int c) {
     const std::u16string p = U16(post);
-    const Out o = CallExport([&](char16_t* d, int32_t* l) { return lib_->appointment(p.c_str(), c, d, l); });
+    const Out o = CallExport([&](char16_t* d, int32_t* l) {
+      return lib_->appointment(p.c_str(), c, d, l);
+    });
     EXPECT_EQ(o.code, 0) << post << " case " << c;
     return U8(o.text);
   }
   std::string Office(const char* office, int c) {
     const std::u16string p = U16(office);
-    const Out o = CallExport([&](char16_t* d, int32_t* l) { return lib_->office(p.c_str(), c, d, l); });
+    const Out o = CallExport([&](char16_t* d, int32_t* l) {
+      return lib_->office(p.c_str(), c, d, l);
+    });
     EXPECT_EQ(o.code, 0) << office << " case " << c;
     return U8(o.text);
   }
   std::string Full(const char* post, const char* office, int c) {
     const std::u16string p = U16(post), f = U16(office);
-    const Out o = CallExport(
-        [&](char16_t* d, int32_t* l) { return lib_->full(p.c_str(), f.c_str(), c, d, l); });
+    const Out o = CallExport([&](char16_t* d, int32_t* l) {
+      return lib_->full(p.c_str(), f.c_str(), c, d, l);
+    });
     EXPECT_EQ(o.code, 0) << post << " / " << office << " case " << c;
     return U8(o.text);
   }
@@ -142,45 +156,57 @@ protected:
   std::unique_ptr<DeklinCopy> lib_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Dictionary, PostExports, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Shipped" : "None"; });
+INSTANTIATE_TEST_SUITE_P(Dictionary, PostExports,
+                         ::testing::Values(true, false), [](const auto& info) {
+                           return info.param ? "Shipped" : "None";
+                         });
 
 TEST_P(PostExports, CommonPostsInAllCases) {
   struct Forms {
     const char* forms[6];
   };
   const Forms table[] = {
-      {{"генеральный директор", "генерального директора", "генеральному директору",
-        "генерального директора", "генеральным директором", "генеральном директоре"}},
-      {{"главный бухгалтер", "главного бухгалтера", "главному бухгалтеру", "главного бухгалтера",
-        "главным бухгалтером", "главном бухгалтере"}},
+      {{"генеральный директор", "генерального директора",
+        "генеральному директору", "генерального директора",
+        "генеральным директором", "генеральном директоре"}},
+      {{"главный бухгалтер", "главного бухгалтера", "главному бухгалтеру",
+        "главного бухгалтера", "главным бухгалтером", "главном бухгалтере"}},
       {{"индивидуальный предприниматель", "индивидуального предпринимателя",
         "индивидуальному предпринимателю", "индивидуального предпринимателя",
         "индивидуальным предпринимателем", "индивидуальном предпринимателе"}},
-      {{"начальник отдела кадров", "начальника отдела кадров", "начальнику отдела кадров",
-        "начальника отдела кадров", "начальником отдела кадров", "начальнике отдела кадров"}},
-      {{"заместитель генерального директора", "заместителя генерального директора",
-        "заместителю генерального директора", "заместителя генерального директора",
-        "заместителем генерального директора", "заместителе генерального директора"}},
+      {{"начальник отдела кадров", "начальника отдела кадров",
+        "начальнику отдела кадров", "начальника отдела кадров",
+        "начальником отдела кадров", "начальнике отдела кадров"}},
+      {{"заместитель генерального директора",
+        "заместителя генерального директора",
+        "заместителю генерального директора",
+        "заместителя генерального директора",
+        "заместителем генерального директора",
+        "заместителе генерального директора"}},
       {{"судебный пристав-исполнитель", "судебного пристава-исполнителя",
         "судебному приставу-исполнителю", "судебного пристава-исполнителя",
         "судебным приставом-исполнителем", "судебном приставе-исполнителе"}},
-      {{"конкурсный управляющий", "конкурсного управляющего", "конкурсному управляющему",
-        "конкурсного управляющего", "конкурсным управляющим", "конкурсном управляющем"}},
-      {{"председатель правления", "председателя правления", "председателю правления",
-        "председателя правления", "председателем правления", "председателе правления"}},
+      {{"конкурсный управляющий", "конкурсного управляющего",
+        "конкурсному управляющему", "конкурсного управляющего",
+        "конкурсным управляющим", "конкурсном управляющем"}},
+      {{"председатель правления", "председателя правления",
+        "председателю правления", "председателя правления",
+        "председателем правления", "председателе правления"}},
   };
   for (const Forms& f : table)
-    for (int c = 1; c <= 6; ++c) EXPECT_EQ(Post(f.forms[0], c), f.forms[c - 1]) << "case " << c;
+    for (int c = 1; c <= 6; ++c)
+      EXPECT_EQ(Post(f.forms[0], c), f.forms[c - 1]) << "case " << c;
 }
 
 TEST_P(PostExports, CommonOfficesInAllCases) {
-  const char* forms[6] = {"отдел кадров", "отдела кадров", "отделу кадров", "отдел кадров",
-                          "отделом кадров", "отделе кадров"};
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(Office(forms[0], c), forms[c - 1]) << "case " << c;
-  const char* forms2[6] = {"районный суд", "районного суда", "районному суду", "районный суд",
-                           "районным судом", "районном суде"};
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(Office(forms2[0], c), forms2[c - 1]) << "case " << c;
+  const char* forms[6] = {"отдел кадров", "отдела кадров",  "отделу кадров",
+                          "отдел кадров", "отделом кадров", "отделе кадров"};
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_EQ(Office(forms[0], c), forms[c - 1]) << "case " << c;
+  const char* forms2[6] = {"районный суд", "районного суда", "районному суду",
+                           "районный суд", "районным судом", "районном суде"};
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_EQ(Office(forms2[0], c), forms2[c - 1]) << "case " << c;
   EXPECT_EQ(Office("главная бухгалтерия", 4), "главную бухгалтерию");
   EXPECT_EQ(Office("третий отдел", 4), "третий отдел");
   EXPECT_EQ(Office("ООО", 2), "ООО");
@@ -189,14 +215,16 @@ TEST_P(PostExports, CommonOfficesInAllCases) {
 TEST_P(PostExports, PhraseExamples) {
   EXPECT_EQ(Post("начальник отдела кадров", 3), "начальнику отдела кадров");
   EXPECT_EQ(Post("главный специалист", 2), "главного специалиста");
-  EXPECT_EQ(Post("начальник и главный бухгалтер", 2), "начальника и главного бухгалтера");
+  EXPECT_EQ(Post("начальник и главный бухгалтер", 2),
+            "начальника и главного бухгалтера");
   EXPECT_EQ(Post("инспектор по кадрам", 3), "инспектору по кадрам");
   EXPECT_EQ(Post("третий заместитель", 2), "третьего заместителя");
   EXPECT_EQ(Post("вице-президент", 2), "вице-президента");
   EXPECT_EQ(Post("2-й заместитель", 3), "2-ому заместителю");
   EXPECT_EQ(Post("3-я", 2), "3-ей");
   EXPECT_EQ(Post("инспектор ГИБДД", 5), "инспектором ГИБДД");
-  EXPECT_EQ(Post(" главный  специалист,отдела ", 1), "главный специалист, отдела");
+  EXPECT_EQ(Post(" главный  специалист,отдела ", 1),
+            "главный специалист, отдела");
   EXPECT_EQ(Post("начальник отдела - главный бухгалтер", 2),
             "начальника отдела - главного бухгалтера");
   EXPECT_EQ(Post("начальник-инспектор", 3), "начальнику-инспектору");
@@ -212,26 +240,34 @@ TEST_P(PostExports, MendedFaults) {
   EXPECT_EQ(Office("ответственное лицо", 4), "ответственное лицо");
   EXPECT_EQ(Post("казначей", 4), "казначея");
   EXPECT_EQ(Post("викарий", 4), "викария");
-  EXPECT_EQ(Post("вице-президент и главный бухгалтер", 2), "вице-президента и главного бухгалтера");
-  EXPECT_EQ(Full("начальник   отдела  кадров", "отдел кадров", 2), "начальника отдела кадров");
+  EXPECT_EQ(Post("вице-президент и главный бухгалтер", 2),
+            "вице-президента и главного бухгалтера");
+  EXPECT_EQ(Full("начальник   отдела  кадров", "отдел кадров", 2),
+            "начальника отдела кадров");
 }
 
 TEST_P(PostExports, FullAppointmentExamples) {
-  EXPECT_EQ(Full("главный специалист", "Отдел кадров", 3), "главному специалисту отдела кадров");
+  EXPECT_EQ(Full("главный специалист", "Отдел кадров", 3),
+            "главному специалисту отдела кадров");
   EXPECT_EQ(Full("заведующий", "отдел кадров", 1), "заведующий отделом кадров");
-  EXPECT_EQ(Full("заведующий", "отдел кадров", 2), "заведующего отделом кадров");
-  EXPECT_EQ(Full("начальник отдела кадров", "отдел кадров", 2), "начальника отдела кадров");
-  EXPECT_EQ(Full("начальник отдела", "отдел кадров", 2), "начальника отдела кадров");
+  EXPECT_EQ(Full("заведующий", "отдел кадров", 2),
+            "заведующего отделом кадров");
+  EXPECT_EQ(Full("начальник отдела кадров", "отдел кадров", 2),
+            "начальника отдела кадров");
+  EXPECT_EQ(Full("начальник отдела", "отдел кадров", 2),
+            "начальника отдела кадров");
   // The shipped dictionary lists «Главное» among offices that keep their capital.
   EXPECT_EQ(Full("начальник управления", "Главное управление", 2),
-            GetParam() ? "начальника Главного управления" : "начальника главного управления");
+            GetParam() ? "начальника Главного управления"
+                       : "начальника главного управления");
   EXPECT_EQ(Full("начальник управления", "Областное управление", 2),
             "начальника областного управления");
   EXPECT_EQ(Full("начальник", "ГУ МВД", 5), "начальником ГУ МВД");
   EXPECT_EQ(Full("прокурор г.Москвы", "", 3), "прокурору г. Москвы");
   EXPECT_EQ(Full("", "отдел кадров", 3), "отдела кадров");
   EXPECT_EQ(Full("главный бухгалтер", "", 3), "главному бухгалтеру");
-  EXPECT_EQ(Full("генеральный директор", "Общество", 5), "генеральным директором общества");
+  EXPECT_EQ(Full("генеральный директор", "Общество", 5),
+            "генеральным директором общества");
 }
 
 TEST_P(PostExports, BadCaseAndBuffers) {
@@ -250,17 +286,29 @@ TEST_P(PostExports, BadCaseAndBuffers) {
     EXPECT_EQ(len, 0);
   }
   // Null texts read as empty.
-  Out o = CallExport([&](char16_t* d, int32_t* l) { return lib_->full(nullptr, nullptr, 2, d, l); });
+  Out o = CallExport([&](char16_t* d, int32_t* l) {
+    return lib_->full(nullptr, nullptr, 2, d, l);
+  });
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.text, u"");
-  o = CallExport([&](char16_t* d, int32_t* l) { return lib_->appointment(nullptr, 2, d, l); });
+  o = CallExport([&](char16_t* d, int32_t* l) {
+    return lib_->appointment(nullptr, 2, d, l);
+  });
   EXPECT_EQ(o.code, 0);
   // Truncated to the capacity: «директора» has 9 units.
-  o = CallExport([&](char16_t* d, int32_t* l) { return lib_->appointment(post.c_str(), 2, d, l); }, 4);
+  o = CallExport(
+      [&](char16_t* d, int32_t* l) {
+        return lib_->appointment(post.c_str(), 2, d, l);
+      },
+      4);
   EXPECT_EQ(o.code, -3);
   EXPECT_EQ(o.len, 4);
   EXPECT_EQ(o.text, u"дире");
-  o = CallExport([&](char16_t* d, int32_t* l) { return lib_->appointment(post.c_str(), 2, d, l); }, 9);
+  o = CallExport(
+      [&](char16_t* d, int32_t* l) {
+        return lib_->appointment(post.c_str(), 2, d, l);
+      },
+      9);
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.text, u"директора");
   // Negative capacity: nothing written.
@@ -271,4 +319,4 @@ TEST_P(PostExports, BadCaseAndBuffers) {
   EXPECT_EQ(buf, u"####");
 }
 
-} // namespace
+}  // namespace

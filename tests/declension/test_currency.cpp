@@ -36,7 +36,8 @@ const deklintest::Exports& Lib() { return deklintest::Exports::Get(); }
 std::string Utf16(const std::string& utf8, bool le) {
   std::string bytes;
   for (char16_t ch : Utf8ToUtf16(utf8)) {
-    const char lo = static_cast<char>(ch & 0xFF), hi = static_cast<char>(ch >> 8);
+    const char lo = static_cast<char>(ch & 0xFF),
+               hi = static_cast<char>(ch >> 8);
     bytes += le ? lo : hi;
     bytes += le ? hi : lo;
   }
@@ -45,7 +46,8 @@ std::string Utf16(const std::string& utf8, bool le) {
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
 }
 
 // Ten-thousandths of a unit, as the interface passes money.
@@ -54,7 +56,7 @@ constexpr int64_t Money(double units) {
 }
 
 class CurrencyApi : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_NE(Lib().handle, nullptr) << dlerror();
     ASSERT_NE(Lib().DeclCurrency, nullptr);
@@ -79,7 +81,8 @@ protected:
 
   // The shipped sample catalogue in the shared data folder.
   void UseSampleCatalogue() {
-    WriteFile(dataDir_ / "Currency.txt", ReadFile(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt"));
+    WriteFile(dataDir_ / "Currency.txt",
+              ReadFile(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt"));
   }
   fs::path UseCatalogue(const std::string& bytes) {
     const fs::path path = dataDir_ / "Currency.txt";
@@ -87,10 +90,11 @@ protected:
     return path;
   }
 
-  static std::string Amount(int64_t value, const std::string& iso, int32_t caseNum = 1,
-                            uint8_t mode = 3) {
+  static std::string Amount(int64_t value, const std::string& iso,
+                            int32_t caseNum = 1, uint8_t mode = 3) {
     const std::u16string code = Utf8ToUtf16(iso);
-    const Result r = Call(Lib().DeclCurrency, value, code.c_str(), caseNum, mode);
+    const Result r =
+        Call(Lib().DeclCurrency, value, code.c_str(), caseNum, mode);
     EXPECT_EQ(r.code, 0) << iso;
     return r.text;
   }
@@ -125,30 +129,37 @@ TEST_F(CurrencyApi, RoublesInEveryCase) {
       "одной тысячей двумястами тридцатью четырьмя рублями 50 копейками",
       "одной тысяче двухстах тридцати четырех рублях 50 копейках",
   };
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(Amount(Money(1234.50), "RUB", c), expected[c - 1]) << c;
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_EQ(Amount(Money(1234.50), "RUB", c), expected[c - 1]) << c;
 
   const char* one[] = {
-      "двадцать один рубль 01 копейка",   "двадцати одного рубля 01 копейки",
-      "двадцати одному рублю 01 копейке", "двадцать один рубль 01 копейку",
+      "двадцать один рубль 01 копейка",     "двадцати одного рубля 01 копейки",
+      "двадцати одному рублю 01 копейке",   "двадцать один рубль 01 копейку",
       "двадцатью одним рублем 01 копейкой", "двадцати одном рубле 01 копейке",
   };
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(Amount(Money(21.01), "RUB", c), one[c - 1]) << c;
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_EQ(Amount(Money(21.01), "RUB", c), one[c - 1]) << c;
 
   const char* five[] = {
-      "пять рублей 00 копеек",  "пяти рублей 00 копеек",   "пяти рублям 00 копейкам",
-      "пять рублей 00 копеек",  "пятью рублями 00 копейками", "пяти рублях 00 копейках",
+      "пять рублей 00 копеек",      "пяти рублей 00 копеек",
+      "пяти рублям 00 копейкам",    "пять рублей 00 копеек",
+      "пятью рублями 00 копейками", "пяти рублях 00 копейках",
   };
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(Amount(Money(5), "RUB", c), five[c - 1]) << c;
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_EQ(Amount(Money(5), "RUB", c), five[c - 1]) << c;
 }
 
 TEST_F(CurrencyApi, NumberModes) {
   const int64_t v = Money(1234.50);
   EXPECT_EQ(Amount(v, "RUB", 1, 0), "1234 рубля 50 копеек");
-  EXPECT_EQ(Amount(v, "RUB", 1, 1), "1234 (одна тысяча двести тридцать четыре) рубля 50 копеек");
+  EXPECT_EQ(Amount(v, "RUB", 1, 1),
+            "1234 (одна тысяча двести тридцать четыре) рубля 50 копеек");
   EXPECT_EQ(Amount(v, "RUB", 2, 1),
             "1234 (одной тысячи двухсот тридцати четырех) рублей 50 копеек");
-  EXPECT_EQ(Amount(v, "RUB", 1, 2), "(одна тысяча двести тридцать четыре) рубля 50 копеек");
-  EXPECT_EQ(Amount(v, "RUB", 1, 3), "одна тысяча двести тридцать четыре рубля 50 копеек");
+  EXPECT_EQ(Amount(v, "RUB", 1, 2),
+            "(одна тысяча двести тридцать четыре) рубля 50 копеек");
+  EXPECT_EQ(Amount(v, "RUB", 1, 3),
+            "одна тысяча двести тридцать четыре рубля 50 копеек");
   EXPECT_EQ(Amount(v, "RUB", 1, 4), "1234 рубля 50 копеек");
   EXPECT_EQ(Amount(v, "RUB", 1, 255), "1234 рубля 50 копеек");
 }
@@ -164,13 +175,14 @@ TEST_F(CurrencyApi, KopecksTakeTheirOwnForm) {
 }
 
 TEST_F(CurrencyApi, HalfKopecksRoundToEven) {
-  EXPECT_EQ(Amount(10050, "RUB", 1, 0), "1 рубль 00 копеек");  // 1.005
+  EXPECT_EQ(Amount(10050, "RUB", 1, 0), "1 рубль 00 копеек");   // 1.005
   EXPECT_EQ(Amount(10250, "RUB", 1, 0), "1 рубль 02 копейки");  // 1.025
   EXPECT_EQ(Amount(10150, "RUB", 1, 0), "1 рубль 02 копейки");  // 1.015
   EXPECT_EQ(Amount(10350, "RUB", 1, 0), "1 рубль 04 копейки");  // 1.035
-  EXPECT_EQ(Amount(10051, "RUB", 1, 0), "1 рубль 01 копейка");  // above the half
+  EXPECT_EQ(Amount(10051, "RUB", 1, 0),
+            "1 рубль 01 копейка");  // above the half
   EXPECT_EQ(Amount(10049, "RUB", 1, 0), "1 рубль 00 копеек");
-  EXPECT_EQ(Amount(9950, "RUB", 1, 0), "1 рубль 00 копеек");    // 0.995 carries
+  EXPECT_EQ(Amount(9950, "RUB", 1, 0), "1 рубль 00 копеек");  // 0.995 carries
   EXPECT_EQ(Amount(-10150, "RUB", 1, 0), "-1 рубль 02 копейки");
   EXPECT_EQ(Amount(-10050, "RUB", 1, 0), "-1 рубль 00 копеек");
 }
@@ -180,14 +192,19 @@ TEST_F(CurrencyApi, NegativeAmountsKeepTheMinus) {
   EXPECT_EQ(Amount(Money(-5), "RUB", 2), "минус пяти рублей 00 копеек");
   EXPECT_EQ(Amount(Money(-1234.5), "RUB", 1, 1),
             "-1234 (минус одна тысяча двести тридцать четыре) рубля 50 копеек");
-  EXPECT_EQ(Amount(Money(-0.5), "RUB", 1, 1), "-0 (минус ноль) рублей 50 копеек");
-  EXPECT_EQ(Amount(-40, "RUB", 1, 1), "0 (ноль) рублей 00 копеек");  // rounds to zero
+  EXPECT_EQ(Amount(Money(-0.5), "RUB", 1, 1),
+            "-0 (минус ноль) рублей 50 копеек");
+  EXPECT_EQ(Amount(-40, "RUB", 1, 1),
+            "0 (ноль) рублей 00 копеек");  // rounds to zero
 }
 
 TEST_F(CurrencyApi, ExtremeValues) {
   EXPECT_EQ(Amount(INT64_MAX, "RUB", 1, 0), "922337203685477 рублей 58 копеек");
-  EXPECT_EQ(Amount(INT64_MIN, "RUB", 1, 0), "-922337203685477 рублей 58 копеек");
-  EXPECT_EQ(Amount(INT64_MAX, "RUB", 2, 3).rfind("девятисот двадцати двух триллионов", 0), 0u);
+  EXPECT_EQ(Amount(INT64_MIN, "RUB", 1, 0),
+            "-922337203685477 рублей 58 копеек");
+  EXPECT_EQ(Amount(INT64_MAX, "RUB", 2, 3)
+                .rfind("девятисот двадцати двух триллионов", 0),
+            0u);
 }
 
 TEST_F(CurrencyApi, BuiltInDollarsAndEuros) {
@@ -227,8 +244,10 @@ TEST_F(CurrencyApi, SampleCatalogueNames) {
   UseSampleCatalogue();
   EXPECT_EQ(CurrencyFile(), (dataDir_ / "Currency.txt").string());
   EXPECT_EQ(Codes(),
-            "RUB\r\nEUR\r\nUSD\r\nGBP\r\nCHF\r\nCNY\r\nJPY\r\nBYN\r\nKGS\r\nKZT\r\nCZK\r\n"
-            "SEK\r\nINR\r\nCAD\r\nAUD\r\n006\r\n055\r\n112\r\n166\r\n168\r\n796\r\n#HA\r\n");
+            "RUB\r\nEUR\r\nUSD\r\nGBP\r\nCHF\r\nCNY\r\nJPY\r\nBYN\r\nKGS\r\nKZT"
+            "\r\nCZK\r\n"
+            "SEK\r\nINR\r\nCAD\r\nAUD\r\n006\r\n055\r\n112\r\n166\r\n168\r\n796"
+            "\r\n#HA\r\n");
   EXPECT_EQ(Name("USD"), "доллар США");
   EXPECT_EQ(Name(" USD "), "доллар США");
   EXPECT_EQ(Name("RUB"), "рубль");
@@ -250,7 +269,8 @@ TEST_F(CurrencyApi, SampleCatalogueAmounts) {
     const char* expected;
   };
   const Case cases[] = {
-      {1234.5, "RUB", 2, 3, "одной тысячи двухсот тридцати четырех рублей 50 копеек"},
+      {1234.5, "RUB", 2, 3,
+       "одной тысячи двухсот тридцати четырех рублей 50 копеек"},
       {2, "USD", 1, 3, "два доллара США 00 центов"},
       {1, "USD", 3, 3, "одному доллару США 00 центам"},
       {5, "GBP", 1, 3, "пять фунтов стерлингов 00 пенсов"},
@@ -272,7 +292,8 @@ TEST_F(CurrencyApi, SampleCatalogueAmounts) {
       {1000000, "JPY", 1, 3, "один миллион японских иен"},
       {2000001, "JPY", 5, 3, "двумя миллионами одной японской иеной"},
       {2002000, "JPY", 1, 3, "два миллиона две тысячи японских иен"},
-      {1001001, "INR", 1, 1, "1001001 (один миллион одна тысяча одна) индийская рупия 00 пайс"},
+      {1001001, "INR", 1, 1,
+       "1001001 (один миллион одна тысяча одна) индийская рупия 00 пайс"},
       {3, "KZT", 2, 3, "трех казахстанских тенге 00 тиынов"},
       {1, "KZT", 5, 3, "одним казахстанским тенге 00 тиынами"},
       {2, "CZK", 1, 3, "две чешские кроны 00 геллеров"},
@@ -320,13 +341,15 @@ TEST_F(CurrencyApi, SearchOrderMachineThenUserThenDataFolder) {
   UseCatalogue("AAA,м,,,,,доллар,,а,ов,,,,,\n");
 
   // The machine value names a missing file: the user value is used.
-  WriteFile(machineConf_, "CurrencyDic=" + (dir_ / "missing.txt").string() + "\n");
+  WriteFile(machineConf_,
+            "CurrencyDic=" + (dir_ / "missing.txt").string() + "\n");
   WriteFile(userConf_, "CurrencyDic=" + userCat.string() + "\n");
   EXPECT_EQ(CurrencyFile(), userCat.string());
   EXPECT_EQ(Name("AAA"), "фунт");
 
   // An existing machine value wins.
-  WriteFile(machineConf_, "[Deklin]\ncurrencydic=" + machineCat.string() + "\n");
+  WriteFile(machineConf_,
+            "[Deklin]\ncurrencydic=" + machineCat.string() + "\n");
   EXPECT_EQ(CurrencyFile(), machineCat.string());
   EXPECT_EQ(Name("AAA"), "франк");
 
@@ -356,7 +379,9 @@ TEST_F(CurrencyApi, FileFormatCommentsBlankLinesAndLineBreaks) {
       "GG,м,,,,,динар,,а,ов,,,,,\n"
       "HHH,x,,,,,штук,а,и,,,,,,\n");
   // An indented ';' is no comment; blank lines and comments are dropped.
-  EXPECT_EQ(Codes(), "AAA\r\n ;BBB\r\nCCC\r\nDDD\r\n EEE \r\nFFF\r\nGGGG\r\nGG\r\nHHH\r\n");
+  EXPECT_EQ(
+      Codes(),
+      "AAA\r\n ;BBB\r\nCCC\r\nDDD\r\n EEE \r\nFFF\r\nGGGG\r\nGG\r\nHHH\r\n");
   EXPECT_EQ(Name("AAA"), "франк");
   // The gender is read in either case of letters.
   EXPECT_EQ(Amount(Money(2), "CCC"), "две кроны");
@@ -387,7 +412,9 @@ TEST_F(CurrencyApi, CodeMissingFromCatalogueGivesTheNumberAlone) {
 
 TEST_F(CurrencyApi, CatalogueEncodings) {
   const std::string text =
-      "; Валюты\nPLN,м,польск,ий,их,их,злот,,а,ых,,грош,,а,ей\nRON,м,румынск,ий,их,их,ле,й,я,ев,,бан,,а,ов\n";
+      "; "
+      "Валюты\nPLN,м,польск,ий,их,их,злот,,а,ых,,грош,,а,ей\nRON,м,румынск,ий,"
+      "их,их,ле,й,я,ев,,бан,,а,ов\n";
   const std::string ron = text.substr(text.find("RON"));
   const std::string encodings[] = {
       text,
@@ -400,9 +427,11 @@ TEST_F(CurrencyApi, CatalogueEncodings) {
       // A stray byte in one line leaves the others in UTF-8.
       "; \xC2\xE0\xEB\xFE\xF2\xFB \xFF\n" + text.substr(text.find("PLN")),
       // A line in CP1251 among UTF-8 lines.
-      deklin::Utf16ToCp1251(Utf8ToUtf16(text.substr(0, text.find("RON")))) + ron,
+      deklin::Utf16ToCp1251(Utf8ToUtf16(text.substr(0, text.find("RON")))) +
+          ron,
       // Zero characters never reach a name.
-      std::string(text).insert(text.find("ле,"), 3, '\0') + std::string(100, '\0'),
+      std::string(text).insert(text.find("ле,"), 3, '\0') +
+          std::string(100, '\0'),
   };
   int n = 0;
   for (const std::string& bytes : encodings) {
@@ -420,11 +449,13 @@ TEST_F(CurrencyApi, CatalogueOver16MiBIsRefused) {
   const fs::path path = UseCatalogue("AAA,м,,,,,франк,,а,ов,,,,,\n");
   EXPECT_EQ(Amount(Money(2), "AAA"), "два франка");
   ASSERT_EQ(truncate(path.c_str(), (off_t(16) << 20) + 1), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // amounts check it again
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(150));  // amounts check it again
   // Neither the file's currencies nor the built-in ones: an internal failure,
   // with nothing written.
-  for (const Result& r : {Call(Lib().CatalogISO), Call(Lib().NameCurrency, u"AAA"),
-                          Call(Lib().DeclCurrency, Money(2), u"AAA", 1, uint8_t(3))}) {
+  for (const Result& r :
+       {Call(Lib().CatalogISO), Call(Lib().NameCurrency, u"AAA"),
+        Call(Lib().DeclCurrency, Money(2), u"AAA", 1, uint8_t(3))}) {
     EXPECT_EQ(r.code, -6);
     EXPECT_EQ(r.text, std::string(512, '#'));
   }
@@ -437,13 +468,18 @@ TEST_F(CurrencyApi, CatalogueOver16MiBIsRefused) {
 
 TEST_F(CurrencyApi, SampleCatalogueIsValid) {
   // Every line of the shipped catalogue has 15 fields and a known gender.
-  const std::string bytes = ReadFile(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt");
+  const std::string bytes =
+      ReadFile(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt");
   ASSERT_FALSE(bytes.empty());
   for (const auto& line : deklin::SplitLines(deklin::DecodeText(bytes))) {
     if (deklin::Trim(line).empty() || line[0] == u';') continue;
-    EXPECT_LE(std::count(line.begin(), line.end(), u','), 14) << Utf16ToUtf8(line);
-    EXPECT_GE(std::count(line.begin(), line.end(), u','), 13) << Utf16ToUtf8(line);
-    EXPECT_GT(deklin::GenderIndex(deklin::Trim(deklin::ExtractField(2, line, u","))), 0)
+    EXPECT_LE(std::count(line.begin(), line.end(), u','), 14)
+        << Utf16ToUtf8(line);
+    EXPECT_GE(std::count(line.begin(), line.end(), u','), 13)
+        << Utf16ToUtf8(line);
+    EXPECT_GT(
+        deklin::GenderIndex(deklin::Trim(deklin::ExtractField(2, line, u","))),
+        0)
         << Utf16ToUtf8(line);
   }
 }
@@ -480,15 +516,17 @@ TEST_F(CurrencyApi, AmountsFromSeveralThreads) {
         const int64_t values[] = {Money(1234.5), Money(21.01), Money(2)};
         const int32_t cases[] = {5, 2, 3};
         const uint8_t modes[] = {1, 3, 3};
-        const Result r = Call(Lib().DeclCurrency, values[k], codes[k], cases[k], modes[k]);
+        const Result r =
+            Call(Lib().DeclCurrency, values[k], codes[k], cases[k], modes[k]);
         if (r.code != 0 || r.text != expected[k]) ++mismatches;
       }
     });
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(mismatches.load(), 0);
-  EXPECT_EQ(expected[0], "1234 (одной тысячей двумястами тридцатью четырьмя) швейцарскими "
-                         "франками 50 сантимами");
+  EXPECT_EQ(expected[0],
+            "1234 (одной тысячей двумястами тридцатью четырьмя) швейцарскими "
+            "франками 50 сантимами");
 }
 
 // --------------------------------------------------------------- engine
@@ -517,4 +555,4 @@ TEST(CurrencyEngine, RecordsAndUnits) {
   EXPECT_EQ(deklin::FractionDigitsText(2.0L), u"2");
 }
 
-} // namespace
+}  // namespace

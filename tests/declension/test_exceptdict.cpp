@@ -15,34 +15,37 @@ using namespace deklin;
 
 namespace {
 
-using deklintest::ShippedDic;
-using deklintest::WriteFile;
 using deklintest::PrivateDir;
+using deklintest::ShippedDic;
 using deklintest::U16;
+using deklintest::WriteFile;
 
-std::vector<std::u16string> Lines(std::u16string_view text) { return SplitLines(text); }
+std::vector<std::u16string> Lines(std::u16string_view text) {
+  return SplitLines(text);
+}
 
-} // namespace
+}  // namespace
 
 TEST(DictFormat, SectionsCommentsAndEntries) {
-  const auto snap = ParseDictionary(Lines(
-      u"; leading comment\n"
-      u"\n"
-      u"  [LastName]  ; a header with a comment\n"
-      u"Дюма ; an entry with a comment\n"
-      u"   ;indented comment\n"
-      u"дюма\n"
-      u"Золя\n"
-      u"before [ FirstNameM ] after\n"
-      u"Франсуа\n"
-      u"[lastname]\n"
-      u"Петров\n"
-      u"[LastName]\n"
-      u"Сидоров\n"));
+  const auto snap =
+      ParseDictionary(Lines(u"; leading comment\n"
+                            u"\n"
+                            u"  [LastName]  ; a header with a comment\n"
+                            u"Дюма ; an entry with a comment\n"
+                            u"   ;indented comment\n"
+                            u"дюма\n"
+                            u"Золя\n"
+                            u"before [ FirstNameM ] after\n"
+                            u"Франсуа\n"
+                            u"[lastname]\n"
+                            u"Петров\n"
+                            u"[LastName]\n"
+                            u"Сидоров\n"));
   ASSERT_TRUE(snap.has_value());
   ASSERT_EQ(snap->Sections.size(), 4u);
   EXPECT_EQ(snap->Sections[0].NameSection, u"LastName");
-  EXPECT_EQ(snap->Sections[0].Params, (std::vector<std::u16string>{u"Дюма", u"Золя"}));
+  EXPECT_EQ(snap->Sections[0].Params,
+            (std::vector<std::u16string>{u"Дюма", u"Золя"}));
   EXPECT_EQ(snap->Sections[1].NameSection, u"FirstNameM");
   EXPECT_EQ(snap->Sections[2].NameSection, u"lastname");
   // Look-ups by name reach the first section of that exact name.
@@ -62,7 +65,8 @@ TEST(DictFormat, EntryBeforeFirstHeaderFailsWholeLoad) {
 }
 
 TEST(DictFormat, EntriesSortedIgnoringCaseWithoutDuplicates) {
-  const auto snap = ParseDictionary(Lines(u"[S]\nвяз\nБук\nАльфа\nбук\nЯсень\nальфа\n"));
+  const auto snap =
+      ParseDictionary(Lines(u"[S]\nвяз\nБук\nАльфа\nбук\nЯсень\nальфа\n"));
   ASSERT_TRUE(snap.has_value());
   EXPECT_EQ(snap->Sections[0].Params,
             (std::vector<std::u16string>{u"Альфа", u"Бук", u"вяз", u"Ясень"}));
@@ -88,7 +92,8 @@ TEST(ExceptionDict, PresentGetRightPartAndMasks) {
   const std::string dir = PrivateDir();
   WriteFile(dir + "except.dic",
             "\xEF\xBB\xBF[LastName]\nДюма\n*ко\n*ых ; masks\n"
-            "[FirstNameParallelForms]\nПетро = Петр\n  ДАНИЛО=Данил=лишнее\nпусто=\nбез значения\n");
+            "[FirstNameParallelForms]\nПетро = Петр\n  "
+            "ДАНИЛО=Данил=лишнее\nпусто=\nбез значения\n");
   TExceptionDict dict(dir + "except.dic");
   EXPECT_EQ(dict.FileName(), dir + "except.dic");
   EXPECT_TRUE(dict.Present(u"дюма", u"LastName"));
@@ -110,8 +115,9 @@ TEST(ExceptionDict, PresentGetRightPartAndMasks) {
 
   EXPECT_TRUE(dict.FindSection(u"LastName"));
   EXPECT_FALSE(dict.FindSection(u"Accent"));
-  EXPECT_EQ(dict.GetNameSections(),
-            (std::vector<std::u16string>{u"LastName", u"FirstNameParallelForms"}));
+  EXPECT_EQ(
+      dict.GetNameSections(),
+      (std::vector<std::u16string>{u"LastName", u"FirstNameParallelForms"}));
   ASSERT_TRUE(dict.GetParams(u"LastName").has_value());
   EXPECT_EQ(dict.GetParams(u"LastName")->size(), 3u);
   EXPECT_FALSE(dict.GetParams(u"Nope").has_value());
@@ -163,11 +169,12 @@ std::string Utf16Bytes(std::u16string_view text, bool le) {
   return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExceptionDict, FileEncodings) {
   const std::string dir = PrivateDir();
-  const std::u16string text = u"; Словарь\r\n[LastName]\r\nДюма\r\nЗоля\r\n[FirstNameM]\r\nРене\r\n";
+  const std::u16string text =
+      u"; Словарь\r\n[LastName]\r\nДюма\r\nЗоля\r\n[FirstNameM]\r\nРене\r\n";
   const std::string utf8 = Utf16ToUtf8(text);
   const std::string cp1251 = Utf16ToCp1251(text);
   struct Row {
@@ -182,15 +189,18 @@ TEST(ExceptionDict, FileEncodings) {
       {"UTF-16 LE", Utf16Bytes(text, true)},
       {"UTF-16 BE", Utf16Bytes(text, false)},
       // One stray byte in a comment spoils nothing else.
-      {"UTF-8, a stray byte", "; \xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C \xFF\r\n" +
-                                  utf8.substr(utf8.find('['))},
+      {"UTF-8, a stray byte",
+       "; \xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C \xFF\r\n" +
+           utf8.substr(utf8.find('['))},
       // A word pasted in CP1251 among UTF-8 lines.
       {"UTF-8 and a CP1251 line",
        "[LastName]\n\xC4\xFE\xEC\xE0\nЗоля\n[FirstNameM]\nРене\n"},
       // Zero characters inside a word and after the text are dropped.
-      {"UTF-16 with zeros", "\xFF\xFE" + Utf16Bytes(std::u16string(u"[LastName]\nДю\0ма\nЗоля\n"
-                                                                   u"[FirstNameM]\nРене\n\0\0", 40),
-                                                    true)},
+      {"UTF-16 with zeros",
+       "\xFF\xFE" + Utf16Bytes(std::u16string(u"[LastName]\nДю\0ма\nЗоля\n"
+                                              u"[FirstNameM]\nРене\n\0\0",
+                                              40),
+                               true)},
       {"UTF-8 with zero padding", utf8 + std::string(512, '\0')},
   };
   int n = 0;
@@ -217,7 +227,8 @@ TEST(ExceptionDict, FileEncodings) {
 TEST(ExceptionDict, FileListingNothingLoadsNothing) {
   const std::string dir = PrivateDir();
   for (const std::string& bytes :
-       {std::string(), std::string("[LastName]\n[FirstNameM] ; no entries\n; Дюма\n"),
+       {std::string(),
+        std::string("[LastName]\n[FirstNameM] ; no entries\n; Дюма\n"),
         std::string(64, '\0'), std::string("\xFF\xFE\0\0\0\0", 6)}) {
     WriteFile(dir + "empty.dic", bytes);
     TExceptionDict dict;
@@ -234,7 +245,9 @@ TEST(ExceptionDict, SizeLimits) {
   TExceptionDict dict;
   EXPECT_TRUE(dict.AssignAndUpdate(dir + "big.dic"));
   EXPECT_TRUE(dict.Present(u"Дюма", u"LastName"));
-  ASSERT_EQ(truncate((dir + "big.dic").c_str(), static_cast<off_t>(kMaxTextFileBytes) + 1), 0);
+  ASSERT_EQ(truncate((dir + "big.dic").c_str(),
+                     static_cast<off_t>(kMaxTextFileBytes) + 1),
+            0);
   EXPECT_FALSE(dict.UpdateExceptions());
   EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
   EXPECT_EQ(dict.FileName(), dir + "big.dic");
@@ -250,7 +263,8 @@ TEST(ExceptionDict, SizeLimits) {
   EXPECT_FALSE(dict.UpdateExceptions());
   EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
   // Entries that are not masks are not limited.
-  WriteFile(dir + "mask.dic", "[LastName]\nДюма\n" + std::string(1000, 'x') + "*\n");
+  WriteFile(dir + "mask.dic",
+            "[LastName]\nДюма\n" + std::string(1000, 'x') + "*\n");
   EXPECT_TRUE(dict.UpdateExceptions());
 }
 
@@ -308,7 +322,8 @@ TEST(FindExceptionDic, NoConfigurationMeansNoFile) {
 TEST(FindExceptionDic, FolderWithFile) {
   const std::string dir = PrivateDir();
   WriteFile(dir + "except.dic", "[LastName]\n");
-  WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir.substr(0, dir.size() - 1) + "\n");
+  WriteFile(dir + "deklin.conf",
+            "ExceptionDicDir=" + dir.substr(0, dir.size() - 1) + "\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   SetAccentSettings(u'#', true);
   EXPECT_EQ(TExceptionDict::FindExceptionDic(), dir + "except.dic");
@@ -321,7 +336,9 @@ TEST(FindExceptionDic, FolderWithoutFileFallsBackToDataDir) {
   const std::string dir = PrivateDir();
   mkdir((dir + "empty").c_str(), 0700);
   mkdir((dir + "shared").c_str(), 0700);
-  WriteFile(dir + "deklin.conf", "ExceptionDicDir = " + dir + "empty/\nAccentPosition=1\nAccentSymbol='x\n");
+  WriteFile(dir + "deklin.conf",
+            "ExceptionDicDir = " + dir +
+                "empty/\nAccentPosition=1\nAccentSymbol='x\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   setenv("DEKLIN_DATA_DIR", (dir + "shared").c_str(), 1);
   EXPECT_EQ(TExceptionDict::FindExceptionDic(), "");
@@ -343,7 +360,8 @@ TEST(FindExceptionDic, EmptyValueIgnoresFallback) {
 TEST(FindExceptionDic, ValueNamingAFile) {
   const std::string dir = PrivateDir();
   WriteFile(dir + "my.dic", "[LastName]\n");
-  WriteFile(dir + "deklin.conf", "exceptiondicdir=" + dir + "my.dic\nAccentPosition=0\n");
+  WriteFile(dir + "deklin.conf",
+            "exceptiondicdir=" + dir + "my.dic\nAccentPosition=0\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   EXPECT_EQ(TExceptionDict::FindExceptionDic(), dir + "my.dic");
   WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir + "other.dic\n");
@@ -365,7 +383,8 @@ TEST(FindExceptionDic, EmptyDictionarySearchesAgainOnUpdate) {
 
 TEST(ProcessDictionary, CreatedFromConfigurationAndFreed) {
   const std::string dir = PrivateDir();
-  WriteFile(dir + "deklin.conf", std::string("ExceptionDicDir=") + DEKLIN_DATA_DIR_SRC + "\n");
+  WriteFile(dir + "deklin.conf",
+            std::string("ExceptionDicDir=") + DEKLIN_DATA_DIR_SRC + "\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   FreeExceptionDict();
   EXPECT_EQ(ExceptionDict(), nullptr);
@@ -381,7 +400,9 @@ TEST(ProcessDictionary, CreatedFromConfigurationAndFreed) {
 // when another thread reloads meanwhile; the next call sees the new ones.
 TEST(ProcessDictionary, OneCallReadsTheSectionsItBeganWith) {
   const std::string dir = PrivateDir();
-  WriteFile(dir + "a.dic", "[LastName]\nДюма\n[Accent]\nкузн\"ец\n[FirstNameParallelForms]\nПетро=Петр\n");
+  WriteFile(dir + "a.dic",
+            "[LastName]\nДюма\n[Accent]\nкузн\"ец\n[FirstNameParallelForms]"
+            "\nПетро=Петр\n");
   WriteFile(dir + "b.dic", "[LastName]\nЗоля\n");
   CreateExceptionDictFrom(dir + "a.dic");
   {
@@ -395,7 +416,8 @@ TEST(ProcessDictionary, OneCallReadsTheSectionsItBeganWith) {
     EXPECT_TRUE(DictRightPart(u"ПЕТРО", sect::FirstNameParallelForms, value));
     EXPECT_EQ(value, u"Петр");
     {
-      const TDictCall inner;  // a call made inside a call reads the same sections
+      const TDictCall
+          inner;  // a call made inside a call reads the same sections
       EXPECT_TRUE(DictPresent(u"Дюма", sect::LastName));
     }
     EXPECT_TRUE(DictPresent(u"Дюма", sect::LastName));
@@ -460,12 +482,23 @@ TEST(ShippedDictionary, AllSectionsPresentAndFilled) {
   SetAccentSettings(u'"', false);
   TExceptionDict dict(ShippedDic());
   ASSERT_EQ(dict.FileName(), ShippedDic());
-  const std::u16string_view names[] = {
-      sect::Accent, sect::FirstPartLastName, sect::BaseNonRussian, sect::LastName,
-      sect::LastNameW, sect::FirstNameM, sect::FirstNameW, sect::NonLeaveVocalic,
-      sect::DependedLastNameW, sect::NoDeclFirstName, sect::FirstNameParallelForms,
-      sect::PointAbbreviation, sect::HyphenAbbreviation, sect::NonDeclBeforeHyphen,
-      sect::Plural, sect::NonAdjective, sect::OfficeNoLowerCase};
+  const std::u16string_view names[] = {sect::Accent,
+                                       sect::FirstPartLastName,
+                                       sect::BaseNonRussian,
+                                       sect::LastName,
+                                       sect::LastNameW,
+                                       sect::FirstNameM,
+                                       sect::FirstNameW,
+                                       sect::NonLeaveVocalic,
+                                       sect::DependedLastNameW,
+                                       sect::NoDeclFirstName,
+                                       sect::FirstNameParallelForms,
+                                       sect::PointAbbreviation,
+                                       sect::HyphenAbbreviation,
+                                       sect::NonDeclBeforeHyphen,
+                                       sect::Plural,
+                                       sect::NonAdjective,
+                                       sect::OfficeNoLowerCase};
   for (auto n : names) {
     const auto params = dict.GetParams(n);
     ASSERT_TRUE(params.has_value()) << Utf16ToUtf8(n);
@@ -495,7 +528,8 @@ TEST(ShippedDictionary, SampleLookUps) {
   EXPECT_TRUE(dict.Present(u"Жан", sect::NoDeclFirstName));
   EXPECT_EQ(dict.GetRightPart(u"Петро", sect::FirstNameParallelForms), u"Петр");
   EXPECT_TRUE(dict.Present(u"ст.", sect::PointAbbreviation));
-  EXPECT_TRUE(dict.Present(u"СТ.", sect::PointAbbreviation));  // letter case does not matter
+  EXPECT_TRUE(dict.Present(
+      u"СТ.", sect::PointAbbreviation));  // letter case does not matter
   EXPECT_EQ(dict.GetRightPart(u"г-н", sect::HyphenAbbreviation), u"господин");
   EXPECT_TRUE(dict.Present(u"пресс", sect::NonDeclBeforeHyphen));
   EXPECT_TRUE(dict.Present(u"вице", sect::NonDeclBeforeHyphen));

@@ -20,14 +20,31 @@
 
 namespace {
 
-const char* const kExports[] = {
-    "GetFIODeklin",     "GetFIODeklinAS",     "GetFIODeklinFS",        "GetFIODeklinFSAS",
-    "GetIFDeklin",      "GetIFDeklinFS",      "GetNominativeDeklin",   "GetAppointmentDeklin",
-    "GetOfficeDeklin",  "GetSex",             "GetDeklinID",           "GetFIOParts",
-    "FormingFIO",       "GetFullAppointmentDeklin", "NumberToString",  "SumInWords",
-    "DoubleToVerbal",   "DeclCurrency",       "DeclNumeral",           "UpdateExceptions",
-    "GetExceptionsFileName", "SetDictionary", "GetCurrencyFile",       "CatalogISO",
-    "NameCurrency"};
+const char* const kExports[] = {"GetFIODeklin",
+                                "GetFIODeklinAS",
+                                "GetFIODeklinFS",
+                                "GetFIODeklinFSAS",
+                                "GetIFDeklin",
+                                "GetIFDeklinFS",
+                                "GetNominativeDeklin",
+                                "GetAppointmentDeklin",
+                                "GetOfficeDeklin",
+                                "GetSex",
+                                "GetDeklinID",
+                                "GetFIOParts",
+                                "FormingFIO",
+                                "GetFullAppointmentDeklin",
+                                "NumberToString",
+                                "SumInWords",
+                                "DoubleToVerbal",
+                                "DeclCurrency",
+                                "DeclNumeral",
+                                "UpdateExceptions",
+                                "GetExceptionsFileName",
+                                "SetDictionary",
+                                "GetCurrencyFile",
+                                "CatalogISO",
+                                "NameCurrency"};
 
 using deklintest::PrivateDir;
 using deklintest::ShippedDic;
@@ -38,7 +55,8 @@ using deklintest::WriteFile;
 // currency catalogue and no user configuration.
 void ConfigureShippedDictionary() {
   const std::string dir = PrivateDir();
-  WriteFile(dir + "deklin.conf", std::string("ExceptionDicDir=") + DEKLIN_DATA_DIR_SRC + "\n");
+  WriteFile(dir + "deklin.conf",
+            std::string("ExceptionDicDir=") + DEKLIN_DATA_DIR_SRC + "\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
   setenv("DEKLIN_USER_CONFIG", (dir + "user.conf").c_str(), 1);
   setenv("DEKLIN_DATA_DIR", (dir + "nodata").c_str(), 1);
@@ -46,7 +64,7 @@ void ConfigureShippedDictionary() {
 
 // The library, loaded by path; the process dictionary is created at load.
 class Lib {
-public:
+ public:
   Lib() {
     h_ = dlopen(DEKLIN_SO_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!h_) ADD_FAILURE() << dlerror();
@@ -62,18 +80,19 @@ public:
     return reinterpret_cast<F*>(p);
   }
 
-private:
+ private:
   void* h_ = nullptr;
 };
 
 // A buffer with guard units on both sides; checks that nothing is written
 // outside the capacity.
 class Guarded {
-public:
+ public:
   static constexpr char16_t kGuard = 0xBEEF;
   static constexpr int kPad = 8;
   explicit Guarded(int cap, char16_t fill = u'x')
-      : cap_(cap), data_(static_cast<size_t>(cap > 0 ? cap : 0) + 2 * kPad, kGuard) {
+      : cap_(cap),
+        data_(static_cast<size_t>(cap > 0 ? cap : 0) + 2 * kPad, kGuard) {
     for (int i = 0; i < cap; ++i) data_[kPad + i] = fill;
     len = cap;
   }
@@ -86,7 +105,9 @@ public:
       if (data_[i] != kGuard) return false;
     return true;
   }
-  std::u16string Stored() const { return std::u16string(data_.data() + kPad, len > 0 ? len : 0); }
+  std::u16string Stored() const {
+    return std::u16string(data_.data() + kPad, len > 0 ? len : 0);
+  }
   char16_t At(int i) const { return data_[kPad + i]; }
   bool ZeroFrom(int from) const {
     for (int i = from; i < cap_; ++i)
@@ -95,7 +116,7 @@ public:
   }
   int32_t len;
 
-private:
+ private:
   int cap_;
   std::vector<char16_t> data_;
 };
@@ -112,67 +133,103 @@ struct TextExport {
 
 std::vector<TextExport> TextExports(const char16_t* text) {
   std::vector<TextExport> v;
-  v.push_back({"GetFIODeklin", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetFIODeklin)>("GetFIODeklin")(text, text, text, 1, c, d, n);
+  v.push_back({"GetFIODeklin", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetFIODeklin)>("GetFIODeklin")(
+                     text, text, text, 1, c, d, n);
                }});
-  v.push_back({"GetFIODeklinAS", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetFIODeklinAS)>("GetFIODeklinAS")(text, text, text, c, d, n);
+  v.push_back({"GetFIODeklinAS", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetFIODeklinAS)>("GetFIODeklinAS")(
+                     text, text, text, c, d, n);
                }});
-  v.push_back({"GetFIODeklinFS", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS")(text, 0, c, d, n);
+  v.push_back({"GetFIODeklinFS", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS")(
+                     text, 0, c, d, n);
                }});
-  v.push_back({"GetFIODeklinFSAS", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetFIODeklinFSAS)>("GetFIODeklinFSAS")(text, c, d, n);
+  v.push_back({"GetFIODeklinFSAS", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetFIODeklinFSAS)>("GetFIODeklinFSAS")(
+                     text, c, d, n);
                }});
-  v.push_back({"GetIFDeklin", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetIFDeklin)>("GetIFDeklin")(text, text, 1, c, d, n);
+  v.push_back({"GetIFDeklin", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetIFDeklin)>("GetIFDeklin")(text, text,
+                                                                   1, c, d, n);
                }});
-  v.push_back({"GetIFDeklinFS", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetIFDeklinFS)>("GetIFDeklinFS")(text, 0, c, d, n);
+  v.push_back({"GetIFDeklinFS", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetIFDeklinFS)>("GetIFDeklinFS")(text, 0,
+                                                                       c, d, n);
                }});
-  v.push_back({"GetNominativeDeklin", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetNominativeDeklin)>("GetNominativeDeklin")(text, d, n);
+  v.push_back({"GetNominativeDeklin", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetNominativeDeklin)>(
+                     "GetNominativeDeklin")(text, d, n);
                }});
-  v.push_back({"GetAppointmentDeklin", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetAppointmentDeklin)>("GetAppointmentDeklin")(text, c, d, n);
+  v.push_back({"GetAppointmentDeklin", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetAppointmentDeklin)>(
+                     "GetAppointmentDeklin")(text, c, d, n);
                }});
-  v.push_back({"GetOfficeDeklin", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetOfficeDeklin)>("GetOfficeDeklin")(text, c, d, n);
+  v.push_back({"GetOfficeDeklin", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetOfficeDeklin)>("GetOfficeDeklin")(
+                     text, c, d, n);
                }});
-  v.push_back({"FormingFIO", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+  v.push_back({"FormingFIO", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
                  return l.fn<decltype(FormingFIO)>("FormingFIO")(text, d, n);
                }});
   v.push_back({"GetFullAppointmentDeklin", true,
                [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetFullAppointmentDeklin)>("GetFullAppointmentDeklin")(
-                     text, text, c, d, n);
+                 return l.fn<decltype(GetFullAppointmentDeklin)>(
+                     "GetFullAppointmentDeklin")(text, text, c, d, n);
                }});
-  v.push_back({"NumberToString", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(NumberToString)>("NumberToString")(1234.5L, 1, 2, 0, 0, d, n);
+  v.push_back({"NumberToString", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(NumberToString)>("NumberToString")(
+                     1234.5L, 1, 2, 0, 0, d, n);
                }});
-  v.push_back({"SumInWords", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(SumInWords)>("SumInWords")(text, 1, 2, 0, 0, d, n);
+  v.push_back({"SumInWords", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(SumInWords)>("SumInWords")(text, 1, 2, 0,
+                                                                 0, d, n);
                }});
-  v.push_back({"DoubleToVerbal", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(DoubleToVerbal)>("DoubleToVerbal")(-0.75L, d, n);
+  v.push_back({"DoubleToVerbal", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(DoubleToVerbal)>("DoubleToVerbal")(-0.75L,
+                                                                         d, n);
                }});
-  v.push_back({"DeclCurrency", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(DeclCurrency)>("DeclCurrency")(12345678, text, c, 1, d, n);
+  v.push_back({"DeclCurrency", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(DeclCurrency)>("DeclCurrency")(
+                     12345678, text, c, 1, d, n);
                }});
-  v.push_back({"DeclNumeral", true, [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(DeclNumeral)>("DeclNumeral")(text, c, 1, 0, 0, d, n);
+  v.push_back({"DeclNumeral", true,
+               [=](const Lib& l, int32_t c, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(DeclNumeral)>("DeclNumeral")(text, c, 1,
+                                                                   0, 0, d, n);
                }});
-  v.push_back({"GetExceptionsFileName", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(d, n);
+  v.push_back({"GetExceptionsFileName", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetExceptionsFileName)>(
+                     "GetExceptionsFileName")(d, n);
                }});
-  v.push_back({"GetCurrencyFile", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(GetCurrencyFile)>("GetCurrencyFile")(d, n);
+  v.push_back({"GetCurrencyFile", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(GetCurrencyFile)>("GetCurrencyFile")(d,
+                                                                           n);
                }});
-  v.push_back({"CatalogISO", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+  v.push_back({"CatalogISO", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
                  return l.fn<decltype(CatalogISO)>("CatalogISO")(d, n);
                }});
-  v.push_back({"NameCurrency", false, [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
-                 return l.fn<decltype(NameCurrency)>("NameCurrency")(text, d, n);
+  v.push_back({"NameCurrency", false,
+               [=](const Lib& l, int32_t, char16_t* d, int32_t* n) {
+                 return l.fn<decltype(NameCurrency)>("NameCurrency")(text, d,
+                                                                     n);
                }});
   return v;
 }
@@ -181,15 +238,19 @@ int32_t CallFormingFIO(const Lib& lib, const char16_t* text, Guarded& buf) {
   return lib.fn<decltype(FormingFIO)>("FormingFIO")(text, buf.dest(), &buf.len);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Exports, OnlyTheTwentyFiveNamesAreVisible) {
   Lib lib;
   ASSERT_NE(lib.handle(), nullptr);
-  for (const char* name : kExports) EXPECT_NE(dlsym(lib.handle(), name), nullptr) << name;
+  for (const char* name : kExports)
+    EXPECT_NE(dlsym(lib.handle(), name), nullptr) << name;
   // Internal functions of the engine are not reachable.
-  for (const char* name : {"_ZN6deklin13ExceptionDictEv", "_ZN6deklin19CreateExceptionDictEv",
-                           "DeklinLoad", "_ZN6deklin8SplitFIOESt17basic_string_viewIDsSt11char_traitsIDsEERNSt7__cxx1112basic_stringIDsS2_SaIDsEEES8_S8_"})
+  for (const char* name :
+       {"_ZN6deklin13ExceptionDictEv", "_ZN6deklin19CreateExceptionDictEv",
+        "DeklinLoad",
+        "_ZN6deklin8SplitFIOESt17basic_string_viewIDsSt11char_traitsIDsEERNSt7_"
+        "_cxx1112basic_stringIDsS2_SaIDsEEES8_S8_"})
     EXPECT_EQ(dlsym(lib.handle(), name), nullptr) << name;
 
   // The dynamic symbol table holds exactly the 25 names.
@@ -199,17 +260,20 @@ TEST(Exports, OnlyTheTwentyFiveNamesAreVisible) {
   char line[1024];
   while (fgets(line, sizeof line, p)) {
     char addr[64], type[8], name[900];
-    if (sscanf(line, "%63s %7s %899s", addr, type, name) == 3) defined.insert(name);
+    if (sscanf(line, "%63s %7s %899s", addr, type, name) == 3)
+      defined.insert(name);
   }
   pclose(p);
-  const std::set<std::string> expected(std::begin(kExports), std::end(kExports));
+  const std::set<std::string> expected(std::begin(kExports),
+                                       std::end(kExports));
   EXPECT_EQ(defined, expected);
 }
 
 TEST(Exports, DictionaryCreatedAtLoadFromConfiguration) {
   ConfigureShippedDictionary();
   Lib lib;
-  auto getName = lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName");
+  auto getName =
+      lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName");
   Guarded buf(512);
   ASSERT_EQ(getName(buf.dest(), &buf.len), 0);
   EXPECT_EQ(buf.Stored(), U16(ShippedDic()));
@@ -221,14 +285,17 @@ TEST(Exports, DictionaryFreedAtUnload) {
   {
     Lib lib;
     Guarded buf(512);
-    lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(buf.dest(), &buf.len);
+    lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(buf.dest(),
+                                                                     &buf.len);
     EXPECT_EQ(buf.Stored(), U16(ShippedDic()));
   }
   // After unloading, a new load reads the configuration again.
   setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
   Lib lib;
   Guarded buf(16);
-  EXPECT_EQ(lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(buf.dest(), &buf.len), 0);
+  EXPECT_EQ(lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(
+                buf.dest(), &buf.len),
+            0);
   EXPECT_EQ(buf.len, 0);
   EXPECT_EQ(buf.At(0), 0);
 }
@@ -315,7 +382,8 @@ TEST(Exports, EveryCaseIsChecked) {
     if (!e.takesCase) continue;
     for (int32_t bad : {0, 7, -1, INT32_MAX}) {
       Guarded buf(40);
-      EXPECT_EQ(e.call(lib, bad, buf.dest(), &buf.len), -1) << e.name << " case " << bad;
+      EXPECT_EQ(e.call(lib, bad, buf.dest(), &buf.len), -1)
+          << e.name << " case " << bad;
       EXPECT_EQ(buf.len, 0) << e.name;
       EXPECT_TRUE(buf.ZeroFrom(0)) << e.name;
       EXPECT_TRUE(buf.GuardsIntact()) << e.name;
@@ -325,7 +393,8 @@ TEST(Exports, EveryCaseIsChecked) {
 
 // Every text export with the text, the capacity and the case: a result code
 // of the protocol and nothing written outside the capacity.
-void CheckStaysInBuffer(const Lib& lib, const std::u16string& in, int32_t cap, int32_t c) {
+void CheckStaysInBuffer(const Lib& lib, const std::u16string& in, int32_t cap,
+                        int32_t c) {
   for (const auto& e : TextExports(in.c_str())) {
     Guarded buf(cap);
     const int32_t r = e.call(lib, c, buf.dest(), &buf.len);
@@ -342,9 +411,11 @@ void CheckStaysInBuffer(const Lib& lib, const std::u16string& in, int32_t cap, i
 TEST(Exports, BadInputNeverWritesOutsideTheBuffer) {
   ConfigureShippedDictionary();
   Lib lib;
-  const std::u16string lone{u'И', char16_t(0xD800), u'в', char16_t(0xDC01), u'а', u'н'};
-  const std::u16string inputs[] = {u"", u"   ", u"John Smith Junior", u"12345,67", u"И.О.",
-                                   u"-", u"...", u"Ъ Ь Ы", lone};
+  const std::u16string lone{
+      u'И', char16_t(0xD800), u'в', char16_t(0xDC01), u'а', u'н'};
+  const std::u16string inputs[] = {u"",         u"   ",   u"John Smith Junior",
+                                   u"12345,67", u"И.О.",  u"-",
+                                   u"...",      u"Ъ Ь Ы", lone};
   for (const auto& in : inputs)
     for (int32_t cap : {0, 1, 7, 64})
       for (int32_t c : {1, 2, 6}) CheckStaysInBuffer(lib, in, cap, c);
@@ -380,7 +451,8 @@ TEST(Exports, LongInputsNeverWriteOutsideTheBuffer) {
   CheckStaysInBuffer(lib, std::u16string(3000, u'7'), 4096, 2);
 }
 
-std::u16string Repeat(std::u16string_view piece, int n, std::u16string_view sep) {
+std::u16string Repeat(std::u16string_view piece, int n,
+                      std::u16string_view sep) {
   std::u16string r;
   for (int i = 0; i < n; ++i) {
     if (i) r += sep;
@@ -405,62 +477,70 @@ TEST(Exports, LongInputsDeclinedInFull) {
     size_t i = 0;
     while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
     return ::testing::AssertionFailure()
-           << "lengths " << got.size() << " and " << want.size() << ", first difference at " << i;
+           << "lengths " << got.size() << " and " << want.size()
+           << ", first difference at " << i;
   };
   {
-    const std::u16string in = Repeat(u"Петров", kParts, u"-") + u" Иван Иванович";
+    const std::u16string in =
+        Repeat(u"Петров", kParts, u"-") + u" Иван Иванович";
     Guarded buf(1 << 18);
-    EXPECT_TRUE(same(text(lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS")(in.c_str(), 1, 2, buf.dest(),
-                                                                     &buf.len),
-                   buf),
-              Repeat(u"Петрова", kParts, u"-") + u" Ивана Ивановича"));
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS")(
+                              in.c_str(), 1, 2, buf.dest(), &buf.len),
+                          buf),
+                     Repeat(u"Петрова", kParts, u"-") + u" Ивана Ивановича"));
   }
   {
     const std::u16string last = Repeat(u"Петрова", kParts, u"-");
     Guarded buf(1 << 18);
     EXPECT_TRUE(same(text(lib.fn<decltype(GetFIODeklin)>("GetFIODeklin")(
-                       last.c_str(), u"Анна", u"Ивановна", 0, 5, buf.dest(), &buf.len),
-                   buf),
-              Repeat(u"Петровой", kParts, u"-") + u" Анной Ивановной"));
+                              last.c_str(), u"Анна", u"Ивановна", 0, 5,
+                              buf.dest(), &buf.len),
+                          buf),
+                     Repeat(u"Петровой", kParts, u"-") + u" Анной Ивановной"));
   }
   {
-    const std::u16string in = Repeat(u"Петрова", kParts, u"-") + u" Ивана Ивановича";
+    const std::u16string in =
+        Repeat(u"Петрова", kParts, u"-") + u" Ивана Ивановича";
     Guarded buf(1 << 18);
-    EXPECT_TRUE(same(text(lib.fn<decltype(GetNominativeDeklin)>("GetNominativeDeklin")(
-                       in.c_str(), buf.dest(), &buf.len),
-                   buf),
-              Repeat(u"Петров", kParts, u"-") + u" Иван Иванович"));
+    EXPECT_TRUE(
+        same(text(lib.fn<decltype(GetNominativeDeklin)>("GetNominativeDeklin")(
+                      in.c_str(), buf.dest(), &buf.len),
+                  buf),
+             Repeat(u"Петров", kParts, u"-") + u" Иван Иванович"));
   }
   {
     const std::u16string first = Repeat(u"Анна", kParts, u"-");
     Guarded buf(1 << 18);
-    EXPECT_TRUE(same(text(lib.fn<decltype(GetIFDeklin)>("GetIFDeklin")(first.c_str(), u"Петрова", 0, 3,
-                                                               buf.dest(), &buf.len),
-                   buf),
-              Repeat(u"Анне", kParts, u"-") + u" Петровой"));
+    EXPECT_TRUE(
+        same(text(lib.fn<decltype(GetIFDeklin)>("GetIFDeklin")(
+                      first.c_str(), u"Петрова", 0, 3, buf.dest(), &buf.len),
+                  buf),
+             Repeat(u"Анне", kParts, u"-") + u" Петровой"));
   }
   {
     const std::u16string post = Repeat(u"директор", kParts / 4, u" - ");
     Guarded buf(1 << 18);
-    EXPECT_TRUE(same(text(lib.fn<decltype(GetAppointmentDeklin)>("GetAppointmentDeklin")(
-                       post.c_str(), 2, buf.dest(), &buf.len),
-                   buf),
-              Repeat(u"директора", kParts / 4, u" - ")));
+    EXPECT_TRUE(same(
+        text(lib.fn<decltype(GetAppointmentDeklin)>("GetAppointmentDeklin")(
+                 post.c_str(), 2, buf.dest(), &buf.len),
+             buf),
+        Repeat(u"директора", kParts / 4, u" - ")));
   }
   {
     const std::u16string office = u"отдел" + std::u16string(kParts, u',');
     Guarded buf(1 << 18);
-    EXPECT_TRUE(same(text(lib.fn<decltype(GetOfficeDeklin)>("GetOfficeDeklin")(office.c_str(), 5,
-                                                                       buf.dest(), &buf.len),
-                   buf),
-              u"отделом" + Repeat(u",", kParts, u" ")));
+    EXPECT_TRUE(same(text(lib.fn<decltype(GetOfficeDeklin)>("GetOfficeDeklin")(
+                              office.c_str(), 5, buf.dest(), &buf.len),
+                          buf),
+                     u"отделом" + Repeat(u",", kParts, u" ")));
   }
   {
     const std::u16string office = Repeat(u"отдел", kParts / 4, u" ");
     const std::u16string post = u"начальник " + office;
     Guarded buf(1 << 18);
-    const int32_t r = lib.fn<decltype(GetFullAppointmentDeklin)>("GetFullAppointmentDeklin")(
-        post.c_str(), office.c_str(), 3, buf.dest(), &buf.len);
+    const int32_t r =
+        lib.fn<decltype(GetFullAppointmentDeklin)>("GetFullAppointmentDeklin")(
+            post.c_str(), office.c_str(), 3, buf.dest(), &buf.len);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(buf.Stored().substr(0, 11), u"начальнику ");
   }
@@ -469,14 +549,14 @@ TEST(Exports, LongInputsDeclinedInFull) {
     // or an internal failure.
     const std::u16string digits(kParts, u'9');
     Guarded buf(4096);
-    const int32_t r = lib.fn<decltype(SumInWords)>("SumInWords")(digits.c_str(), 1, 2, 0, 0,
-                                                                buf.dest(), &buf.len);
+    const int32_t r = lib.fn<decltype(SumInWords)>("SumInWords")(
+        digits.c_str(), 1, 2, 0, 0, buf.dest(), &buf.len);
     EXPECT_TRUE(r == 0 || r == -3) << r;
     EXPECT_TRUE(buf.GuardsIntact());
     Guarded num(4096);
     const std::u16string words = Repeat(u"сто", kParts / 4, u" ");
-    const int32_t n = lib.fn<decltype(DeclNumeral)>("DeclNumeral")(words.c_str(), 2, 1, 0, 0,
-                                                                  num.dest(), &num.len);
+    const int32_t n = lib.fn<decltype(DeclNumeral)>("DeclNumeral")(
+        words.c_str(), 2, 1, 0, 0, num.dest(), &num.len);
     EXPECT_TRUE(n == 0 || n == -3) << n;
     EXPECT_TRUE(num.GuardsIntact());
   }
@@ -499,7 +579,8 @@ TEST(Exports, GetSex) {
 TEST(Exports, GetDeklinIDAnswersACaseOrZero) {
   Lib lib;
   auto id = lib.fn<decltype(GetDeklinID)>("GetDeklinID");
-  for (const char16_t* s : {u"", static_cast<const char16_t*>(nullptr), u"12345", u"Иванову Ивану"}) {
+  for (const char16_t* s : {u"", static_cast<const char16_t*>(nullptr),
+                            u"12345", u"Иванову Ивану"}) {
     const int32_t r = id(s);
     EXPECT_TRUE(r >= 0 && r <= 6) << r;
   }
@@ -518,13 +599,21 @@ struct PartsBuf {
     rec.FirstNameLen = static_cast<uint32_t>(f);
     rec.MiddleNameLen = static_cast<uint32_t>(m);
   }
-  bool Guards() const { return last.GuardsIntact() && first.GuardsIntact() && middle.GuardsIntact(); }
-  std::u16string L() const { return std::u16string(rec.LastName, rec.LastNameLen); }
-  std::u16string F() const { return std::u16string(rec.FirstName, rec.FirstNameLen); }
-  std::u16string M() const { return std::u16string(rec.MiddleName, rec.MiddleNameLen); }
+  bool Guards() const {
+    return last.GuardsIntact() && first.GuardsIntact() && middle.GuardsIntact();
+  }
+  std::u16string L() const {
+    return std::u16string(rec.LastName, rec.LastNameLen);
+  }
+  std::u16string F() const {
+    return std::u16string(rec.FirstName, rec.FirstNameLen);
+  }
+  std::u16string M() const {
+    return std::u16string(rec.MiddleName, rec.MiddleNameLen);
+  }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Exports, GetFIOParts) {
   Lib lib;
@@ -540,14 +629,16 @@ TEST(Exports, GetFIOParts) {
   }
   {
     PartsBuf b(6, 2, 2);
-    EXPECT_EQ(parts(u"Петров И.О.", &b.rec), 0);  // exact fits carry no terminator
+    EXPECT_EQ(parts(u"Петров И.О.", &b.rec),
+              0);  // exact fits carry no terminator
     EXPECT_EQ(b.L(), u"Петров");
     EXPECT_EQ(b.F(), u"И.");
     EXPECT_EQ(b.M(), u"О.");
     EXPECT_TRUE(b.Guards());
   }
   {
-    PartsBuf b(20, 3, 3);  // first and middle name too long: the middle name's code
+    PartsBuf b(20, 3,
+               3);  // first and middle name too long: the middle name's code
     EXPECT_EQ(parts(u"Петров Иван Иванович", &b.rec), -5);
     EXPECT_EQ(b.F(), u"Ива");
     EXPECT_EQ(b.M(), u"Ива");
@@ -592,7 +683,10 @@ TEST(Exports, GetFIOParts) {
 
 TEST(Exports, FormingFIOExamples) {
   Lib lib;
-  struct { const char16_t* in; std::u16string out; } rows[] = {
+  struct {
+    const char16_t* in;
+    std::u16string out;
+  } rows[] = {
       {u"Иван Иванович Петров", u"Петров Иван Иванович"},
       {u"Рашид Мамед оглы Алиев", u"Алиев Рашид Мамед оглы"},
       {u"  Петров Иван ", u"Петров Иван"},
@@ -612,7 +706,8 @@ TEST(Exports, UpdateExceptionsAndSetDictionary) {
   Lib lib;
   auto update = lib.fn<decltype(UpdateExceptions)>("UpdateExceptions");
   auto setDict = lib.fn<decltype(SetDictionary)>("SetDictionary");
-  auto getName = lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName");
+  auto getName =
+      lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName");
   const auto name = [&] {
     Guarded buf(1024);
     EXPECT_EQ(getName(buf.dest(), &buf.len), 0);
@@ -646,7 +741,9 @@ TEST(Exports, UpdateExceptionsAndSetDictionary) {
   EXPECT_EQ(setDict(u"/nonexistent/x.dic"), 0);
 
   // The name of an existing file in UTF-16 with non-ASCII letters.
-  const std::string cyr = dir + "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C.dic";  // словарь
+  const std::string cyr = dir +
+                          "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1"
+                          "\x8C.dic";  // словарь
   WriteFile(cyr, "[LastName]\nЗоля\n");
   const std::u16string cyr16 = U16(dir) + u"словарь.dic";
   EXPECT_EQ(setDict(cyr16.c_str()), 1);
@@ -671,7 +768,8 @@ TEST(Exports, DictionariesThatLoadNothingAnswerFalse) {
   ASSERT_EQ(genitive(u"Петров Иван"), u"Петров Ивана");
 
   WriteFile(dir + "headers.dic", "[LastName]\n[FirstNameM]\n");
-  WriteFile(dir + "mask.dic", "[LastName]\nПетров\n*" + std::string(300, '?') + "\n");
+  WriteFile(dir + "mask.dic",
+            "[LastName]\nПетров\n*" + std::string(300, '?') + "\n");
   WriteFile(dir + "big.dic", "[LastName]\nПетров\n");
   ASSERT_EQ(truncate((dir + "big.dic").c_str(), (off_t(16) << 20) + 1), 0);
   for (const char* name : {"headers.dic", "mask.dic", "big.dic"}) {
@@ -688,7 +786,9 @@ TEST(Exports, GetExceptionsFileNameWithoutDictionary) {
   Lib lib;
   EXPECT_EQ(lib.fn<decltype(UpdateExceptions)>("UpdateExceptions")(), 0);
   Guarded buf(0);
-  EXPECT_EQ(lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(buf.dest(), &buf.len), 0);
+  EXPECT_EQ(lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName")(
+                buf.dest(), &buf.len),
+            0);
   EXPECT_EQ(buf.len, 0);
   EXPECT_TRUE(buf.GuardsIntact());
 }
@@ -697,9 +797,10 @@ TEST(Exports, GetExceptionsFileNameWithoutDictionary) {
 TEST(ExportFrame, DeclenErrorCodeZeroesTheBufferOtherFailuresWriteNothing) {
   {
     Guarded buf(6);
-    const int32_t r = deklin::RunExport(buf.dest(), &buf.len, []() -> std::u16string {
-      throw deklin::CreateDeclenError(deklin::kResBadSex, u"'x'");
-    });
+    const int32_t r =
+        deklin::RunExport(buf.dest(), &buf.len, []() -> std::u16string {
+          throw deklin::CreateDeclenError(deklin::kResBadSex, u"'x'");
+        });
     EXPECT_EQ(r, -2);
     EXPECT_EQ(buf.len, 0);
     EXPECT_TRUE(buf.ZeroFrom(0));
@@ -707,9 +808,9 @@ TEST(ExportFrame, DeclenErrorCodeZeroesTheBufferOtherFailuresWriteNothing) {
   }
   {
     Guarded buf(6);
-    const int32_t r = deklin::RunExport(buf.dest(), &buf.len, []() -> std::u16string {
-      throw std::bad_alloc();
-    });
+    const int32_t r =
+        deklin::RunExport(buf.dest(), &buf.len,
+                          []() -> std::u16string { throw std::bad_alloc(); });
     EXPECT_EQ(r, -6);
     EXPECT_EQ(buf.len, 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(buf.At(i), u'x');
@@ -719,10 +820,11 @@ TEST(ExportFrame, DeclenErrorCodeZeroesTheBufferOtherFailuresWriteNothing) {
     Guarded buf(3);
     buf.len = -2;
     bool ran = false;
-    EXPECT_EQ(deklin::RunExport(buf.dest(), &buf.len, [&] {
-                ran = true;
-                return std::u16string(u"abc");
-              }),
+    EXPECT_EQ(deklin::RunExport(buf.dest(), &buf.len,
+                                [&] {
+                                  ran = true;
+                                  return std::u16string(u"abc");
+                                }),
               -3);
     EXPECT_FALSE(ran);
     EXPECT_EQ(buf.len, -2);

@@ -22,10 +22,12 @@ Parts Split(std::u16string_view s) {
   return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SplitFIO, Examples) {
-  struct { std::u16string in, l, f, m; } rows[] = {
+  struct {
+    std::u16string in, l, f, m;
+  } rows[] = {
       {u"Алиев Рашид Мамед оглы", u"Алиев", u"Рашид", u"Мамед оглы"},
       {u"Алиев Рашид Мамед ОГЛЫ", u"Алиев", u"Рашид", u"Мамед ОГЛЫ"},
       {u"Алиева Лейла Рашид кызы", u"Алиева", u"Лейла", u"Рашид кызы"},
@@ -49,16 +51,35 @@ TEST(SplitFIO, Examples) {
 }
 
 TEST(SexByPatronymic, Examples) {
-  struct { std::u16string in; char16_t sex; } rows[] = {
-      {u"ИВАНОВИЧ", u'м'},   {u"Ивановича", u'м'},  {u"Ивановичу", u'м'}, {u"Ивановиче", u'м'},
-      {u"Ивановичем", u'м'}, {u"Ильич", u'м'},      {u"Мамед оглы", u'м'},
-      {u"Ивановна", u'ж'},   {u"Ивановны", u'ж'},   {u"Ивановне", u'ж'},  {u"Ивановну", u'ж'},
-      {u"Ивановной", u'ж'},  {u"Ильинична", u'ж'},  {u"Лейла кызы", u'ж'}, {u"Анна", u'ж'},
+  struct {
+    std::u16string in;
+    char16_t sex;
+  } rows[] = {
+      {u"ИВАНОВИЧ", u'м'},
+      {u"Ивановича", u'м'},
+      {u"Ивановичу", u'м'},
+      {u"Ивановиче", u'м'},
+      {u"Ивановичем", u'м'},
+      {u"Ильич", u'м'},
+      {u"Мамед оглы", u'м'},
+      {u"Ивановна", u'ж'},
+      {u"Ивановны", u'ж'},
+      {u"Ивановне", u'ж'},
+      {u"Ивановну", u'ж'},
+      {u"Ивановной", u'ж'},
+      {u"Ильинична", u'ж'},
+      {u"Лейла кызы", u'ж'},
+      {u"Анна", u'ж'},
       {u"  Петровна  ", u'ж'},
-      {u"И.", 0},            {u"", 0},              {u"   ", 0},          {u"Марина", 0},
-      {u"на", 0},            {u"Smith", 0},
+      {u"И.", 0},
+      {u"", 0},
+      {u"   ", 0},
+      {u"Марина", 0},
+      {u"на", 0},
+      {u"Smith", 0},
   };
-  for (const auto& r : rows) EXPECT_EQ(SexByPatronymic(r.in), r.sex) << U8(r.in);
+  for (const auto& r : rows)
+    EXPECT_EQ(SexByPatronymic(r.in), r.sex) << U8(r.in);
 }
 
 TEST(PatronymicKind, Examples) {
@@ -74,7 +95,9 @@ TEST(PatronymicKind, Examples) {
 }
 
 TEST(FormFIOOrder, Examples) {
-  struct { std::u16string in, out; } rows[] = {
+  struct {
+    std::u16string in, out;
+  } rows[] = {
       {u"Иван Иванович Петров", u"Петров Иван Иванович"},
       {u"  Анна\tПетровна  Сидорова ", u"Сидорова Анна Петровна"},
       {u"Рашид Мамед оглы Алиев", u"Алиев Рашид Мамед оглы"},
@@ -92,18 +115,22 @@ TEST(FormFIOOrder, Examples) {
 }
 
 TEST(CapitalizeName, Examples) {
-  struct { std::u16string in, out; } rows[] = {
-      {u"фон", u"фон"},     {u"ФОН", u"фон"},        {u" Де ", u"де"},
-      {u"петров-водкин", u"Петров-Водкин"},          {u"и.о.", u"И.О."},
-      {u"иванов  и.и.", u"Иванов  И.И."},            {u"И.", u"И."},
-      {u"ПЕТРОВ", u"Петров"}, {u"ёлкин", u"Ёлкин"},  {u"", u""},
+  struct {
+    std::u16string in, out;
+  } rows[] = {
+      {u"фон", u"фон"},     {u"ФОН", u"фон"},
+      {u" Де ", u"де"},     {u"петров-водкин", u"Петров-Водкин"},
+      {u"и.о.", u"И.О."},   {u"иванов  и.и.", u"Иванов  И.И."},
+      {u"И.", u"И."},       {u"ПЕТРОВ", u"Петров"},
+      {u"ёлкин", u"Ёлкин"}, {u"", u""},
       {u"o'нил", u"O'Нил"}, {u"д\u2019артаньян", u"Д\u2019Артаньян"},
   };
   for (const auto& r : rows) EXPECT_EQ(CapitalizeName(r.in), r.out) << U8(r.in);
 }
 
 TEST(HasCaseEnding, Examples) {
-  for (const char16_t* w : {u"Ивана", u"Марию", u"Ивану", u"Анне", u"Петя", u"Иваном", u"Сергеем", u"КОЛЕ"})
+  for (const char16_t* w : {u"Ивана", u"Марию", u"Ивану", u"Анне", u"Петя",
+                            u"Иваном", u"Сергеем", u"КОЛЕ"})
     EXPECT_TRUE(HasCaseEnding(w)) << U8(w);
   for (const char16_t* w : {u"Иван", u"Ли", u"Ким", u"Сяо", u"Анной"})
     EXPECT_FALSE(HasCaseEnding(w)) << U8(w);
@@ -115,7 +142,8 @@ TEST(IsShortForeignName, WorkedScores) {
   EXPECT_EQ(WordSyllableScore(u"Ким", false), 132);
   // Тол 132, стой 1132 * 8.
   EXPECT_GT(WordSyllableScore(u"Толстой", false), kShortNameScoreLimit);
-  EXPECT_EQ(AddSyllableScore(u"стой", 2), kShortNameScoreLimit + 1);  // 1132 * 8
+  EXPECT_EQ(AddSyllableScore(u"стой", 2),
+            kShortNameScoreLimit + 1);  // 1132 * 8
   EXPECT_EQ(AddSyllableScore(u"Тол", 1), 132);
   EXPECT_EQ(WordSyllableScore(u"Сяо", false), 13 + 3 * 8);
   EXPECT_EQ(WordSyllableScore(u"Сяо", true), 13);
@@ -131,12 +159,15 @@ TEST(IsShortForeignName, WorkedScores) {
 }
 
 TEST(IsShortForeignName, RussianEndingsAndVowelRules) {
-  EXPECT_TRUE(IsShortForeignName(u"Ска", u"Ли", u""));  // 3 letters: not "more than 3"
+  EXPECT_TRUE(
+      IsShortForeignName(u"Ска", u"Ли", u""));  // 3 letters: not "more than 3"
   EXPECT_FALSE(IsShortForeignName(u"Маска", u"Ли", u""));
   EXPECT_FALSE(IsShortForeignName(u"Ляя", u"Ли", u""));
   EXPECT_FALSE(IsShortForeignName(u"Мин", u"Ли", u""));
-  EXPECT_FALSE(IsShortForeignName(u"Ли", u"Бвг", u""));      // no vowel in the first name
-  EXPECT_FALSE(IsShortForeignName(u"Пн", u"Ли", u""));       // a last name without a vowel
+  EXPECT_FALSE(
+      IsShortForeignName(u"Ли", u"Бвг", u""));  // no vowel in the first name
+  EXPECT_FALSE(
+      IsShortForeignName(u"Пн", u"Ли", u""));  // a last name without a vowel
   EXPECT_FALSE(IsShortForeignName(u"Ли", u"", u""));
   // More than 6 vowels is never short.
   EXPECT_FALSE(IsShortForeignName(u"Аоу", u"Аоу", u"Ао"));

@@ -11,563 +11,581 @@ namespace {
 
 // Runs with the shipped dictionary when the parameter is true.
 class Norms : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
-    {
-        const auto& lib = Lib::Get();
-        ASSERT_NE(lib.UpdateExceptions, nullptr);
-        if (!GetParam())
-            return;
-        folder_ = TempFolder();
-        fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "except.dic", folder_ / "except.dic",
-                      fs::copy_options::overwrite_existing);
-        PointConfigAt(folder_, folder_.string());
-        ASSERT_EQ(lib.UpdateExceptions(), 1);
-    }
-    void TearDown() override
-    {
-        if (!GetParam())
-            return;
-        std::error_code ec;
-        fs::remove(folder_ / "except.dic", ec);
-        Lib::Get().UpdateExceptions();
-        ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
-        fs::remove_all(folder_, ec);
-    }
-    fs::path folder_;
+ protected:
+  void SetUp() override {
+    const auto& lib = Lib::Get();
+    ASSERT_NE(lib.UpdateExceptions, nullptr);
+    if (!GetParam()) return;
+    folder_ = TempFolder();
+    fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "except.dic",
+                  folder_ / "except.dic", fs::copy_options::overwrite_existing);
+    PointConfigAt(folder_, folder_.string());
+    ASSERT_EQ(lib.UpdateExceptions(), 1);
+  }
+  void TearDown() override {
+    if (!GetParam()) return;
+    std::error_code ec;
+    fs::remove(folder_ / "except.dic", ec);
+    Lib::Get().UpdateExceptions();
+    ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+    fs::remove_all(folder_, ec);
+  }
+  fs::path folder_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Dictionary, Norms, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Shipped" : "None"; });
+                         [](const auto& info) {
+                           return info.param ? "Shipped" : "None";
+                         });
 
 template <class F>
-F Fn(const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(Lib::Get().handle, name));
+F Fn(const char* name) {
+  return reinterpret_cast<F>(::dlsym(Lib::Get().handle, name));
 }
 
 struct Row {
-    const char16_t* given;
-    int caseNo;
-    const char16_t* expected;
+  const char16_t* given;
+  int caseNo;
+  const char16_t* expected;
 };
 
 // sex: 1 man, 0 woman, -1 found by the library.
-void CheckNames(const Row* rows, size_t n, int sex)
-{
-    for (size_t i = 0; i < n; ++i) {
-        const Row& c = rows[i];
-        Result r = sex < 0 ? FSAS(c.given, c.caseNo) : FS(c.given, sex == 1, c.caseNo);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(U8(r.text), U8(c.expected)) << U8(c.given) << ", case " << c.caseNo;
-    }
+void CheckNames(const Row* rows, size_t n, int sex) {
+  for (size_t i = 0; i < n; ++i) {
+    const Row& c = rows[i];
+    Result r =
+        sex < 0 ? FSAS(c.given, c.caseNo) : FS(c.given, sex == 1, c.caseNo);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(U8(r.text), U8(c.expected))
+        << U8(c.given) << ", case " << c.caseNo;
+  }
 }
 
 template <size_t N>
-void CheckNames(const Row (&rows)[N], int sex)
-{
-    CheckNames(rows, N, sex);
+void CheckNames(const Row (&rows)[N], int sex) {
+  CheckNames(rows, N, sex);
 }
 
-} // namespace
+}  // namespace
 
-TEST_P(Norms, PatronymicsStressedOnTheEnding)
-{
-    const Row men[] = {
-        {u"Ленин Владимир Ильич", 5, u"Лениным Владимиром Ильичом"},
-        {u"Петров Иван Кузьмич", 5, u"Петровым Иваном Кузьмичом"},
-        {u"Сидоров Пётр Лукич", 5, u"Сидоровым Петром Лукичом"},
-        {u"Фомин Олег Фомич", 5, u"Фоминым Олегом Фомичом"},
-        {u"Фомин Олег Фомич", 2, u"Фомина Олега Фомича"},
-        // Stressed before the ending: -ем stays.
-        {u"Петров Иван Никитич", 5, u"Петровым Иваном Никитичем"},
-        {u"Петров Иван Саввич", 5, u"Петровым Иваном Саввичем"},
-        {u"Петров Иван Иванович", 5, u"Петровым Иваном Ивановичем"},
-    };
-    CheckNames(men, 1);
-    for (const char16_t* given : {u"Ленин Владимир Ильичом", u"Фомин Олег Фомичом"}) {
-        EXPECT_EQ(Lib::Get().GetDeklinID(given), 5) << U8(given);
-    }
-    EXPECT_EQ(U8(Nominative(u"Лениным Владимиром Ильичом").text), U8(u"Ленин Владимир Ильич"));
-    EXPECT_EQ(U8(Nominative(u"Петровым Иваном Кузьмичом").text), U8(u"Петров Иван Кузьмич"));
+TEST_P(Norms, PatronymicsStressedOnTheEnding) {
+  const Row men[] = {
+      {u"Ленин Владимир Ильич", 5, u"Лениным Владимиром Ильичом"},
+      {u"Петров Иван Кузьмич", 5, u"Петровым Иваном Кузьмичом"},
+      {u"Сидоров Пётр Лукич", 5, u"Сидоровым Петром Лукичом"},
+      {u"Фомин Олег Фомич", 5, u"Фоминым Олегом Фомичом"},
+      {u"Фомин Олег Фомич", 2, u"Фомина Олега Фомича"},
+      // Stressed before the ending: -ем stays.
+      {u"Петров Иван Никитич", 5, u"Петровым Иваном Никитичем"},
+      {u"Петров Иван Саввич", 5, u"Петровым Иваном Саввичем"},
+      {u"Петров Иван Иванович", 5, u"Петровым Иваном Ивановичем"},
+  };
+  CheckNames(men, 1);
+  for (const char16_t* given :
+       {u"Ленин Владимир Ильичом", u"Фомин Олег Фомичом"}) {
+    EXPECT_EQ(Lib::Get().GetDeklinID(given), 5) << U8(given);
+  }
+  EXPECT_EQ(U8(Nominative(u"Лениным Владимиром Ильичом").text),
+            U8(u"Ленин Владимир Ильич"));
+  EXPECT_EQ(U8(Nominative(u"Петровым Иваном Кузьмичом").text),
+            U8(u"Петров Иван Кузьмич"));
 }
 
-TEST_P(Norms, MensFirstNamesInIya)
-{
-    const Row rows[] = {
-        {u"Петров Захария Иванович", 2, u"Петрова Захарии Ивановича"},
-        {u"Петров Захария Иванович", 3, u"Петрову Захарии Ивановичу"},
-        {u"Петров Захария Иванович", 4, u"Петрова Захарию Ивановича"},
-        {u"Петров Захария Иванович", 5, u"Петровым Захарией Ивановичем"},
-        {u"Петров Иеремия Иванович", 6, u"Петрове Иеремии Ивановиче"},
-        // Other men's names in -я keep their endings.
-        {u"Петров Илья Иванович", 3, u"Петрову Илье Ивановичу"},
-    };
-    CheckNames(rows, 1);
+TEST_P(Norms, MensFirstNamesInIya) {
+  const Row rows[] = {
+      {u"Петров Захария Иванович", 2, u"Петрова Захарии Ивановича"},
+      {u"Петров Захария Иванович", 3, u"Петрову Захарии Ивановичу"},
+      {u"Петров Захария Иванович", 4, u"Петрова Захарию Ивановича"},
+      {u"Петров Захария Иванович", 5, u"Петровым Захарией Ивановичем"},
+      {u"Петров Иеремия Иванович", 6, u"Петрове Иеремии Ивановиче"},
+      // Other men's names in -я keep their endings.
+      {u"Петров Илья Иванович", 3, u"Петрову Илье Ивановичу"},
+  };
+  CheckNames(rows, 1);
 }
 
-TEST_P(Norms, ForeignFirstNamesWithAVowelBeforeA)
-{
-    const Row rows[] = {
-        {u"Росси Андреа", 2, u"Росси Андреа"},
-        {u"Петрова Леа Ивановна", 5, u"Петровой Леа Ивановной"},
-        {u"Каллас Мариа", 3, u"Каллас Мариа"},
-        {u"Петрова Анна Ивановна", 2, u"Петровой Анны Ивановны"},
-        {u"Петрова Майя Ивановна", 3, u"Петровой Майе Ивановне"},
-    };
-    CheckNames(rows, 0);
-    CheckNames({{u"Росси Андреа", 5, u"Росси Андреа"}}, 1);
+TEST_P(Norms, ForeignFirstNamesWithAVowelBeforeA) {
+  const Row rows[] = {
+      {u"Росси Андреа", 2, u"Росси Андреа"},
+      {u"Петрова Леа Ивановна", 5, u"Петровой Леа Ивановной"},
+      {u"Каллас Мариа", 3, u"Каллас Мариа"},
+      {u"Петрова Анна Ивановна", 2, u"Петровой Анны Ивановны"},
+      {u"Петрова Майя Ивановна", 3, u"Петровой Майе Ивановне"},
+  };
+  CheckNames(rows, 0);
+  CheckNames({{u"Росси Андреа", 5, u"Росси Андреа"}}, 1);
 }
 
-TEST_P(Norms, TwoLetterLastNames)
-{
-    const Row men[] = {
-        {u"Юн Иван", 3, u"Юну Ивану"},       {u"Ус Пётр", 2, u"Уса Петра"},
-        {u"Ус Пётр", 5, u"Усом Петром"},     {u"Ли Иван", 2, u"Ли Ивана"},
-        {u"Ко Иван", 3, u"Ко Ивану"},
-    };
-    CheckNames(men, 1);
-    // Women's last names in a consonant stay as written.
-    CheckNames({{u"Юн Анна", 3, u"Юн Анне"}, {u"Ус Анна", 2, u"Ус Анны"}}, 0);
+TEST_P(Norms, TwoLetterLastNames) {
+  const Row men[] = {
+      {u"Юн Иван", 3, u"Юну Ивану"},   {u"Ус Пётр", 2, u"Уса Петра"},
+      {u"Ус Пётр", 5, u"Усом Петром"}, {u"Ли Иван", 2, u"Ли Ивана"},
+      {u"Ко Иван", 3, u"Ко Ивану"},
+  };
+  CheckNames(men, 1);
+  // Women's last names in a consonant stay as written.
+  CheckNames({{u"Юн Анна", 3, u"Юн Анне"}, {u"Ус Анна", 2, u"Ус Анны"}}, 0);
 }
 
-TEST_P(Norms, InitialsOnlyWithTheSexFoundByTheLibrary)
-{
-    const Row rows[] = {
-        {u"Иванов И.И.", 2, u"Иванова И.И."},
-        {u"Иванов И. И.", 3, u"Иванову И.И."},
-        {u"Петрова А.С.", 5, u"Петровой А.С."},
-        {u"Петрова А. С.", 2, u"Петровой А.С."},
-        {u"Семенов Д.", 6, u"Семенове Д."},
-        {u"Достоевский Ф.М.", 2, u"Достоевского Ф.М."},
-        {u"Толстая С.А.", 3, u"Толстой С.А."},
-        {u"Петров-Водкин К.С.", 2, u"Петрова-Водкина К.С."},
-        // Initials before the last name stay as written.
-        {u"И.И. Иванов", 2, u"И.И. Иванова"},
-        {u"И. И. Иванов", 5, u"И. И. Ивановым"},
-        {u"А.С. Петрова", 3, u"А.С. Петровой"},
-        // The first name tells the sex, whatever the last name.
-        {u"Бондарь Иван", 2, u"Бондаря Ивана"},
-        {u"Бондарь Анна", 2, u"Бондарь Анны"},
-        {u"Иванов Иван", 5, u"Ивановым Иваном"},
-        {u"Шевчук Никита", 3, u"Шевчуку Никите"},
-        {u"Шевчук Любовь И.", 3, u"Шевчук Любови И."},
-        // The patronymic first.
-        {u"Бондарь Саша Ивановна", 2, u"Бондарь Саши Ивановны"},
-        // Nothing tells the sex: the text comes back as given.
-        {u"Бондарь И.О.", 2, u"Бондарь И.О."},
-        {u"Ким И.", 3, u"Ким И."},
-        {u"Шевчук Саша", 2, u"Шевчук Саша"},
-    };
-    CheckNames(rows, -1);
-    // A given sex still decides.
-    CheckNames({{u"И.И. Иванова", 2, u"И.И. Ивановой"}}, 0);
-    CheckNames({{u"Бондарь И.О.", 2, u"Бондаря И.О."}}, 1);
+TEST_P(Norms, InitialsOnlyWithTheSexFoundByTheLibrary) {
+  const Row rows[] = {
+      {u"Иванов И.И.", 2, u"Иванова И.И."},
+      {u"Иванов И. И.", 3, u"Иванову И.И."},
+      {u"Петрова А.С.", 5, u"Петровой А.С."},
+      {u"Петрова А. С.", 2, u"Петровой А.С."},
+      {u"Семенов Д.", 6, u"Семенове Д."},
+      {u"Достоевский Ф.М.", 2, u"Достоевского Ф.М."},
+      {u"Толстая С.А.", 3, u"Толстой С.А."},
+      {u"Петров-Водкин К.С.", 2, u"Петрова-Водкина К.С."},
+      // Initials before the last name stay as written.
+      {u"И.И. Иванов", 2, u"И.И. Иванова"},
+      {u"И. И. Иванов", 5, u"И. И. Ивановым"},
+      {u"А.С. Петрова", 3, u"А.С. Петровой"},
+      // The first name tells the sex, whatever the last name.
+      {u"Бондарь Иван", 2, u"Бондаря Ивана"},
+      {u"Бондарь Анна", 2, u"Бондарь Анны"},
+      {u"Иванов Иван", 5, u"Ивановым Иваном"},
+      {u"Шевчук Никита", 3, u"Шевчуку Никите"},
+      {u"Шевчук Любовь И.", 3, u"Шевчук Любови И."},
+      // The patronymic first.
+      {u"Бондарь Саша Ивановна", 2, u"Бондарь Саши Ивановны"},
+      // Nothing tells the sex: the text comes back as given.
+      {u"Бондарь И.О.", 2, u"Бондарь И.О."},
+      {u"Ким И.", 3, u"Ким И."},
+      {u"Шевчук Саша", 2, u"Шевчук Саша"},
+  };
+  CheckNames(rows, -1);
+  // A given sex still decides.
+  CheckNames({{u"И.И. Иванова", 2, u"И.И. Ивановой"}}, 0);
+  CheckNames({{u"Бондарь И.О.", 2, u"Бондаря И.О."}}, 1);
 }
 
-TEST_P(Norms, ApostropheKeepsTheCapital)
-{
-    const Row rows[] = {
-        {u"Д'Артаньян Шарль", 2, u"Д'Артаньяна Шарля"},
-        {u"д'артаньян", 5, u"Д'Артаньяном"},
-        {u"О'Нил Юджин", 3, u"О'Нилу Юджину"},
-        {u"О\u2019Нил", 2, u"О\u2019Нила"},
-    };
-    CheckNames(rows, 1);
+TEST_P(Norms, ApostropheKeepsTheCapital) {
+  const Row rows[] = {
+      {u"Д'Артаньян Шарль", 2, u"Д'Артаньяна Шарля"},
+      {u"д'артаньян", 5, u"Д'Артаньяном"},
+      {u"О'Нил Юджин", 3, u"О'Нилу Юджину"},
+      {u"О\u2019Нил", 2, u"О\u2019Нила"},
+  };
+  CheckNames(rows, 1);
 }
 
 namespace {
 
 // Ten-thousandths of a unit, as the interface passes money.
-constexpr int64_t Money(int64_t units, int64_t cents = 0) { return units * 10000 + cents * 100; }
-
-std::string Amount(int64_t value, const char16_t* iso, int caseNo)
-{
-    Result r = CallText(Fn<decltype(&::DeclCurrency)>("DeclCurrency"), value, iso, caseNo,
-                        uint8_t(3));
-    EXPECT_EQ(r.code, 0);
-    return U8(r.text);
+constexpr int64_t Money(int64_t units, int64_t cents = 0) {
+  return units * 10000 + cents * 100;
 }
 
-std::string Numeral(const char16_t* words, int caseNo)
-{
-    Result r = CallText(Fn<decltype(&::DeclNumeral)>("DeclNumeral"), words, caseNo, int8_t(1),
-                        uint8_t(0), uint8_t(0));
-    EXPECT_EQ(r.code, 0);
-    return U8(r.text);
+std::string Amount(int64_t value, const char16_t* iso, int caseNo) {
+  Result r = CallText(Fn<decltype(&::DeclCurrency)>("DeclCurrency"), value, iso,
+                      caseNo, uint8_t(3));
+  EXPECT_EQ(r.code, 0);
+  return U8(r.text);
 }
 
-} // namespace
+std::string Numeral(const char16_t* words, int caseNo) {
+  Result r = CallText(Fn<decltype(&::DeclNumeral)>("DeclNumeral"), words,
+                      caseNo, int8_t(1), uint8_t(0), uint8_t(0));
+  EXPECT_EQ(r.code, 0);
+  return U8(r.text);
+}
 
-TEST_P(Norms, CountedNounAfterThousandsMillionsAndZero)
-{
-    // The shipped currency catalogue too, when the dictionary is in use.
-    if (GetParam()) {
-        fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt", folder_ / "Currency.txt",
-                      fs::copy_options::overwrite_existing);
-        ::setenv("DEKLIN_DATA_DIR", folder_.c_str(), 1);
-    }
-    struct C {
-        int64_t value;
-        const char16_t* iso;
-        int caseNo;
-        const char* expected;
-    } cases[] = {
-        {Money(1000), u"RUB", 3, "одной тысяче рублей 00 копейкам"},
-        {Money(1000), u"RUB", 5, "одной тысячей рублей 00 копейками"},
-        {Money(1000), u"RUB", 4, "одну тысячу рублей 00 копеек"},
-        {Money(1000000), u"RUB", 5, "одним миллионом рублей 00 копейками"},
-        {Money(2000), u"RUB", 6, "двух тысячах рублей 00 копейках"},
-        {Money(5000000000), u"RUB", 3, "пяти миллиардам рублей 00 копейкам"},
-        {Money(0), u"RUB", 5, "нолем рублей 00 копейками"},
-        {Money(1000, 50), u"RUB", 3, "одной тысяче рублей 50 копейкам"},
-        // Other numbers keep the case of the sentence.
-        {Money(1001), u"RUB", 3, "одной тысяче одному рублю 00 копейкам"},
-        {Money(1005), u"RUB", 5, "одной тысячей пятью рублями 00 копейками"},
-        {Money(21, 1), u"RUB", 5, "двадцатью одним рублем 01 копейкой"},
-        {Money(2), u"EUR", 3, "двум евро 00 центам"},
-        {Money(3000), u"EUR", 5, "тремя тысячами евро 00 центами"},
-    };
-    for (const C& c : cases)
-        EXPECT_EQ(Amount(c.value, c.iso, c.caseNo), c.expected) << c.value << ", case " << c.caseNo;
-    if (GetParam()) {
-        EXPECT_EQ(Amount(Money(1000), u"CHF", 3), "одной тысяче швейцарских франков 00 сантимам");
-        EXPECT_EQ(Amount(Money(3000), u"USD", 3), "трем тысячам долларов США 00 центам");
-        EXPECT_EQ(Amount(Money(2), u"USD", 3), "двум долларам США 00 центам");
-        ::unsetenv("DEKLIN_DATA_DIR");
-    }
+}  // namespace
 
-    EXPECT_EQ(Numeral(u"ноль целых и пять десятых", 5), "нолем целых и пятью десятыми");
-    EXPECT_EQ(Numeral(u"ноль целых и пять десятых", 3), "нолю целых и пяти десятым");
-    EXPECT_EQ(Numeral(u"две целых и пять десятых", 5), "двумя целыми и пятью десятыми");
-    EXPECT_EQ(Numeral(u"одна тысяча", 3), "одной тысяче");
+TEST_P(Norms, CountedNounAfterThousandsMillionsAndZero) {
+  // The shipped currency catalogue too, when the dictionary is in use.
+  if (GetParam()) {
+    fs::copy_file(fs::path(DEKLIN_DATA_DIR_SRC) / "Currency.txt",
+                  folder_ / "Currency.txt",
+                  fs::copy_options::overwrite_existing);
+    ::setenv("DEKLIN_DATA_DIR", folder_.c_str(), 1);
+  }
+  struct C {
+    int64_t value;
+    const char16_t* iso;
+    int caseNo;
+    const char* expected;
+  } cases[] = {
+      {Money(1000), u"RUB", 3, "одной тысяче рублей 00 копейкам"},
+      {Money(1000), u"RUB", 5, "одной тысячей рублей 00 копейками"},
+      {Money(1000), u"RUB", 4, "одну тысячу рублей 00 копеек"},
+      {Money(1000000), u"RUB", 5, "одним миллионом рублей 00 копейками"},
+      {Money(2000), u"RUB", 6, "двух тысячах рублей 00 копейках"},
+      {Money(5000000000), u"RUB", 3, "пяти миллиардам рублей 00 копейкам"},
+      {Money(0), u"RUB", 5, "нолем рублей 00 копейками"},
+      {Money(1000, 50), u"RUB", 3, "одной тысяче рублей 50 копейкам"},
+      // Other numbers keep the case of the sentence.
+      {Money(1001), u"RUB", 3, "одной тысяче одному рублю 00 копейкам"},
+      {Money(1005), u"RUB", 5, "одной тысячей пятью рублями 00 копейками"},
+      {Money(21, 1), u"RUB", 5, "двадцатью одним рублем 01 копейкой"},
+      {Money(2), u"EUR", 3, "двум евро 00 центам"},
+      {Money(3000), u"EUR", 5, "тремя тысячами евро 00 центами"},
+  };
+  for (const C& c : cases)
+    EXPECT_EQ(Amount(c.value, c.iso, c.caseNo), c.expected)
+        << c.value << ", case " << c.caseNo;
+  if (GetParam()) {
+    EXPECT_EQ(Amount(Money(1000), u"CHF", 3),
+              "одной тысяче швейцарских франков 00 сантимам");
+    EXPECT_EQ(Amount(Money(3000), u"USD", 3),
+              "трем тысячам долларов США 00 центам");
+    EXPECT_EQ(Amount(Money(2), u"USD", 3), "двум долларам США 00 центам");
+    ::unsetenv("DEKLIN_DATA_DIR");
+  }
+
+  EXPECT_EQ(Numeral(u"ноль целых и пять десятых", 5),
+            "нолем целых и пятью десятыми");
+  EXPECT_EQ(Numeral(u"ноль целых и пять десятых", 3),
+            "нолю целых и пяти десятым");
+  EXPECT_EQ(Numeral(u"две целых и пять десятых", 5),
+            "двумя целыми и пятью десятыми");
+  EXPECT_EQ(Numeral(u"одна тысяча", 3), "одной тысяче");
 }
 
 namespace {
 
 struct PostRow {
-    const char16_t* post;   // empty: an office alone
-    const char16_t* office; // empty: a post alone
-    int caseNo;
-    const char16_t* expected;
+  const char16_t* post;    // empty: an office alone
+  const char16_t* office;  // empty: a post alone
+  int caseNo;
+  const char16_t* expected;
 };
 
-void CheckPosts(std::initializer_list<PostRow> rows)
-{
-    const auto post = Fn<decltype(&::GetAppointmentDeklin)>("GetAppointmentDeklin");
-    const auto office = Fn<decltype(&::GetOfficeDeklin)>("GetOfficeDeklin");
-    const auto full = Fn<decltype(&::GetFullAppointmentDeklin)>("GetFullAppointmentDeklin");
-    for (const PostRow& c : rows) {
-        const std::u16string_view p(c.post), o(c.office);
-        Result r = o.empty()   ? CallText(post, c.post, c.caseNo)
-                   : p.empty() ? CallText(office, c.office, c.caseNo)
-                               : CallText(full, c.post, c.office, c.caseNo);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(U8(r.text), U8(c.expected))
-            << U8(c.post) << " | " << U8(c.office) << ", case " << c.caseNo;
-    }
+void CheckPosts(std::initializer_list<PostRow> rows) {
+  const auto post =
+      Fn<decltype(&::GetAppointmentDeklin)>("GetAppointmentDeklin");
+  const auto office = Fn<decltype(&::GetOfficeDeklin)>("GetOfficeDeklin");
+  const auto full =
+      Fn<decltype(&::GetFullAppointmentDeklin)>("GetFullAppointmentDeklin");
+  for (const PostRow& c : rows) {
+    const std::u16string_view p(c.post), o(c.office);
+    Result r = o.empty()   ? CallText(post, c.post, c.caseNo)
+               : p.empty() ? CallText(office, c.office, c.caseNo)
+                           : CallText(full, c.post, c.office, c.caseNo);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(U8(r.text), U8(c.expected))
+        << U8(c.post) << " | " << U8(c.office) << ", case " << c.caseNo;
+  }
 }
 
-} // namespace
+}  // namespace
 
-TEST_P(Norms, QuotedNamesAndPrepositionalPhrasesStayAsWritten)
-{
+TEST_P(Norms, QuotedNamesAndPrepositionalPhrasesStayAsWritten) {
+  CheckPosts({
+      {u"", u"ПАО «Сбербанк России»", 2, u"ПАО «Сбербанк России»"},
+      {u"", u"ПАО «Сбербанк России»", 5, u"ПАО «Сбербанк России»"},
+      {u"", u"ООО \"Ромашка\"", 3, u"ООО \"Ромашка\""},
+      {u"", u"ГБУЗ «Городская больница № 1»", 6,
+       u"ГБУЗ «Городская больница № 1»"},
+      {u"", u"завод «Красный пролетарий»", 2, u"завода «Красный пролетарий»"},
+      {u"", u"акционерное общество «Газпром»", 5,
+       u"акционерным обществом «Газпром»"},
+      {u"", u"УФССП России по Новосибирской области", 2,
+       u"УФССП России по Новосибирской области"},
+      {u"", u"управление по делам молодежи", 3,
+       u"управлению по делам молодежи"},
+      {u"генеральный директор", u"ООО «Ромашка»", 2,
+       u"генерального директора ООО «Ромашка»"},
+      {u"директор", u"МУП «Водоканал»", 5, u"директором МУП «Водоканал»"},
+      {u"директор", u"ФГУП «Почта России»", 3,
+       u"директору ФГУП «Почта России»"},
+      {u"начальник", u"отдел по работе с обращениями", 2,
+       u"начальника отдела по работе с обращениями"},
+  });
+}
+
+TEST_P(Norms, PostsThatGovernTheInstrumental) {
+  CheckPosts({
+      {u"управляющий", u"филиал", 1, u"управляющий филиалом"},
+      {u"управляющий", u"филиал", 2, u"управляющего филиалом"},
+      {u"управляющая", u"отделение банка", 3, u"управляющей отделением банка"},
+      {u"управляющий филиалом", u"", 5, u"управляющим филиалом"},
+      {u"командующий", u"округ", 2, u"командующего округом"},
+      {u"заведующий", u"отдел кадров", 2, u"заведующего отделом кадров"},
+  });
+}
+
+TEST_P(Norms, ProperNamesOfOfficesKeepTheirCapitals) {
+  CheckPosts({
+      {u"председатель", u"Арбитражный суд города Москвы", 2,
+       u"председателя Арбитражного суда города Москвы"},
+      {u"начальник", u"Управление Росреестра по Новосибирской области", 2,
+       u"начальника Управления Росреестра по Новосибирской области"},
+      {u"начальник", u"Отдел МВД России по району Хамовники", 3,
+       u"начальнику Отдела МВД России по району Хамовники"},
+      // A common noun still starts with a small letter, also before the
+      // name of its organisation.
+      {u"главный специалист", u"Отдел кадров", 3,
+       u"главному специалисту отдела кадров"},
+      {u"начальник", u"Отдел кадров ООО «Ромашка»", 2,
+       u"начальника отдела кадров ООО «Ромашка»"},
+      {u"начальник", u"Юридический отдел АО «Газ»", 5,
+       u"начальником юридического отдела АО «Газ»"},
+  });
+  // Names that only the shipped dictionary knows as proper names.
+  if (GetParam())
     CheckPosts({
-        {u"", u"ПАО «Сбербанк России»", 2, u"ПАО «Сбербанк России»"},
-        {u"", u"ПАО «Сбербанк России»", 5, u"ПАО «Сбербанк России»"},
-        {u"", u"ООО \"Ромашка\"", 3, u"ООО \"Ромашка\""},
-        {u"", u"ГБУЗ «Городская больница № 1»", 6, u"ГБУЗ «Городская больница № 1»"},
-        {u"", u"завод «Красный пролетарий»", 2, u"завода «Красный пролетарий»"},
-        {u"", u"акционерное общество «Газпром»", 5, u"акционерным обществом «Газпром»"},
-        {u"", u"УФССП России по Новосибирской области", 2, u"УФССП России по Новосибирской области"},
-        {u"", u"управление по делам молодежи", 3, u"управлению по делам молодежи"},
-        {u"генеральный директор", u"ООО «Ромашка»", 2, u"генерального директора ООО «Ромашка»"},
-        {u"директор", u"МУП «Водоканал»", 5, u"директором МУП «Водоканал»"},
-        {u"директор", u"ФГУП «Почта России»", 3, u"директору ФГУП «Почта России»"},
-        {u"начальник", u"отдел по работе с обращениями", 2, u"начальника отдела по работе с обращениями"},
+        {u"председатель", u"Суд по интеллектуальным правам", 2,
+         u"председателя Суда по интеллектуальным правам"},
+        {u"председатель", u"Девятый арбитражный апелляционный суд", 2,
+         u"председателя Девятого арбитражного апелляционного суда"},
+        {u"прокурор", u"Прокуратура района", 3,
+         u"прокурору Прокуратуры района"},
+        {u"руководитель", u"Управление делами", 2,
+         u"руководителя Управления делами"},
     });
 }
 
-TEST_P(Norms, PostsThatGovernTheInstrumental)
-{
-    CheckPosts({
-        {u"управляющий", u"филиал", 1, u"управляющий филиалом"},
-        {u"управляющий", u"филиал", 2, u"управляющего филиалом"},
-        {u"управляющая", u"отделение банка", 3, u"управляющей отделением банка"},
-        {u"управляющий филиалом", u"", 5, u"управляющим филиалом"},
-        {u"командующий", u"округ", 2, u"командующего округом"},
-        {u"заведующий", u"отдел кадров", 2, u"заведующего отделом кадров"},
-    });
+TEST_P(Norms, PostsTypedInCapitals) {
+  CheckPosts({
+      {u"ГЕНЕРАЛЬНЫЙ ДИРЕКТОР", u"", 2, u"ГЕНЕРАЛЬНОГО ДИРЕКТОРА"},
+      {u"ГЕНЕРАЛЬНЫЙ ДИРЕКТОР", u"", 5, u"ГЕНЕРАЛЬНЫМ ДИРЕКТОРОМ"},
+      {u"ГЛАВНЫЙ БУХГАЛТЕР", u"", 3, u"ГЛАВНОМУ БУХГАЛТЕРУ"},
+      {u"НАЧАЛЬНИК ОТДЕЛА ГИБДД", u"", 2, u"НАЧАЛЬНИКА ОТДЕЛА ГИБДД"},
+      {u"ДИРЕКТОР", u"ООО «РОМАШКА»", 3, u"ДИРЕКТОРУ ООО «РОМАШКА»"},
+      {u"", u"ОТДЕЛ КАДРОВ", 6, u"ОТДЕЛЕ КАДРОВ"},
+      // Short words in capitals are abbreviations.
+      {u"", u"ГУ МВД", 2, u"ГУ МВД"},
+      {u"", u"УФССП", 5, u"УФССП"},
+  });
 }
 
-TEST_P(Norms, ProperNamesOfOfficesKeepTheirCapitals)
-{
-    CheckPosts({
-        {u"председатель", u"Арбитражный суд города Москвы", 2,
-         u"председателя Арбитражного суда города Москвы"},
-        {u"начальник", u"Управление Росреестра по Новосибирской области", 2,
-         u"начальника Управления Росреестра по Новосибирской области"},
-        {u"начальник", u"Отдел МВД России по району Хамовники", 3,
-         u"начальнику Отдела МВД России по району Хамовники"},
-        // A common noun still starts with a small letter, also before the
-        // name of its organisation.
-        {u"главный специалист", u"Отдел кадров", 3, u"главному специалисту отдела кадров"},
-        {u"начальник", u"Отдел кадров ООО «Ромашка»", 2, u"начальника отдела кадров ООО «Ромашка»"},
-        {u"начальник", u"Юридический отдел АО «Газ»", 5, u"начальником юридического отдела АО «Газ»"},
-    });
-    // Names that only the shipped dictionary knows as proper names.
-    if (GetParam())
-        CheckPosts({
-            {u"председатель", u"Суд по интеллектуальным правам", 2,
-             u"председателя Суда по интеллектуальным правам"},
-            {u"председатель", u"Девятый арбитражный апелляционный суд", 2,
-             u"председателя Девятого арбитражного апелляционного суда"},
-            {u"прокурор", u"Прокуратура района", 3, u"прокурору Прокуратуры района"},
-            {u"руководитель", u"Управление делами", 2, u"руководителя Управления делами"},
-        });
+TEST_P(Norms, PersonsNameInsideAnOffice) {
+  CheckPosts({
+      {u"", u"ИП Иванов И.И.", 2, u"ИП Иванова И.И."},
+      {u"", u"ИП Иванов И.И.", 5, u"ИП Ивановым И.И."},
+      {u"", u"ИП Петрова А. С.", 3, u"ИП Петровой А. С."},
+      {u"", u"индивидуальный предприниматель Иванов И.И.", 2,
+       u"индивидуального предпринимателя Иванова И.И."},
+      {u"", u"ИП Сидоров Пётр Ильич", 5, u"ИП Сидоровым Петром Ильичом"},
+      {u"", u"ИП Иванов И.И.", 1, u"ИП Иванов И.И."},
+      {u"глава", u"КФХ Петров И.И.", 3, u"главе КФХ Петрова И.И."},
+      {u"", u"глава КФХ Петров И.И.", 3, u"главе КФХ Петрову И.И."},
+      // A name that the word before it governs stays as written.
+      {u"помощник судьи Иванова И.И.", u"", 3, u"помощнику судьи Иванова И.И."},
+      {u"помощник судьи Иванова И.И.", u"", 1, u"помощник судьи Иванова И.И."},
+      {u"помощник судьи Петровой Анны Сергеевны", u"", 5,
+       u"помощником судьи Петровой Анны Сергеевны"},
+  });
 }
 
-TEST_P(Norms, PostsTypedInCapitals)
-{
-    CheckPosts({
-        {u"ГЕНЕРАЛЬНЫЙ ДИРЕКТОР", u"", 2, u"ГЕНЕРАЛЬНОГО ДИРЕКТОРА"},
-        {u"ГЕНЕРАЛЬНЫЙ ДИРЕКТОР", u"", 5, u"ГЕНЕРАЛЬНЫМ ДИРЕКТОРОМ"},
-        {u"ГЛАВНЫЙ БУХГАЛТЕР", u"", 3, u"ГЛАВНОМУ БУХГАЛТЕРУ"},
-        {u"НАЧАЛЬНИК ОТДЕЛА ГИБДД", u"", 2, u"НАЧАЛЬНИКА ОТДЕЛА ГИБДД"},
-        {u"ДИРЕКТОР", u"ООО «РОМАШКА»", 3, u"ДИРЕКТОРУ ООО «РОМАШКА»"},
-        {u"", u"ОТДЕЛ КАДРОВ", 6, u"ОТДЕЛЕ КАДРОВ"},
-        // Short words in capitals are abbreviations.
-        {u"", u"ГУ МВД", 2, u"ГУ МВД"},
-        {u"", u"УФССП", 5, u"УФССП"},
-    });
+TEST_P(Norms, FirstHalvesOfCompoundPosts) {
+  CheckPosts({
+      {u"генерал-майор", u"", 2, u"генерал-майора"},
+      {u"генерал-лейтенант полиции", u"", 5, u"генерал-лейтенантом полиции"},
+      {u"пресс-секретарь", u"", 3, u"пресс-секретарю"},
+      {u"вице-президент", u"", 5, u"вице-президентом"},
+      {u"штаб-сержант", u"", 2, u"штаб-сержанта"},
+  });
 }
 
-TEST_P(Norms, PersonsNameInsideAnOffice)
-{
-    CheckPosts({
-        {u"", u"ИП Иванов И.И.", 2, u"ИП Иванова И.И."},
-        {u"", u"ИП Иванов И.И.", 5, u"ИП Ивановым И.И."},
-        {u"", u"ИП Петрова А. С.", 3, u"ИП Петровой А. С."},
-        {u"", u"индивидуальный предприниматель Иванов И.И.", 2,
-         u"индивидуального предпринимателя Иванова И.И."},
-        {u"", u"ИП Сидоров Пётр Ильич", 5, u"ИП Сидоровым Петром Ильичом"},
-        {u"", u"ИП Иванов И.И.", 1, u"ИП Иванов И.И."},
-        {u"глава", u"КФХ Петров И.И.", 3, u"главе КФХ Петрова И.И."},
-        {u"", u"глава КФХ Петров И.И.", 3, u"главе КФХ Петрову И.И."},
-        // A name that the word before it governs stays as written.
-        {u"помощник судьи Иванова И.И.", u"", 3, u"помощнику судьи Иванова И.И."},
-        {u"помощник судьи Иванова И.И.", u"", 1, u"помощник судьи Иванова И.И."},
-        {u"помощник судьи Петровой Анны Сергеевны", u"", 5,
-         u"помощником судьи Петровой Анны Сергеевны"},
-    });
-}
+TEST_P(Norms, TextAsItArrivesFromDocuments) {
+  const Row men[] = {
+      // Space separators of every kind read as one blank.
+      {u"Иванов\u00A0Иван\u00A0Иванович", 2, u"Иванова Ивана Ивановича"},
+      {u"Иванов\u202FИван\u2002Иванович", 3, u"Иванову Ивану Ивановичу"},
+      {u"Иванов\u00A0\u00A0 Иван\u3000Иванович", 5,
+       u"Ивановым Иваном Ивановичем"},
+      // Marks that have no place in a name are dropped.
+      {u"\uFEFFИванов Иван Иванович", 2, u"Иванова Ивана Ивановича"},
+      {u"Ива\u200Bнов Ив\u00ADан Иванович\u200D", 2,
+       u"Иванова Ивана Ивановича"},
+      // Dashes and blanks around a hyphen in a double last name.
+      {u"Петров\u2013Водкин Кузьма Сергеевич", 2,
+       u"Петрова-Водкина Кузьмы Сергеевича"},
+      {u"Петров\u2014Водкин Кузьма Сергеевич", 5,
+       u"Петровым-Водкиным Кузьмой Сергеевичем"},
+      {u"Петров - Водкин Кузьма Сергеевич", 3,
+       u"Петрову-Водкину Кузьме Сергеевичу"},
+      {u"Петров -Водкин Кузьма Сергеевич", 2,
+       u"Петрова-Водкина Кузьмы Сергеевича"},
+      // Punctuation after the name stays in place.
+      {u"Иванов Иван Иванович,", 2, u"Иванова Ивана Ивановича,"},
+      {u"Иванов Иван Иванович.", 3, u"Иванову Ивану Ивановичу."},
+      {u"Иванов И.И.,", 5, u"Ивановым И.И.,"},
+      {u"Иванов И.", 2, u"Иванова И."},
+      // Quotes and brackets around the name.
+      {u"«Иванов Иван Иванович»", 2, u"«Иванова Ивана Ивановича»"},
+      {u"\"Иванов Иван Иванович\"", 5, u"\"Ивановым Иваном Ивановичем\""},
+      {u"(Иванов Иван Иванович)", 3, u"(Иванову Ивану Ивановичу)"},
+      {u"(Иванов И.И.),", 2, u"(Иванова И.И.),"},
+  };
+  CheckNames(men, 1);
+  CheckNames(men, -1);
+  CheckNames(
+      {{u"Петрова\u00A0Анна\u00A0Сергеевна.", 2, u"Петровой Анны Сергеевны."}},
+      0);
 
-TEST_P(Norms, FirstHalvesOfCompoundPosts)
-{
-    CheckPosts({
-        {u"генерал-майор", u"", 2, u"генерал-майора"},
-        {u"генерал-лейтенант полиции", u"", 5, u"генерал-лейтенантом полиции"},
-        {u"пресс-секретарь", u"", 3, u"пресс-секретарю"},
-        {u"вице-президент", u"", 5, u"вице-президентом"},
-        {u"штаб-сержант", u"", 2, u"штаб-сержанта"},
-    });
-}
+  const auto& lib = Lib::Get();
+  EXPECT_EQ(lib.GetDeklinID(u"Иванова\u00A0Ивана\u00A0Ивановича"), 2);
+  EXPECT_EQ(lib.GetDeklinID(u"«Ивановым Иваном Ивановичем»"), 5);
+  EXPECT_EQ(U8(Nominative(u"«Иванова\u00A0Ивана Ивановича»,").text),
+            U8(u"«Иванов Иван Иванович»,"));
+  Result r = CallText(lib.GetFIODeklin, u"Петров\u2013Водкин", u"Кузьма\u00A0",
+                      u"\uFEFFСергеевич", uint8_t(1), 2);
+  EXPECT_EQ(U8(r.text), U8(u"Петрова-Водкина Кузьмы Сергеевича"));
+  r = CallText(lib.GetIFDeklinFS, u"Иван\u00A0Петров,", uint8_t(1), 3);
+  EXPECT_EQ(U8(r.text), U8(u"Ивану Петрову,"));
 
-TEST_P(Norms, TextAsItArrivesFromDocuments)
-{
-    const Row men[] = {
-        // Space separators of every kind read as one blank.
-        {u"Иванов\u00A0Иван\u00A0Иванович", 2, u"Иванова Ивана Ивановича"},
-        {u"Иванов\u202FИван\u2002Иванович", 3, u"Иванову Ивану Ивановичу"},
-        {u"Иванов\u00A0\u00A0 Иван\u3000Иванович", 5, u"Ивановым Иваном Ивановичем"},
-        // Marks that have no place in a name are dropped.
-        {u"\uFEFFИванов Иван Иванович", 2, u"Иванова Ивана Ивановича"},
-        {u"Ива\u200Bнов Ив\u00ADан Иванович\u200D", 2, u"Иванова Ивана Ивановича"},
-        // Dashes and blanks around a hyphen in a double last name.
-        {u"Петров\u2013Водкин Кузьма Сергеевич", 2, u"Петрова-Водкина Кузьмы Сергеевича"},
-        {u"Петров\u2014Водкин Кузьма Сергеевич", 5, u"Петровым-Водкиным Кузьмой Сергеевичем"},
-        {u"Петров - Водкин Кузьма Сергеевич", 3, u"Петрову-Водкину Кузьме Сергеевичу"},
-        {u"Петров -Водкин Кузьма Сергеевич", 2, u"Петрова-Водкина Кузьмы Сергеевича"},
-        // Punctuation after the name stays in place.
-        {u"Иванов Иван Иванович,", 2, u"Иванова Ивана Ивановича,"},
-        {u"Иванов Иван Иванович.", 3, u"Иванову Ивану Ивановичу."},
-        {u"Иванов И.И.,", 5, u"Ивановым И.И.,"},
-        {u"Иванов И.", 2, u"Иванова И."},
-        // Quotes and brackets around the name.
-        {u"«Иванов Иван Иванович»", 2, u"«Иванова Ивана Ивановича»"},
-        {u"\"Иванов Иван Иванович\"", 5, u"\"Ивановым Иваном Ивановичем\""},
-        {u"(Иванов Иван Иванович)", 3, u"(Иванову Ивану Ивановичу)"},
-        {u"(Иванов И.И.),", 2, u"(Иванова И.И.),"},
-    };
-    CheckNames(men, 1);
-    CheckNames(men, -1);
-    CheckNames({{u"Петрова\u00A0Анна\u00A0Сергеевна.", 2, u"Петровой Анны Сергеевны."}}, 0);
-
-    const auto& lib = Lib::Get();
-    EXPECT_EQ(lib.GetDeklinID(u"Иванова\u00A0Ивана\u00A0Ивановича"), 2);
-    EXPECT_EQ(lib.GetDeklinID(u"«Ивановым Иваном Ивановичем»"), 5);
-    EXPECT_EQ(U8(Nominative(u"«Иванова\u00A0Ивана Ивановича»,").text), U8(u"«Иванов Иван Иванович»,"));
-    Result r = CallText(lib.GetFIODeklin, u"Петров\u2013Водкин", u"Кузьма\u00A0", u"\uFEFFСергеевич",
-                        uint8_t(1), 2);
-    EXPECT_EQ(U8(r.text), U8(u"Петрова-Водкина Кузьмы Сергеевича"));
-    r = CallText(lib.GetIFDeklinFS, u"Иван\u00A0Петров,", uint8_t(1), 3);
-    EXPECT_EQ(U8(r.text), U8(u"Ивану Петрову,"));
-
-    CheckPosts({
-        {u"главный\u00A0бухгалтер", u"", 2, u"главного бухгалтера"},
-        {u"\uFEFFначальник", u"отдел\u202Fкадров", 3, u"начальнику отдела кадров"},
-    });
+  CheckPosts({
+      {u"главный\u00A0бухгалтер", u"", 2, u"главного бухгалтера"},
+      {u"\uFEFFначальник", u"отдел\u202Fкадров", 3,
+       u"начальнику отдела кадров"},
+  });
 }
 
 // The build puts the shipped dictionary and currency catalogue next to the
 // library with a configuration that names them, which the launcher uses when
 // the machine has none of its own.
-TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary)
-{
-    const auto& lib = Lib::Get();
-    ASSERT_NE(lib.UpdateExceptions, nullptr);
-    const fs::path folder = fs::path(DEKLIN_SO_PATH).parent_path() / "deklin";
-    ASSERT_TRUE(fs::exists(folder / "deklin.conf"));
-    ASSERT_TRUE(fs::exists(folder / "Currency.txt"));
-    ::setenv("DEKLIN_CONFIG", (folder / "deklin.conf").c_str(), 1);
-    ::setenv("DEKLIN_DATA_DIR", folder.c_str(), 1);
-    ASSERT_EQ(lib.UpdateExceptions(), 1);
+TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary) {
+  const auto& lib = Lib::Get();
+  ASSERT_NE(lib.UpdateExceptions, nullptr);
+  const fs::path folder = fs::path(DEKLIN_SO_PATH).parent_path() / "deklin";
+  ASSERT_TRUE(fs::exists(folder / "deklin.conf"));
+  ASSERT_TRUE(fs::exists(folder / "Currency.txt"));
+  ::setenv("DEKLIN_CONFIG", (folder / "deklin.conf").c_str(), 1);
+  ::setenv("DEKLIN_DATA_DIR", folder.c_str(), 1);
+  ASSERT_EQ(lib.UpdateExceptions(), 1);
 
-    Result r = CallText(lib.GetExceptionsFileName);
-    EXPECT_EQ(U8(r.text), (folder / "except.dic").string());
-    r = CallText(lib.GetCurrencyFile);
-    EXPECT_EQ(U8(r.text), (folder / "Currency.txt").string());
-    // Forms that only the dictionary gets right.
-    EXPECT_EQ(U8(FS(u"Дюма Александр", true, 3).text), U8(u"Дюма Александру"));
-    EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text), U8(u"Лапшой Ольгой Ивановной"));
-    EXPECT_EQ(U8(FS(u"Чаплин Чарльз", true, 5).text), U8(u"Чаплином Чарльзом"));
+  Result r = CallText(lib.GetExceptionsFileName);
+  EXPECT_EQ(U8(r.text), (folder / "except.dic").string());
+  r = CallText(lib.GetCurrencyFile);
+  EXPECT_EQ(U8(r.text), (folder / "Currency.txt").string());
+  // Forms that only the dictionary gets right.
+  EXPECT_EQ(U8(FS(u"Дюма Александр", true, 3).text), U8(u"Дюма Александру"));
+  EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text),
+            U8(u"Лапшой Ольгой Ивановной"));
+  EXPECT_EQ(U8(FS(u"Чаплин Чарльз", true, 5).text), U8(u"Чаплином Чарльзом"));
 
-    // The library remembers the file it read: hand it a private one and
-    // remove that, so that it ends without a dictionary.
-    ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
-    ::unsetenv("DEKLIN_DATA_DIR");
-    const fs::path own = TempFolder() / "except.dic";
-    deklintest::WriteFile(own.string(), "[LastName]\nЪъъъ\n");
-    ASSERT_NE(lib.SetDictionary, nullptr);
-    ASSERT_EQ(lib.SetDictionary(deklintest::U16(own.string()).c_str()), 1);
-    std::error_code ec;
-    fs::remove_all(own.parent_path(), ec);
-    lib.UpdateExceptions();
-    EXPECT_EQ(U8(CallText(lib.GetExceptionsFileName).text), "");
-    EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text), U8(u"Лапшей Ольгой Ивановной"));
+  // The library remembers the file it read: hand it a private one and
+  // remove that, so that it ends without a dictionary.
+  ::setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+  ::unsetenv("DEKLIN_DATA_DIR");
+  const fs::path own = TempFolder() / "except.dic";
+  deklintest::WriteFile(own.string(), "[LastName]\nЪъъъ\n");
+  ASSERT_NE(lib.SetDictionary, nullptr);
+  ASSERT_EQ(lib.SetDictionary(deklintest::U16(own.string()).c_str()), 1);
+  std::error_code ec;
+  fs::remove_all(own.parent_path(), ec);
+  lib.UpdateExceptions();
+  EXPECT_EQ(U8(CallText(lib.GetExceptionsFileName).text), "");
+  EXPECT_EQ(U8(FS(u"Лапша Ольга Ивановна", false, 5).text),
+            U8(u"Лапшей Ольгой Ивановной"));
 }
 
 namespace {
 
 struct NomRow {
-    const char16_t* given;
-    int caseNo; // what GetDeklinID reports
-    const char16_t* nominative;
+  const char16_t* given;
+  int caseNo;  // what GetDeklinID reports
+  const char16_t* nominative;
 };
 
-void CheckNominatives(std::initializer_list<NomRow> rows)
-{
-    for (const NomRow& c : rows) {
-        EXPECT_EQ(U8(Nominative(c.given).text), U8(c.nominative)) << U8(c.given);
-        EXPECT_EQ(Lib::Get().GetDeklinID(c.given), c.caseNo) << U8(c.given);
+void CheckNominatives(std::initializer_list<NomRow> rows) {
+  for (const NomRow& c : rows) {
+    EXPECT_EQ(U8(Nominative(c.given).text), U8(c.nominative)) << U8(c.given);
+    EXPECT_EQ(Lib::Get().GetDeklinID(c.given), c.caseNo) << U8(c.given);
+  }
+}
+
+}  // namespace
+
+TEST_P(Norms, NominativeOfIndeclinableForeignNames) {
+  CheckNominatives({
+      {u"Церетели Зураба Константиновича", 2, u"Церетели Зураб Константинович"},
+      {u"Церетели Гиви Ивановичу", 3, u"Церетели Гиви Иванович"},
+      {u"Смит Мэри Ивановны", 2, u"Смит Мэри Ивановна"},
+      {u"Смит Мэри Ивановне", 3, u"Смит Мэри Ивановна"},
+      {u"Алиеву Али Ивановичу", 3, u"Алиев Али Иванович"},
+      {u"Гарсиа Хосе Ивановичу", 3, u"Гарсиа Хосе Иванович"},
+      {u"Гарсиа Хосе Ивановичем", 5, u"Гарсиа Хосе Иванович"},
+      {u"Руставели Шота Ивановича", 2, u"Руставели Шота Иванович"},
+  });
+}
+
+TEST_P(Norms, NominativeOfFirstNamesByTheirEndings) {
+  CheckNominatives({
+      // Men's names in -а/-я and -ль in the prepositional.
+      {u"Петрове Никите Ивановиче", 6, u"Петров Никита Иванович"},
+      {u"Петрове Илье Ивановиче", 6, u"Петров Илья Иванович"},
+      {u"Петрове Кузьме Ивановиче", 6, u"Петров Кузьма Иванович"},
+      {u"Петрове Павле Ивановиче", 6, u"Петров Павел Иванович"},
+      {u"Петрове Михаиле Ивановиче", 6, u"Петров Михаил Иванович"},
+      {u"Петрове Игоре Ивановиче", 6, u"Петров Игорь Иванович"},
+      {u"Петрове Емельяне Ивановиче", 6, u"Петров Емельян Иванович"},
+      // Women's names in -ь.
+      {u"Петровой Рахили Ивановны", 2, u"Петрова Рахиль Ивановна"},
+      {u"Петровой Любови Ивановны", 2, u"Петрова Любовь Ивановна"},
+      {u"Петровой Рахилью Ивановной", 5, u"Петрова Рахиль Ивановна"},
+      // A vowel before -я.
+      {u"Петровой Майе Ивановне", 3, u"Петрова Майя Ивановна"},
+      {u"Петровой Майи Ивановны", 2, u"Петрова Майя Ивановна"},
+      {u"Петровой Марии Ивановны", 2, u"Петрова Мария Ивановна"},
+      {u"Петровой Эмилии Ивановны", 2, u"Петрова Эмилия Ивановна"},
+      {u"Петровой Агари Ивановны", 2, u"Петрова Агарь Ивановна"},
+      {u"Петровой Анне Ивановне", 3, u"Петрова Анна Ивановна"},
+      // Both halves of a double first name.
+      {u"Петровой Анне-Марии Ивановне", 3, u"Петрова Анна-Мария Ивановна"},
+      {u"Петрова Жан-Поля Ивановича", 2, u"Петров Жан-Поль Иванович"},
+      {u"Петровым Жан-Полем Ивановичем", 5, u"Петров Жан-Поль Иванович"},
+  });
+}
+
+TEST_P(Norms, NominativeOfTurkicNamesInEveryCase) {
+  for (int caseNo = 1; caseNo <= 6; ++caseNo) {
+    Result m = FS(u"Алиев Рашид Мамед оглы", true, caseNo);
+    EXPECT_EQ(U8(Nominative(m.text.c_str()).text),
+              U8(u"Алиев Рашид Мамед оглы"))
+        << U8(m.text);
+    Result w = FS(u"Алиева Лейла Гейдар кызы", false, caseNo);
+    EXPECT_EQ(U8(Nominative(w.text.c_str()).text),
+              U8(u"Алиева Лейла Гейдар кызы"))
+        << U8(w.text);
+    EXPECT_EQ(Lib::Get().GetDeklinID(m.text.c_str()), caseNo == 4 ? 2 : caseNo)
+        << U8(m.text);
+  }
+}
+
+TEST_P(Norms, NominativeRestoresTheFleetingVowel) {
+  CheckNominatives({
+      {u"Немца Ивана Петровича", 2, u"Немец Иван Петрович"},
+      {u"Немцом Иваном Петровичем", 5, u"Немец Иван Петрович"},
+      {u"Бойцу Ивану Петровичу", 3, u"Боец Иван Петрович"},
+      {u"Песцом Иваном Петровичем", 5, u"Песец Иван Петрович"},
+      {u"Гудка Ивана Петровича", 2, u"Гудок Иван Петрович"},
+  });
+}
+
+TEST_P(Norms, NominativeRoundTripOfReviewedNames) {
+  // Every case of these names comes back to the nominative.
+  struct N {
+    const char16_t* name;
+    bool male;
+  } names[] = {
+      {u"Петров Никита Ильич", true},
+      {u"Ленин Владимир Ильич", true},
+      {u"Сидоров Фома Лукич", true},
+      {u"Петрова Майя Ивановна", false},
+      {u"Петрова Рахиль Ивановна", false},
+      {u"Сидоров Эмиль Фомич", true},
+      {u"Петров-Водкин Кузьма Сергеевич", true},
+      {u"Немец Пётр Кузьмич", true},
+  };
+  for (const N& n : names)
+    for (int caseNo = 2; caseNo <= 6; ++caseNo) {
+      const Result d = FS(n.name, n.male, caseNo);
+      std::u16string expected(n.name);
+      // The nominative restores ё nowhere: Петра gives Петр.
+      for (auto& c : expected)
+        if (c == u'ё') c = u'е';
+      EXPECT_EQ(U8(Nominative(d.text.c_str()).text), U8(expected))
+          << U8(d.text);
     }
-}
-
-} // namespace
-
-TEST_P(Norms, NominativeOfIndeclinableForeignNames)
-{
-    CheckNominatives({
-        {u"Церетели Зураба Константиновича", 2, u"Церетели Зураб Константинович"},
-        {u"Церетели Гиви Ивановичу", 3, u"Церетели Гиви Иванович"},
-        {u"Смит Мэри Ивановны", 2, u"Смит Мэри Ивановна"},
-        {u"Смит Мэри Ивановне", 3, u"Смит Мэри Ивановна"},
-        {u"Алиеву Али Ивановичу", 3, u"Алиев Али Иванович"},
-        {u"Гарсиа Хосе Ивановичу", 3, u"Гарсиа Хосе Иванович"},
-        {u"Гарсиа Хосе Ивановичем", 5, u"Гарсиа Хосе Иванович"},
-        {u"Руставели Шота Ивановича", 2, u"Руставели Шота Иванович"},
-    });
-}
-
-TEST_P(Norms, NominativeOfFirstNamesByTheirEndings)
-{
-    CheckNominatives({
-        // Men's names in -а/-я and -ль in the prepositional.
-        {u"Петрове Никите Ивановиче", 6, u"Петров Никита Иванович"},
-        {u"Петрове Илье Ивановиче", 6, u"Петров Илья Иванович"},
-        {u"Петрове Кузьме Ивановиче", 6, u"Петров Кузьма Иванович"},
-        {u"Петрове Павле Ивановиче", 6, u"Петров Павел Иванович"},
-        {u"Петрове Михаиле Ивановиче", 6, u"Петров Михаил Иванович"},
-        {u"Петрове Игоре Ивановиче", 6, u"Петров Игорь Иванович"},
-        {u"Петрове Емельяне Ивановиче", 6, u"Петров Емельян Иванович"},
-        // Women's names in -ь.
-        {u"Петровой Рахили Ивановны", 2, u"Петрова Рахиль Ивановна"},
-        {u"Петровой Любови Ивановны", 2, u"Петрова Любовь Ивановна"},
-        {u"Петровой Рахилью Ивановной", 5, u"Петрова Рахиль Ивановна"},
-        // A vowel before -я.
-        {u"Петровой Майе Ивановне", 3, u"Петрова Майя Ивановна"},
-        {u"Петровой Майи Ивановны", 2, u"Петрова Майя Ивановна"},
-        {u"Петровой Марии Ивановны", 2, u"Петрова Мария Ивановна"},
-        {u"Петровой Эмилии Ивановны", 2, u"Петрова Эмилия Ивановна"},
-        {u"Петровой Агари Ивановны", 2, u"Петрова Агарь Ивановна"},
-        {u"Петровой Анне Ивановне", 3, u"Петрова Анна Ивановна"},
-        // Both halves of a double first name.
-        {u"Петровой Анне-Марии Ивановне", 3, u"Петрова Анна-Мария Ивановна"},
-        {u"Петрова Жан-Поля Ивановича", 2, u"Петров Жан-Поль Иванович"},
-        {u"Петровым Жан-Полем Ивановичем", 5, u"Петров Жан-Поль Иванович"},
-    });
-}
-
-TEST_P(Norms, NominativeOfTurkicNamesInEveryCase)
-{
-    for (int caseNo = 1; caseNo <= 6; ++caseNo) {
-        Result m = FS(u"Алиев Рашид Мамед оглы", true, caseNo);
-        EXPECT_EQ(U8(Nominative(m.text.c_str()).text), U8(u"Алиев Рашид Мамед оглы"))
-            << U8(m.text);
-        Result w = FS(u"Алиева Лейла Гейдар кызы", false, caseNo);
-        EXPECT_EQ(U8(Nominative(w.text.c_str()).text), U8(u"Алиева Лейла Гейдар кызы"))
-            << U8(w.text);
-        EXPECT_EQ(Lib::Get().GetDeklinID(m.text.c_str()), caseNo == 4 ? 2 : caseNo) << U8(m.text);
-    }
-}
-
-TEST_P(Norms, NominativeRestoresTheFleetingVowel)
-{
-    CheckNominatives({
-        {u"Немца Ивана Петровича", 2, u"Немец Иван Петрович"},
-        {u"Немцом Иваном Петровичем", 5, u"Немец Иван Петрович"},
-        {u"Бойцу Ивану Петровичу", 3, u"Боец Иван Петрович"},
-        {u"Песцом Иваном Петровичем", 5, u"Песец Иван Петрович"},
-        {u"Гудка Ивана Петровича", 2, u"Гудок Иван Петрович"},
-    });
-}
-
-TEST_P(Norms, NominativeRoundTripOfReviewedNames)
-{
-    // Every case of these names comes back to the nominative.
-    struct N {
-        const char16_t* name;
-        bool male;
-    } names[] = {
-        {u"Петров Никита Ильич", true},      {u"Ленин Владимир Ильич", true},
-        {u"Сидоров Фома Лукич", true},       {u"Петрова Майя Ивановна", false},
-        {u"Петрова Рахиль Ивановна", false}, {u"Сидоров Эмиль Фомич", true},
-        {u"Петров-Водкин Кузьма Сергеевич", true}, {u"Немец Пётр Кузьмич", true},
-    };
-    for (const N& n : names)
-        for (int caseNo = 2; caseNo <= 6; ++caseNo) {
-            const Result d = FS(n.name, n.male, caseNo);
-            std::u16string expected(n.name);
-            // The nominative restores ё nowhere: Петра gives Петр.
-            for (auto& c : expected)
-                if (c == u'ё')
-                    c = u'е';
-            EXPECT_EQ(U8(Nominative(d.text.c_str()).text), U8(expected)) << U8(d.text);
-        }
-    // Захарии is also the prepositional of Захарий: only the other cases tell.
-    CheckNominatives({
-        {u"Сидорова Захарии Лукича", 2, u"Сидоров Захария Лукич"},
-        {u"Сидорову Захарии Лукичу", 3, u"Сидоров Захария Лукич"},
-        {u"Сидоровым Захарией Лукичом", 5, u"Сидоров Захария Лукич"},
-    });
+  // Захарии is also the prepositional of Захарий: only the other cases tell.
+  CheckNominatives({
+      {u"Сидорова Захарии Лукича", 2, u"Сидоров Захария Лукич"},
+      {u"Сидорову Захарии Лукичу", 3, u"Сидоров Захария Лукич"},
+      {u"Сидоровым Захарией Лукичом", 5, u"Сидоров Захария Лукич"},
+  });
 }

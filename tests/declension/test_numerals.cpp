@@ -22,11 +22,11 @@ using deklintest::Result;
 
 const deklintest::Exports& Lib() { return deklintest::Exports::Get(); }
 
-std::string Sum(const std::string& number, int8_t gender, uint8_t fracDigits, bool strip = false,
-                bool inWords = false) {
+std::string Sum(const std::string& number, int8_t gender, uint8_t fracDigits,
+                bool strip = false, bool inWords = false) {
   const std::u16string n = Utf8ToUtf16(number);
-  const Result r = Call(Lib().SumInWords, n.c_str(), gender, fracDigits, uint8_t(strip),
-                        uint8_t(inWords));
+  const Result r = Call(Lib().SumInWords, n.c_str(), gender, fracDigits,
+                        uint8_t(strip), uint8_t(inWords));
   EXPECT_EQ(r.code, 0) << number;
   return r.text;
 }
@@ -34,14 +34,14 @@ std::string Sum(const std::string& number, int8_t gender, uint8_t fracDigits, bo
 std::string Decl(const std::string& numeral, int32_t caseNum, int8_t gender = 1,
                  bool ordinal = false, bool animate = false) {
   const std::u16string n = Utf8ToUtf16(numeral);
-  const Result r = Call(Lib().DeclNumeral, n.c_str(), caseNum, gender, uint8_t(ordinal),
-                        uint8_t(animate));
+  const Result r = Call(Lib().DeclNumeral, n.c_str(), caseNum, gender,
+                        uint8_t(ordinal), uint8_t(animate));
   EXPECT_EQ(r.code, 0) << numeral;
   return r.text;
 }
 
 class NumeralsApi : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_NE(Lib().handle, nullptr) << dlerror();
     ASSERT_NE(Lib().SumInWords, nullptr);
@@ -66,9 +66,12 @@ struct SumCase {
 
 TEST_F(NumeralsApi, SumInWordsTable) {
   const SumCase cases[] = {
-      {"1234,5", M, 2, false, false, "одна тысяча двести тридцать четыре и 50 сотых"},
-      {"1234.5", M, 2, false, false, "одна тысяча двести тридцать четыре и 50 сотых"},
-      {"1234,5", M, 2, true, true, "одна тысяча двести тридцать четыре и пять десятых"},
+      {"1234,5", M, 2, false, false,
+       "одна тысяча двести тридцать четыре и 50 сотых"},
+      {"1234.5", M, 2, false, false,
+       "одна тысяча двести тридцать четыре и 50 сотых"},
+      {"1234,5", M, 2, true, true,
+       "одна тысяча двести тридцать четыре и пять десятых"},
       {"0", M, 0, false, false, "ноль"},
       {"-0,5", M, 1, false, false, "минус ноль и 5 десятых"},
       {"-0", M, 0, false, false, "ноль"},
@@ -93,8 +96,10 @@ TEST_F(NumeralsApi, SumInWordsTable) {
       {"10", M, 0, false, false, "десять"},
       {"007", M, 0, false, false, "семь"},
       {"999999999999999", M, 0, false, false,
-       "девятьсот девяносто девять триллионов девятьсот девяносто девять миллиардов девятьсот "
-       "девяносто девять миллионов девятьсот девяносто девять тысяч девятьсот девяносто девять"},
+       "девятьсот девяносто девять триллионов девятьсот девяносто девять "
+       "миллиардов девятьсот "
+       "девяносто девять миллионов девятьсот девяносто девять тысяч девятьсот "
+       "девяносто девять"},
       // The fraction is cut, never rounded.
       {"1,5", M, 0, false, false, "один"},
       {"1,99", M, 1, false, false, "один и 9 десятых"},
@@ -110,12 +115,14 @@ TEST_F(NumeralsApi, SumInWordsTable) {
       {"0,5", M, 5, false, false, "ноль и 50000 стотысячных"},
       {"0,5", M, 6, false, false, "ноль и 500000 миллионных"},
       {"0,5", M, 9, true, true, "ноль и пять десятых"},
-      {"0,12345678901234567", M, 20, false, false, "ноль и 12345678901234 стотриллионные"},
+      {"0,12345678901234567", M, 20, false, false,
+       "ноль и 12345678901234 стотриллионные"},
       {"0,00000000000001", M, 14, true, true, "ноль и одна стотриллионная"},
       {",5", M, 1, false, false, "ноль и 5 десятых"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Sum(c.number, c.gender, c.fracDigits, c.strip, c.inWords), c.expected)
+    EXPECT_EQ(Sum(c.number, c.gender, c.fracDigits, c.strip, c.inWords),
+              c.expected)
         << c.number << " digits " << int(c.fracDigits);
 }
 
@@ -133,7 +140,8 @@ TEST_F(NumeralsApi, SumInWordsGivesBackWhatIsNotAWordableNumber) {
   EXPECT_EQ(Sum("1e5", M, 0), "1e5");
   // More than fifteen digits: no words above the trillions, so digits.
   EXPECT_EQ(Sum("1000000000000000000", M, 0), "1000000000000000000");
-  EXPECT_EQ(Sum("-1234567890123456,25", M, 2), "минус 1234567890123456 и 25 сотых");
+  EXPECT_EQ(Sum("-1234567890123456,25", M, 2),
+            "минус 1234567890123456 и 25 сотых");
   EXPECT_EQ(Sum("0001000", M, 0), "одна тысяча");
 }
 
@@ -163,19 +171,24 @@ TEST_F(NumeralsApi, SumInWordsBufferProtocol) {
 // ------------------------------------------------------------ NumberToString
 
 TEST_F(NumeralsApi, NumberToStringWritesTheValueInTheGeneralFormat) {
-  auto words = [](long double v, int8_t g, uint8_t d, bool strip, bool inWords) {
-    const Result r = Call(Lib().NumberToString, v, g, d, uint8_t(strip), uint8_t(inWords));
+  auto words = [](long double v, int8_t g, uint8_t d, bool strip,
+                  bool inWords) {
+    const Result r =
+        Call(Lib().NumberToString, v, g, d, uint8_t(strip), uint8_t(inWords));
     EXPECT_EQ(r.code, 0);
     return r.text;
   };
-  EXPECT_EQ(words(1234.5L, M, 2, false, false), "одна тысяча двести тридцать четыре и 50 сотых");
+  EXPECT_EQ(words(1234.5L, M, 2, false, false),
+            "одна тысяча двести тридцать четыре и 50 сотых");
   EXPECT_EQ(words(2.5L, F, 1, false, false), "две и 5 десятых");
   EXPECT_EQ(words(0.1L + 0.2L, M, 2, true, true), "ноль и три десятые");
   EXPECT_EQ(words(-3.0L, N, 0, false, false), "минус три");
   EXPECT_EQ(words(1e20L, M, 2, false, false), "1E20");
   EXPECT_EQ(words(0.00001L, M, 2, false, false), "1E-5");
   EXPECT_EQ(words(1e15L, M, 0, false, false), "1E15");
-  EXPECT_EQ(words(999999999999999.0L, M, 0, false, false).rfind("девятьсот девяносто девять триллионов", 0), 0u);
+  EXPECT_EQ(words(999999999999999.0L, M, 0, false, false)
+                .rfind("девятьсот девяносто девять триллионов", 0),
+            0u);
 }
 
 TEST(NumeralsEngine, GeneralFormat) {
@@ -239,15 +252,18 @@ TEST_F(NumeralsApi, DeclNumeralCardinalsInEveryCase) {
   };
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(Decl(forms[0], c), forms[c - 1]) << c;
 
-  const char* fives[] = {"пятьсот пятьдесят пять", "пятисот пятидесяти пяти",
-                         "пятистам пятидесяти пяти", "пятьсот пятьдесят пять",
-                         "пятьюстами пятьюдесятью пятью", "пятистах пятидесяти пяти"};
+  const char* fives[] = {
+      "пятьсот пятьдесят пять",        "пятисот пятидесяти пяти",
+      "пятистам пятидесяти пяти",      "пятьсот пятьдесят пять",
+      "пятьюстами пятьюдесятью пятью", "пятистах пятидесяти пяти"};
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(Decl(fives[0], c), fives[c - 1]) << c;
 
-  const char* millions[] = {"три миллиона сорок восемь", "трех миллионов сорока восьми",
-                            "трем миллионам сорока восьми", "три миллиона сорок восемь",
-                            "тремя миллионами сорока восьмью", "трех миллионах сорока восьми"};
-  for (int c = 1; c <= 6; ++c) EXPECT_EQ(Decl(millions[0], c), millions[c - 1]) << c;
+  const char* millions[] = {
+      "три миллиона сорок восемь",       "трех миллионов сорока восьми",
+      "трем миллионам сорока восьми",    "три миллиона сорок восемь",
+      "тремя миллионами сорока восьмью", "трех миллионах сорока восьми"};
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_EQ(Decl(millions[0], c), millions[c - 1]) << c;
 }
 
 TEST_F(NumeralsApi, DeclNumeralTable) {
@@ -288,7 +304,8 @@ TEST_F(NumeralsApi, DeclNumeralTable) {
       {"пять тысяч", 3, M, false, false, "пяти тысячам"},
       {"минус пять", 3, M, false, false, "минус пяти"},
       {"Пять", 2, M, false, false, "Пяти"},
-      {"одна целая и пять десятых", 2, F, false, false, "одной целой и пяти десятых"},
+      {"одна целая и пять десятых", 2, F, false, false,
+       "одной целой и пяти десятых"},
       {"две целые и двадцать пять сотых", 5, F, false, false,
        "двумя целыми и двадцатью пятью сотыми"},
       {"пять и 50 сотых", 3, M, false, false, "пяти и 50 сотым"},
@@ -304,7 +321,8 @@ TEST_F(NumeralsApi, DeclNumeralTable) {
       {"один миллион один", 1, N, false, false, "один миллион одно"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Decl(c.numeral, c.caseNum, c.gender, c.ordinal, c.animate), c.expected)
+    EXPECT_EQ(Decl(c.numeral, c.caseNum, c.gender, c.ordinal, c.animate),
+              c.expected)
         << c.numeral << " case " << c.caseNum;
 }
 
@@ -330,7 +348,8 @@ TEST_F(NumeralsApi, DeclNumeralOrdinals) {
       {"пятьсот", 3, M, true, false, "пятисотому"},
       {"пять", 4, M, true, true, "пятого"},
       {"пять", 4, M, true, false, "пятый"},
-      {"две тысячи двадцать пять", 6, M, true, false, "две тысячи двадцать пятом"},
+      {"две тысячи двадцать пять", 6, M, true, false,
+       "две тысячи двадцать пятом"},
       {"две тысячи", 1, M, true, false, "двухтысячный"},
       {"две тысячи", 2, F, true, false, "двухтысячной"},
       {"одна тысяча", 1, M, true, false, "тысячный"},
@@ -340,11 +359,13 @@ TEST_F(NumeralsApi, DeclNumeralOrdinals) {
       {"двадцать пять тысяч", 1, M, true, false, "двадцатипятитысячный"},
       {"двадцать одна тысяча", 1, M, true, false, "двадцатиоднотысячный"},
       {"три миллиона", 2, M, true, false, "трехмиллионного"},
-      {"один миллион двести тысяч", 1, M, true, false, "один миллион двухсоттысячный"},
+      {"один миллион двести тысяч", 1, M, true, false,
+       "один миллион двухсоттысячный"},
       {"одна целая и пять десятых", 1, M, true, false, "первый"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Decl(c.numeral, c.caseNum, c.gender, c.ordinal, c.animate), c.expected)
+    EXPECT_EQ(Decl(c.numeral, c.caseNum, c.gender, c.ordinal, c.animate),
+              c.expected)
         << c.numeral << " case " << c.caseNum;
 }
 
@@ -394,9 +415,11 @@ TEST(NumeralsEngine, GenderAndWordIndexes) {
 
 TEST(NumeralsEngine, UnknownGenderWritesMasculine) {
   int form = 0;
-  EXPECT_EQ(deklin::NumberTextToWords(u"22", u"x", 0, false, false, form), u"двадцать два");
+  EXPECT_EQ(deklin::NumberTextToWords(u"22", u"x", 0, false, false, form),
+            u"двадцать два");
   EXPECT_EQ(form, 2);
-  EXPECT_EQ(deklin::NumberTextToWords(u"1", u"", 0, false, false, form), u"один");
+  EXPECT_EQ(deklin::NumberTextToWords(u"1", u"", 0, false, false, form),
+            u"один");
   EXPECT_EQ(form, 1);
   EXPECT_EQ(deklin::NumberTextToWords(u"1,5", u"м", 2, false, false, form),
             u"один и 50 сотых");
@@ -405,23 +428,35 @@ TEST(NumeralsEngine, UnknownGenderWritesMasculine) {
 
 TEST(NumeralsEngine, DeclinedWholeWordsAgreeWithDecliningTheWords) {
   std::mt19937_64 rng(7);
-  std::vector<std::u16string> numbers = {u"0", u"1", u"2", u"11", u"21", u"100", u"1000",
-                                         u"2000", u"1001002", u"21000000001",
-                                         u"999999999999999", u"000"};
+  std::vector<std::u16string> numbers = {u"0",
+                                         u"1",
+                                         u"2",
+                                         u"11",
+                                         u"21",
+                                         u"100",
+                                         u"1000",
+                                         u"2000",
+                                         u"1001002",
+                                         u"21000000001",
+                                         u"999999999999999",
+                                         u"000"};
   for (int i = 0; i < 300; ++i) {
-    const std::string digits = std::to_string(rng() % (i % 2 ? 1000000ULL : 1000000000000000ULL));
+    const std::string digits =
+        std::to_string(rng() % (i % 2 ? 1000000ULL : 1000000000000000ULL));
     numbers.emplace_back(digits.begin(), digits.end());
   }
   for (const auto& n : numbers) {
     for (const char16_t* gender : {u"м", u"ж", u"с"}) {
       int form = 0;
-      const std::u16string words = deklin::NumberTextToWords(n, gender, 0, false, false, form);
+      const std::u16string words =
+          deklin::NumberTextToWords(n, gender, 0, false, false, form);
       for (int c = 1; c <= 6; ++c) {
         std::u16string fast;
         int fastForm = 0;
         deklin::AppendDeclinedWholeWords(fast, n, gender, c, fastForm);
-        EXPECT_EQ(Utf16ToUtf8(deklin::Trim(fast)),
-                  Utf16ToUtf8(deklin::DeclineNumeral(words, c, gender, false, false)))
+        EXPECT_EQ(
+            Utf16ToUtf8(deklin::Trim(fast)),
+            Utf16ToUtf8(deklin::DeclineNumeral(words, c, gender, false, false)))
             << Utf16ToUtf8(n) << " case " << c;
         EXPECT_EQ(fastForm, form);
       }
@@ -429,4 +464,4 @@ TEST(NumeralsEngine, DeclinedWholeWordsAgreeWithDecliningTheWords) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,9 @@ using namespace deklin;
 using deklintest::U16;
 using deklintest::U8;
 
-std::string Post(const char* text, int c) { return U8(DeclinePhrase(U16(text), c, true)); }
+std::string Post(const char* text, int c) {
+  return U8(DeclinePhrase(U16(text), c, true));
+}
 
 // No dictionary at all: only the general rules apply.
 class PhraseNoDict : public deklintest::NoDictTest {};
@@ -48,14 +50,16 @@ TEST_F(PhraseNoDict, HeadNounEndsTheDeclension) {
   CheckRows({
       {"начальник отдела кадров", true, 3, "начальнику отдела кадров"},
       {"главный специалист", true, 2, "главного специалиста"},
-      {"начальник и главный бухгалтер", true, 2, "начальника и главного бухгалтера"},
+      {"начальник и главный бухгалтер", true, 2,
+       "начальника и главного бухгалтера"},
       {"инспектор по кадрам", true, 2, "инспектора по кадрам"},
       {"инспектор по кадрам", true, 5, "инспектором по кадрам"},
       {"и.о. директора", true, 3, "и.о. директора"},
       {"зам. начальника", true, 5, "зам. начальника"},
       {"директор и учредитель", true, 3, "директору и учредителю"},
       {"начальник отдела и склада", true, 2, "начальника отдела и склада"},
-      {"заместитель генерального директора", true, 5, "заместителем генерального директора"},
+      {"заместитель генерального директора", true, 5,
+       "заместителем генерального директора"},
       {"специалист 1-й категории", true, 2, "специалиста 1-й категории"},
   });
 }
@@ -83,7 +87,8 @@ TEST_F(PhraseNoDict, NumberAfterHeadClosesThePhrase) {
   CheckRows({
       {"советник 2 класса", true, 2, "советника 2 класса"},
       {"советник 2 класса", true, 5, "советником 2 класса"},
-      {"специалист 1 разряда по кадрам", true, 3, "специалисту 1 разряда по кадрам"},
+      {"специалист 1 разряда по кадрам", true, 3,
+       "специалисту 1 разряда по кадрам"},
       {"2 заместитель", true, 3, "2 заместителю"},
   });
 }
@@ -122,7 +127,8 @@ TEST_F(PhraseNoDict, NumberedOrdinals) {
   EXPECT_FALSE(IsNumberedOrdinal(u"-й"));
   EXPECT_FALSE(IsNumberedOrdinal(u"5-"));
   EXPECT_FALSE(IsNumberedOrdinal(u"5-Й"));
-  EXPECT_FALSE(IsNumberedOrdinal(u"1234567890123456789-й")); // too long to be a number
+  EXPECT_FALSE(
+      IsNumberedOrdinal(u"1234567890123456789-й"));  // too long to be a number
 }
 
 TEST_F(PhraseNoDict, OfficeAccusativeIsInanimate) {
@@ -164,9 +170,12 @@ TEST_F(PhraseNoDict, PostAccusativeIsAnimateForWordsInYot) {
 TEST_F(PhraseNoDict, HyphenatedHeads) {
   CheckRows({
       {"вице-президент", true, 2, "вице-президента"},
-      {"вице-президент и главный бухгалтер", true, 2, "вице-президента и главного бухгалтера"},
-      {"судебный пристав-исполнитель", true, 5, "судебным приставом-исполнителем"},
-      {"главный специалист-эксперт отдела", true, 3, "главному специалисту-эксперту отдела"},
+      {"вице-президент и главный бухгалтер", true, 2,
+       "вице-президента и главного бухгалтера"},
+      {"судебный пристав-исполнитель", true, 5,
+       "судебным приставом-исполнителем"},
+      {"главный специалист-эксперт отдела", true, 3,
+       "главному специалисту-эксперту отдела"},
       // The first half of such compounds stays as written, dictionary or not.
       {"генерал-майор", true, 3, "генерал-майору"},
       {"пресс-секретарь", true, 5, "пресс-секретарем"},
@@ -175,10 +184,13 @@ TEST_F(PhraseNoDict, HyphenatedHeads) {
 
 TEST_F(PhraseNoDict, CommaWordsFollowTheFirstComma) {
   CheckRows({
-      {"начальник, главный бухгалтер", true, 2, "начальника, главного бухгалтера"},
-      {"главный, ведущий специалист", true, 2, "главного, ведущего специалиста"},
+      {"начальник, главный бухгалтер", true, 2,
+       "начальника, главного бухгалтера"},
+      {"главный, ведущий специалист", true, 2,
+       "главного, ведущего специалиста"},
       // The first comma word is a head: the second comma word ends the walk.
-      {"заместитель, советник, референт", true, 3, "заместителю, советнику, референт"},
+      {"заместитель, советник, референт", true, 3,
+       "заместителю, советнику, референт"},
   });
 }
 
@@ -202,7 +214,8 @@ TEST_F(PhraseNoDict, WordRules) {
       {"ясли", false, 2, "яслей"},
       {"учащийся", true, 3, "учащемуся"},
       {"преподавательница", true, 5, "преподавательницей"},
-      {"вновь избранный председатель", true, 2, "вновь избранного председателя"},
+      {"вновь избранный председатель", true, 2,
+       "вновь избранного председателя"},
   });
 }
 
@@ -210,15 +223,18 @@ TEST_F(PhraseNoDict, GoverningParticiplesKeepTheirObject) {
   CheckRows({
       {"заведующий отделом кадров", true, 2, "заведующего отделом кадров"},
       {"управляющий филиалом банка", true, 3, "управляющему филиалом банка"},
-      {"управляющий делами президента", true, 5, "управляющим делами президента"},
+      {"управляющий делами президента", true, 5,
+       "управляющим делами президента"},
       {"дежурный по части", true, 2, "дежурного по части"},
-      {"исполняющий обязанности директора", true, 2, "исполняющего обязанности директора"},
+      {"исполняющий обязанности директора", true, 2,
+       "исполняющего обязанности директора"},
       {"заведующая складом", true, 3, "заведующей складом"},
       {"дежурный врач", true, 2, "дежурного врача"},
       {"дежурная медсестра", true, 3, "дежурной медсестре"},
       {"управляющая компания", false, 2, "управляющей компании"},
       {"управляющая делами", true, 5, "управляющей делами"},
-      {"уполномоченный по правам человека", true, 2, "уполномоченного по правам человека"},
+      {"уполномоченный по правам человека", true, 2,
+       "уполномоченного по правам человека"},
       {"конкурсный управляющий", true, 5, "конкурсным управляющим"},
       {"временно исполняющий обязанности директора", true, 3,
        "временно исполняющему обязанности директора"},
@@ -263,8 +279,9 @@ TEST_F(PhraseNoDict, BadCaseRaises) {
 }
 
 TEST_F(PhraseNoDict, OddInputNeverBreaks) {
-  for (const char16_t* t : {u"", u" ", u"-", u"--", u",", u".", u"(", u"а-", u"-а", u"а,,", u"й",
-                            u"ец", u"ок", u"ь", u"1-", u"1-й-", u". )", u"x\u0001y"}) {
+  for (const char16_t* t :
+       {u"", u" ", u"-", u"--", u",", u".", u"(", u"а-", u"-а", u"а,,", u"й",
+        u"ец", u"ок", u"ь", u"1-", u"1-й-", u". )", u"x\u0001y"}) {
     for (int c = 1; c <= 6; ++c) {
       EXPECT_NO_THROW(DeclinePhrase(t, c, true));
       EXPECT_NO_THROW(DeclinePhrase(t, c, false));
@@ -286,18 +303,20 @@ TEST(PhraseUtils, SpacePunctuation) {
 
 TEST(PhraseUtils, TrimAfterChar) {
   EXPECT_EQ(U8(TrimAfterChar(u"  а   б  в ", u' ')), "а б в");
-  EXPECT_EQ(U8(TrimAfterChar(u"вице-  президент - х", u'-')), "вице-президент -х");
+  EXPECT_EQ(U8(TrimAfterChar(u"вице-  президент - х", u'-')),
+            "вице-президент -х");
   EXPECT_EQ(U8(TrimAfterChar(u"", u'-')), "");
   EXPECT_EQ(U8(TrimAfterChar(u"---", u'-')), "---");
 }
 
 TEST_F(PhraseNoDict, AdjectiveTest) {
-  for (const char16_t* w : {u"главный", u"ведущий", u"старший", u"последний", u"прочие",
-                            u"третий", u"иные", u"русские", u"главная", u"летняя", u"божье",
-                            u"рабочий", u"учащиеся"})
+  for (const char16_t* w :
+       {u"главный", u"ведущий", u"старший", u"последний", u"прочие", u"третий",
+        u"иные", u"русские", u"главная", u"летняя", u"божье", u"рабочий",
+        u"учащиеся"})
     EXPECT_TRUE(IsAdjective(w)) << U8(w);
-  for (const char16_t* w : {u"управление", u"здание", u"развитие", u"гений", u"санаторий",
-                            u"Василий", u"директор", u"и", u""})
+  for (const char16_t* w : {u"управление", u"здание", u"развитие", u"гений",
+                            u"санаторий", u"Василий", u"директор", u"и", u""})
     EXPECT_FALSE(IsAdjective(w)) << U8(w);
 }
 
@@ -340,12 +359,13 @@ TEST_F(PhraseFixtureDict, SectionsChangeTheRules) {
 
 // Pieces that reach every rule: endings, hyphens, commas, numbers, dots.
 TEST_F(PhraseFixtureDict, RandomPhrasesNeverBreak) {
-  const std::u16string pieces[] = {u"а",   u"ец",  u"ок",  u"ий",  u"ый",  u"ой", u"ая", u"яя",
-                                   u"ие",  u"ье",  u"овь", u"ть",  u"ь",   u"й",  u"я",  u"о",
-                                   u"ии",  u"ся",  u"-",   u" ",   u"  ",  u",",  u".",  u"(",
-                                   u")",   u"3",   u"13",  u"-й",  u"-я",  u"и",  u"\t", u"Г",
-                                   u"ГУ",  u"нач", u"-к",  u"кадр", u"ы",  u"л",  u"е",  u"\"",
-                                   u"генерал", u"по", u"больш", u"и.о.", u"ст.", u"заведующ"};
+  const std::u16string pieces[] = {
+      u"а",       u"ец",  u"ок",    u"ий",   u"ый",  u"ой",      u"ая", u"яя",
+      u"ие",      u"ье",  u"овь",   u"ть",   u"ь",   u"й",       u"я",  u"о",
+      u"ии",      u"ся",  u"-",     u" ",    u"  ",  u",",       u".",  u"(",
+      u")",       u"3",   u"13",    u"-й",   u"-я",  u"и",       u"\t", u"Г",
+      u"ГУ",      u"нач", u"-к",    u"кадр", u"ы",   u"л",       u"е",  u"\"",
+      u"генерал", u"по",  u"больш", u"и.о.", u"ст.", u"заведующ"};
   std::mt19937 rng(20261217);
   for (int iter = 0; iter < 4000; ++iter) {
     std::u16string a, b;
@@ -356,8 +376,9 @@ TEST_F(PhraseFixtureDict, RandomPhrasesNeverBreak) {
       DeclinePhrase(a, c, iter % 2 == 0);
       DeclineAppointment(a, c);
       DeclineFullAppointment(a, b, c);
-    }) << U8(a) << " / " << U8(b) << " case " << c;
+    }) << U8(a)
+       << " / " << U8(b) << " case " << c;
   }
 }
 
-} // namespace
+}  // namespace

@@ -16,14 +16,17 @@ using namespace deklin;
 using deklintest::U8;
 
 TEST(TextCase, CyrillicAndLatinMapOneToOne) {
-  EXPECT_EQ(ToLower(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
-  EXPECT_EQ(ToUpper(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"), u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+  EXPECT_EQ(ToLower(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
+            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+  EXPECT_EQ(ToUpper(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
+            u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
   EXPECT_EQ(ToLower(u"Hello WORLD Ünïcödé ÀÞ"), u"hello world ünïcödé àþ");
   EXPECT_EQ(ToUpper(u"straße ÿ"), u"STRAßE Ÿ");
   EXPECT_EQ(ToLower(u"ІЇЄҐ"), u"іїєґ");
   EXPECT_EQ(ToUpper(u"іїєґ"), u"ІЇЄҐ");
   // Digits, punctuation and lone surrogates pass through untouched.
-  const std::u16string odd{u'1', u'-', char16_t(0xD800), u'.', char16_t(0xDC00)};
+  const std::u16string odd{u'1', u'-', char16_t(0xD800), u'.',
+                           char16_t(0xDC00)};
   EXPECT_EQ(ToLower(odd), odd);
   EXPECT_EQ(ToUpper(odd), odd);
 }
@@ -32,23 +35,29 @@ TEST(TextCase, TrimRemovesBlanksAndControls) {
   EXPECT_EQ(Trim(u" \t\r\n Иван \x01"), u"Иван");
   EXPECT_EQ(Trim(u"   "), u"");
   EXPECT_EQ(Trim(u""), u"");
-  EXPECT_EQ(Trim(u"\u00A0x\u00A0"), u"\u00A0x\u00A0");  // no-break space is not trimmed
+  EXPECT_EQ(Trim(u"\u00A0x\u00A0"),
+            u"\u00A0x\u00A0");  // no-break space is not trimmed
 }
 
 TEST(Syllable, CountVowels) {
-  struct { std::u16string w; int n; } rows[] = {
-      {u"Анна", 2}, {u"Ян", 1}, {u"Ёлкин", 2}, {u"", 0}, {u"Мария", 3},
-      {u"ЭЮЯ", 3}, {u"стрл", 0}, {u"abc", 0}};
+  struct {
+    std::u16string w;
+    int n;
+  } rows[] = {{u"Анна", 2},  {u"Ян", 1},  {u"Ёлкин", 2}, {u"", 0},
+              {u"Мария", 3}, {u"ЭЮЯ", 3}, {u"стрл", 0},  {u"abc", 0}};
   for (const auto& r : rows) EXPECT_EQ(CountVowels(r.w), r.n) << U8(r.w);
 }
 
 TEST(Syllable, LetterClass) {
-  for (char16_t c : std::u16string(u"аеиоуыэюя")) EXPECT_EQ(LetterClass(c), u'3');
+  for (char16_t c : std::u16string(u"аеиоуыэюя"))
+    EXPECT_EQ(LetterClass(c), u'3');
   for (char16_t c : std::u16string(u"йлмнр")) EXPECT_EQ(LetterClass(c), u'2');
-  for (char16_t c : std::u16string(u"бвгджзкпстфхцчшщ")) EXPECT_EQ(LetterClass(c), u'1');
+  for (char16_t c : std::u16string(u"бвгджзкпстфхцчшщ"))
+    EXPECT_EQ(LetterClass(c), u'1');
   EXPECT_EQ(LetterClass(u'ъ'), u'^');
   EXPECT_EQ(LetterClass(u'ь'), u'^');
-  for (char16_t c : std::u16string(u"ёЁАЯ1 .a")) EXPECT_EQ(LetterClass(c), u'0');
+  for (char16_t c : std::u16string(u"ёЁАЯ1 .a"))
+    EXPECT_EQ(LetterClass(c), u'0');
 }
 
 TEST(Syllable, WordClasses) {
@@ -74,23 +83,46 @@ TEST(Syllable, IsTextInAndIsCharIn) {
 }
 
 TEST(Syllable, SplitSyllablesExamples) {
-  struct { std::u16string w, s; } rows[] = {
-      {u"Мария", u"Ма-ри-я"},       {u"Анна", u"Ан-на"},
-      {u"Екатерина", u"Е-ка-те-ри-на"}, {u"Наталья", u"На-та-лья"},
-      {u"Ольга", u"Оль-га"},        {u"Сергей", u"Сер-гей"},
-      {u"Сяо", u"Ся-о"},            {u"Петров-Водкин", u"Пе-тров--Во-дкин"},
-      {u"Ким", u"Ким"},             {u"Толстой", u"Тол-стой"},
-      {u"стрл", u"стрл"},           {u"", u""},
+  struct {
+    std::u16string w, s;
+  } rows[] = {
+      {u"Мария", u"Ма-ри-я"},
+      {u"Анна", u"Ан-на"},
+      {u"Екатерина", u"Е-ка-те-ри-на"},
+      {u"Наталья", u"На-та-лья"},
+      {u"Ольга", u"Оль-га"},
+      {u"Сергей", u"Сер-гей"},
+      {u"Сяо", u"Ся-о"},
+      {u"Петров-Водкин", u"Пе-тров--Во-дкин"},
+      {u"Ким", u"Ким"},
+      {u"Толстой", u"Тол-стой"},
+      {u"стрл", u"стрл"},
+      {u"", u""},
       {u"КИМ", u"КИМ"},
   };
   for (const auto& r : rows) EXPECT_EQ(SplitSyllables(r.w), r.s) << U8(r.w);
 }
 
 TEST(Syllable, SplitSyllablesKeepsEveryCharacterInOrder) {
-  const std::u16string words[] = {
-      u"Подъезд", u"Александровна", u"Иоанн", u"Ёлкина", u"Вьюн", u"Аэропорт", u"Кьеркегор",
-      u"ПЕТРОВ", u"мама-папа-дядя", u"--", u"а-", u"-а", u"Ли2Сяо", u"Жан-Поль", u"Шаньдун",
-      u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", u"ааааааааааааа", u"ьъьъа", u"Дж.Смит"};
+  const std::u16string words[] = {u"Подъезд",
+                                  u"Александровна",
+                                  u"Иоанн",
+                                  u"Ёлкина",
+                                  u"Вьюн",
+                                  u"Аэропорт",
+                                  u"Кьеркегор",
+                                  u"ПЕТРОВ",
+                                  u"мама-папа-дядя",
+                                  u"--",
+                                  u"а-",
+                                  u"-а",
+                                  u"Ли2Сяо",
+                                  u"Жан-Поль",
+                                  u"Шаньдун",
+                                  u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
+                                  u"ааааааааааааа",
+                                  u"ьъьъа",
+                                  u"Дж.Смит"};
   for (const auto& w : words) {
     const std::u16string s = SplitSyllables(w);
     std::u16string back;
@@ -186,12 +218,14 @@ TEST(Encoding, Utf8RoundTripAndInvalidInput) {
   const std::u16string text = u"Иван Ёлкин 😀 €";
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
   EXPECT_TRUE(IsValidUtf8(Utf16ToUtf8(text)));
-  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));        // overlong
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));    // encoded surrogate
-  EXPECT_FALSE(IsValidUtf8("\xD0"));            // cut short
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));      // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // encoded surrogate
+  EXPECT_FALSE(IsValidUtf8("\xD0"));          // cut short
   EXPECT_EQ(Utf8ToUtf16("a\xFFz"), u"a\uFFFDz");
   const std::u16string lone{u'a', char16_t(0xD800), u'b'};
-  EXPECT_EQ(Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf16ToUtf8(lone),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(Encoding, Cp1251) {
@@ -222,7 +256,7 @@ std::string Utf16Bytes(std::u16string_view text, bool le) {
   return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Encoding, DecodeTextWithoutMark) {
   const std::u16string dic = u"[LastName]\r\nДюма\r\nЗоля — «№ 1»\r\n";
@@ -235,13 +269,16 @@ TEST(Encoding, DecodeTextWithoutMark) {
   } rows[] = {
       {"UTF-16 LE", Utf16Bytes(dic, true), dic},
       {"UTF-16 BE", Utf16Bytes(dic, false), dic},
-      {"UTF-16 LE of Cyrillic letters only", Utf16Bytes(u"Дюма", true), u"Дюма"},
+      {"UTF-16 LE of Cyrillic letters only", Utf16Bytes(u"Дюма", true),
+       u"Дюма"},
       {"UTF-16 LE of one line break", Utf16Bytes(u"\n", true), u"\n"},
       // A stray byte spoils its own line only, and there only itself.
-      {"UTF-8, a stray byte", "[LastName]\n\xD0\x94\xD1\x8E\xD0\xBC\xD0\xB0\xFF\nЗоля\n",
+      {"UTF-8, a stray byte",
+       "[LastName]\n\xD0\x94\xD1\x8E\xD0\xBC\xD0\xB0\xFF\nЗоля\n",
        u"[LastName]\nДюма\uFFFD\nЗоля\n"},
       // A line in CP1251 among UTF-8 lines.
-      {"UTF-8 and a CP1251 line", "Золя\r\n\xC4\xFE\xEC\xE0\r\nГюго", u"Золя\r\nДюма\r\nГюго"},
+      {"UTF-8 and a CP1251 line", "Золя\r\n\xC4\xFE\xEC\xE0\r\nГюго",
+       u"Золя\r\nДюма\r\nГюго"},
       {"CP1251", cp, dic},
       // CP1251 letters that happen to form a valid pair (ВЁ) stay CP1251.
       {"CP1251 with a valid pair", "\xC2\xA8\xCB\xCA\xC8\xCD", u"ВЁЛКИН"},
@@ -252,10 +289,11 @@ TEST(Encoding, DecodeTextWithoutMark) {
       // inside a line, a zero character of UTF-16.
       {"UTF-8, zero padding", utf8 + std::string(4096, '\0'), dic},
       {"UTF-8, a zero inside", std::string("Дю\0ма", 9), u"Дюма"},
-      {"UTF-16 with mark, a zero", "\xFF\xFE" + Utf16Bytes(std::u16string(u"Д\0ю", 3), true),
-       u"Дю"},
+      {"UTF-16 with mark, a zero",
+       "\xFF\xFE" + Utf16Bytes(std::u16string(u"Д\0ю", 3), true), u"Дю"},
   };
-  for (const Row& r : rows) EXPECT_EQ(U8(DecodeText(r.bytes)), U8(r.text)) << r.what;
+  for (const Row& r : rows)
+    EXPECT_EQ(U8(DecodeText(r.bytes)), U8(r.text)) << r.what;
 }
 
 TEST(Encoding, NoZeroCharacterFromAnyBytes) {
@@ -273,8 +311,10 @@ TEST(Encoding, NoZeroCharacterFromAnyBytes) {
 }
 
 TEST(Encoding, SplitLines) {
-  EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"), (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));
-  EXPECT_EQ(SplitLines(u"a\n\nb\n"), (std::vector<std::u16string>{u"a", u"", u"b"}));
+  EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"),
+            (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(SplitLines(u"a\n\nb\n"),
+            (std::vector<std::u16string>{u"a", u"", u"b"}));
   EXPECT_TRUE(SplitLines(u"").empty());
 }
 
@@ -288,17 +328,20 @@ void Rewrite(const std::string& path, const std::string& bytes) {
   fclose(f);
 }
 
-} // namespace
+}  // namespace
 
 TEST(WholeFile, SizeLimitAndKindsOfFile) {
   const std::string dir = deklintest::PrivateDir();
   std::string bytes = "left over";
-  EXPECT_EQ(ReadWholeFile(dir + "missing", kMaxTextFileBytes, bytes), ReadStatus::Missing);
+  EXPECT_EQ(ReadWholeFile(dir + "missing", kMaxTextFileBytes, bytes),
+            ReadStatus::Missing);
   EXPECT_EQ(bytes, "");
-  EXPECT_EQ(ReadWholeFile(dir, kMaxTextFileBytes, bytes), ReadStatus::Unreadable);
+  EXPECT_EQ(ReadWholeFile(dir, kMaxTextFileBytes, bytes),
+            ReadStatus::Unreadable);
   // A pipe in a file's place is refused at once, not waited on.
   ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
-  EXPECT_EQ(ReadWholeFile(dir + "pipe", kMaxTextFileBytes, bytes), ReadStatus::Unreadable);
+  EXPECT_EQ(ReadWholeFile(dir + "pipe", kMaxTextFileBytes, bytes),
+            ReadStatus::Unreadable);
 
   deklintest::WriteFile(dir + "six", "abcdef");
   EXPECT_EQ(ReadWholeFile(dir + "six", 5, bytes), ReadStatus::TooLarge);
@@ -307,11 +350,17 @@ TEST(WholeFile, SizeLimitAndKindsOfFile) {
 
   // 16 MiB is read, one byte more is refused.
   deklintest::WriteFile(dir + "big", "");
-  ASSERT_EQ(truncate((dir + "big").c_str(), static_cast<off_t>(kMaxTextFileBytes)), 0);
-  EXPECT_EQ(ReadWholeFile(dir + "big", kMaxTextFileBytes, bytes), ReadStatus::Ok);
+  ASSERT_EQ(
+      truncate((dir + "big").c_str(), static_cast<off_t>(kMaxTextFileBytes)),
+      0);
+  EXPECT_EQ(ReadWholeFile(dir + "big", kMaxTextFileBytes, bytes),
+            ReadStatus::Ok);
   EXPECT_EQ(bytes.size(), kMaxTextFileBytes);
-  ASSERT_EQ(truncate((dir + "big").c_str(), static_cast<off_t>(kMaxTextFileBytes) + 1), 0);
-  EXPECT_EQ(ReadWholeFile(dir + "big", kMaxTextFileBytes, bytes), ReadStatus::TooLarge);
+  ASSERT_EQ(truncate((dir + "big").c_str(),
+                     static_cast<off_t>(kMaxTextFileBytes) + 1),
+            0);
+  EXPECT_EQ(ReadWholeFile(dir + "big", kMaxTextFileBytes, bytes),
+            ReadStatus::TooLarge);
   EXPECT_EQ(bytes, "");
   std::u16string text = u"kept";
   EXPECT_EQ(LoadTextFile(dir + "big", text), ReadStatus::TooLarge);
@@ -332,28 +381,33 @@ TEST(WholeFile, RewrittenWhileReadIsReadAgainWhole) {
                             if (parts++ == 0) Rewrite(path, newer);
                           }),
             ReadStatus::Ok);
-  EXPECT_TRUE(bytes == newer) << "read " << bytes.size() << " bytes, first "
-                              << bytes.substr(0, 1) << ", last " << bytes.substr(bytes.size() - 1);
+  EXPECT_TRUE(bytes == newer)
+      << "read " << bytes.size() << " bytes, first " << bytes.substr(0, 1)
+      << ", last " << bytes.substr(bytes.size() - 1);
   EXPECT_GT(parts, 5);
 
   // A file that never keeps still is not read at all.
   int rewrites = 0;
-  EXPECT_EQ(ReadWholeFile(path, kMaxTextFileBytes, bytes,
-                          [&] { Rewrite(path, ++rewrites % 2 ? older : newer); }),
-            ReadStatus::Changing);
+  EXPECT_EQ(
+      ReadWholeFile(path, kMaxTextFileBytes, bytes,
+                    [&] { Rewrite(path, ++rewrites % 2 ? older : newer); }),
+      ReadStatus::Changing);
   EXPECT_TRUE(bytes.empty()) << bytes.size();
 }
 
 TEST(Config, ReadsKeyValueFileIgnoringCaseOfKeys) {
   const std::string path = ::testing::TempDir() + "deklin_cfg_test.conf";
-  deklintest::WriteFile(path,
-                        "# comment\n[Software\\Deklin]\nExceptionDicDir = /tmp/x \n"
-                        "CurrencyDic=\xD0\x9A.txt\n; other\nbroken line\n");
+  deklintest::WriteFile(
+      path,
+      "# comment\n[Software\\Deklin]\nExceptionDicDir = /tmp/x \n"
+      "CurrencyDic=\xD0\x9A.txt\n; other\nbroken line\n");
   setenv("DEKLIN_CONFIG", path.c_str(), 1);
   EXPECT_EQ(ConfigPath(ConfigRoot::Machine), path);
-  EXPECT_EQ(ReadConfigValue(ConfigRoot::Machine, u"exceptiondicdir"), u"/tmp/x");
+  EXPECT_EQ(ReadConfigValue(ConfigRoot::Machine, u"exceptiondicdir"),
+            u"/tmp/x");
   EXPECT_EQ(ReadConfigValue(ConfigRoot::Machine, u"CurrencyDic"), u"К.txt");
-  EXPECT_FALSE(ReadConfigValue(ConfigRoot::Machine, u"AccentSymbol").has_value());
+  EXPECT_FALSE(
+      ReadConfigValue(ConfigRoot::Machine, u"AccentSymbol").has_value());
   setenv("DEKLIN_USER_CONFIG", "/nonexistent/deklin.conf", 1);
   EXPECT_FALSE(ReadConfig(ConfigRoot::User).has_value());
   unsetenv("DEKLIN_USER_CONFIG");

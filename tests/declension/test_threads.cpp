@@ -19,19 +19,23 @@ using namespace deklin;
 
 namespace {
 
-using deklintest::WriteFile;
 using deklintest::PrivateDir;
+using deklintest::WriteFile;
 
 constexpr int kReaders = 6;
 constexpr int kReloads = 200;
 
-} // namespace
+}  // namespace
 
 TEST(DictThreads, ReadersSeeOneWholeDictionaryWhileAnotherThreadReloads) {
   const std::string dir = PrivateDir();
   // Two files that differ in every look-up: a reader must see one or the other.
-  WriteFile(dir + "a.dic", "[LastName]\nДюма\n*ко\n[Accent]\nкузн\"ец\n[FirstNameParallelForms]\nПетро=Петр\n");
-  WriteFile(dir + "b.dic", "[LastName]\nЗоля\n*ых\n[Accent]\nвлад\"елец\n[FirstNameParallelForms]\nПетро=Петрусь\n");
+  WriteFile(dir + "a.dic",
+            "[LastName]\nДюма\n*ко\n[Accent]\nкузн\"ец\n["
+            "FirstNameParallelForms]\nПетро=Петр\n");
+  WriteFile(dir + "b.dic",
+            "[LastName]\nЗоля\n*ых\n[Accent]\nвлад\"елец\n["
+            "FirstNameParallelForms]\nПетро=Петрусь\n");
   SetAccentSettings(u'"', false);
   TExceptionDict dict(dir + "a.dic");
   std::atomic<bool> stop{false};
@@ -42,16 +46,19 @@ TEST(DictThreads, ReadersSeeOneWholeDictionaryWhileAnotherThreadReloads) {
       while (!stop.load()) {
         // There is never a moment without a whole dictionary.
         (void)dict.Present(u"Шевченко", u"LastName");
-        const std::u16string v = dict.GetRightPart(u"Петро", u"FirstNameParallelForms");
+        const std::u16string v =
+            dict.GetRightPart(u"Петро", u"FirstNameParallelForms");
         if (v != u"Петр" && v != u"Петрусь") ++torn;
-        const int k = dict.AccentInfo(u"кузнец"), w = dict.AccentInfo(u"владелец");
+        const int k = dict.AccentInfo(u"кузнец"),
+                  w = dict.AccentInfo(u"владелец");
         if ((k != 0 && k != 1) || (w != 0 && w != 2)) ++torn;
         if (dict.GetNameSections().size() != 3) ++torn;
         ++reads;
       }
     });
   }
-  for (int i = 0; i < kReloads; ++i) dict.SetFileName(dir + (i % 2 ? "a.dic" : "b.dic"));
+  for (int i = 0; i < kReloads; ++i)
+    dict.SetFileName(dir + (i % 2 ? "a.dic" : "b.dic"));
   for (int i = 0; i < kReloads / 4; ++i) dict.UpdateExceptions();
   stop = true;
   for (auto& r : readers) r.join();

@@ -34,9 +34,7 @@ public:
             res.status = 404;
             res.set_content("nope", "text/plain");
         });
-        svr.Get("/redirect", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("/hello");
-        });
+        svr.Get("/redirect", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/hello"); });
         svr.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             res.set_content("late", "text/plain");
@@ -275,9 +273,10 @@ TEST(HttpClientTest, UntrustedCertificateIsRefused)
     const QString key = dir.path() + QStringLiteral("/key.pem");
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1")});
     if (!openssl.waitForStarted(3000) || !openssl.waitForFinished(20000) || openssl.exitCode() != 0)
         GTEST_SKIP() << "openssl is not available to make a certificate";
 

@@ -35,8 +35,7 @@ class RawServer
 public:
     using Handler = std::function<void(int fd, const std::atomic<bool> &stop)>;
 
-    explicit RawServer(Handler handler)
-        : FHandler(std::move(handler))
+    explicit RawServer(Handler handler) : FHandler(std::move(handler))
     {
         FListen = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
@@ -122,14 +121,18 @@ long PeakMemoryMiB()
     return 0;
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 const std::string kChunk(64 * 1024, 'x');
 
 // Endless body without a length, as fast as the socket takes it.
 void FloodBody(int fd, const std::atomic<bool> &stop)
 {
-    if (!RawServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n", stop))
+    if (!RawServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n",
+                         stop))
         return;
     while (RawServer::Send(fd, kChunk, stop)) {
     }
@@ -216,7 +219,11 @@ void SteadyStream(int fd, const std::atomic<bool> &stop)
 // than its limit, and the process's memory stays small. The figures go to the log.
 TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
 {
-    enum Outcome { TooLarge, TimedOut, Either };
+    enum Outcome {
+        TooLarge,
+        TimedOut,
+        Either
+    };
     struct Case
     {
         const char *name;
@@ -256,8 +263,7 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
         client.reset(); // the caller goes on only once the client is gone: that counts too
         const qint64 elapsed = t.elapsed();
         std::printf("[ figures  ] %-32s %5lld ms, peak memory %ld MiB, tooLarge=%d timedOut=%d: %s\n", c.name,
-                    static_cast<long long>(elapsed), PeakMemoryMiB(), r.tooLarge, r.timedOut,
-                    qPrintable(r.errorText));
+                    static_cast<long long>(elapsed), PeakMemoryMiB(), r.tooLarge, r.timedOut, qPrintable(r.errorText));
         EXPECT_LE(elapsed, totalMs + graceMs);
         EXPECT_FALSE(r.transportOk);
         EXPECT_TRUE(r.body.isEmpty());
@@ -291,7 +297,9 @@ TEST(HttpClientLimitsTest, BodyLimitIsPerRequest)
     std::thread th([&] { svr.listen_after_bind(); });
     while (!svr.is_running())
         Sleep(1);
-    auto url = [port](const char *path) { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path))); };
+    auto url = [port](const char *path) {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)));
+    };
 
     THttpClient client;
     struct Row
@@ -346,7 +354,8 @@ struct RedirectPair
             res.set_redirect("http://127.0.0.1:" + std::to_string(portB) + "/final", 307);
         });
         a.Get("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
-        a.Get("/to-https", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("https://127.0.0.1:1/"); });
+        a.Get("/to-https",
+              [](const httplib::Request &, httplib::Response &res) { res.set_redirect("https://127.0.0.1:1/"); });
         auto final = [this](const httplib::Request &req, httplib::Response &res) {
             authB = req.get_header_value("Authorization");
             customB = req.get_header_value("X-Custom");
@@ -424,10 +433,11 @@ TEST(HttpClientLimitsTest, RedirectFromHttpsToHttpIsRefused)
     const QString key = dir.path() + QStringLiteral("/key.pem");
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
     if (!openssl.waitForStarted(3000) || !openssl.waitForFinished(20000) || openssl.exitCode() != 0)
         GTEST_SKIP() << "openssl is not available to make a certificate";
 

@@ -37,7 +37,18 @@ inline const char *const kReply401 = R"({"message":"Unauthenticated."})";
 class ParseTestServer
 {
 public:
-    enum Scenario { TwoDebts, Unsupported, Empty, CapitalOk, NotJson, Unauthorized, Stall, EchoToken, RedirectAway, Custom };
+    enum Scenario {
+        TwoDebts,
+        Unsupported,
+        Empty,
+        CapitalOk,
+        NotJson,
+        Unauthorized,
+        Stall,
+        EchoToken,
+        RedirectAway,
+        Custom
+    };
 
     ParseTestServer()
     {

@@ -15,7 +15,10 @@ using namespace tv;
 using tvtest::ParseTestServer;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -32,7 +35,12 @@ QString Text(const char *utf8)
 
 TEST(ParseFailureTextTest, RuleOfMessageAndCode)
 {
-    struct Case { const char *body; const char *start; const char *expected; };
+    struct Case
+    {
+        const char *body;
+        const char *start;
+        const char *expected;
+    };
     const Case cases[] = {
         // the code "unsupported_file" wins over any message
         {R"({"status":"error","message":"Bad","code":"unsupported_file"})", "", "Файл не поддерживается"},
@@ -60,7 +68,12 @@ TEST(ParseFailureTextTest, RuleOfMessageAndCode)
 
 TEST(ParseReplyTest, UnsoundRepliesAreFailuresThatSayWhy)
 {
-    struct Case { const char *body; int http; const char *problemPart; };
+    struct Case
+    {
+        const char *body;
+        int http;
+        const char *problemPart;
+    };
     const Case cases[] = {
         {"<html>Bad Gateway</html>", 502, "не является JSON"},
         {"", 200, "не является JSON"},
@@ -107,8 +120,8 @@ TEST(ParseReplyTest, StatusIsComparedExactly)
         const std::string body = std::string(R"({"status":")") + status + R"(","data":{"debts":[],"payments":[]}})";
         const TParseReply r = ReadParseReply(QByteArray::fromStdString(body), 200);
         EXPECT_FALSE(r.Ok()) << status;
-        EXPECT_TRUE(r.problem.isEmpty()) << status;   // a failure of the service, not of the shape
-        EXPECT_FALSE(r.data.has_value()) << status;   // data of a failed reply is never read
+        EXPECT_TRUE(r.problem.isEmpty()) << status; // a failure of the service, not of the shape
+        EXPECT_FALSE(r.data.has_value()) << status; // data of a failed reply is never read
         EXPECT_EQ(ParseFailureText(r), QString()) << status;
     }
 }
@@ -222,7 +235,11 @@ TEST_F(ParseClientTest, RepliesOfTheService)
     EXPECT_TRUE(r.data->debts.empty());
     EXPECT_TRUE(r.data->payments.empty());
 
-    struct Failure { ParseTestServer::Scenario scenario; const char *text; };
+    struct Failure
+    {
+        ParseTestServer::Scenario scenario;
+        const char *text;
+    };
     const Failure failures[] = {
         {ParseTestServer::Unsupported, "Файл не поддерживается"},
         {ParseTestServer::CapitalOk, ""},
@@ -258,7 +275,8 @@ TEST_F(ParseClientTest, RedirectToAnotherServerIsNotFollowed)
         ADD_FAILURE() << "the redirect must fail";
     } catch (const EParseServiceError &e) {
         EXPECT_EQ(e.Kind(), EParseServiceError::Transport);
-        EXPECT_TRUE(e.Text().contains(QStringLiteral("перенаправил запрос на другой сервер"))) << e.Text().toStdString();
+        EXPECT_TRUE(e.Text().contains(QStringLiteral("перенаправил запрос на другой сервер")))
+            << e.Text().toStdString();
     }
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(elsewhere.requests, 0);
@@ -287,20 +305,30 @@ TEST_F(ParseClientTest, RefusesBeforeSending)
 {
     ParseTestServer server;
     const QString port = QString::number(server.port);
-    struct Case { QString base; QString token; EParseServiceError::TKind kind; const char *textPart; };
+    struct Case
+    {
+        QString base;
+        QString token;
+        EParseServiceError::TKind kind;
+        const char *textPart;
+    };
     const QString token = QString::fromLatin1(tvtest::kParseToken);
     const Case cases[] = {
         {QString(), token, EParseServiceError::NotConfigured, "Адрес сервиса или ключ доступа не заданы в настройках"},
-        {server.BaseUrl(), QString(), EParseServiceError::NotConfigured, "Адрес сервиса или ключ доступа не заданы в настройках"},
+        {server.BaseUrl(), QString(), EParseServiceError::NotConfigured,
+         "Адрес сервиса или ключ доступа не заданы в настройках"},
         {QStringLiteral("   "), QStringLiteral("  "), EParseServiceError::NotConfigured, "не заданы в настройках"},
         // the token goes over plain http only to this machine
-        {QStringLiteral("http://192.0.2.10:") + port, token, EParseServiceError::UnsafeAddress, "только по защищенному соединению (https)"},
-        {QStringLiteral("http://parse.example.test"), token, EParseServiceError::UnsafeAddress, "только по защищенному соединению"},
+        {QStringLiteral("http://192.0.2.10:") + port, token, EParseServiceError::UnsafeAddress,
+         "только по защищенному соединению (https)"},
+        {QStringLiteral("http://parse.example.test"), token, EParseServiceError::UnsafeAddress,
+         "только по защищенному соединению"},
         {QStringLiteral("ftp://127.0.0.1:") + port, token, EParseServiceError::UnsafeAddress, "Неверный адрес"},
         {QStringLiteral("file:///tmp"), token, EParseServiceError::UnsafeAddress, "Неверный адрес"},
         {QStringLiteral("parse.example.test"), token, EParseServiceError::UnsafeAddress, "Неверный адрес"},
         // a token that would break the header
-        {server.BaseUrl(), QStringLiteral("abc\r\nX-Evil: 1"), EParseServiceError::NotConfigured, "недопустимые символы"},
+        {server.BaseUrl(), QStringLiteral("abc\r\nX-Evil: 1"), EParseServiceError::NotConfigured,
+         "недопустимые символы"},
         {server.BaseUrl(), QStringLiteral("ключ-доступа"), EParseServiceError::NotConfigured, "недопустимые символы"},
     };
     for (const Case &c : cases) {
@@ -316,7 +344,8 @@ TEST_F(ParseClientTest, RefusesBeforeSending)
     EXPECT_EQ(server.requests, 0);
 
     // Loopback names and addresses may use plain http.
-    for (const QString &base : {QStringLiteral("http://localhost:") + port, QStringLiteral("HTTP://127.0.0.1:") + port}) {
+    for (const QString &base :
+         {QStringLiteral("http://localhost:") + port, QStringLiteral("HTTP://127.0.0.1:") + port}) {
         EXPECT_TRUE(ParseDocumentFile(FFile, Service(base)).Ok()) << base.toStdString();
     }
     EXPECT_EQ(server.requests, 2);

@@ -8,7 +8,6 @@
 
 #include <zip.h>
 
-
 namespace tvtest {
 
 // Every entry of a ZIP file; empty when it cannot be opened.
@@ -59,20 +58,32 @@ inline QStringList docxStructure(const QByteArray &xml)
         r.readNext();
         const QStringView name = r.name();
         if (r.isStartElement()) {
-            if (name == u"tbl") ++tableDepth;
-            else if (name == u"p") para.clear();
-            else if (name == u"tc") cellParas.clear();
-            else if (name == u"tr") rowCells.clear();
-            else if (name == u"t") para += r.readElementText();
-            else if (name == u"tab") para += u'\t';
-            else if (name == u"br") para += u'\n';
+            if (name == u"tbl")
+                ++tableDepth;
+            else if (name == u"p")
+                para.clear();
+            else if (name == u"tc")
+                cellParas.clear();
+            else if (name == u"tr")
+                rowCells.clear();
+            else if (name == u"t")
+                para += r.readElementText();
+            else if (name == u"tab")
+                para += u'\t';
+            else if (name == u"br")
+                para += u'\n';
         } else if (r.isEndElement()) {
-            if (name == u"tbl") --tableDepth;
+            if (name == u"tbl")
+                --tableDepth;
             else if (name == u"p") {
-                if (tableDepth == 0) out << QStringLiteral("P:") + para;
-                else cellParas << para;
-            } else if (name == u"tc") rowCells << cellParas.join(u'/');
-            else if (name == u"tr") out << QStringLiteral("T:") + rowCells.join(u'|');
+                if (tableDepth == 0)
+                    out << QStringLiteral("P:") + para;
+                else
+                    cellParas << para;
+            } else if (name == u"tc")
+                rowCells << cellParas.join(u'/');
+            else if (name == u"tr")
+                out << QStringLiteral("T:") + rowCells.join(u'|');
         }
     }
     return out;

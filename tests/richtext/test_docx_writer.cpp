@@ -41,14 +41,15 @@ TEST(DocxWriter, PackageHoldsWellFormedPartsWithTheContent)
     const QByteArray xml = parts.value(QStringLiteral("word/document.xml"));
     EXPECT_EQ(tvtest::docxStructure(xml),
               (QStringList{QStringLiteral("P:Иск & <заявление>"), QStringLiteral("P:Text ituredarial\tx\ny"),
-                           QStringLiteral("T:a|b"), QStringLiteral("T:|c|d/e"),
-                           QStringLiteral("P:after"), QStringLiteral("P:Я\uF06C ctl")}));
+                           QStringLiteral("T:a|b"), QStringLiteral("T:|c|d/e"), QStringLiteral("P:after"),
+                           QStringLiteral("P:Я\uF06C ctl")}));
     // Formatting and table structure made it into the markup.
-    for (const char *needle : {"<w:jc w:val=\"center\"/>", "<w:b/>", "<w:i/>", "<w:u w:val=\"single\"/>",
-                               "<w:color w:val=\"FF0000\"/>", "w:ascii=\"Arial\"", "<w:sz w:val=\"28\"/>",
-                               "<w:sz w:val=\"20\"/>", "<w:ind w:left=\"0\" w:right=\"0\" w:firstLine=\"709\"/>",
-                               "<w:jc w:val=\"both\"/>", "<w:gridSpan w:val=\"2\"/>", "<w:vMerge w:val=\"restart\"/>",
-                               "<w:vMerge/>", "<w:pageBreakBefore/>", "<w:tab/>", "<w:br/>", "w:val=\"single\" w:sz=\"4\""}) {
+    for (const char *needle :
+         {"<w:jc w:val=\"center\"/>", "<w:b/>", "<w:i/>", "<w:u w:val=\"single\"/>", "<w:color w:val=\"FF0000\"/>",
+          "w:ascii=\"Arial\"", "<w:sz w:val=\"28\"/>", "<w:sz w:val=\"20\"/>",
+          "<w:ind w:left=\"0\" w:right=\"0\" w:firstLine=\"709\"/>", "<w:jc w:val=\"both\"/>",
+          "<w:gridSpan w:val=\"2\"/>", "<w:vMerge w:val=\"restart\"/>", "<w:vMerge/>", "<w:pageBreakBefore/>",
+          "<w:tab/>", "<w:br/>", "w:val=\"single\" w:sz=\"4\""}) {
         EXPECT_TRUE(xml.contains(needle)) << needle;
     }
 }

@@ -56,9 +56,9 @@ TEST(RtfForeign, WordDocumentWithStylesListsAndTable)
         R"({\*\latentstyles\lsdstimax376\lsdlockeddef0{\lsdlockedexcept \lsdqformat1 Normal;}}})";
     QTextDocument doc;
     readRtf(rtf, &doc);
-    EXPECT_EQ(tvtest::structure(doc), (QStringList{QStringLiteral("P:Заголовок"), QStringLiteral("P:1.\tПункт7"),
-                                                   QStringLiteral("T:A|B"), QStringLiteral("T:outer/in1/in2/|right"),
-                                                   QStringLiteral("P:after")}));
+    EXPECT_EQ(tvtest::structure(doc),
+              (QStringList{QStringLiteral("P:Заголовок"), QStringLiteral("P:1.\tПункт7"), QStringLiteral("T:A|B"),
+                           QStringLiteral("T:outer/in1/in2/|right"), QStringLiteral("P:after")}));
     const QTextBlock title = doc.firstBlock();
     EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_GE(title.begin().fragment().charFormat().fontWeight(), QFont::Bold);
@@ -73,7 +73,8 @@ TEST(RtfForeign, WordPadDocument)
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1251\\deff0\\nouicompat\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 Calibri;}"
         "{\\f1\\fnil\\fcharset0 Calibri;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
-        "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang1049\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\f1\\lang1033 caf\\'e9\\par\r\n"
+        "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang1049\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\f1\\lang1033 "
+        "caf\\'e9\\par\r\n"
         "\\b\\f0\\lang1049\\'c6\\b0\\par\r\n}\r\n";
     QTextDocument doc;
     readRtf(rtf, &doc);
@@ -89,14 +90,19 @@ TEST(RtfForeign, LibreOfficeDocument)
         "{\\colortbl;\\red0\\green0\\blue0;\\red128\\green128\\blue128;}\r\n"
         "{\\stylesheet{\\s0\\snext0\\hich\\af6\\dbch\\af5\\afs24\\loch\\f3\\fs24\\lang1049 Normal;}}"
         "{\\*\\generator LibreOffice/7.4.7.2$Linux_X86_64 LibreOffice_project/40$Build-2}"
-        "{\\info{\\creatim\\yr2024\\mo3\\dy5\\hr10\\min1}{\\revtim\\yr0\\mo0\\dy0\\hr0\\min0}{\\printim\\yr0\\mo0\\dy0\\hr0\\min0}}"
-        "{\\*\\userprops}\\deftab709\r\n\\hyphauto1\\viewscale100\r\n{\\*\\pgdsctbl\r\n{\\pgdsc0\\pgdscuse451\\pgwsxn11906\\pghsxn16838"
+        "{\\info{\\creatim\\yr2024\\mo3\\dy5\\hr10\\min1}{\\revtim\\yr0\\mo0\\dy0\\hr0\\min0}{"
+        "\\printim\\yr0\\mo0\\dy0\\hr0\\min0}}"
+        "{\\*\\userprops}\\deftab709\r\n\\hyphauto1\\viewscale100\r\n{\\*\\pgdsctbl\r\n{"
+        "\\pgdsc0\\pgdscuse451\\pgwsxn11906\\pghsxn16838"
         "\\marglsxn1134\\margrsxn1134\\margtsxn1134\\margbsxn1134\\pgdscnxt0 Default Page Style;}}\r\n"
         "\\formshade\\paperh16838\\paperw11906\\margl1134\\margr1134\\margt1134\\margb1134\\sectd\\sbknone\\pgndec"
-        "\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1134\\margtsxn1134\\margbsxn1134\\ftnbj\\ftnstart1\\ftnrstcont"
+        "\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1134\\margtsxn1134\\margbsxn1134\\ftnbj\\ftnstart1\\ftnrstco"
+        "nt"
         "\\ftnnar\\aenddoc\\aftnrstcont\\aftnstart1\\aftnnrlc\\htmautsp\r\n{\\*\\ftnsep\\chftnsep}\\pgndec"
-        "\\pard\\plain \\s0\\hich\\af6\\dbch\\af5\\afs24\\loch\\f3\\fs24\\lang1049\\qc{\\b\\hich\\af3\\loch\\f3\\lang1049\\loch "
-        "\\u1044\\'c4\\u1072\\'e0}\r\n\\par \\pard\\plain \\s0\\loch\\f3\\fs24{\\loch \\u1085\\'ed\\u1077\\'e5\\u1090\\'f2}\r\n\\par }";
+        "\\pard\\plain "
+        "\\s0\\hich\\af6\\dbch\\af5\\afs24\\loch\\f3\\fs24\\lang1049\\qc{\\b\\hich\\af3\\loch\\f3\\lang1049\\loch "
+        "\\u1044\\'c4\\u1072\\'e0}\r\n\\par \\pard\\plain \\s0\\loch\\f3\\fs24{\\loch "
+        "\\u1085\\'ed\\u1077\\'e5\\u1090\\'f2}\r\n\\par }";
     QTextDocument doc;
     readRtf(rtf, &doc);
     EXPECT_EQ(tvtest::structure(doc), (QStringList{QStringLiteral("P:Да"), QStringLiteral("P:нет")}));
@@ -159,9 +165,10 @@ TEST(RtfForeign, DocumentSavedByLibreOffice)
     QTextDocument doc;
     readRtf(f.readAll(), &doc);
     EXPECT_EQ(tvtest::structure(doc),
-              (QStringList{QStringLiteral("P:Расчет пени ООО «Ромашка» {x} \\"), QStringLiteral("P:Normal italic under red\tx\u2028y"),
-                           QStringLiteral("T:{2x1}A|B/B2|C"), QStringLiteral("T:{1x2}wide"), QStringLiteral("T:один|1|x"),
-                           QStringLiteral("T:два|2|x"), QStringLiteral("P:after table"), QStringLiteral("P:new page")}));
+              (QStringList{QStringLiteral("P:Расчет пени ООО «Ромашка» {x} \\"),
+                           QStringLiteral("P:Normal italic under red\tx\u2028y"), QStringLiteral("T:{2x1}A|B/B2|C"),
+                           QStringLiteral("T:{1x2}wide"), QStringLiteral("T:один|1|x"), QStringLiteral("T:два|2|x"),
+                           QStringLiteral("P:after table"), QStringLiteral("P:new page")}));
     const QTextBlock title = doc.firstBlock();
     EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_GE(title.begin().fragment().charFormat().fontWeight(), QFont::Bold);

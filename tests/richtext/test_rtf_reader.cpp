@@ -28,7 +28,8 @@ QString firstFormat(const QTextDocument &doc, int block = 0)
 
 TEST(RtfReader, CodePagesAndUnicodeEscapes)
 {
-    struct Case {
+    struct Case
+    {
         const char *rtf;
         const char *text;
     } cases[] = {
@@ -51,11 +52,14 @@ TEST(RtfReader, CodePagesAndUnicodeEscapes)
         // a surrogate pair
         {R"({\rtf1\ansi \u-10179?\u-8704?\par})", "\xF0\x9F\x98\x80"},
         // symbols and special characters
-        {R"({\rtf1\ansi a\~b\emdash c\{\}\\\ldblquote q\rdblquote\par})", "a\xC2\xA0" "b\xE2\x80\x94" "c{}\\\xE2\x80\x9Cq\xE2\x80\x9D"},
+        {R"({\rtf1\ansi a\~b\emdash c\{\}\\\ldblquote q\rdblquote\par})", "a\xC2\xA0"
+                                                                          "b\xE2\x80\x94"
+                                                                          "c{}\\\xE2\x80\x9Cq\xE2\x80\x9D"},
         // a broken escape is ignored, text goes on
         {R"({\rtf1\ansi a\u b\'zzc\par})", "abzzc"},
         // out of range \uN becomes the replacement character
-        {R"({\rtf1\ansi a\u99999999?b\par})", "a\xEF\xBF\xBD" "b"},
+        {R"({\rtf1\ansi a\u99999999?b\par})", "a\xEF\xBF\xBD"
+                                              "b"},
     };
     for (const Case &c : cases) {
         QTextDocument doc;
@@ -66,19 +70,21 @@ TEST(RtfReader, CodePagesAndUnicodeEscapes)
 
 TEST(RtfReader, SkipsDestinationsAndShowsFieldResults)
 {
-    const QByteArray rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}})"
-                           R"({\info{\title Secret}{\author X}}{\*\generator Foo;}{\header Head\par})"
-                           R"(A{\*\unknown hidden}B{\pict\wmetafile8 0123456789abcdef}C)"
-                           R"({\field{\*\fldinst HYPERLINK "x"}{\fldrslt Link}}D{\v hidden}E{\bin4 {}\\}F\par})";
+    const QByteArray rtf =
+        R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}})"
+        R"({\info{\title Secret}{\author X}}{\*\generator Foo;}{\header Head\par})"
+        R"(A{\*\unknown hidden}B{\pict\wmetafile8 0123456789abcdef}C)"
+        R"({\field{\*\fldinst HYPERLINK "x"}{\fldrslt Link}}D{\v hidden}E{\bin4 {}\\}F\par})";
     std::unique_ptr<QTextDocument> doc(read(rtf));
     EXPECT_EQ(doc->toPlainText(), QStringLiteral("ABCLinkDEF"));
 }
 
 TEST(RtfReader, CharacterFormatting)
 {
-    const QByteArray rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}})"
-                           R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
-                           R"(\pard\plain\f0\fs24 n{\b b}{\i i}{\ul u\ulnone x}{\f1\fs32 big}{\cf1 red}{\strike s}{\super 2}\b bb\b0 nb\par})";
+    const QByteArray rtf =
+        R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}})"
+        R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+        R"(\pard\plain\f0\fs24 n{\b b}{\i i}{\ul u\ulnone x}{\f1\fs32 big}{\cf1 red}{\strike s}{\super 2}\b bb\b0 nb\par})";
     std::unique_ptr<QTextDocument> doc(read(rtf));
     EXPECT_EQ(firstFormat(*doc),
               QStringLiteral("[a=1 l=0 r=0 fi=0 t=0 bm=0 lh=0/0 pb=0] <Times New Roman 12>n <Times New Roman 12 b>b"
@@ -94,8 +100,10 @@ TEST(RtfReader, ParagraphFormattingAndBreaks)
                            R"(\page after\par\pard\pagebb before\par})";
     std::unique_ptr<QTextDocument> doc(read(rtf));
     ASSERT_EQ(doc->blockCount(), 5);
-    EXPECT_EQ(firstFormat(*doc, 0), QStringLiteral("[a=4 l=720 r=360 fi=-360 t=120 bm=240 lh=0/0 pb=0] <Times New Roman 12>centre"));
-    EXPECT_EQ(firstFormat(*doc, 1), QStringLiteral("[a=2 l=0 r=0 fi=0 t=0 bm=0 lh=150/1 pb=0] <Times New Roman 12>right"));
+    EXPECT_EQ(firstFormat(*doc, 0),
+              QStringLiteral("[a=4 l=720 r=360 fi=-360 t=120 bm=240 lh=0/0 pb=0] <Times New Roman 12>centre"));
+    EXPECT_EQ(firstFormat(*doc, 1),
+              QStringLiteral("[a=2 l=0 r=0 fi=0 t=0 bm=0 lh=150/1 pb=0] <Times New Roman 12>right"));
     EXPECT_EQ(doc->findBlockByNumber(2).text(), QStringLiteral("just\u2028next"));
     EXPECT_EQ(doc->findBlockByNumber(2).blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
     EXPECT_EQ(doc->findBlockByNumber(3).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
@@ -107,15 +115,14 @@ TEST(RtfReader, TablesWithMergedCells)
 {
     // Word-like rows: row properties before and after the cells, a horizontal
     // merge in the first row and a vertical merge in the first column.
-    const QByteArray rtf =
-        R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}}before\par)"
-        R"(\trowd\trgaph108\clbrdrt\brdrs\clmgf\cellx2000\clmrg\cellx4000\cellx6000)"
-        R"(\pard\intbl wide\cell\cell c\cell\row)"
-        R"(\trowd\trgaph108\clvmgf\cellx2000\cellx4000\cellx6000)"
-        R"(\pard\intbl v1\cell x\cell y\par z\cell\row)"
-        R"(\trowd\trgaph108\clvmrg\cellx2000\cellx4000\cellx6000)"
-        R"(\pard\intbl\cell p\cell q\cell\row)"
-        R"(\pard after\par})";
+    const QByteArray rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}}before\par)"
+                           R"(\trowd\trgaph108\clbrdrt\brdrs\clmgf\cellx2000\clmrg\cellx4000\cellx6000)"
+                           R"(\pard\intbl wide\cell\cell c\cell\row)"
+                           R"(\trowd\trgaph108\clvmgf\cellx2000\cellx4000\cellx6000)"
+                           R"(\pard\intbl v1\cell x\cell y\par z\cell\row)"
+                           R"(\trowd\trgaph108\clvmrg\cellx2000\cellx4000\cellx6000)"
+                           R"(\pard\intbl\cell p\cell q\cell\row)"
+                           R"(\pard after\par})";
     std::unique_ptr<QTextDocument> doc(read(rtf));
     EXPECT_EQ(tvtest::structure(*doc),
               (QStringList{"P:before", "T:{1x2}wide|c", "T:{2x1}v1|x|y/z", "T:p|q", "P:after"}));
@@ -179,13 +186,13 @@ TEST(RtfReader, MoreContentThanADocumentMayHoldIsAnError)
 TEST(RtfReader, ToleratesTruncatedAndUnbalancedInput)
 {
     const char *inputs[] = {
-        "{\\rtf1 abc",                    // missing closing brace
-        "{\\rtf1 abc}}}} trailing",       // extra closing braces
-        "{\\rtf1 \\'",                     // cut hex escape
-        "{\\rtf1 \\u",                     // cut unicode escape
-        "{\\rtf1 \\bin999999 abc}",       // binary length past the end
+        "{\\rtf1 abc",                       // missing closing brace
+        "{\\rtf1 abc}}}} trailing",          // extra closing braces
+        "{\\rtf1 \\'",                       // cut hex escape
+        "{\\rtf1 \\u",                       // cut unicode escape
+        "{\\rtf1 \\bin999999 abc}",          // binary length past the end
         "{\\rtf1 \\trowd\\cellx100 a\\cell", // table never closed
-        "{\\rtf1 \\intbl a\\cell b\\par c}",  // cells without row definitions
+        "{\\rtf1 \\intbl a\\cell b\\par c}", // cells without row definitions
         "{\\rtf1 \\fs-5 \\li99999999999999 x}",
         "{\\rtf1 {\\fonttbl{\\f0\\fcharset204 A",
         "{\\rtf1 \\clvmrg\\cellx100\\clmrg\\cellx50\\intbl a\\cell\\row}",

@@ -13,7 +13,8 @@ using namespace tv::richtext;
 
 namespace {
 
-const QByteArray kHead = R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman;}}\pard\plain\f0\fs24 )";
+const QByteArray kHead =
+    R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman;}}\pard\plain\f0\fs24 )";
 
 QStringList fill(const TRtfReport &report, const QByteArray &body)
 {
@@ -56,7 +57,9 @@ TEST(RtfReport, VariablesAreInsertedAndEscaped)
                                  QStringLiteral("P:1 234,56 rub"),
                                  QStringLiteral("P:ООО \"Ромашка\" {1} \\ x"),
                                  QStringLiteral("P:1 234,56"),
-                                 QStringLiteral("P:one"), QStringLiteral("P:two"), QStringLiteral("P:three"),
+                                 QStringLiteral("P:one"),
+                                 QStringLiteral("P:two"),
+                                 QStringLiteral("P:three"),
                                  QStringLiteral("P:rate 7,5%"),
                              }));
 }
@@ -68,8 +71,9 @@ TEST(RtfReport, InsertedTextTakesTheFormatOfTheKeywordStart)
     const QByteArray out = r.execute(kHead + R"(\b\\Name\\\b0 x\par})");
     QTextDocument doc;
     readRtf(out, &doc);
-    EXPECT_EQ(tvtest::blockDump(doc.firstBlock()),
-              QStringLiteral("[a=1 l=0 r=0 fi=0 t=0 bm=0 lh=0/0 pb=0] <Times New Roman 12 b>Иван <Times New Roman 12>x"));
+    EXPECT_EQ(
+        tvtest::blockDump(doc.firstBlock()),
+        QStringLiteral("[a=1 l=0 r=0 fi=0 t=0 bm=0 lh=0/0 pb=0] <Times New Roman 12 b>Иван <Times New Roman 12>x"));
 }
 
 TEST(RtfReport, ScanOverTableRows)
@@ -78,12 +82,11 @@ TEST(RtfReport, ScanOverTableRows)
     r.setVariable(QStringLiteral("Total"), QStringLiteral("3 500,50"));
     r.addDataset(people());
     const QByteArray row = R"(\trowd\trgaph108\clbrdrt\brdrs\cellx3000\clbrdrt\brdrs\cellx6000)";
-    const QByteArray body = "Table\\par " + row + R"(\pard\intbl Name\cell Sum\cell\row)"
-                            + row + R"(\pard\intbl\\SCAN(mt_out)\\\cell\cell\row)"
-                            + row + R"(\pard\intbl{\i \\mt_out:fname\\}\cell\\MT_OUT:FSUM\\\cell\row)"
-                            + row + R"(\pard\intbl\\ENDSCAN\\\cell\cell\row)"
-                            + row + R"(\pard\intbl Total\cell\\Total\\\cell\row)"
-                            + R"(\pard after\par)";
+    const QByteArray body = "Table\\par " + row + R"(\pard\intbl Name\cell Sum\cell\row)" + row +
+                            R"(\pard\intbl\\SCAN(mt_out)\\\cell\cell\row)" + row +
+                            R"(\pard\intbl{\i \\mt_out:fname\\}\cell\\MT_OUT:FSUM\\\cell\row)" + row +
+                            R"(\pard\intbl\\ENDSCAN\\\cell\cell\row)" + row +
+                            R"(\pard\intbl Total\cell\\Total\\\cell\row)" + R"(\pard after\par)";
     EXPECT_EQ(fill(r, body), (QStringList{
                                  QStringLiteral("P:Table"),
                                  QStringLiteral("T:Name|Sum"),
@@ -100,7 +103,8 @@ TEST(RtfReport, ScanWithinOneRowRepeatsTheRow)
     TRtfReport r;
     r.addDataset(people());
     const QByteArray row = R"(\trowd\cellx3000\cellx6000)";
-    const QByteArray body = row + R"(\pard\intbl\\SCAN(mt_out)\\\\mt_out:fname\\\cell\\mt_out:fsum\\\\ENDSCAN\\\cell\row\pard\par)";
+    const QByteArray body =
+        row + R"(\pard\intbl\\SCAN(mt_out)\\\\mt_out:fname\\\cell\\mt_out:fsum\\\\ENDSCAN\\\cell\row\pard\par)";
     EXPECT_EQ(fill(r, body), (QStringList{
                                  QStringLiteral("P:"),
                                  QStringLiteral("T:Иванов|1 000,00"),
@@ -154,7 +158,8 @@ TEST(RtfReport, ErrorsNameTheKeyword)
     TRtfReport r;
     r.setVariable(QStringLiteral("Known"), QStringLiteral("x"));
     r.addDataset(people());
-    struct Case {
+    struct Case
+    {
         QByteArray body;
         QString needle;
     } cases[] = {
@@ -182,7 +187,8 @@ TEST(RtfReport, BackslashesThatAreNoKeywordStayText)
 {
     TRtfReport r;
     r.setVariable(QStringLiteral("A"), QStringLiteral("1"));
-    EXPECT_EQ(fill(r, R"(path C:\\my dir\\file \\A\\\par)"), (QStringList{QStringLiteral("P:path C:\\my dir\\file 1")}));
+    EXPECT_EQ(fill(r, R"(path C:\\my dir\\file \\A\\\par)"),
+              (QStringList{QStringLiteral("P:path C:\\my dir\\file 1")}));
 }
 
 TEST(RtfReport, EscapeText)
@@ -235,13 +241,16 @@ TEST(RtfReport, WordStyleTableRows)
     TRtfReport r;
     r.addDataset(people());
     auto row = [](const QByteArray &a, const QByteArray &b) {
-        const QByteArray def = R"(\trowd \irow0\irowband0\ltrrow\ts11\trgaph108\trleft-108\clbrdrt\brdrs\brdrw10 \cellx4677\clbrdrt\brdrs\brdrw10 \cellx9462)";
-        return def + R"(\pard\plain \ltrpar\ql \intbl\yts11 {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + a
-            + R"(}{\rtlch\fcs1 \ltrch\fcs0 \insrsid1 \cell }\pard \ltrpar\intbl {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + b
-            + R"(\cell }\pard\plain \ltrpar\intbl {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + def + R"(\row })" + "\r\n";
+        const QByteArray def =
+            R"(\trowd \irow0\irowband0\ltrrow\ts11\trgaph108\trleft-108\clbrdrt\brdrs\brdrw10 \cellx4677\clbrdrt\brdrs\brdrw10 \cellx9462)";
+        return def + R"(\pard\plain \ltrpar\ql \intbl\yts11 {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + a +
+               R"(}{\rtlch\fcs1 \ltrch\fcs0 \insrsid1 \cell }\pard \ltrpar\intbl {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" +
+               b + R"(\cell }\pard\plain \ltrpar\intbl {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 )" + def + R"(\row })" +
+               "\r\n";
     };
-    const QByteArray body = row("Name", "Sum") + row(R"(\\SCAN(mt_out)\\)", "") + row(R"(\\mt_out:fname\\)", R"(\\mt_out:fsum\\)")
-                            + row(R"(\\ENDSCAN\\)", "") + R"(\pard\plain \ltrpar\ql {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 end\par })";
+    const QByteArray body = row("Name", "Sum") + row(R"(\\SCAN(mt_out)\\)", "") +
+                            row(R"(\\mt_out:fname\\)", R"(\\mt_out:fsum\\)") + row(R"(\\ENDSCAN\\)", "") +
+                            R"(\pard\plain \ltrpar\ql {\rtlch\fcs1 \ltrch\fcs0 \insrsid1 end\par })";
     EXPECT_EQ(fill(r, body), (QStringList{
                                  QStringLiteral("P:"),
                                  QStringLiteral("T:Name|Sum"),
@@ -265,15 +274,15 @@ TEST(RtfReport, AHundredThousandRowsKeepTheTotalsRowBelowThem)
         ds.addRow({QString::number(i), QStringLiteral("01.01.2024 - 31.01.2024"), QStringLiteral("%1,00").arg(i)});
     r.addDataset(ds);
     r.setVariable(QStringLiteral("Total"), QStringLiteral("5 000 050 000,00"));
-    const QByteArray row = R"(\trowd\trgaph108\clbrdrt\brdrs\cellx1000\clbrdrt\brdrs\cellx4000\clbrdrt\brdrs\cellx6000)";
+    const QByteArray row =
+        R"(\trowd\trgaph108\clbrdrt\brdrs\cellx1000\clbrdrt\brdrs\cellx4000\clbrdrt\brdrs\cellx6000)";
     const QByteArray totals =
         R"(\trowd\trgaph108\clbrdrt\brdrs\clmgf\cellx1000\clbrdrt\brdrs\clmrg\cellx4000\clbrdrt\brdrs\cellx6000)";
-    const QByteArray body = row + R"(\pard\intbl N\cell Period\cell Sum\cell\row)"
-                            + row + R"(\pard\intbl\\SCAN(mt_out)\\\cell\cell\cell\row)"
-                            + row + R"(\pard\intbl\\mt_out:n\\\cell\\mt_out:period\\\cell\\mt_out:sum\\\cell\row)"
-                            + row + R"(\pard\intbl\\ENDSCAN\\\cell\cell\cell\row)"
-                            + totals + R"(\pard\intbl Total\cell\cell\\Total\\\cell\row)"
-                            + R"(\pard after\par)";
+    const QByteArray body = row + R"(\pard\intbl N\cell Period\cell Sum\cell\row)" + row +
+                            R"(\pard\intbl\\SCAN(mt_out)\\\cell\cell\cell\row)" + row +
+                            R"(\pard\intbl\\mt_out:n\\\cell\\mt_out:period\\\cell\\mt_out:sum\\\cell\row)" + row +
+                            R"(\pard\intbl\\ENDSCAN\\\cell\cell\cell\row)" + totals +
+                            R"(\pard\intbl Total\cell\cell\\Total\\\cell\row)" + R"(\pard after\par)";
     const QByteArray out = r.execute(kHead + body + "}");
     QTextDocument doc;
     readRtf(out, &doc);

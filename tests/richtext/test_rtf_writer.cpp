@@ -39,13 +39,9 @@ TEST(RtfWriter, RoundTripKeepsTextFormattingAndTables)
     // Writing again gives the same bytes: nothing drifts.
     EXPECT_EQ(writeRtf(&second), written);
     EXPECT_EQ(tvtest::structure(second),
-              (QStringList{QStringLiteral("P:Расчет пени"),
-                           QStringLiteral("P:Normal italic unders red Arial2 marked"),
-                           QStringLiteral("P:tab\tx\u2028y € {}\\ \uF06C"),
-                           QStringLiteral("T:{2x1}A|B/B2|C"),
-                           QStringLiteral("T:{1x2}wide"),
-                           QStringLiteral("P:after table"),
-                           QStringLiteral("P:new page"),
+              (QStringList{QStringLiteral("P:Расчет пени"), QStringLiteral("P:Normal italic unders red Arial2 marked"),
+                           QStringLiteral("P:tab\tx\u2028y € {}\\ \uF06C"), QStringLiteral("T:{2x1}A|B/B2|C"),
+                           QStringLiteral("T:{1x2}wide"), QStringLiteral("P:after table"), QStringLiteral("P:new page"),
                            QStringLiteral("P:")}));
 }
 
@@ -63,7 +59,8 @@ TEST(RtfWriter, DocumentBuiltInCodeSurvivesTheRoundTrip)
     c.setBlockFormat(centred);
     QTextTableFormat tf;
     tf.setBorder(1);
-    tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 200)});
+    tf.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 200)});
     QTextTable *t = c.insertTable(3, 2, tf);
     t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("а"));
     t->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("б"));
@@ -73,9 +70,9 @@ TEST(RtfWriter, DocumentBuiltInCodeSurvivesTheRoundTrip)
     QTextDocument back;
     readRtf(writeRtf(&doc), &back);
     EXPECT_EQ(tvtest::structure(back), tvtest::structure(doc));
-    EXPECT_EQ(tvtest::structure(back), (QStringList{QStringLiteral("P:Заголовок"), QStringLiteral("T:а|б"),
-                                                    QStringLiteral("T:{2x1}в|"), QStringLiteral("T:г"),
-                                                    QStringLiteral("P:")}));
+    EXPECT_EQ(tvtest::structure(back),
+              (QStringList{QStringLiteral("P:Заголовок"), QStringLiteral("T:а|б"), QStringLiteral("T:{2x1}в|"),
+                           QStringLiteral("T:г"), QStringLiteral("P:")}));
     const QString head = tvtest::blockDump(back.firstBlock());
     EXPECT_EQ(head, QStringLiteral("[a=4 l=0 r=0 fi=0 t=0 bm=0 lh=0/0 pb=0] <Times New Roman 14 b>Заголовок"));
 }

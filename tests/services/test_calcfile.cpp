@@ -25,7 +25,10 @@ namespace {
 
 const QString kGuid5 = QString::fromLatin1(CalcTypeGUIDs[5]);
 
-std::string Std(const QString &path) { return QFile::encodeName(path).toStdString(); }
+std::string Std(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QByteArray Bytes(const QString &path)
 {
@@ -70,7 +73,12 @@ protected:
 
 TEST(CalcFileValues, NumbersUseAPointAndAtMostFifteenDigits)
 {
-    const struct { double value; const char *text; double back; } cases[] = {
+    const struct
+    {
+        double value;
+        const char *text;
+        double back;
+    } cases[] = {
         {1500000, "1500000", 1500000},
         {7.5, "7.5", 7.5},
         {-12.25, "-12.25", -12.25},
@@ -153,20 +161,22 @@ TEST(CalcFileValues, ExcludedPeriodsAreEightDigitDatesInTheStorageEnvelope)
 
 TEST(CalcFileValues, TextThatIsNoPeriodTableIsRefused)
 {
-    for (const char *text : {"", "not json", "[]", "{}", "{\"FDBS\":1}",
-                             "{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":"
-                             "[{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"2020\",\"fFinish\":\"20210101\"}}]}]}}}"})
+    for (const char *text :
+         {"", "not json", "[]", "{}", "{\"FDBS\":1}",
+          "{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":"
+          "[{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"2020\",\"fFinish\":\"20210101\"}}]}]}}}"})
         EXPECT_FALSE(DecodeExcludedPeriods(QString::fromUtf8(text)).has_value()) << text;
 }
 
 TEST(CalcFileValues, EditedRowsReadTheirCurrentValues)
 {
-    const QString json = QStringLiteral(
-        "{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":["
-        "{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"20200403\",\"fFinish\":\"20210101\"},"
-        "\"Current\":{\"fUsed\":0,\"fStart\":\"20200405\",\"fFinish\":\"20210101\"}},"
-        "{\"RowID\":1,\"RowState\":\"Deleted\",\"Original\":{\"fUsed\":1,\"fStart\":\"20220101\",\"fFinish\":\"20220102\"}}"
-        "]}]}}}");
+    const QString json =
+        QStringLiteral("{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":["
+                       "{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"20200403\",\"fFinish\":\"20210101\"},"
+                       "\"Current\":{\"fUsed\":0,\"fStart\":\"20200405\",\"fFinish\":\"20210101\"}},"
+                       "{\"RowID\":1,\"RowState\":\"Deleted\",\"Original\":{\"fUsed\":1,\"fStart\":\"20220101\","
+                       "\"fFinish\":\"20220102\"}}"
+                       "]}]}}}");
     const auto rows = DecodeExcludedPeriods(json);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1);
@@ -220,7 +230,8 @@ TEST_F(CalcFileTest, EveryValueFormSurvivesARoundTrip)
     EXPECT_EQ(c.ReadFileParam(QStringLiteral("CALC_ADDRESS")),
               QStringLiteral("г. Москва, ул. Ленина, д. 1; кв. 2\nвторая строка"));
     EXPECT_EQ(c.ReadFileParam(QStringLiteral("CALC_INJECT")), QStringLiteral("x'); DELETE FROM CALC_PARAMS; --"));
-    EXPECT_EQ(c.ReadFileParam(QStringLiteral("CALC_EMPTY"), QStringLiteral("по умолчанию")), QStringLiteral("по умолчанию"));
+    EXPECT_EQ(c.ReadFileParam(QStringLiteral("CALC_EMPTY"), QStringLiteral("по умолчанию")),
+              QStringLiteral("по умолчанию"));
     EXPECT_EQ(c.ReadFileParam(QStringLiteral("CALC_MISSING"), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_DOUBLE_EQ(c.ReadNumber(QStringLiteral("CALC_RATE"), 0), 7.5);
     EXPECT_EQ(c.ReadMoney(QStringLiteral("CALC_DGSUM"), Money()), Money::fromRaw(15000005000));
@@ -325,8 +336,8 @@ TEST_F(CalcFileTest, APathThatCannotBeWrittenFailsWithTheReason)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("x");
     plain.close();
-    for (const QString &target : {Path(QStringLiteral("plain/a.tvx")), Path(QStringLiteral("missing/a.tvx")),
-                                  dir.path(), QString()}) {
+    for (const QString &target :
+         {Path(QStringLiteral("plain/a.tvx")), Path(QStringLiteral("missing/a.tvx")), dir.path(), QString()}) {
         try {
             TCalcFile::Write(target, kGuid5, {});
             ADD_FAILURE() << target.toStdString();
@@ -400,7 +411,8 @@ TEST_F(CalcFileTest, ReadingRefusesWhatIsNoCalculationFile)
         return QStringLiteral("no error");
     };
     EXPECT_EQ(message([&] { TCalcFile::Read(text); }), QStringLiteral("Файл не является файлом расчета или поврежден"));
-    EXPECT_EQ(message([&] { TCalcFile::ReadGuid(text); }), QStringLiteral("Файл не является файлом расчета или поврежден"));
+    EXPECT_EQ(message([&] { TCalcFile::ReadGuid(text); }),
+              QStringLiteral("Файл не является файлом расчета или поврежден"));
     EXPECT_EQ(Bytes(text), before);
 
     // An SQLite file without the parameters table.
@@ -470,8 +482,10 @@ TEST_F(CalcFileTest, ExtraRowsAreWrittenInTheSaveAndReadWhileTheFileIsOpen)
                                  QStringLiteral("0")}));
     // A file of another kind never reaches the extra reader.
     bool ran = false;
-    TCalcFile::Read(path, [&ran](SQLite::Database &) { ran = true; }, QString::fromLatin1(CalcTypeGUIDs[1]));
+    TCalcFile::Read(
+        path, [&ran](SQLite::Database &) { ran = true; }, QString::fromLatin1(CalcTypeGUIDs[1]));
     EXPECT_FALSE(ran);
-    TCalcFile::Read(path, [&ran](SQLite::Database &) { ran = true; }, QString::fromLatin1(CalcTypeGUIDs[4]));
+    TCalcFile::Read(
+        path, [&ran](SQLite::Database &) { ran = true; }, QString::fromLatin1(CalcTypeGUIDs[4]));
     EXPECT_TRUE(ran);
 }

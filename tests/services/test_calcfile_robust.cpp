@@ -27,7 +27,10 @@ namespace {
 
 const QString kGuid5 = QString::fromLatin1(CalcTypeGUIDs[5]);
 
-std::string Std(const QString &path) { return QFile::encodeName(path).toStdString(); }
+std::string Std(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QStringList FolderEntries(const QString &dir)
 {
@@ -125,9 +128,10 @@ TEST_F(CalcFileRobustTest, NextSaveRemovesLeftoversOfCutOffSavesOfThatFile)
     Save(file, QStringLiteral("второй"));
     ::close(held);
     EXPECT_EQ(Value(file), QStringLiteral("второй"));
-    EXPECT_EQ(FolderEntries(dir.path()), (QStringList{QStringLiteral(".calc.tvx.fedcba98.tmp"), QStringLiteral(".calc.tvx.notes"),
-                                                      QStringLiteral(".other.tvx.0123abcd.tmp"), QStringLiteral("calc.tvx"),
-                                                      QStringLiteral("calc.tvx.0123abcd.tmp")}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (QStringList{QStringLiteral(".calc.tvx.fedcba98.tmp"), QStringLiteral(".calc.tvx.notes"),
+                           QStringLiteral(".other.tvx.0123abcd.tmp"), QStringLiteral("calc.tvx"),
+                           QStringLiteral("calc.tvx.0123abcd.tmp")}));
 }
 
 TEST_F(CalcFileRobustTest, ACutOffSaveInAnotherProcessIsCleanedUpByTheNext)

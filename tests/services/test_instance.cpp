@@ -169,14 +169,14 @@ TEST_F(InstanceTest, BrokenSendersDoNotDisturbTheServer)
 {
     const QString p = path;
     RunBeside([p] {
-        {   // half a header, then gone
+        { // half a header, then gone
             QLocalSocket s;
             s.connectToServer(p);
             s.waitForConnected(1000);
             s.write(QByteArray("\x21\0", 2));
             s.waitForBytesWritten(1000);
         }
-        {   // a promised size far beyond any path
+        { // a promised size far beyond any path
             QLocalSocket s;
             s.connectToServer(p);
             s.waitForConnected(1000);

@@ -45,8 +45,8 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
     s.SetString("formMain", "LastOpenFolder", QStringLiteral("/дом/Расчеты/"));
     EXPECT_TRUE(QFileInfo::exists(path));
     // Readable by its owner only: it may hold a service token.
-    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                                | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(QFileInfo(path).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               0);
     // Written through: a second object on the same file sees it at once.
     TINISettings other(path);
@@ -181,10 +181,12 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
     const QString folder = QStringLiteral("C:\\Документы\\Расчеты\\");
     const QString name = QStringLiteral("Ёлкин «Щит» №5");
     // "[formMain]\nLastOpenFolder=C:\Документы\Расчеты\\nOwner=Ёлкин «Щит» №5\n" in Windows-1251.
-    const QByteArray cp1251 = QByteArray("[formMain]\r\nLastOpenFolder=C:\\")
-        + QByteArray("\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xFB") + "\\" + QByteArray("\xD0\xE0\xF1\xF7\xE5\xF2\xFB")
-        + "\\\r\nOwner=" + QByteArray("\xA8\xEB\xEA\xE8\xED \xAB\xD9\xE8\xF2\xBB \xB9") + "5\r\n";
-    const QString text16 = QStringLiteral("[formMain]\r\nLastOpenFolder=") + folder + QStringLiteral("\r\nOwner=") + name + QStringLiteral("\r\n");
+    const QByteArray cp1251 = QByteArray("[formMain]\r\nLastOpenFolder=C:\\") +
+                              QByteArray("\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xFB") + "\\" +
+                              QByteArray("\xD0\xE0\xF1\xF7\xE5\xF2\xFB") +
+                              "\\\r\nOwner=" + QByteArray("\xA8\xEB\xEA\xE8\xED \xAB\xD9\xE8\xF2\xBB \xB9") + "5\r\n";
+    const QString text16 = QStringLiteral("[formMain]\r\nLastOpenFolder=") + folder + QStringLiteral("\r\nOwner=") +
+                           name + QStringLiteral("\r\n");
     struct Row
     {
         const char *what;
@@ -193,9 +195,17 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
     };
     const Row rows[] = {
         {"Windows-1251", cp1251, QByteArray()},
-        {"UTF-8", (QStringLiteral("[formMain]\nLastOpenFolder=") + folder + QStringLiteral("\nOwner=") + name + '\n').toUtf8(), QByteArray()},
-        {"UTF-8 with a mark", "\xEF\xBB\xBF" + (QStringLiteral("[formMain]\nLastOpenFolder=") + folder + QStringLiteral("\nOwner=") + name + '\n').toUtf8(), "\xEF\xBB\xBF"},
-        {"UTF-16 with a mark", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text16.utf16()), text16.size() * 2), "\xFF\xFE"},
+        {"UTF-8",
+         (QStringLiteral("[formMain]\nLastOpenFolder=") + folder + QStringLiteral("\nOwner=") + name + '\n').toUtf8(),
+         QByteArray()},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF" +
+             (QStringLiteral("[formMain]\nLastOpenFolder=") + folder + QStringLiteral("\nOwner=") + name + '\n')
+                 .toUtf8(),
+         "\xEF\xBB\xBF"},
+        {"UTF-16 with a mark",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text16.utf16()), text16.size() * 2),
+         "\xFF\xFE"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -212,7 +222,8 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
         EXPECT_FALSE(after.contains("\xEF\xBF\xBD")); // no replacement character
         EXPECT_TRUE(after.startsWith(row.bomAfterWrite));
         if (row.bytes == cp1251)
-            EXPECT_TRUE(after.contains("\xC3\xEE\xF1\xEF\xEE\xF8\xEB\xE8\xED\xE0")); // "Госпошлина", still one byte a letter
+            EXPECT_TRUE(
+                after.contains("\xC3\xEE\xF1\xEF\xEE\xF8\xEB\xE8\xED\xE0")); // "Госпошлина", still one byte a letter
     }
 
     // A value outside the code page: the whole file becomes UTF-8, every value intact.

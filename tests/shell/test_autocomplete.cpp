@@ -10,7 +10,8 @@ using namespace tv;
 
 namespace {
 
-struct Case {
+struct Case
+{
     TAutoCompleteType type;
     QString typed;
     QStringList expected;
@@ -22,7 +23,8 @@ TEST(AutoCompleteMatch, FiltersByType)
     const Case cases[] = {
         {TAutoCompleteType::actSimple, QStringLiteral("и"), {QStringLiteral("Иванов")}},
         {TAutoCompleteType::actSimple, QStringLiteral("ов"), {}},
-        {TAutoCompleteType::actSubString, QStringLiteral("ов"),
+        {TAutoCompleteType::actSubString,
+         QStringLiteral("ов"),
          {QStringLiteral("Иванов"), QStringLiteral("Петров"), QStringLiteral("Сидорович")}},
         {TAutoCompleteType::actSubString, QStringLiteral("ПЕТ"), {QStringLiteral("Петров")}},
         {TAutoCompleteType::actSubString, QString(), items},
@@ -51,7 +53,8 @@ TEST(AutoCompleteMatch, CustomMatcherDecidesAndMissingOneFails)
 
 // A window with the control under test, shown and active so that it has the focus.
 template <class Control>
-struct Fixture {
+struct Fixture
+{
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     Control *control = new Control(window.get());
     QLineEdit *other = new QLineEdit(window.get());

@@ -23,11 +23,11 @@ class MessageCapture
 public:
     MessageCapture()
     {
-        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                  QMessageBox::StandardButtons) {
-            boxes.push_back({icon, caption, text});
-            return int(QMessageBox::Ok);
-        });
+        tv::SetMessageSink(
+            [this](QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons) {
+                boxes.push_back({icon, caption, text});
+                return int(QMessageBox::Ok);
+            });
     }
     ~MessageCapture() { tv::SetMessageSink({}); }
     std::vector<Captured> boxes;

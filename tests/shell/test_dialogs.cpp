@@ -16,7 +16,8 @@ using namespace tv;
 namespace {
 
 // Runs `act` on the selection dialog once it is shown modally.
-void whenDialogShown(std::function<void(TformDLGSelectFromList &)> act, QPointer<TformDLGSelectFromList> *seen = nullptr)
+void whenDialogShown(std::function<void(TformDLGSelectFromList &)> act,
+                     QPointer<TformDLGSelectFromList> *seen = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);

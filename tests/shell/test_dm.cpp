@@ -23,7 +23,10 @@ using namespace tv;
 
 namespace {
 
-std::string Std(const QString &s) { return QFile::encodeName(s).toStdString(); }
+std::string Std(const QString &s)
+{
+    return QFile::encodeName(s).toStdString();
+}
 
 class DmTest : public ::testing::Test
 {
@@ -32,13 +35,13 @@ protected:
     {
         tv::InitAppConfig();
         tv::ShowServiceErrorsAsBoxes();
-        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                  QMessageBox::StandardButtons) {
-            icons.push_back(icon);
-            captions.push_back(caption);
-            texts.push_back(text);
-            return int(QMessageBox::Ok);
-        });
+        tv::SetMessageSink(
+            [this](QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons) {
+                icons.push_back(icon);
+                captions.push_back(caption);
+                texts.push_back(text);
+                return int(QMessageBox::Ok);
+            });
     }
     void TearDown() override
     {
@@ -115,10 +118,16 @@ TEST_F(DmTest, FreshInstallCreatesTheDatabase)
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM APP_DATA").getInt(), 3);
     // Every month from 2010-01 to 2022-10, no gaps.
     EXPECT_EQ(db.execAndGet("SELECT count(DISTINCT YEAR * 12 + MONTH - 1) FROM IPC "
-                            "WHERE YEAR * 12 + MONTH - 1 BETWEEN 2010 * 12 AND 2022 * 12 + 9").getInt(), 154);
-    struct Row { int y, m; double v; };
-    for (const Row r : {Row{2010, 1, 101.64}, Row{2010, 2, 100.86}, Row{2015, 1, 103.85},
-                        Row{2017, 8, 99.46}, Row{2022, 3, 107.61}, Row{2022, 10, 100.18}}) {
+                            "WHERE YEAR * 12 + MONTH - 1 BETWEEN 2010 * 12 AND 2022 * 12 + 9")
+                  .getInt(),
+              154);
+    struct Row
+    {
+        int y, m;
+        double v;
+    };
+    for (const Row r : {Row{2010, 1, 101.64}, Row{2010, 2, 100.86}, Row{2015, 1, 103.85}, Row{2017, 8, 99.46},
+                        Row{2022, 3, 107.61}, Row{2022, 10, 100.18}}) {
         SQLite::Statement q(db, "SELECT IPC, typeof(IPC) FROM IPC WHERE YEAR = ? AND MONTH = ?");
         q.bind(1, r.y);
         q.bind(2, r.m);
@@ -153,7 +162,8 @@ TEST_F(DmTest, OldLayoutRunsEveryStepAndKeepsABackup)
     const QStringList backups = Backups();
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^TarventoRidazu_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
-                    .match(backups[0]).hasMatch())
+                    .match(backups[0])
+                    .hasMatch())
         << backups[0].toStdString();
     SQLite::Database old(Std(dir.path() + QLatin1Char('/') + backups[0]));
     EXPECT_FALSE(old.tableExists("APP_DATA"));
@@ -235,10 +245,13 @@ TEST_F(DmTest, DamagedDatabaseIsMovedAsideOnceAndReplaced)
             ASSERT_NE(dm.MainDB(), nullptr);
             EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
         }
-        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("TarventoRidazu_damaged_*.db")}, QDir::Files);
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("TarventoRidazu_damaged_*.db")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^TarventoRidazu_damaged_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
-                        .match(aside[0]).hasMatch())
+        EXPECT_TRUE(QRegularExpression(
+                        QStringLiteral("^TarventoRidazu_damaged_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
+                        .match(aside[0])
+                        .hasMatch())
             << aside[0].toStdString();
         QFile moved(dir.filePath(aside[0]));
         ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
@@ -344,7 +357,8 @@ TEST_F(DmTest, BackupNamesAndFailures)
     const QString copy = tv::BackupDbFile(src);
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/data\\.file_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$"))
-                    .match(copy).hasMatch())
+                    .match(copy)
+                    .hasMatch())
         << copy.toStdString();
     QFile c(copy);
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
@@ -404,8 +418,9 @@ TEST(DmTables, BuiltInTables)
     EXPECT_EQ(kinds[3].calc_type_desc, QStringLiteral("Расчет пеней за несвоевременную оплату жилищно-коммунальных "
                                                       "услуг (ч. 14 ст. 155 ЖК РФ)"));
     EXPECT_EQ(kinds[0].calc_type_title, QStringLiteral("Расчет неустойки"));
-    EXPECT_EQ(kinds[4].calc_type_desc,
-              QStringLiteral("Калькулятор расчета индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"));
+    EXPECT_EQ(
+        kinds[4].calc_type_desc,
+        QStringLiteral("Калькулятор расчета индексации присужденных денежных сумм по ст. 208 ГПК РФ или 183 АПК РФ"));
 
     const auto &g = Tdm::CalcGroups();
     ASSERT_EQ(g.size(), 5);
@@ -417,7 +432,8 @@ TEST(DmTables, BuiltInTables)
     }
     // Every kind belongs to a listed group.
     for (const auto &k : kinds)
-        EXPECT_TRUE(std::any_of(g.begin(), g.end(), [&](const TCalcGroupRow &r) { return r.calc_group_id == k.calc_type_group_id; }));
+        EXPECT_TRUE(std::any_of(g.begin(), g.end(),
+                                [&](const TCalcGroupRow &r) { return r.calc_group_id == k.calc_type_group_id; }));
 
     const auto &s = Tdm::SrvcTypes();
     ASSERT_EQ(s.size(), 2);
@@ -430,7 +446,9 @@ TEST(DmTables, BuiltInTables)
 // Another instance writing the database for a moment is no damage: the file stays.
 TEST_F(DmTest, DatabaseLockedForAMomentIsNotTakenForDamaged)
 {
-    { Tdm first(nullptr, DbPath()); }
+    {
+        Tdm first(nullptr, DbPath());
+    }
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();

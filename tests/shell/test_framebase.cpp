@@ -73,8 +73,8 @@ struct TInputs
 
 TInputs InputsOf(TTestCalcFrame &f)
 {
-    return {f.edName->text(), f.edAddress->text(), f.edSum->value(), f.cbMode->currentIndex(),
-            f.dtStart->date(), f.chbLimit->isChecked(), f.periods, f.DocumentView()->toPlainText()};
+    return {f.edName->text(),  f.edAddress->text(),     f.edSum->value(), f.cbMode->currentIndex(),
+            f.dtStart->date(), f.chbLimit->isChecked(), f.periods,        f.DocumentView()->toPlainText()};
 }
 
 class FrameBaseTest : public ::testing::Test
@@ -84,11 +84,11 @@ protected:
     {
         tv::InitAppConfig();
         ASSERT_FALSE(tv::AppDataPath.isEmpty());
-        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                  QMessageBox::StandardButtons) {
-            shown.push_back({icon, caption, text});
-            return int(QMessageBox::Ok);
-        });
+        tv::SetMessageSink(
+            [this](QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons) {
+                shown.push_back({icon, caption, text});
+                return int(QMessageBox::Ok);
+            });
         TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &r) {
             requests.push_back(r);
             if (answers.empty())
@@ -358,7 +358,8 @@ TEST_F(FrameBaseTest, RefusedFilesLeaveInputsPathTitleAndSaveState)
     const QString missing = DataFile(QStringLiteral("missing.tvx"));
 
     const QString kFail = QStringLiteral("Не удалось загрузить данные расчета\n");
-    const struct {
+    const struct
+    {
         QString path;
         std::optional<QString> exact; // the whole message, or only its start (kFail)
     } cases[] = {
@@ -632,7 +633,10 @@ struct TTabs
     }
 };
 
-void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void ProcessDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 

@@ -32,7 +32,8 @@ inline TFrameSetup SavingSetup(const QString &objectName)
     s.storesDocument = true;
     s.titleFormat = QStringLiteral("  Тестовый расчет%s");
     s.saveFileName = QStringLiteral("Тестовый расчет");
-    s.handlers = {cptRun, cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptSave, cptSaveAs, cptOpen};
+    s.handlers = {cptRun,       cptPrint, cptExportWord, cptPreview, cptCopyAsText,
+                  cptCopyAsRtf, cptSave,  cptSaveAs,     cptOpen};
     for (TCalcProcType op : AllCalcProcTypes)
         s.states[op] = true;
     return s;
@@ -173,8 +174,8 @@ public:
 inline QByteArray TestTemplateRtf(const char *extra = "")
 {
     return QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
-                      "Payer: \\\\Payer\\\\, sum: \\\\Sum\\\\.")
-           + extra + "\\par}";
+                      "Payer: \\\\Payer\\\\, sum: \\\\Sum\\\\.") +
+           extra + "\\par}";
 }
 
 } // namespace tvtest

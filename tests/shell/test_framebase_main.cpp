@@ -41,11 +41,11 @@ protected:
         tv::InitAppConfig();
         // Offline at once: no probe leaves the machine.
         tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
-        tv::SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
-                                  QMessageBox::StandardButtons) {
-            shown.push_back(caption + QStringLiteral(": ") + text);
-            return answer;
-        });
+        tv::SetMessageSink(
+            [this](QMessageBox::Icon, const QString &caption, const QString &text, QMessageBox::StandardButtons) {
+                shown.push_back(caption + QStringLiteral(": ") + text);
+                return answer;
+            });
         TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) {
             if (answers.empty())
                 return QString();
@@ -53,7 +53,8 @@ protected:
             answers.erase(answers.begin());
             return a;
         });
-        tv::RegisterFrameClass(3, QStringLiteral("TTestUploadFrame"), [](QWidget *p) { return new TTestUploadFrame(p); });
+        tv::RegisterFrameClass(3, QStringLiteral("TTestUploadFrame"),
+                               [](QWidget *p) { return new TTestUploadFrame(p); });
         tv::RegisterFrameClass(
             5, QStringLiteral("TTestCalcFrame"), [](QWidget *p) { return new TTestCalcFrame(p); },
             [](QWidget *w, const QString &file) { static_cast<TTestCalcFrame *>(w)->LoadFromFile(file); });
@@ -162,7 +163,8 @@ TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
     EXPECT_TRUE(g->chbLimit->isChecked());
     EXPECT_EQ(g->FilePath(), QFileInfo(path).absoluteFilePath());
     // two open calculations can be told apart by their tabs
-    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("Тестовый расчет [ Сидоров.tvx ]"));
+    EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)),
+              QStringLiteral("Тестовый расчет [ Сидоров.tvx ]"));
     EXPECT_FALSE(window->actSmall_Save->isEnabled()); // just loaded
     EXPECT_TRUE(window->actSmall_Calc->isEnabled());
     EXPECT_TRUE(shown.empty());
@@ -219,16 +221,16 @@ TEST_F(FrameBaseMainTest, ClosingACalculationWithUnsavedChangesAsksFirst)
     const QString question = QStringLiteral("Подтверждение: Сохранить изменения в расчете?");
     struct Row
     {
-        const char *how;      // "button" (the frame's x) or "keys" (Ctrl+W)
+        const char *how; // "button" (the frame's x) or "keys" (Ctrl+W)
         int answer;
-        const char *saveTo;   // the Save As dialog's answer after Да ("" cancels it)
+        const char *saveTo; // the Save As dialog's answer after Да ("" cancels it)
         bool closed;
     };
     const Row rows[] = {
         {"button", QMessageBox::Cancel, "", false},
         {"keys", QMessageBox::Cancel, "", false},
         {"button", QMessageBox::No, "", true},
-        {"keys", QMessageBox::Yes, "", false},       // Save As cancelled: nothing is lost
+        {"keys", QMessageBox::Yes, "", false}, // Save As cancelled: nothing is lost
         {"button", QMessageBox::Yes, "закрыт.tvx", true},
         {"keys", QMessageBox::No, "", true},
     };
@@ -247,14 +249,14 @@ TEST_F(FrameBaseMainTest, ClosingACalculationWithUnsavedChangesAsksFirst)
             // typed where the user is: in a text field, which has its own Ctrl+W
             f->edName->setFocus();
             QTest::keyClick(f->edName, Qt::Key_W, Qt::ControlModifier);
-        }
-        else
+        } else
             f->SpeedButton1->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shown, std::vector<QString>{question}) << at;
         EXPECT_EQ(f.isNull(), r.closed) << at;
         if (!QString::fromUtf8(r.saveTo).isEmpty()) {
-            EXPECT_EQ(tv::TCalcFile::Read(path).Params.value(QStringLiteral("CALC_NAME")), QStringLiteral("Петров")) << at;
+            EXPECT_EQ(tv::TCalcFile::Read(path).Params.value(QStringLiteral("CALC_NAME")), QStringLiteral("Петров"))
+                << at;
         }
         if (!r.closed) {
             EXPECT_TRUE(f->IsModified()) << at;

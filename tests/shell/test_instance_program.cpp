@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 bool WaitFor(const std::function<bool()> &cond, int ms)

@@ -60,13 +60,22 @@ std::map<int, bool> States(std::initializer_list<int> held, std::initializer_lis
 const std::map<int, TKindContract> &KindContracts()
 {
     static const std::map<int, TKindContract> table = {
-        {1, {{1, 2, 3, 4, 5, 6, 7, 8}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8}}},
+        {1,
+         {{1, 2, 3, 4, 5, 6, 7, 8},
+          States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8}),
+          {1, 2, 3, 4, 5, 6, 7, 8}}},
         // Open held true without a handler: still disabled.
         {2, {{7, 8}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {7, 8, 9}), {7, 8}}},
         // Only 1 to 6 held: 7 to 9 must never be asked.
         {3, {{}, States({1, 2, 3, 4, 5, 6}, {}), {}}},
-        {4, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}), {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
-        {5, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}), {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+        {4,
+         {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+          States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+          {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+        {5,
+         {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+          States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+          {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
         {6, {{1}, States({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 7, 8, 9}), {1}}},
     };
     return table;
@@ -82,8 +91,7 @@ class TDummyFrame : public QWidget, public IIFrame
     Q_OBJECT
     Q_INTERFACES(tv::IIFrame)
 public:
-    TDummyFrame(QWidget *parent, int kind)
-        : QWidget(parent), Kind(kind)
+    TDummyFrame(QWidget *parent, int kind) : QWidget(parent), Kind(kind)
     {
         const TKindContract &c = KindContracts().at(kind);
         for (int op : c.handlers)
@@ -136,7 +144,10 @@ public:
 
 namespace {
 
-std::string Std(const QString &s) { return QFile::encodeName(s).toStdString(); }
+std::string Std(const QString &s)
+{
+    return QFile::encodeName(s).toStdString();
+}
 
 struct TShownMessage
 {
@@ -154,17 +165,18 @@ protected:
         tv::InitAppConfig();
         // Offline at once: no probe leaves the machine.
         tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
-        tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &caption, const QString &text,
-                                  QMessageBox::StandardButtons) {
-            messages.push_back({icon, caption, text});
-            return answer;
-        });
+        tv::SetMessageSink(
+            [this](QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons) {
+                messages.push_back({icon, caption, text});
+                return answer;
+            });
         // Kinds 3 and 6 write no calculation files: they register no loader.
         for (int kind = 1; kind <= 6; ++kind)
             tv::RegisterFrameClass(
                 kind, QStringLiteral("TDummyFrame"), [kind](QWidget *p) { return new TDummyFrame(p, kind); },
-                kind == 3 || kind == 6 ? tv::TFrameLoader{}
-                                       : [](QWidget *w, const QString &f) { static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
+                kind == 3 || kind == 6
+                    ? tv::TFrameLoader{}
+                    : [](QWidget *w, const QString &f) { static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
         QDir(dir.path()).mkpath(QStringLiteral("prog/data"));
         WriteFile(QStringLiteral("prog/data/erz.json"),
                   R"([{"devId": 1, "shortForm": "ООО \"Дом\""}, {"devId": 2, "shortForm": "АО \"Кров\""},
@@ -371,15 +383,15 @@ TEST_F(MainWindowTest, RibbonShowsItsGroupsAndButtonsInOrder)
     QStringList buttons;
     for (QToolButton *b : ribbon->findChildren<QToolButton *>())
         buttons << b->defaultAction()->objectName() + QLatin1Char(':') + b->text();
-    EXPECT_EQ(buttons, (QStringList{
-                           "actBig_ShowNewCalcSelector:Новый", "actSmall_OpenAny:Открыть",
-                           "actSmall_Save:Сохранить", "actSmall_SaveAs:Сохранить как...",
-                           "actBig_Calc:Выполнить", "actOpenTemplateFolder:Открыть каталог\nс шаблонами",
-                           "actSmall_ExpWord:Экспорт", "actSmall_Preview:Просмотр", "actSmall_Print:Печать",
-                           "actSmall_CopyWithFormat:Копировать с форматированием",
-                           "actSmall_CopyNoFormat:Копировать только текст", "actAbout:О программе"}));
+    EXPECT_EQ(buttons, (QStringList{"actBig_ShowNewCalcSelector:Новый", "actSmall_OpenAny:Открыть",
+                                    "actSmall_Save:Сохранить", "actSmall_SaveAs:Сохранить как...",
+                                    "actBig_Calc:Выполнить", "actOpenTemplateFolder:Открыть каталог\nс шаблонами",
+                                    "actSmall_ExpWord:Экспорт", "actSmall_Preview:Просмотр", "actSmall_Print:Печать",
+                                    "actSmall_CopyWithFormat:Копировать с форматированием",
+                                    "actSmall_CopyNoFormat:Копировать только текст", "actAbout:О программе"}));
     EXPECT_EQ(Window().actSmall_ExpWord->toolTip(), QStringLiteral("Экспорт в MS Word"));
-    EXPECT_EQ(Window().actBig_CopyWithFormat->toolTip(), QStringLiteral("Копировать текст с сохранением форматирования"));
+    EXPECT_EQ(Window().actBig_CopyWithFormat->toolTip(),
+              QStringLiteral("Копировать текст с сохранением форматирования"));
 }
 
 TEST_F(MainWindowTest, StatusBarShowsDevelopersAndTheConnection)
@@ -561,7 +573,10 @@ TEST_F(MainWindowTest, NewCalculationOpensTheChosenKindOrNothing)
 {
     int calls = 0;
     int choice = -1;
-    TformMain::SetNewCalcSelectorRunner([&](QWidget *) { ++calls; return choice; });
+    TformMain::SetNewCalcSelectorRunner([&](QWidget *) {
+        ++calls;
+        return choice;
+    });
     Window().actBig_ShowNewCalcSelector->trigger();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(CalcTabCount(), 0);
@@ -585,7 +600,10 @@ TEST_F(MainWindowTest, NewCalculationOpensTheChosenKindOrNothing)
 TEST_F(MainWindowTest, KeysReachTheirCommands)
 {
     int calls = 0;
-    TformMain::SetNewCalcSelectorRunner([&](QWidget *) { ++calls; return 6; });
+    TformMain::SetNewCalcSelectorRunner([&](QWidget *) {
+        ++calls;
+        return 6;
+    });
     TformMain &w = Window();
     w.show();
     w.activateWindow();
@@ -619,7 +637,8 @@ TEST_F(MainWindowTest, OpeningAFileOfKindFiveLoadsItIntoANewTab)
 TEST_F(MainWindowTest, KindsThatSaveNoFilesGetAFreshTab)
 {
     for (int kind : {3, 6}) {
-        const QString file = CalcFile(QStringLiteral("k%1.tvx").arg(kind), QString::fromLatin1(tv::CalcTypeGUIDs[kind]));
+        const QString file =
+            CalcFile(QStringLiteral("k%1.tvx").arg(kind), QString::fromLatin1(tv::CalcTypeGUIDs[kind]));
         ASSERT_NE(Window().OpenCalculation(file), nullptr);
         EXPECT_EQ(ActiveFrame()->Kind, kind);
         EXPECT_TRUE(ActiveFrame()->Loaded.isEmpty());
@@ -761,7 +780,8 @@ TEST_F(MainWindowTest, HandOffOpensItsFileOnceTheWindowIsReady)
     EXPECT_EQ(CalcTabCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(missing));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Файл расчета не найден"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Файл расчета не найден")))
+        << messages[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)

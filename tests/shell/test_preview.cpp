@@ -92,7 +92,8 @@ TEST(PreviewPages, PrintsPageRangesToPdf)
 {
     QTemporaryDir dir;
     auto doc = pagedDocument(3);
-    struct Case {
+    struct Case
+    {
         int from, to, pages;
     };
     for (const Case &c : {Case{0, 0, 3}, Case{2, 3, 2}, Case{2, 2, 1}, Case{1, 99, 3}, Case{3, 1, 0}}) {
@@ -121,7 +122,8 @@ TEST(PreviewPages, CopiesAreMadeWhenThePrinterDoesNot)
     EXPECT_EQ(pdfPages(dir.filePath("copies.pdf")), printer.supportsMultipleCopies() ? 2 : 6);
 }
 
-struct DialogScript {
+struct DialogScript
+{
     int calls = 0;
     int pageCountSeen = 0;
     QString jobName;

@@ -18,7 +18,8 @@ using namespace tv;
 
 namespace {
 
-struct TypeCase {
+struct TypeCase
+{
     const char *text;
     TFieldType type;
 };
@@ -29,10 +30,10 @@ TEST(RefDataTypes, DetectValueTypeTable)
         {"123", TFieldType::Integer},
         {"0", TFieldType::Integer},
         {"2147483647", TFieldType::Integer},
-        {"2147483648", TFieldType::String},  // above 32 bits
-        {"7701234567", TFieldType::String},  // a ten-digit tax number
+        {"2147483648", TFieldType::String}, // above 32 bits
+        {"7701234567", TFieldType::String}, // a ten-digit tax number
         {"99999999999999999999", TFieldType::String},
-        {"0274000001", TFieldType::String},  // leading zero must survive
+        {"0274000001", TFieldType::String}, // leading zero must survive
         {"007", TFieldType::String},
         {"", TFieldType::String},
         {"-5", TFieldType::String},
@@ -43,7 +44,7 @@ TEST(RefDataTypes, DetectValueTypeTable)
         {"true", TFieldType::String},
         {"2021-06-30", TFieldType::Date},
         {"2024-02-29", TFieldType::Date},
-        {"2023-02-29", TFieldType::String},  // no such day
+        {"2023-02-29", TFieldType::String}, // no such day
         {"2021-6-30", TFieldType::String},
         {"2021-06-30 ", TFieldType::String},
         {"2021-06-30T00:00:00", TFieldType::String},
@@ -88,7 +89,7 @@ TEST(RefDataJson, InferenceRulesOverWholeArray)
     EXPECT_EQ(field(d, "id")->fType, TFieldType::Integer);
     EXPECT_EQ(field(d, "firstEmpty")->fType, TFieldType::String);
     EXPECT_EQ(field(d, "mixed")->fType, TFieldType::String);
-    EXPECT_EQ(field(d, "mixed")->fSize, 6); // longest text "123456"
+    EXPECT_EQ(field(d, "mixed")->fSize, 6);             // longest text "123456"
     EXPECT_EQ(field(d, "dt")->fType, TFieldType::Date); // an empty value does not spoil the type
     EXPECT_EQ(field(d, "dt2")->fType, TFieldType::String);
     // null reads as an empty value, never as the text "null"
@@ -193,7 +194,8 @@ TEST(RefDataJson, DistinctKeysAreLimitedAndMemoryFollowsTheFile)
 
 // ---------------------------------------------------------------------------
 
-struct MemStore {
+struct MemStore
+{
     std::map<QString, QString> values{{"DBERZ_SIZE", "0"}, {"DBKN_SIZE", "0"}};
     bool failWrites = false;
     TReferenceSizeStore store()
@@ -207,7 +209,8 @@ struct MemStore {
     }
 };
 
-struct RecordingProgress : IReferenceProgress {
+struct RecordingProgress : IReferenceProgress
+{
     QStringList labels;
     int lastFilesValue = -1, lastFilesMax = -1;
     void showLabel(const QString &t) override { labels << t; }
@@ -333,8 +336,11 @@ TEST_F(RefDataFixture, SecondStartReadsCachesWithoutProgressWindow)
     EXPECT_EQ(dump(*rd, "fdt_dev_obj"), objRows);
     // Field types and sizes survive the round trip.
     EXPECT_EQ(scalar(*rd, "select type from pragma_table_info('fdt_dev', 'calcs') where name = 'devId'"), "INTEGER");
-    EXPECT_EQ(scalar(*rd, "select type from pragma_table_info('fdt_dev_obj', 'calcs') where name = 'objReady100PercDt'"), "DATE");
-    EXPECT_EQ(scalar(*rd, "select type from pragma_table_info('fdt_dev', 'calcs') where name = 'devFullCleanNm'"), "VARCHAR(19)");
+    EXPECT_EQ(
+        scalar(*rd, "select type from pragma_table_info('fdt_dev_obj', 'calcs') where name = 'objReady100PercDt'"),
+        "DATE");
+    EXPECT_EQ(scalar(*rd, "select type from pragma_table_info('fdt_dev', 'calcs') where name = 'devFullCleanNm'"),
+              "VARCHAR(19)");
     EXPECT_EQ(rd->statusText(), "Застройщиков в БД: 3");
 }
 
@@ -373,7 +379,8 @@ TEST_F(RefDataFixture, CacheDecisions)
         ASSERT_TRUE(o.open(QIODevice::WriteOnly));
         o.write(b);
     };
-    struct Case {
+    struct Case
+    {
         const char *what;
         std::function<void()> prepare;
         TTableSource expected;
@@ -381,29 +388,45 @@ TEST_F(RefDataFixture, CacheDecisions)
     const Case cases[] = {
         {"same size", [&] { writeCache(good); }, TTableSource::Cache},
         {"missing cache", [&] { QFile::remove(cache); }, TTableSource::Json},
-        {"stored size differs", [&] { writeCache(good); mem.values["DBERZ_SIZE"] = "1"; }, TTableSource::Json},
-        {"stored size unknown", [&] { writeCache(good); mem.values.erase("DBERZ_SIZE"); }, TTableSource::Json},
+        {"stored size differs",
+         [&] {
+             writeCache(good);
+             mem.values["DBERZ_SIZE"] = "1";
+         },
+         TTableSource::Json},
+        {"stored size unknown",
+         [&] {
+             writeCache(good);
+             mem.values.erase("DBERZ_SIZE");
+         },
+         TTableSource::Json},
         {"truncated to half", [&] { writeCache(good.left(good.size() / 2)); }, TTableSource::Json},
         {"truncated by a page", [&] { writeCache(good.left(good.size() - 8192)); }, TTableSource::Json},
         {"truncated by a byte", [&] { writeCache(good.left(good.size() - 1)); }, TTableSource::Json},
         {"header only", [&] { writeCache(good.left(100)); }, TTableSource::Json},
         {"empty file", [&] { writeCache(QByteArray()); }, TTableSource::Json},
         {"not a database", [&] { writeCache(QByteArray(5000, 'x')); }, TTableSource::Json},
-        {"other layout", [&] {
+        {"other layout",
+         [&] {
              writeCache(good);
              SQLite::Database db(cache.toStdString(), SQLite::OPEN_READWRITE);
              db.exec("PRAGMA user_version = 99");
-         }, TTableSource::Json},
-        {"foreign database", [&] {
+         },
+         TTableSource::Json},
+        {"foreign database",
+         [&] {
              QFile::remove(cache);
              SQLite::Database db(cache.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
              db.exec("CREATE TABLE rows (a)");
-         }, TTableSource::Json},
-        {"row count tampered", [&] {
+         },
+         TTableSource::Json},
+        {"row count tampered",
+         [&] {
              writeCache(good);
              SQLite::Database db(cache.toStdString(), SQLite::OPEN_READWRITE);
              db.exec("DELETE FROM rows WHERE rowid = 1");
-         }, TTableSource::Json},
+         },
+         TTableSource::Json},
     };
     for (const auto &c : cases) {
         mem.values["DBERZ_SIZE"] = QString::number(QFileInfo(QDir(prog.path()).filePath("data/erz.json")).size());
@@ -567,7 +590,8 @@ TEST_F(RefDataFixture, NeverBuiltSizeIsNotTrustedForEmptyFile)
 
 TEST_F(RefDataFixture, SampleMarkIsReadFromTheElementsAndSurvivesTheCache)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QByteArray erz, kn;
         bool sample;
@@ -638,7 +662,8 @@ TEST(RefDataSample, ShippedRegisterLoads)
     EXPECT_EQ(rd.statusText(), QStringLiteral("Застройщиков в БД: %1 (пример)").arg(rd.developerCount()));
     auto &db = rd.localDb();
     for (const char *key : {"devId", "shortForm", "devFullCleanNm", "devInn", "devOgrn", "devLegalAddr"}) {
-        SQLite::Statement q(db, std::string("select count(*) from pragma_table_info('fdt_dev','calcs') where name = '") + key + "'");
+        SQLite::Statement q(
+            db, std::string("select count(*) from pragma_table_info('fdt_dev','calcs') where name = '") + key + "'");
         q.executeStep();
         EXPECT_EQ(q.getColumn(0).getInt(), 1) << key;
     }
@@ -651,7 +676,8 @@ TEST(RefDataSample, ShippedRegisterLoads)
     EXPECT_GT(dates.getColumn(0).getInt(), 0);
 
     for (const char *table : {"fdt_dev", "fdt_dev_obj"}) {
-        SQLite::Statement unmarked(db, std::string("select count(*) from calcs.") + table + " where sample is not 'true'");
+        SQLite::Statement unmarked(db,
+                                   std::string("select count(*) from calcs.") + table + " where sample is not 'true'");
         unmarked.executeStep();
         EXPECT_EQ(unmarked.getColumn(0).getInt(), 0) << table;
     }

@@ -68,7 +68,7 @@ void WhenSelectorShown(std::function<void(TfmAPPNewCalcSelector *)> act)
     *poll = [act, poll] {
         if (auto *dlg = qobject_cast<TfmAPPNewCalcSelector *>(QApplication::activeModalWidget())) {
             act(dlg);
-            *poll = nullptr;  // the function holds `poll`: break the cycle
+            *poll = nullptr; // the function holds `poll`: break the cycle
             return;
         }
         QTimer::singleShot(10, *poll);

@@ -8,15 +8,25 @@ using namespace tv;
 
 TEST(ShowMsgTest, KindsGiveIconsAndButtons)
 {
-    struct Seen { QMessageBox::Icon icon; QString caption, text; QMessageBox::StandardButtons buttons; };
+    struct Seen
+    {
+        QMessageBox::Icon icon;
+        QString caption, text;
+        QMessageBox::StandardButtons buttons;
+    };
     std::vector<Seen> seen;
     int answer = QMessageBox::Ok;
-    tv::SetMessageSink([&](QMessageBox::Icon icon, const QString &caption, const QString &text,
-                           QMessageBox::StandardButtons buttons) {
-        seen.push_back({icon, caption, text, buttons});
-        return answer;
-    });
-    struct Case { std::uint8_t kind; QMessageBox::Icon icon; QMessageBox::StandardButtons buttons; };
+    tv::SetMessageSink(
+        [&](QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons) {
+            seen.push_back({icon, caption, text, buttons});
+            return answer;
+        });
+    struct Case
+    {
+        std::uint8_t kind;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
     const Case cases[] = {
         {0, QMessageBox::Warning, QMessageBox::Ok},
         {1, QMessageBox::Critical, QMessageBox::Ok},

@@ -95,10 +95,14 @@ QString AddressPart(const QString &address)
     return address.trimmed().isEmpty() ? QString() : QStringLiteral("адрес: ") + address.trimmed();
 }
 
-QString MoneyText(Money m) { return QString::fromStdString(m.toPlainString()); }
-QString Grouped(Money m) { return QString::fromStdString(m.format(2)); }
-
-QDate ParseDate(const QString &text) { return TNullDateEdit::ParseDate(text); }
+QString MoneyText(Money m)
+{
+    return QString::fromStdString(m.toPlainString());
+}
+QString Grouped(Money m)
+{
+    return QString::fromStdString(m.format(2));
+}
 
 // Shows the period dates of the grid as dd.MM.yyyy and edits them in a date field.
 class TPeriodDateDelegate : public QStyledItemDelegate
@@ -181,9 +185,15 @@ TframeCalc_DailyFine::~TframeCalc_DailyFine()
         disconnect(o, nullptr, this, nullptr);
 }
 
-void TframeCalc_DailyFine::SetReferenceData(tv::TReferenceData *data) { g_referenceOverride = data; }
+void TframeCalc_DailyFine::SetReferenceData(tv::TReferenceData *data)
+{
+    g_referenceOverride = data;
+}
 
-THttpClient &TframeCalc_DailyFine::Client() { return tv::dm ? tv::dm->httpClient() : FOwnClient; }
+THttpClient &TframeCalc_DailyFine::Client()
+{
+    return tv::dm ? tv::dm->httpClient() : FOwnClient;
+}
 
 void TframeCalc_DailyFine::BuildLayout()
 {
@@ -256,10 +266,13 @@ void TframeCalc_DailyFine::BuildLayout()
         auto *bar = new QToolBar(box);
         bar->setIconSize(QSize(16, 16));
         bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        actAddRec = named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить период"), this), "actAddRec");
-        actDelRec = named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить период"), this), "actDelRec");
-        actClear = named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
-                         "actClear");
+        actAddRec = named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить период"), this),
+                          "actAddRec");
+        actDelRec = named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить период"), this),
+                          "actDelRec");
+        actClear =
+            named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
+                  "actClear");
         bar->addAction(actAddRec);
         bar->addAction(actDelRec);
         bar->addAction(actClear);
@@ -347,14 +360,15 @@ void TframeCalc_DailyFine::BuildLayout()
     {
         auto *lay = new QVBoxLayout(courts);
         const QString service = tv::ServiceSetting(tv::kCourtLookupUrl);
-        lblAutoCourtInfo = named(
-            new QLabel(QStringLiteral("Суд определяется по адресу с помощью общедоступного веб-сервиса (%1); для этого "
-                                      "нужно подключение к интернету. В настоящее время поиск осуществляется только по "
-                                      "Москве и частично по Санкт-Петербургу. Для исков, с размером неустойки до 50 тыс. "
-                                      "рублей, указывается мировой судья, иначе районный (городской суд)")
-                           .arg(service.isEmpty() ? QStringLiteral("адрес не задан в настройках") : service),
-                       courts),
-            "lblAutoCourtInfo");
+        lblAutoCourtInfo =
+            named(new QLabel(QStringLiteral(
+                                 "Суд определяется по адресу с помощью общедоступного веб-сервиса (%1); для этого "
+                                 "нужно подключение к интернету. В настоящее время поиск осуществляется только по "
+                                 "Москве и частично по Санкт-Петербургу. Для исков, с размером неустойки до 50 тыс. "
+                                 "рублей, указывается мировой судья, иначе районный (городской суд)")
+                                 .arg(service.isEmpty() ? QStringLiteral("адрес не задан в настройках") : service),
+                             courts),
+                  "lblAutoCourtInfo");
         lblAutoCourtInfo->setWordWrap(true);
         lay->addWidget(lblAutoCourtInfo);
         lblNoInternetForAutoCourt = named(new QLabel(courts), "lblNoInternetForAutoCourt");
@@ -583,7 +597,8 @@ namespace {
 void SetCaption(QRadioButton *r, const char *base, const QString &detail)
 {
     const QString d = detail.trimmed();
-    r->setText(d.isEmpty() ? QString::fromUtf8(base) : QString::fromUtf8(base) + QStringLiteral(" (") + d + QLatin1Char(')'));
+    r->setText(d.isEmpty() ? QString::fromUtf8(base)
+                           : QString::fromUtf8(base) + QStringLiteral(" (") + d + QLatin1Char(')'));
     r->setToolTip(r->text());
 }
 } // namespace
@@ -608,7 +623,9 @@ void TframeCalc_DailyFine::UpdateDevCaption()
     const std::optional<TDevRecordData> dev = CurrentDeveloper();
     const QString address = dev ? dev->address : QString();
     SetCaption(rdCourtByDev, kCourtBase[1],
-               text.isEmpty() ? address : address.isEmpty() ? text : text + QStringLiteral(", ") + address);
+               text.isEmpty()      ? address
+               : address.isEmpty() ? text
+                                   : text + QStringLiteral(", ") + address);
 }
 
 void TframeCalc_DailyFine::UpdateObjCaption()
@@ -751,7 +768,10 @@ void TframeCalc_DailyFine::SetPeriods(const QList<tv::TExcludedPeriod> &periods)
     UpdateDelEnabled();
 }
 
-QString TframeCalc_DailyFine::JSONPeriods() const { return tv::EncodeExcludedPeriods(Periods()); }
+QString TframeCalc_DailyFine::JSONPeriods() const
+{
+    return tv::EncodeExcludedPeriods(Periods());
+}
 
 void TframeCalc_DailyFine::SetJSONPeriods(const QString &json)
 {
@@ -777,8 +797,8 @@ void TframeCalc_DailyFine::DeletePeriod()
     if (r < 0 || r >= grdPeriods->rowCount())
         return;
     const tv::TExcludedPeriod p = Periods().at(r);
-    const QString text = QStringLiteral("Удалить период (%1 - %2)?")
-                             .arg(p.start.toString(kDateFormat), p.finish.toString(kDateFormat));
+    const QString text =
+        QStringLiteral("Удалить период (%1 - %2)?").arg(p.start.toString(kDateFormat), p.finish.toString(kDateFormat));
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
                        QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
@@ -796,7 +816,10 @@ void TframeCalc_DailyFine::ClearPeriods()
     PeriodsEdited();
 }
 
-void TframeCalc_DailyFine::UpdateDelEnabled() { actDelRec->setEnabled(grdPeriods->rowCount() > 0); }
+void TframeCalc_DailyFine::UpdateDelEnabled()
+{
+    actDelRec->setEnabled(grdPeriods->rowCount() > 0);
+}
 
 // ---- Key rate ----------------------------------------------------------------------
 
@@ -810,11 +833,10 @@ void TframeCalc_DailyFine::KeyRateRefresh()
         lblKeyRateGetInfo->setText(kNoInternetRate);
         edKeyRate->setReadOnly(false);
         return;
-    case TLookupState::Done:
-        {
-            THold hold(this);
-            edKeyRate->setText(MoneyText(r.rate));
-        }
+    case TLookupState::Done: {
+        THold hold(this);
+        edKeyRate->setText(MoneyText(r.rate));
+    }
         edKeyRate->setReadOnly(true);
         lblKeyRateGetInfo->setText(QStringLiteral("(получена с сайта ЦБ РФ ") +
                                    QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
@@ -1114,11 +1136,11 @@ QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
     const TDailyFineResult res = CalculateFine(in);
     const QString payerShortTP = PayerShortTP();
     const bool org = cbLawStatus->currentIndex() == 0;
-    const QString payer = org ? edOrgTitle->text().trimmed()
-                              : (edPayerLastName->text().trimmed() + QLatin1Char(' ') +
-                                 edPayerFirstName->text().trimmed() + QLatin1Char(' ') +
-                                 edPayerMiddleName->text().trimmed())
-                                    .simplified();
+    const QString payer =
+        org ? edOrgTitle->text().trimmed()
+            : (edPayerLastName->text().trimmed() + QLatin1Char(' ') + edPayerFirstName->text().trimmed() +
+               QLatin1Char(' ') + edPayerMiddleName->text().trimmed())
+                  .simplified();
     const QString keyRate = MoneyText(in.KeyRate);
     // the daily rate is shown also when there is no delay
     TDailyFineResult rate;
@@ -1137,7 +1159,8 @@ QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
         {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(edPayerAddress->text())})},
         {QStringLiteral("PayerShortTP"), payerShortTP},
         {QStringLiteral("ContractSum"), Grouped(in.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
-        {QStringLiteral("KeyRateRaschet"), keyRate + (in.LawStatus == 0 ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
+        {QStringLiteral("KeyRateRaschet"),
+         keyRate + (in.LawStatus == 0 ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
         {QStringLiteral("KeyRateBase"), keyRate},
         {QStringLiteral("KeyRate"), DailyRateText(rate)},
         {QStringLiteral("FineValue"), Grouped(res.Fine)},
@@ -1152,7 +1175,8 @@ QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
         {QStringLiteral("DeveloperOgrn"), dev ? dev->ogrn.trimmed() : QString()},
         {QStringLiteral("DeveloperAddress"), dev ? dev->address : QString()},
         {QStringLiteral("DeveloperDetails"),
-         dev ? PartyDetails({dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
+         dev ? PartyDetails(
+                   {dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
              : QString()},
         {QStringLiteral("Object"), obj ? obj->comNm : QString()},
         {QStringLiteral("ObjectCompleteDate"), objDate},

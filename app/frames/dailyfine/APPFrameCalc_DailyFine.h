@@ -133,7 +133,7 @@ private:
     void WireEvents();
 
     // Change handlers.
-    void InputChanged();          // FAdressesChanged and modified
+    void InputChanged(); // FAdressesChanged and modified
     void LawStatusChanged();
     void PayerChanged();
     void DevTitleChanged();

@@ -11,11 +11,13 @@ using tv::Int128;
 
 const char *const kDateFormat = "dd.MM.yyyy";
 
-[[noreturn]] void fail(const QString &message) {
+[[noreturn]] void fail(const QString &message)
+{
     throw tv::CalcError(message.toStdString());
 }
 
-int digitCount(Int128 v) {
+int digitCount(Int128 v)
+{
     int n = 1;
     while (v >= 10) {
         v /= 10;
@@ -24,7 +26,8 @@ int digitCount(Int128 v) {
     return n;
 }
 
-Int128 pow10(int n) {
+Int128 pow10(int n)
+{
     Int128 r = 1;
     while (n-- > 0)
         r = tv::checkedMul(r, 10);
@@ -33,12 +36,13 @@ Int128 pow10(int n) {
 
 // num/den (den > 0) with up to `digits` significant digits, rounded half away
 // from zero, trailing zeros dropped, decimal comma.
-QString formatGeneral(Int128 num, Int128 den, int digits) {
+QString formatGeneral(Int128 num, Int128 den, int digits)
+{
     if (num == 0)
         return QStringLiteral("0");
     const bool negative = num < 0;
     const Int128 a = negative ? -num : num;
-    int decimals;  // digits kept after the decimal point
+    int decimals; // digits kept after the decimal point
     if (a >= den) {
         decimals = digits - digitCount(a / den);
     } else {
@@ -64,7 +68,8 @@ QString formatGeneral(Int128 num, Int128 den, int digits) {
 
 } // namespace
 
-TDailyFineResult CalculateFine(const TDailyFineInput &input) {
+TDailyFineResult CalculateFine(const TDailyFineInput &input)
+{
     TDailyFineResult result;
     if (!input.Start.isValid())
         fail(QStringLiteral("Не указана дата передачи квартиры по договору."));
@@ -86,7 +91,8 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input) {
         if (p.fFinish < p.fStart)
             fail(QStringLiteral("Исключаемый период в строке %1: дата окончания (%2) раньше даты начала (%3).")
                      .arg(row)
-                     .arg(p.fFinish.toString(QLatin1String(kDateFormat)), p.fStart.toString(QLatin1String(kDateFormat))));
+                     .arg(p.fFinish.toString(QLatin1String(kDateFormat)),
+                          p.fStart.toString(QLatin1String(kDateFormat))));
         pairs << p.fStart << p.fFinish;
     }
 
@@ -104,8 +110,8 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input) {
 
     // fine in ten-thousandths = days × sum × rate / 100
     //   = days × sumRaw × keyRaw / (divisor × 10^6)
-    const Int128 num = tv::checkedMul(tv::checkedMul(Int128(result.Days), result.ContractSum.raw()),
-                                      input.KeyRate.raw());
+    const Int128 num =
+        tv::checkedMul(tv::checkedMul(Int128(result.Days), result.ContractSum.raw()), input.KeyRate.raw());
     const Int128 den = Int128(divisor) * 1000000;
 
     // Rounded once, from the exact value straight to kopecks, half away from zero
@@ -120,11 +126,13 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input) {
             return result;
         }
     }
-    result.Fine = tv::Money::fromKopecks(tv::roundDiv(num, tv::checkedMul(den, kopeck), tv::Rounding::HalfAwayFromZero));
+    result.Fine =
+        tv::Money::fromKopecks(tv::roundDiv(num, tv::checkedMul(den, kopeck), tv::Rounding::HalfAwayFromZero));
     return result;
 }
 
-QString DailyRateText(const TDailyFineResult &result) {
+QString DailyRateText(const TDailyFineResult &result)
+{
     try {
         return formatGeneral(result.DailyRateNum, result.DailyRateDen, 15);
     } catch (const tv::CalcError &) {

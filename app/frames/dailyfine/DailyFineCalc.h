@@ -14,35 +14,38 @@
 namespace tv::dailyfine {
 
 // One row of the table of periods without penalty.
-struct TExcludedPeriod {
-    int fUsed = 1;   // 1: the period is taken out; anything else: ignored
-    QDate fStart;    // first day of the period
-    QDate fFinish;   // last day of the period
+struct TExcludedPeriod
+{
+    int fUsed = 1; // 1: the period is taken out; anything else: ignored
+    QDate fStart;  // first day of the period
+    QDate fFinish; // last day of the period
 };
 
-struct TDailyFineInput {
-    tv::Money Price;            // contract price (price of the flat)
-    tv::Money KeyRate;          // central bank key rate, per cent a year, four decimals
-    int LawStatus = 1;          // payer status position: 0 legal entity, otherwise natural person
-    QDate Start;                // hand-over date by the contract
-    QDate Finish;               // actual hand-over date
-    QList<TExcludedPeriod> Periods;  // in table order
-    bool FivePercentLimit = false;   // "Не более 5% от суммы договора"
+struct TDailyFineInput
+{
+    tv::Money Price;                // contract price (price of the flat)
+    tv::Money KeyRate;              // central bank key rate, per cent a year, four decimals
+    int LawStatus = 1;              // payer status position: 0 legal entity, otherwise natural person
+    QDate Start;                    // hand-over date by the contract
+    QDate Finish;                   // actual hand-over date
+    QList<TExcludedPeriod> Periods; // in table order
+    bool FivePercentLimit = false;  // "Не более 5% от суммы договора"
 };
 
-struct TDailyFineResult {
+struct TDailyFineResult
+{
     // False when the actual date is before the contract date: nothing is owed
     // and the other fields keep their zero values.
     bool Calculated = false;
-    int Days = 0;               // days of delay less the excluded days
+    int Days = 0; // days of delay less the excluded days
     // Daily rate in per cent, exactly DailyRateNum / DailyRateDen
     // (the key rate in ten-thousandths over 10 000 × 300 or 10 000 × 150).
     qint64 DailyRateNum = 0;
     qint64 DailyRateDen = 1;
-    double DailyRate = 0;       // the same, for display only
-    tv::Money ContractSum;      // the price rounded to kopecks, as used in the formula
-    bool CapApplied = false;    // the five-per-cent cap gave the result
-    tv::Money Fine;             // the penalty, rounded once to kopecks (half away from zero)
+    double DailyRate = 0;    // the same, for display only
+    tv::Money ContractSum;   // the price rounded to kopecks, as used in the formula
+    bool CapApplied = false; // the five-per-cent cap gave the result
+    tv::Money Fine;          // the penalty, rounded once to kopecks (half away from zero)
 };
 
 // Throws tv::CalcError with a Russian message when a date is missing, an

@@ -62,9 +62,9 @@ enum class TLookupState {
 struct TKeyRateResult
 {
     TLookupState state = TLookupState::NotConfigured;
-    QDate day;         // the day asked for
-    Money rate;        // when Done
-    QString error;     // why it failed (Failed)
+    QDate day;     // the day asked for
+    Money rate;    // when Done
+    QString error; // why it failed (Failed)
 };
 
 TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const QDate &actual,
@@ -82,8 +82,8 @@ QByteArray CourtRequestBody(const QString &address);
 struct TCourtResult
 {
     TLookupState state = TLookupState::NotConfigured;
-    TCourtData court;  // when Done (empty when NotFound)
-    QString error;     // Failed: why
+    TCourtData court; // when Done (empty when NotFound)
+    QString error;    // Failed: why
 };
 
 // The court in a reply body: Done with the first suggestion of an "ok" reply,

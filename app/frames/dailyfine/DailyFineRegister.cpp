@@ -71,7 +71,8 @@ QList<TDevRecordData> ReadDevelopers(SQLite::Database &db, std::optional<int> de
 
 QList<TObjRecordData> ReadObjects(SQLite::Database &db, std::optional<int> devId)
 {
-    SQLite::Statement q(db, devId ? "select * from calcs.fdt_dev_obj where devId = ?" : "select * from calcs.fdt_dev_obj");
+    SQLite::Statement q(db,
+                        devId ? "select * from calcs.fdt_dev_obj where devId = ?" : "select * from calcs.fdt_dev_obj");
     Bind(q, devId);
     QList<TObjRecordData> out;
     while (q.executeStep()) {

@@ -9,7 +9,9 @@
 
 #include <optional>
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv::dailyfine {
 
@@ -30,9 +32,9 @@ struct TObjRecordData
 {
     int id = 0;
     int devId = 0;
-    QString comNm;   // commercial name
+    QString comNm; // commercial name
     QString address;
-    QDate start;     // completion date; invalid when unknown
+    QDate start; // completion date; invalid when unknown
     QString Entry() const { return comNm + QLatin1Char(' ') + address; }
 };
 

@@ -11,40 +11,47 @@ namespace {
 
 const char *const kDateFormat = "dd.MM.yyyy";
 
-[[noreturn]] void fail(const QString &message) {
+[[noreturn]] void fail(const QString &message)
+{
     throw tv::CalcError(message.toStdString());
 }
 
 } // namespace
 
-int TDateTimeRange::Days() const {
+int TDateTimeRange::Days() const
+{
     if (!fLeft.isValid() || !fRight.isValid())
         return 0;
     return int(std::llabs(fLeft.daysTo(fRight))) + 1;
 }
 
-QString TDateTimeRange::AsString() const {
+QString TDateTimeRange::AsString() const
+{
     return QStringLiteral("[ %1 - %2 ] (%3)")
         .arg(fLeft.toString(QLatin1String(kDateFormat)), fRight.toString(QLatin1String(kDateFormat)))
         .arg(Days());
 }
 
-bool TDateTimeRange::Contains(const TDateTimeRange &t) const {
+bool TDateTimeRange::Contains(const TDateTimeRange &t) const
+{
     return fLeft <= t.fLeft && t.fRight <= fRight;
 }
 
-bool TDateTimeRange::IsEqual(const TDateTimeRange &t) const {
+bool TDateTimeRange::IsEqual(const TDateTimeRange &t) const
+{
     return fLeft == t.fLeft && fRight == t.fRight;
 }
 
-bool TDateTimeRange::HaveCross(const TDateTimeRange &t) const {
-    return (t.fLeft <= fLeft && fLeft <= t.fRight)      // t covers our first day
-        || (t.fLeft <= fRight && t.fRight >= fRight)    // t covers our last day
-        || (fLeft <= t.fLeft && t.fLeft <= fRight)      // t starts inside
-        || (fLeft <= t.fRight && t.fRight <= fRight);   // t ends inside
+bool TDateTimeRange::HaveCross(const TDateTimeRange &t) const
+{
+    return (t.fLeft <= fLeft && fLeft <= t.fRight)       // t covers our first day
+           || (t.fLeft <= fRight && t.fRight >= fRight)  // t covers our last day
+           || (fLeft <= t.fLeft && t.fLeft <= fRight)    // t starts inside
+           || (fLeft <= t.fRight && t.fRight <= fRight); // t ends inside
 }
 
-TDateTimeRanges TDateTimeRange::Minus(const TDateTimeRange &t) const {
+TDateTimeRanges TDateTimeRange::Minus(const TDateTimeRange &t) const
+{
     TDateTimeRanges result;
     if (!HaveCross(t)) {
         result.Add(*this);
@@ -63,14 +70,16 @@ TDateTimeRanges TDateTimeRange::Minus(const TDateTimeRange &t) const {
     return result;
 }
 
-int TDateTimeRanges::Days() const {
+int TDateTimeRanges::Days() const
+{
     int days = 0;
     for (const TDateTimeRange &r : fRanges)
         days += r.Days();
     return days;
 }
 
-QString TDateTimeRanges::AsString() const {
+QString TDateTimeRanges::AsString() const
+{
     if (fRanges.isEmpty())
         return QStringLiteral("Интервалов не найдено");
     QStringList lines;
@@ -79,7 +88,8 @@ QString TDateTimeRanges::AsString() const {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nВсего дней - %1").arg(Days());
 }
 
-TDateTimeRanges TDateTimeRanges::Minus(const TDateTimeRange &t) const {
+TDateTimeRanges TDateTimeRanges::Minus(const TDateTimeRange &t) const
+{
     TDateTimeRanges result;
     for (const TDateTimeRange &r : fRanges) {
         const TDateTimeRanges parts = r.Minus(t);
@@ -89,7 +99,8 @@ TDateTimeRanges TDateTimeRanges::Minus(const TDateTimeRange &t) const {
     return result;
 }
 
-int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish) {
+int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish)
+{
     if (!start.isValid() || !finish.isValid())
         fail(QStringLiteral("Не указана дата начала или окончания периода расчета."));
     if (finish < start)

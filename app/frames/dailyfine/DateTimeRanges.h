@@ -11,7 +11,8 @@ namespace tv::dailyfine {
 
 class TDateTimeRanges;
 
-class TDateTimeRange {
+class TDateTimeRange
+{
 public:
     TDateTimeRange() = default;
     TDateTimeRange(QDate left, QDate right) : fLeft(left), fRight(right) {}
@@ -37,7 +38,8 @@ private:
     QDate fRight;
 };
 
-class TDateTimeRanges {
+class TDateTimeRanges
+{
 public:
     const QList<TDateTimeRange> &Ranges() const { return fRanges; }
     void Add(const TDateTimeRange &pDateTimeRange) { fRanges.append(pDateTimeRange); }

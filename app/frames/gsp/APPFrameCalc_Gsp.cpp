@@ -369,8 +369,9 @@ void TframeCalc_Gsp::BuildLayout()
         auto *instance = new QGroupBox(QStringLiteral("Инстанция"), TabSheet1);
         auto *instLay = new QVBoxLayout(instance);
         P1_FI_Radio = radio(instance, "P1_FI_Radio", QStringLiteral("Первая инстанция"));
-        P1_AK_Radio = radio(instance, "P1_AK_Radio",
-                            QStringLiteral("Апелляционная жалоба, частная жалоба, кассационная жалоба, на судебный приказ"));
+        P1_AK_Radio =
+            radio(instance, "P1_AK_Radio",
+                  QStringLiteral("Апелляционная жалоба, частная жалоба, кассационная жалоба, на судебный приказ"));
         P1_NI_Radio = radio(instance, "P1_NI_Radio", QStringLiteral("Кассационная жалоба"));
         P1_KN_Radio = radio(instance, "P1_KN_Radio",
                             QStringLiteral("Кассационная или надзорная жалоба в ВС РФ, жалоба на определение ВС РФ"));
@@ -395,7 +396,8 @@ void TframeCalc_Gsp::BuildLayout()
         P1_MassResult_Memo->setMinimumHeight(120);
         massLay->addWidget(P1_MassCalc_Memo, 0, 0);
         massLay->addWidget(P1_MassResult_Memo, 0, 1);
-        CorrectCourtOptionFor500 = new QCheckBox(QStringLiteral("Если цена иска более 500 т.р., то всегда считать как иск"), mass);
+        CorrectCourtOptionFor500 =
+            new QCheckBox(QStringLiteral("Если цена иска более 500 т.р., то всегда считать как иск"), mass);
         CorrectCourtOptionFor500->setObjectName(QStringLiteral("CorrectCourtOptionFor500"));
         CorrectCourtOptionFor500->setEnabled(false);
         massLay->addWidget(CorrectCourtOptionFor500, 1, 0, 1, 2);
@@ -617,10 +619,10 @@ void TframeCalc_Gsp::rvJump(const QUrl &url)
 
 QList<TEdit *> TframeCalc_Gsp::AuxEdits() const
 {
-    return {P2_StateDuty_i_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1], P2_Add_Edit[2],
-            P2_Add_Edit[3], P2_Total_Edit, P3_Claim1_Edit, P3_StateDuty1_Edit, P3_Claim2_Edit,
-            P3_StateDuty2_Edit, P3_Additional_Edit, P4_Claim_Edit, P4_StateDuty_Edit, P4_Satisfied_Edit,
-            P4_Denied_Edit, P4_ToPlaintiff_Edit, P4_ToDefendant_Edit};
+    return {P2_StateDuty_i_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0],     P2_Add_Edit[1],     P2_Add_Edit[2],
+            P2_Add_Edit[3],      P2_Total_Edit,       P3_Claim1_Edit,     P3_StateDuty1_Edit, P3_Claim2_Edit,
+            P3_StateDuty2_Edit,  P3_Additional_Edit,  P4_Claim_Edit,      P4_StateDuty_Edit,  P4_Satisfied_Edit,
+            P4_Denied_Edit,      P4_ToPlaintiff_Edit, P4_ToDefendant_Edit};
 }
 
 QList<TEdit *> TframeCalc_Gsp::AllEdits() const
@@ -674,8 +676,8 @@ void TframeCalc_Gsp::WireEvents()
     connect(P3_Image1, &QToolButton::clicked, this, [this] { P3_Image1Click(); });
     connect(P4_Image1, &QToolButton::clicked, this, [this] { P4_Image1Click(); });
 
-    for (TEdit *e : {P2_StateDuty_i_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1], P2_Add_Edit[2],
-                     P2_Add_Edit[3]})
+    for (TEdit *e :
+         {P2_StateDuty_i_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1], P2_Add_Edit[2], P2_Add_Edit[3]})
         connect(e, &TEdit::changed, this, [this] { P2_StateDuty_i_EditChange(); });
     connect(P3_Claim1_Edit, &TEdit::changed, this, [this] { P3_Claim1_EditChange(); });
     connect(P3_Claim2_Edit, &TEdit::changed, this, [this] { P3_Claim2_EditChange(); });
@@ -724,8 +726,7 @@ bool TframeCalc_Gsp::eventFilter(QObject *watched, QEvent *event)
         if (!edit)
             return false;
         switch (event->type()) {
-        case QEvent::KeyPress:
-            return P1_Claim_EditKeyPress(edit, static_cast<QKeyEvent *>(event));
+        case QEvent::KeyPress: return P1_Claim_EditKeyPress(edit, static_cast<QKeyEvent *>(event));
         case QEvent::MouseButtonPress:
             if (edit == P1_Claim_Edit)
                 P1_Claim_EditClick();
@@ -744,8 +745,7 @@ bool TframeCalc_Gsp::eventFilter(QObject *watched, QEvent *event)
                 if (edit->text() != FClaimAtEntry)
                     P1_Claim_EditExit();
                 FClaimAtEntry = edit->text();
-            }
-            else if (edit == P2_StateDuty_i_Edit)
+            } else if (edit == P2_StateDuty_i_Edit)
                 P2_StateDuty_i_EditExit();
             else if (edit == P3_Claim1_Edit)
                 P3_Claim1_EditExit();
@@ -753,8 +753,7 @@ bool TframeCalc_Gsp::eventFilter(QObject *watched, QEvent *event)
                      std::find(P2_Add_Edit.begin(), P2_Add_Edit.end(), edit) != P2_Add_Edit.end())
                 P2_StateDuty_n_EditExit(edit);
             return false;
-        default:
-            return false;
+        default: return false;
         }
     } catch (const std::exception &) {
         // a failed recomputation leaves the texts as they were
@@ -829,8 +828,8 @@ bool TframeCalc_Gsp::IsDecimalKey(QKeyEvent *e)
 
 QList<TEdit *> TframeCalc_Gsp::AmountEdits() const
 {
-    return {P1_Claim_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1], P2_Add_Edit[2], P2_Add_Edit[3],
-            P3_Claim1_Edit, P3_Claim2_Edit, P4_Claim_Edit, P4_Satisfied_Edit, P4_Denied_Edit};
+    return {P1_Claim_Edit,  P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1],    P2_Add_Edit[2], P2_Add_Edit[3],
+            P3_Claim1_Edit, P3_Claim2_Edit,      P4_Claim_Edit,  P4_Satisfied_Edit, P4_Denied_Edit};
 }
 
 void TframeCalc_Gsp::ShowAmountState(TEdit *edit)
@@ -1050,10 +1049,9 @@ void TframeCalc_Gsp::Mass_Recalculation()
     TGuard guard(FRunning, hMass);
     if (!guard)
         return;
-    const QStringList results =
-        tv::gsp::MassDutyLines(P1_MassCalc_Memo->Lines(), GSPInputData, P1_CourtOrder_CheckBox->isChecked(),
-                               CorrectCourtOptionFor500->isEnabled() && CorrectCourtOptionFor500->isChecked(),
-                               P1_MassResult_Memo->Lines());
+    const QStringList results = tv::gsp::MassDutyLines(
+        P1_MassCalc_Memo->Lines(), GSPInputData, P1_CourtOrder_CheckBox->isChecked(),
+        CorrectCourtOptionFor500->isEnabled() && CorrectCourtOptionFor500->isChecked(), P1_MassResult_Memo->Lines());
     const QString text = results.join(QLatin1Char('\n'));
     if (P1_MassResult_Memo->toPlainText() != text)
         P1_MassResult_Memo->setPlainText(text);
@@ -1069,10 +1067,19 @@ void TframeCalc_Gsp::SyncClaimAndDuty()
     TEdit *claim = nullptr;
     TEdit *duty = nullptr;
     switch (PageControl1->currentIndex()) {
-    case 0: claim = P1_Claim_Edit; duty = P1_StateDuty_Edit; break;
+    case 0:
+        claim = P1_Claim_Edit;
+        duty = P1_StateDuty_Edit;
+        break;
     case 1: duty = P2_StateDuty_i_Edit; break;
-    case 2: claim = P3_Claim1_Edit; duty = P3_StateDuty1_Edit; break;
-    case 3: claim = P4_Claim_Edit; duty = P4_StateDuty_Edit; break;
+    case 2:
+        claim = P3_Claim1_Edit;
+        duty = P3_StateDuty1_Edit;
+        break;
+    case 3:
+        claim = P4_Claim_Edit;
+        duty = P4_StateDuty_Edit;
+        break;
     default: return;
     }
     if (claim) {
@@ -1146,8 +1153,8 @@ void TframeCalc_Gsp::Summary_Recalculation()
     for (TEdit *e : P2_Add_Edit)
         texts << e->text();
     try {
-        const bool allAmounts = std::all_of(texts.cbegin(), texts.cend(),
-                                            [](const QString &t) { return tv::gsp::CheckAmount(t).ok(); });
+        const bool allAmounts =
+            std::all_of(texts.cbegin(), texts.cend(), [](const QString &t) { return tv::gsp::CheckAmount(t).ok(); });
         // a sum over a field that holds no amount is no figure
         P2_Total_Edit->setText(allAmounts ? CurrencyText(tv::gsp::SummaryTotal(texts)) : QString());
     } catch (const std::exception &) {
@@ -1166,9 +1173,9 @@ void TframeCalc_Gsp::Additional_Recalculation()
         P3_Additional_Label->setText(QStringLiteral("К доплате / к возврату"));
         P3_Additional_Edit->clear();
     } else if (!P3_Claim1_Edit->text().isEmpty() && !P3_Claim2_Edit->text().isEmpty() &&
-        !P3_StateDuty1_Edit->text().isEmpty() && !P3_StateDuty2_Edit->text().isEmpty()) {
-        const tv::gsp::TSurchargeRefund r = tv::gsp::SurchargeOrRefund(ParseMoney(P3_StateDuty1_Edit->text()),
-                                                                       ParseMoney(P3_StateDuty2_Edit->text()));
+               !P3_StateDuty1_Edit->text().isEmpty() && !P3_StateDuty2_Edit->text().isEmpty()) {
+        const tv::gsp::TSurchargeRefund r =
+            tv::gsp::SurchargeOrRefund(ParseMoney(P3_StateDuty1_Edit->text()), ParseMoney(P3_StateDuty2_Edit->text()));
         P3_Additional_Label->setText(r.label);
         P3_Additional_Edit->setText(CurrencyText(r.amount));
     }
@@ -1316,15 +1323,15 @@ void TframeCalc_Gsp::ShowResults()
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
     QTextBlockFormat ruler;
-    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                      QTextLength(QTextLength::PercentageLength, 100));
+    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
 
     QTextCursor c(doc);
     c.setBlockFormat(centered);
     c.insertText(QStringLiteral("Результаты расчета госпошлины"), heading);
     c.insertBlock(ruler, normal);
     c.insertBlock(left, normal);
-    const QStringList lines = tv::gsp::ResultText(GSPInputData, ActivePageClaim(), ActivePageDuty()).split(QLatin1Char('\n'));
+    const QStringList lines =
+        tv::gsp::ResultText(GSPInputData, ActivePageClaim(), ActivePageDuty()).split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
             c.insertBlock(left, normal);

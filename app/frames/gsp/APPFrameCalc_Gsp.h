@@ -148,10 +148,27 @@ private:
     // Handlers that take part in chains of change events. Each runs at most once
     // at a time, so no chain of text updates can come back to where it began.
     enum THandler {
-        hRecalculation, hMass, hSummary, hAdditional, hDistribution, hSync, hShowResults,
-        hP1ClaimChange, hP1DutyChange, hP1Radio, hP1CourtOrder, hP1Consumer, hMassMemo,
-        hP2Change, hP3Claim1Change, hP3Claim2Change, hP3DutyChange, hP4ClaimChange, hP4DutyChange,
-        hP4SatisfiedChange, hHandlerCount
+        hRecalculation,
+        hMass,
+        hSummary,
+        hAdditional,
+        hDistribution,
+        hSync,
+        hShowResults,
+        hP1ClaimChange,
+        hP1DutyChange,
+        hP1Radio,
+        hP1CourtOrder,
+        hP1Consumer,
+        hMassMemo,
+        hP2Change,
+        hP3Claim1Change,
+        hP3Claim2Change,
+        hP3DutyChange,
+        hP4ClaimChange,
+        hP4DutyChange,
+        hP4SatisfiedChange,
+        hHandlerCount
     };
     class TGuard;
 

@@ -11,10 +11,11 @@ namespace {
 
 // duty = Base + Rate × (S − From) for S up to and including UpTo;
 // Rate is RateMantissa / 10^RateScale (3 % is 3 / 10^2).
-struct Band {
-    int64_t UpTo;   // roubles; the last band has no bound
-    int64_t From;   // roubles
-    int64_t Base;   // roubles
+struct Band
+{
+    int64_t UpTo; // roubles; the last band has no bound
+    int64_t From; // roubles
+    int64_t Base; // roubles
     int64_t RateMantissa;
     int RateScale;
 };
@@ -35,15 +36,13 @@ const Band kGeneralBands[] = {
 };
 
 const Band kArbitrationBands[] = {
-    {100000, 0, 10000, 0, 0},
-    {1000000, 100000, 10000, 5, 2},
-    {10000000, 1000000, 55000, 3, 2},
-    {50000000, 10000000, 325000, 1, 2},
-    {kNoBound, 50000000, 725000, 5, 3},
+    {100000, 0, 10000, 0, 0},           {1000000, 100000, 10000, 5, 2},     {10000000, 1000000, 55000, 3, 2},
+    {50000000, 10000000, 325000, 1, 2}, {kNoBound, 50000000, 725000, 5, 3},
 };
 
 template <size_t N>
-Money byBands(const Band (&bands)[N], Money sum) {
+Money byBands(const Band (&bands)[N], Money sum)
+{
     for (const Band &b : bands) {
         if (b.UpTo != kNoBound && sum > Money::fromRoubles(b.UpTo))
             continue;
@@ -53,7 +52,7 @@ Money byBands(const Band (&bands)[N], Money sum) {
             duty += over.mulDecimal(b.RateMantissa, b.RateScale, Rounding::HalfEven);
         return duty;
     }
-    return Money();  // not reached: the last band is open
+    return Money(); // not reached: the last band is open
 }
 
 // Fixed amounts of the higher instances, roubles:
@@ -64,13 +63,15 @@ const int64_t kFixed[3][4] = {
     {7000, 25000, 30000, 80000},
 };
 
-Money halve(Money duty) {
+Money halve(Money duty)
+{
     return duty.divide(2, Rounding::HalfEven);
 }
 
 } // namespace
 
-Money CalcStateDutyByCurrentScale(const TGSPInputData &data) {
+Money CalcStateDutyByCurrentScale(const TGSPInputData &data)
+{
     const Money sum = data.DebtSum;
     Money duty;
     if (data.Instance == 0) {
@@ -106,18 +107,21 @@ Money CalcStateDutyByCurrentScale(const TGSPInputData &data) {
     return duty.rounded(2, Rounding::HalfEven);
 }
 
-Money CalcStateDuty(const TGSPInputData &data) {
+Money CalcStateDuty(const TGSPInputData &data)
+{
     // Every amount of the scale stays far inside the money range for any
     // claim the type can hold, so nothing here can overflow.
     return CalcStateDutyByCurrentScale(data);
 }
 
-tv::Money ParseMoney(const QString &text) {
+tv::Money ParseMoney(const QString &text)
+{
     const std::optional<Money> m = Money::parse(text.toStdString());
     return m ? *m : Money();
 }
 
-QString CurrencyText(tv::Money amount) {
+QString CurrencyText(tv::Money amount)
+{
     return QString::fromStdString(amount.toPlainString());
 }
 } // namespace tv::gsp

@@ -7,11 +7,13 @@ namespace tv::gsp {
 using tv::Money;
 using tv::Rounding;
 
-Money CourtOrderThreshold(int32_t courtType) {
+Money CourtOrderThreshold(int32_t courtType)
+{
     return Money::fromRoubles(courtType == 1 ? 750000 : 500000);
 }
 
-TAmountCheck CheckAmount(const QString &text) {
+TAmountCheck CheckAmount(const QString &text)
+{
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {Money(), QString()};
@@ -30,11 +32,13 @@ TAmountCheck CheckAmount(const QString &text) {
                                          "запятая, например 12500,50")};
 }
 
-bool IsEmptyOrZero(const QString &text) {
+bool IsEmptyOrZero(const QString &text)
+{
     return text.isEmpty() || text == QLatin1String("0");
 }
 
-QString DutyText(TGSPInputData data, const QString &claimText) {
+QString DutyText(TGSPInputData data, const QString &claimText)
+{
     const TAmountCheck claim = CheckAmount(claimText);
     if (!claim.ok())
         return QString();
@@ -43,7 +47,8 @@ QString DutyText(TGSPInputData data, const QString &claimText) {
 }
 
 QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
-                          const QStringList &previous) {
+                          const QStringList &previous)
+{
     QStringList result;
     result.reserve(claims.size());
     for (qsizetype i = 0; i < claims.size(); ++i) {
@@ -68,7 +73,8 @@ QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
     return result;
 }
 
-std::optional<QString> FilterPastedNumbers(const QString &clipboard, const QString &lineBreak) {
+std::optional<QString> FilterPastedNumbers(const QString &clipboard, const QString &lineBreak)
+{
     static const QRegularExpression number(QStringLiteral("(\\d+([.,]\\d+)?)"));
     QStringList numbers;
     auto it = number.globalMatch(clipboard);
@@ -84,14 +90,16 @@ std::optional<QString> FilterPastedNumbers(const QString &clipboard, const QStri
     return text;
 }
 
-Money SummaryTotal(const QStringList &texts) {
+Money SummaryTotal(const QStringList &texts)
+{
     Money total;
     for (const QString &t : texts)
         total += ParseMoney(t);
     return total;
 }
 
-TSurchargeRefund SurchargeOrRefund(Money initialDuty, Money changedDuty) {
+TSurchargeRefund SurchargeOrRefund(Money initialDuty, Money changedDuty)
+{
     if (changedDuty < initialDuty)
         return {QStringLiteral("К возврату"), initialDuty - changedDuty};
     if (changedDuty > initialDuty)
@@ -103,11 +111,13 @@ namespace {
 
 // Percent of `part` in `whole`, kept in ten-thousandths of a percent
 // (33,3333 % is 333333), halves to even.
-int64_t sharePercent(Money part, Money whole) {
+int64_t sharePercent(Money part, Money whole)
+{
     return tv::roundDiv(tv::Int128(part.raw()) * 1000000, whole.raw(), Rounding::HalfEven);
 }
 
-Money ofShare(Money duty, int64_t share) {
+Money ofShare(Money duty, int64_t share)
+{
     return Money::fromRatio(tv::Int128(duty.raw()) * share, 1000000, Rounding::HalfEven);
 }
 
@@ -115,7 +125,8 @@ const QString kZero = QStringLiteral("0");
 
 } // namespace
 
-TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedText, const QString &dutyText) {
+TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedText, const QString &dutyText)
+{
     if (!CheckAmount(claimText).ok() || !CheckAmount(satisfiedText).ok() || !CheckAmount(dutyText).ok()) {
         // nothing is divided by or of a field that holds no amount
         TDistribution none;
@@ -145,7 +156,7 @@ TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedT
             r.toPlaintiff = CurrencyText(ofShare(duty, sharePercent(satisfied, claim)));
             r.toDefendant = CurrencyText(ofShare(duty, sharePercent(denied, claim)));
         } catch (const std::exception &) {
-            r = TDistribution();  // amounts beyond the money range: nothing changes
+            r = TDistribution(); // amounts beyond the money range: nothing changes
         }
         return r;
     }
@@ -156,7 +167,8 @@ TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedT
 }
 
 QString ResultText(const TGSPInputData &data, const QString &claimText, const QString &dutyText,
-                   const QString &lineBreak) {
+                   const QString &lineBreak)
+{
     static const char *const instances[] = {
         "Первая инстанция",
         "Апелляционная жалоба, частная жалоба, кассационная жалоба, на судебный приказ",
@@ -166,7 +178,7 @@ QString ResultText(const TGSPInputData &data, const QString &claimText, const QS
     const auto yesNo = [](bool b) { return b ? QStringLiteral("Да") : QStringLiteral("Нет"); };
     QStringList lines;
     lines << QStringLiteral("Суд: ") + (data.CourtType == 1 ? QStringLiteral("Арбитражный суд")
-                                                          : QStringLiteral("Суд общей юрисдикции или мировой судья"));
+                                                            : QStringLiteral("Суд общей юрисдикции или мировой судья"));
     lines << QStringLiteral("Инстанция: ") +
                  (data.Instance >= 0 && data.Instance <= 3 ? QString::fromUtf8(instances[data.Instance]) : QString());
     lines << QStringLiteral("Плательщик ГП: ") +
@@ -179,7 +191,8 @@ QString ResultText(const TGSPInputData &data, const QString &claimText, const QS
     return lines.join(lineBreak);
 }
 
-bool IsAcceptedAmountChar(QChar c) {
+bool IsAcceptedAmountChar(QChar c)
+{
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return true;
     if (c == QLatin1Char(','))

@@ -24,9 +24,10 @@ tv::Money CourtOrderThreshold(int32_t courtType);
 // What an amount field holds: the amount, or why it is not one. Blank text is 0,
 // as the calculator counts it; text that is not a number, a negative amount and
 // one beyond the money range are refused instead of counting silently as 0.
-struct TAmountCheck {
+struct TAmountCheck
+{
     std::optional<tv::Money> value;
-    QString problem;  // the reason shown to the user when value is empty
+    QString problem; // the reason shown to the user when value is empty
     bool ok() const { return value.has_value(); }
 };
 TAmountCheck CheckAmount(const QString &text);
@@ -56,8 +57,9 @@ tv::Money SummaryTotal(const QStringList &texts);
 
 // Page 3: the difference between the duty of the initial claim and that of the
 // changed claim.
-struct TSurchargeRefund {
-    QString label;   // "К доплате", "К возврату" or "К доплате / возврату"
+struct TSurchargeRefund
+{
+    QString label; // "К доплате", "К возврату" or "К доплате / возврату"
     tv::Money amount;
 };
 TSurchargeRefund SurchargeOrRefund(tv::Money initialDuty, tv::Money changedDuty);
@@ -65,7 +67,8 @@ TSurchargeRefund SurchargeOrRefund(tv::Money initialDuty, tv::Money changedDuty)
 // Page 4: the duty divided between the parties by the satisfied share of the
 // claim. Fields left unset keep what they show; a claim, satisfied amount or
 // duty that is not an amount empties all three.
-struct TDistribution {
+struct TDistribution
+{
     std::optional<QString> denied;
     std::optional<QString> toPlaintiff;
     std::optional<QString> toDefendant;

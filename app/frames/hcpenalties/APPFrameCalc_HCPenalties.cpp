@@ -70,9 +70,9 @@ void RemoveCloseButton(QTabBar *bar, int index)
 QByteArray MissingPremiseRtf(const QString &name, const QString &reason)
 {
     using richtext::TRtfReport;
-    return QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs28\\b ")
-        + TRtfReport::escapeText(QStringLiteral("Расчет по помещению «%1» не выполнен").arg(name))
-        + QByteArray("\\b0\\par\\fs24 ") + TRtfReport::escapeText(reason) + QByteArray("\\par}");
+    return QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs28\\b ") +
+           TRtfReport::escapeText(QStringLiteral("Расчет по помещению «%1» не выполнен").arg(name)) +
+           QByteArray("\\b0\\par\\fs24 ") + TRtfReport::escapeText(reason) + QByteArray("\\par}");
 }
 
 class TGuardFlag
@@ -248,9 +248,10 @@ void TframeCalc_HCPenalties::BuildLayout()
         label(QStringLiteral("Срок исковой давности"));
         ed_statute_of_limit = MakeDate(tsMain, "ed_statute_of_limit");
         lay->addWidget(ed_statute_of_limit);
-        ed_special_rate = MakeBox(tsMain, "ed_special_rate",
-                                  QStringLiteral("Применять ставку на 27 февраля 2022 года (9,5%) с 28 февраля 2022 года "
-                                                 "по 1 января 2023 года )"));
+        ed_special_rate =
+            MakeBox(tsMain, "ed_special_rate",
+                    QStringLiteral("Применять ставку на 27 февраля 2022 года (9,5%) с 28 февраля 2022 года "
+                                   "по 1 января 2023 года )"));
         lay->addWidget(ed_special_rate);
         Button1 = new QPushButton(QStringLiteral("Импорт из TARV"), tsMain);
         Button1->setObjectName(QStringLiteral("Button1"));
@@ -392,9 +393,15 @@ void TframeCalc_HCPenalties::ResetParams()
 
 // ---- Premises ----------------------------------------------------------------------
 
-int TframeCalc_HCPenalties::PlusIndex() const { return pcData->indexOf(tsNew); }
+int TframeCalc_HCPenalties::PlusIndex() const
+{
+    return pcData->indexOf(tsNew);
+}
 
-bool TframeCalc_HCPenalties::IsPremiseTab(int index) const { return index > 0 && index < PlusIndex(); }
+bool TframeCalc_HCPenalties::IsPremiseTab(int index) const
+{
+    return index > 0 && index < PlusIndex();
+}
 
 TframeHCPenaltiesItem *TframeCalc_HCPenalties::PageAt(int index) const
 {
@@ -674,11 +681,11 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
         return false;
     }
     QList<TMergedRow> rows = FAll->model()->Rows();
-    const bool hasRows = std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
-    if (hasRows
-        && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                      QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No, this)
-               == QMessageBox::Yes)
+    const bool hasRows =
+        std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
+    if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                              QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
+                              this) == QMessageBox::Yes)
         // only the chosen premise's rows
         rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
     for (const TOperationRow &r : imported)
@@ -700,10 +707,11 @@ void TframeCalc_HCPenalties::actImportExecute()
     const int chosen = HCDialogs().choosePremise(this, names);
     if (chosen < 0)
         return;
-    const QString folder = AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath)
-                                       : AppDataPath;
-    const QString file = HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
-                                              QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
+    const QString folder =
+        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath) : AppDataPath;
+    const QString file =
+        HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
+                             QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
     if (!file.isEmpty()) {
         if (AppSettings)
             AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
@@ -906,8 +914,8 @@ void TframeCalc_HCPenalties::RunPremises(const TCalcParamsData &params)
     if (!pages.isEmpty())
         MarkModified();
     if (!failures.isEmpty())
-        ShowError(QStringLiteral("Расчет не выполнен для помещений (в документе они отмечены как невыполненные):\n")
-                  + failures.join(QLatin1Char('\n')));
+        ShowError(QStringLiteral("Расчет не выполнен для помещений (в документе они отмечены как невыполненные):\n") +
+                  failures.join(QLatin1Char('\n')));
 }
 
 // ---- File --------------------------------------------------------------------------

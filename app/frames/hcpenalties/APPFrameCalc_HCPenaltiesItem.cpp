@@ -20,7 +20,8 @@ const QString kConfirm = QStringLiteral("Подтверждение");
 
 bool Ask(QWidget *parent, const QString &text)
 {
-    return MessageBox(QMessageBox::NoIcon, kConfirm, text, QMessageBox::Yes | QMessageBox::No, parent) == QMessageBox::Yes;
+    return MessageBox(QMessageBox::NoIcon, kConfirm, text, QMessageBox::Yes | QMessageBox::No, parent) ==
+           QMessageBox::Yes;
 }
 } // namespace
 
@@ -62,10 +63,19 @@ TframeHCPenaltiesItem::TframeHCPenaltiesItem(QWidget *parent) : QWidget(parent),
     connect(ed_obj_address, &QLineEdit::textChanged, this, [this] { DoOnChange(); });
 }
 
-QString TframeHCPenaltiesItem::ObjectName() const { return ed_object->text(); }
-QString TframeHCPenaltiesItem::Address() const { return ed_obj_address->text(); }
+QString TframeHCPenaltiesItem::ObjectName() const
+{
+    return ed_object->text();
+}
+QString TframeHCPenaltiesItem::Address() const
+{
+    return ed_obj_address->text();
+}
 
-QList<TOperationRow> TframeHCPenaltiesItem::Rows() const { return panel->model()->OperationRows(); }
+QList<TOperationRow> TframeHCPenaltiesItem::Rows() const
+{
+    return panel->model()->OperationRows();
+}
 
 void TframeHCPenaltiesItem::SetRows(const QList<TOperationRow> &rows)
 {
@@ -217,14 +227,16 @@ void TframeHCPenaltiesItem::actClearExecute()
 
 void TframeHCPenaltiesItem::actImportExecute()
 {
-    const QString folder = AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath)
-                                       : AppDataPath;
-    const QString file = HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
-                                              QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
+    const QString folder =
+        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath) : AppDataPath;
+    const QString file =
+        HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
+                             QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
     if (file.isEmpty())
         return;
     if (AppSettings)
-        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"), QFileInfo(file).absolutePath() + QLatin1Char('/'));
+        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
+                               QFileInfo(file).absolutePath() + QLatin1Char('/'));
     ParseDebtsFile(file);
 }
 

@@ -15,7 +15,8 @@ TFormSelectObjectFromTarv::TFormSelectObjectFromTarv(const QList<TTarvDebtor> &d
     resize(815, 340);
     grid = new QTableWidget(int(debtors.size()), 3, this);
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setHorizontalHeaderLabels({QStringLiteral("Аккаунт"), QStringLiteral("Наименование"), QStringLiteral("Адрес")});
+    grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Аккаунт"), QStringLiteral("Наименование"), QStringLiteral("Адрес")});
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();

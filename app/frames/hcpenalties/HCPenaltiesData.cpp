@@ -12,14 +12,18 @@ QStringList TypeItems()
 {
     return {QStringLiteral("ч. 14 статьи 155 ЖК РФ"), QStringLiteral("ч. 14.1 статьи 155 ЖК РФ"),
             QStringLiteral("ст. 395 ГК РФ"),
-            QStringLiteral("Расчёт пеней по электроэнергии для управляющих компаний (ч.2 ст. 37 ФЗ «Об электроэнергетике»)")};
+            QStringLiteral(
+                "Расчёт пеней по электроэнергии для управляющих компаний (ч.2 ст. 37 ФЗ «Об электроэнергетике»)")};
 }
 
 QStringList RateItems()
 {
-    return {QStringLiteral("По периодам ставки рефинансирования"), QStringLiteral("На конец периода"),
-            QStringLiteral("На день частичной оплаты"), QStringLiteral("На день подачи иска в суд (сегодня)"),
-            QStringLiteral("На указанную дату"), QStringLiteral("Указать значение ставки")};
+    return {QStringLiteral("По периодам ставки рефинансирования"),
+            QStringLiteral("На конец периода"),
+            QStringLiteral("На день частичной оплаты"),
+            QStringLiteral("На день подачи иска в суд (сегодня)"),
+            QStringLiteral("На указанную дату"),
+            QStringLiteral("Указать значение ставки")};
 }
 
 QStringList MethodItems()
@@ -43,8 +47,8 @@ TCalcParamsData TCalcParamsData::Defaults(const QDate &today)
 
 QString CheckParams(const TCalcParamsData &p)
 {
-    if (p.type < 0 || p.type >= kTypeCount || p.rate < 0 || p.rate >= kRateCount || p.method < 0
-        || p.method >= kMethodCount)
+    if (p.type < 0 || p.type >= kTypeCount || p.rate < 0 || p.rate >= kRateCount || p.method < 0 ||
+        p.method >= kMethodCount)
         return QStringLiteral("Параметры расчета заданы неверно.");
     if (!p.stop.isValid())
         return QStringLiteral("Укажите конечную дату расчета.");

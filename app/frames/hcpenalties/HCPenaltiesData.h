@@ -30,12 +30,12 @@ private:
 // One accrual or payment of a premise.
 struct TOperationRow
 {
-    QString guid;                 // braced upper-case GUID, the row's key
-    QDate date;                   // invalid: empty
+    QString guid; // braced upper-case GUID, the row's key
+    QDate date;   // invalid: empty
     QString part = QStringLiteral("1/1");
-    std::optional<Money> debt;    // accrued amount (an accrual)
-    std::optional<Money> pay;     // paid amount (a payment)
-    std::optional<int> srvcType;  // 0 "ЖКУ", 1 "Капремонт"; empty: none chosen
+    std::optional<Money> debt;   // accrued amount (an accrual)
+    std::optional<Money> pay;    // paid amount (a payment)
+    std::optional<int> srvcType; // 0 "ЖКУ", 1 "Капремонт"; empty: none chosen
 
     bool IsPayment() const { return !debt.has_value(); }
     bool operator==(const TOperationRow &) const = default;
@@ -63,8 +63,8 @@ struct TPremise
 inline constexpr int kTypeCount = 4;
 inline constexpr int kRateCount = 6;
 inline constexpr int kMethodCount = 3;
-inline constexpr int kRateExactDate = 4;  // "На указанную дату"
-inline constexpr int kRateCustom = 5;     // "Указать значение ставки"
+inline constexpr int kRateExactDate = 4; // "На указанную дату"
+inline constexpr int kRateCustom = 5;    // "Указать значение ставки"
 
 QStringList TypeItems();
 QStringList RateItems();

@@ -10,7 +10,10 @@ namespace tv::hcpenalties {
 
 namespace {
 
-QString Flag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Flag(bool v)
+{
+    return v ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 QString Number(Money v)
 {
@@ -53,7 +56,10 @@ Money Rate(const QString &key, const QString &text)
     return *m;
 }
 
-QString Text(SQLite::Column c) { return c.isNull() ? QString() : QString::fromStdString(c.getString()); }
+QString Text(SQLite::Column c)
+{
+    return c.isNull() ? QString() : QString::fromStdString(c.getString());
+}
 
 Money Amount(SQLite::Column c)
 {
@@ -69,7 +75,8 @@ Money Amount(SQLite::Column c)
     }
     const std::optional<Money> m = Money::parse(c.getString());
     if (!m)
-        throw THCError(QStringLiteral("Неверная сумма операции в файле: \"%1\"").arg(QString::fromStdString(c.getString())));
+        throw THCError(
+            QStringLiteral("Неверная сумма операции в файле: \"%1\"").arg(QString::fromStdString(c.getString())));
     return *m;
 }
 

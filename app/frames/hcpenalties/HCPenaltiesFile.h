@@ -11,7 +11,9 @@
 
 #include <functional>
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv::hcpenalties {
 

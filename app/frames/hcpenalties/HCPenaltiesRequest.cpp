@@ -20,12 +20,33 @@ class TJsonText
 public:
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
-    void BeginArray(const char *key) { Key(key); FOut += '['; FFirst = true; }
+    void BeginArray(const char *key)
+    {
+        Key(key);
+        FOut += '[';
+        FFirst = true;
+    }
     void EndArray() { Close(']'); }
-    void Int(const char *key, int v) { Key(key); FOut += std::to_string(v); }
-    void Bool(const char *key, bool v) { Key(key); FOut += v ? "true" : "false"; }
-    void Number(const char *key, Money v) { Key(key); FOut += JsonNumber(v); }
-    void String(const char *key, const QString &v) { Key(key); Quote(v); }
+    void Int(const char *key, int v)
+    {
+        Key(key);
+        FOut += std::to_string(v);
+    }
+    void Bool(const char *key, bool v)
+    {
+        Key(key);
+        FOut += v ? "true" : "false";
+    }
+    void Number(const char *key, Money v)
+    {
+        Key(key);
+        FOut += JsonNumber(v);
+    }
+    void String(const char *key, const QString &v)
+    {
+        Key(key);
+        Quote(v);
+    }
     QByteArray Text() const { return QByteArray::fromStdString(FOut); }
 
 private:
@@ -76,7 +97,10 @@ private:
     bool FFirst = true;
 };
 
-QString Date(const QDate &d) { return FormatDate(d); }
+QString Date(const QDate &d)
+{
+    return FormatDate(d);
+}
 
 void Debt(TJsonText &j, const QDate &date, Money amount, const QString &part)
 {
@@ -243,11 +267,12 @@ QUrl CalcServiceEndpoint(const QString &baseUrl)
 {
     const QString base = baseUrl.trimmed();
     if (base.isEmpty())
-        throw THCError(QStringLiteral("Адрес сервиса расчета пеней не задан (настройка [Services] PenaltyServiceUrl)."));
+        throw THCError(
+            QStringLiteral("Адрес сервиса расчета пеней не задан (настройка [Services] PenaltyServiceUrl)."));
     const QUrl url(base, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    const bool ok = url.isValid() && !url.host().isEmpty() && url.query().isEmpty() && url.fragment().isEmpty()
-        && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && IsLoopback(url.host())));
+    const bool ok = url.isValid() && !url.host().isEmpty() && url.query().isEmpty() && url.fragment().isEmpty() &&
+                    (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && IsLoopback(url.host())));
     if (!ok)
         throw THCError(QStringLiteral("Адрес сервиса расчета пеней должен начинаться с https:// : %1").arg(base));
     QString path = url.path();
@@ -287,9 +312,9 @@ TDocVariables FastVariables(const TCalcTotals &t, const QDate &today)
     const QString params =
         QStringLiteral(" - тип расчета: ст. 395 ГК РФ\n"
                        " - автоматически корректировать дату начала просрочки с учетом выходных и праздничных дней\n"
-                       " - порядок применения ставок рефинансирования: на ")
-        + FormatDate(today) + QStringLiteral("\n")
-        + QStringLiteral(" - метод расчета: Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 после. ");
+                       " - порядок применения ставок рефинансирования: на ") +
+        FormatDate(today) + QStringLiteral("\n") +
+        QStringLiteral(" - метод расчета: Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 после. ");
     TDocVariables v = PremiseVariables(QStringLiteral("Быстрый расчет"), QStringLiteral("-"), t);
     v.insert(2, {QStringLiteral("ПараметрыРасчета"), params});
     return v;

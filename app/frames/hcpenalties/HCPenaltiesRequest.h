@@ -28,8 +28,8 @@ QByteArray BuildFastCalcRequest(Money sum, const QDate &from, const QDate &today
 // The two totals of a reply.
 struct TCalcTotals
 {
-    Money debt;     // total_debt_amount
-    Money penalty;  // total_penalty
+    Money debt;    // total_debt_amount
+    Money penalty; // total_penalty
     bool operator==(const TCalcTotals &) const = default;
 };
 

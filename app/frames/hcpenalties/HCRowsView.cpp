@@ -29,7 +29,6 @@ namespace tv::hcpenalties {
 
 namespace {
 
-
 QString RealOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     QFileDialog dlg(parent, caption, folder);
@@ -53,10 +52,11 @@ bool RealEditRow(QWidget *parent, TOperationRow &row, const QString &caption)
 int RealChoosePremise(QWidget *parent, const QStringList &names)
 {
     int index = -1;
-    if (!SelectFromList(names, QStringLiteral("Выбор помещения"),
-                        QStringLiteral("Пожалуйста, выберите один из доступных вариантов расчета, к которому необходимо "
-                                       "отнести добавляемые записи."),
-                        index, parent))
+    if (!SelectFromList(
+            names, QStringLiteral("Выбор помещения"),
+            QStringLiteral("Пожалуйста, выберите один из доступных вариантов расчета, к которому необходимо "
+                           "отнести добавляемые записи."),
+            index, parent))
         return -1;
     return index;
 }
@@ -74,7 +74,9 @@ THCDialogs DefaultHCDialogs()
     d.editRow = RealEditRow;
     d.openFile = RealOpenFile;
     d.choosePremise = RealChoosePremise;
-    d.chooseDebtor = [](QWidget *parent, const QList<TTarvDebtor> &debtors) { return SelectObjectFromTarv(debtors, parent); };
+    d.chooseDebtor = [](QWidget *parent, const QList<TTarvDebtor> &debtors) {
+        return SelectObjectFromTarv(debtors, parent);
+    };
     d.readStatement = RealReadStatement;
     return d;
 }
@@ -156,7 +158,14 @@ int THCRowsModel::columnCount(const QModelIndex &parent) const
 }
 
 namespace {
-enum TColumn { cDate, cDebt, cPay, cPart, cPremise, cSrvc };
+enum TColumn {
+    cDate,
+    cDebt,
+    cPay,
+    cPart,
+    cPremise,
+    cSrvc
+};
 // Column order of each table.
 TColumn ColumnOf(THCRowsModel::TKind kind, int section)
 {
@@ -193,12 +202,9 @@ QVariant THCRowsModel::data(const QModelIndex &index, int role) const
         if (c == cDebt || c == cPay)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
-    case Qt::BackgroundRole:
-        return r.IsPayment() ? PaymentColor : AccrualColor;
-    case Qt::UserRole:
-        return r.guid;
-    default:
-        break;
+    case Qt::BackgroundRole: return r.IsPayment() ? PaymentColor : AccrualColor;
+    case Qt::UserRole: return r.guid;
+    default: break;
     }
     return QVariant();
 }
@@ -254,7 +260,8 @@ int THCRowsModel::IndexOf(const QString &guid) const
 // ---- THCRowsPanel ------------------------------------------------------------------
 
 namespace {
-QAction *MakeAction(QWidget *owner, const char *name, const char *icon, QStyle::StandardPixmap fallback, const QString &hint)
+QAction *MakeAction(QWidget *owner, const char *name, const char *icon, QStyle::StandardPixmap fallback,
+                    const QString &hint)
 {
     auto *a = new QAction(owner);
     a->setObjectName(QString::fromLatin1(name));
@@ -278,10 +285,10 @@ THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, Q
     bar->setIconSize(QSize(16, 16));
     actAddRec = MakeAction(this, "actAddRec", "addRec", QStyle::SP_FileDialogNewFolder,
                            kind == THCRowsModel::Premise ? QStringLiteral("Добавить запись")
-                                                          : QStringLiteral("Добавить запись о задолженности"));
+                                                         : QStringLiteral("Добавить запись о задолженности"));
     actDelRec = MakeAction(this, "actDelRec", "delRec", QStyle::SP_TrashIcon,
                            kind == THCRowsModel::Premise ? QStringLiteral("Удалить запись")
-                                                          : QStringLiteral("Удалить запись о задолженности"));
+                                                         : QStringLiteral("Удалить запись о задолженности"));
     actImport = MakeAction(this, "actImport", "folder", QStyle::SP_DialogOpenButton,
                            QStringLiteral("Импорт данных из XLS файла"));
     actClear = MakeAction(this, "actClear", "clear", QStyle::SP_DialogResetButton,
@@ -394,11 +401,8 @@ bool THCRowsPanel::eventFilter(QObject *watched, QEvent *event)
                 emit filesDropped(files);
             return true;
         }
-        case QEvent::Resize:
-            FEmptyLabel->resize(dbg->viewport()->size());
-            break;
-        default:
-            break;
+        case QEvent::Resize: FEmptyLabel->resize(dbg->viewport()->size()); break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -29,7 +29,8 @@ struct THCDialogs
     // Edits a row in the row form; true when the user confirmed a row that passed the check.
     std::function<bool(QWidget *parent, TOperationRow &row, const QString &caption)> editRow;
     // Asks for a file to open; empty for Cancel.
-    std::function<QString(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)> openFile;
+    std::function<QString(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)>
+        openFile;
     // Picks one of the premise names; -1 for Cancel.
     std::function<int(QWidget *parent, const QStringList &names)> choosePremise;
     // Picks a debtor of a package; -1 for Cancel.
@@ -71,7 +72,10 @@ class THCRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum TKind { Premise, AllPremises };
+    enum TKind {
+        Premise,
+        AllPremises
+    };
     explicit THCRowsModel(TKind kind, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -40,9 +40,8 @@ public:
 
     THCError Bad(const char *key, const QString &what) const
     {
-        return THCError(QStringLiteral("Пакет, должник %1, значение \"%2\": %3")
-                            .arg(FIndex + 1)
-                            .arg(QLatin1String(key), what));
+        return THCError(
+            QStringLiteral("Пакет, должник %1, значение \"%2\": %3").arg(FIndex + 1).arg(QLatin1String(key), what));
     }
 
     int Index(const char *key, int count) const
@@ -102,7 +101,9 @@ public:
             throw Bad(key, QStringLiteral("ожидается список"));
         for (const nlohmann::json &item : list) {
             if (!item.is_object() || !item.contains(dateKey) || !item.contains("amount"))
-                throw Bad(key, QStringLiteral("каждая запись должна содержать \"%1\" и \"amount\"").arg(QLatin1String(dateKey)));
+                throw Bad(
+                    key,
+                    QStringLiteral("каждая запись должна содержать \"%1\" и \"amount\"").arg(QLatin1String(dateKey)));
             TOperationRow r;
             r.guid = NewGuid();
             r.part = QStringLiteral("1/1");
@@ -164,9 +165,9 @@ nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize)
     if (zip_stat(archive.get(), "data.json", 0, &st) != 0)
         throw TTarvError(TTarvFailure::NoData, QStringLiteral("В пакете нет данных расчета (data.json)."));
     if (!(st.valid & ZIP_STAT_SIZE) || st.size > maxSize)
-        throw TTarvError(TTarvFailure::TooLarge,
-                         QStringLiteral("Данные пакета (data.json) слишком велики: больше %1 МБ.")
-                             .arg(maxSize / (1024 * 1024)));
+        throw TTarvError(
+            TTarvFailure::TooLarge,
+            QStringLiteral("Данные пакета (data.json) слишком велики: больше %1 МБ.").arg(maxSize / (1024 * 1024)));
     std::string text(std::size_t(st.size), '\0');
     {
         std::unique_ptr<zip_file_t, TZipFileCloser> file(zip_fopen(archive.get(), "data.json", 0));
@@ -218,7 +219,8 @@ TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &deb
     int index = 0;
     for (const nlohmann::json &e : array) {
         const int at = index++;
-        if (!e.is_object() || !e.contains("debtor_account") || Scalar(e.at("debtor_account")) != debtor.account.trimmed())
+        if (!e.is_object() || !e.contains("debtor_account") ||
+            Scalar(e.at("debtor_account")) != debtor.account.trimmed())
             continue;
         const TElement element(e, at);
         if (first)

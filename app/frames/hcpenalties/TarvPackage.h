@@ -17,7 +17,15 @@ namespace tv::hcpenalties {
 inline constexpr std::uint64_t kMaxPackageData = 64ull * 1024 * 1024;
 
 // Why a package cannot be read.
-enum class TTarvFailure { NotFound, NotZip, NoData, TooLarge, Damaged, NotJson, NotArray };
+enum class TTarvFailure {
+    NotFound,
+    NotZip,
+    NoData,
+    TooLarge,
+    Damaged,
+    NotJson,
+    NotArray
+};
 
 class TTarvError : public THCError
 {
@@ -56,7 +64,6 @@ struct TTarvImport
 // Reads everything of the debtor before anything is changed. The account is compared
 // trimmed. Throws THCError naming the element and key of a value of the wrong type,
 // a date or amount that does not read, or an item index out of its list.
-TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor,
-                             const TCalcParamsData &defaults);
+TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor, const TCalcParamsData &defaults);
 
 } // namespace tv::hcpenalties

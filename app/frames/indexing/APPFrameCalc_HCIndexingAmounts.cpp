@@ -76,9 +76,7 @@ std::optional<TIpcRow> RunIpcRowDialog(QWidget *parent, const TIpcRow &row, bool
 
 QString DuplicateText(const TIpcRow &row)
 {
-    return QStringLiteral("Индекс за %1.%2 уже есть в таблице.")
-        .arg(row.month, 2, 10, QLatin1Char('0'))
-        .arg(row.year);
+    return QStringLiteral("Индекс за %1.%2 уже есть в таблице.").arg(row.month, 2, 10, QLatin1Char('0')).arg(row.year);
 }
 
 } // namespace
@@ -176,8 +174,7 @@ TIpcTableSignal &TIpcTableSignal::Instance()
 
 // ---- Frame -------------------------------------------------------------------------
 
-TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent)
-    : TCalcFrameBase(IndexingSetup(), parent)
+TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent) : TCalcFrameBase(IndexingSetup(), parent)
 {
     spdbtCloseCalc = SpeedButton1;
     spdbtCloseCalc->setObjectName(QStringLiteral("spdbtCloseCalc"));
@@ -277,7 +274,8 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     };
     btnIpcAdd = navButton(QStringLiteral("btnIpcAdd"), QStringLiteral("Добавить"), QStringLiteral("Добавить запись"));
     btnIpcEdit = navButton(QStringLiteral("btnIpcEdit"), QStringLiteral("Изменить"), QStringLiteral("Изменить запись"));
-    btnIpcDelete = navButton(QStringLiteral("btnIpcDelete"), QStringLiteral("Удалить"), QStringLiteral("Удалить запись"));
+    btnIpcDelete =
+        navButton(QStringLiteral("btnIpcDelete"), QStringLiteral("Удалить"), QStringLiteral("Удалить запись"));
     nav->addStretch(1);
     ipcLay->addLayout(nav);
     grdIpc = new QTableView(ipcBox);
@@ -549,12 +547,10 @@ void TframeCalc_HCIndexingAmounts::DeleteIpcRow()
     if (index < 0)
         return;
     const TIpcRow &r = IpcRows()[size_t(index)];
-    const QString question = QStringLiteral("Удалить индекс за %1.%2?")
-                                 .arg(r.month, 2, 10, QLatin1Char('0'))
-                                 .arg(r.year);
+    const QString question =
+        QStringLiteral("Удалить индекс за %1.%2?").arg(r.month, 2, 10, QLatin1Char('0')).arg(r.year);
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
-                       QMessageBox::Yes | QMessageBox::No, this)
-        != QMessageBox::Yes)
+                       QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     DeleteIpcRow(index);
 }

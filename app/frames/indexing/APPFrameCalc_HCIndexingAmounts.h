@@ -29,7 +29,9 @@ class QToolButton;
 class QSpinBox;
 class QDoubleSpinBox;
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv::indexing {
 

@@ -20,7 +20,6 @@ QString DaysWord(int n)
     return QStringLiteral(" дней");
 }
 
-
 // a / b for a >= 0, b > 0, half away from zero.
 Int128 DivRound(Int128 a, Int128 b)
 {
@@ -246,7 +245,8 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
         if (l.idrec == 1)
             l.ffx += QStringLiteral(" - 1)");
     result.details.chop(3);
-    std::stable_sort(lines.begin(), lines.end(), [](const TOutLine &a, const TOutLine &b) { return a.idrec < b.idrec; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TOutLine &a, const TOutLine &b) { return a.idrec < b.idrec; });
     result.lines = std::move(lines);
     for (auto &[year, y] : years)
         result.years.push_back(y);
@@ -274,8 +274,8 @@ TTextTable OutTable(const TIndexingResult &result)
 {
     TTextTable t;
     t.name = QStringLiteral("mt_out");
-    t.fields = {QStringLiteral("fsum"), QStringLiteral("ffrom"), QStringLiteral("fto"), QStringLiteral("fdays"),
-                QStringLiteral("fperc"), QStringLiteral("ffx"), QStringLiteral("fdelta"), QStringLiteral("idrec")};
+    t.fields = {QStringLiteral("fsum"),  QStringLiteral("ffrom"), QStringLiteral("fto"),    QStringLiteral("fdays"),
+                QStringLiteral("fperc"), QStringLiteral("ffx"),   QStringLiteral("fdelta"), QStringLiteral("idrec")};
     for (const TOutLine &l : result.lines)
         t.rows.push_back({FormatMoney(l.fsum), FormatDate(l.ffrom), FormatDate(l.fto), QString::number(l.fdays),
                           l.fperc.Format(2), l.ffx, FormatMoney(l.fdelta), QString::number(l.idrec)});

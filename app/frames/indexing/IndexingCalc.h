@@ -64,14 +64,14 @@ private:
 // One formula line of the document (dataset mt_out).
 struct TOutLine
 {
-    Money fsum;       // the sum the line starts from
-    QDate ffrom;      // first day covered
-    QDate fto;        // last day covered
-    int fdays = 0;    // days covered
+    Money fsum;                   // the sum the line starts from
+    QDate ffrom;                  // first day covered
+    QDate fto;                    // last day covered
+    int fdays = 0;                // days covered
     TFixed fperc = TFixed::One(); // the month's CPI (partial lines) or the cumulative index in percent
-    QString ffx;      // the formula as text
-    Money fdelta;     // the increase the line produces
-    int idrec = 0;    // 0 first month in part, 1 all full months, 2 last month in part
+    QString ffx;                  // the formula as text
+    Money fdelta;                 // the increase the line produces
+    int idrec = 0;                // 0 first month in part, 1 all full months, 2 last month in part
 };
 
 // One calendar year of the period with the CPI of its months (dataset mt_out_ipc).
@@ -83,12 +83,12 @@ struct TOutYear
 
 struct TIndexingResult
 {
-    Money sum;                   // the awarded sum
-    std::vector<TOutLine> lines; // in order of idrec
-    std::vector<TOutYear> years; // in order of year
+    Money sum;                    // the awarded sum
+    std::vector<TOutLine> lines;  // in order of idrec
+    std::vector<TOutYear> years;  // in order of year
     TFixed index = TFixed::One(); // the cumulative index
-    QString details;             // "17 дней : 1,003300 * 10 дней"
-    Money indexedSum;            // sum × index
+    QString details;              // "17 дней : 1,003300 * 10 дней"
+    Money indexedSum;             // sum × index
     Money Increase() const { return indexedSum - sum; }
 };
 

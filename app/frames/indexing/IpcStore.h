@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+}
 
 namespace tv::indexing {
 

@@ -83,8 +83,7 @@ void TGrid::PostEdit()
 }
 
 TLookupDelegate::TLookupDelegate(TItems items, QObject *parent) : QStyledItemDelegate(parent), FItems(std::move(items))
-{
-}
+{}
 
 QWidget *TLookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -131,9 +130,8 @@ TframeCalc_Rashod::TframeCalc_Rashod(QWidget *parent) : TCalcFrameBase(RashodSet
     BuildLayout();
 }
 
-QWidget *TframeCalc_Rashod::BuildGridPage(TGrid *&grid, QAbstractItemModel *model, QPushButton *&add,
-                                          QPushButton *&del, const char *name, std::function<void()> onAdd,
-                                          std::function<void()> onDelete)
+QWidget *TframeCalc_Rashod::BuildGridPage(TGrid *&grid, QAbstractItemModel *model, QPushButton *&add, QPushButton *&del,
+                                          const char *name, std::function<void()> onAdd, std::function<void()> onDelete)
 {
     auto *page = new QWidget(PageControl);
     auto *lay = new QVBoxLayout(page);
@@ -202,14 +200,15 @@ void TframeCalc_Rashod::BuildLayout()
     PageControl = new QTabWidget(FSplitter);
     PageControl->setObjectName(QStringLiteral("PageControl"));
 
-    tsParticipants = BuildGridPage(gridParticipants, FTables.ParticipantsModel(), btnAddParticipant,
-                                   btnDeleteParticipant, "gridParticipants", [this] { AddParticipantClick(); },
-                                   [this] { DeleteParticipantClick(); });
-    tsExpenses = BuildGridPage(gridExpenses, FTables.ExpensesModel(), btnAddExpense, btnDeleteExpense,
-                               "gridExpenses", [this] { AddExpenseClick(); }, [this] { DeleteExpenseClick(); });
-    tsAssessments = BuildGridPage(gridAssessments, FTables.AssessmentsModel(), btnAddAssessment, btnDeleteAssessment,
-                                  "gridAssessments", [this] { AddAssessmentClick(); },
-                                  [this] { DeleteAssessmentClick(); });
+    tsParticipants = BuildGridPage(
+        gridParticipants, FTables.ParticipantsModel(), btnAddParticipant, btnDeleteParticipant, "gridParticipants",
+        [this] { AddParticipantClick(); }, [this] { DeleteParticipantClick(); });
+    tsExpenses = BuildGridPage(
+        gridExpenses, FTables.ExpensesModel(), btnAddExpense, btnDeleteExpense, "gridExpenses",
+        [this] { AddExpenseClick(); }, [this] { DeleteExpenseClick(); });
+    tsAssessments = BuildGridPage(
+        gridAssessments, FTables.AssessmentsModel(), btnAddAssessment, btnDeleteAssessment, "gridAssessments",
+        [this] { AddAssessmentClick(); }, [this] { DeleteAssessmentClick(); });
     PageControl->addTab(tsParticipants, QStringLiteral("Участники"));
     PageControl->addTab(tsExpenses, QStringLiteral("Расходы"));
     PageControl->addTab(tsAssessments, QStringLiteral("Оценки"));
@@ -222,21 +221,27 @@ void TframeCalc_Rashod::BuildLayout()
 
     gridExpenses->setColumnHidden(TRaschodTables::ecID, true);
     gridExpenses->setColumnHidden(TRaschodTables::ecExpenseName, true);
-    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecIncurredBy, new TLookupDelegate([this] {
-        QList<QPair<QVariant, QString>> out;
-        for (const TParticipantRow &p : FTables.ParticipantRows())
-            out.append({p.ID, p.Name});
-        return out;
-    }, gridExpenses));
+    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecIncurredBy,
+                                           new TLookupDelegate(
+                                               [this] {
+                                                   QList<QPair<QVariant, QString>> out;
+                                                   for (const TParticipantRow &p : FTables.ParticipantRows())
+                                                       out.append({p.ID, p.Name});
+                                                   return out;
+                                               },
+                                               gridExpenses));
     gridExpenses->setItemDelegateForColumn(TRaschodTables::ecAmount, new TAmountDelegate(gridExpenses));
     gridExpenses->setColumnWidth(TRaschodTables::ecIncurredBy, 220);
 
-    gridAssessments->setItemDelegateForColumn(TRaschodTables::acExpenseId, new TLookupDelegate([this] {
-        QList<QPair<QVariant, QString>> out;
-        for (const TExpenseRow &e : FTables.ExpenseRows())
-            out.append({e.ID, e.ExpenseName});
-        return out;
-    }, gridAssessments));
+    gridAssessments->setItemDelegateForColumn(TRaschodTables::acExpenseId,
+                                              new TLookupDelegate(
+                                                  [this] {
+                                                      QList<QPair<QVariant, QString>> out;
+                                                      for (const TExpenseRow &e : FTables.ExpenseRows())
+                                                          out.append({e.ID, e.ExpenseName});
+                                                      return out;
+                                                  },
+                                                  gridAssessments));
     gridAssessments->setItemDelegateForColumn(
         TRaschodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
     gridAssessments->setItemDelegateForColumn(TRaschodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
@@ -393,7 +398,7 @@ void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
     c.insertBlock(ruler, normal);
     QStringList lines = DistributionText(d).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();  // the text ends with a line break
+        lines.removeLast(); // the text ends with a line break
     for (const QString &line : lines) {
         c.insertBlock(left, normal);
         c.insertText(line, normal);

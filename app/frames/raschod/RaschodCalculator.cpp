@@ -8,7 +8,8 @@ namespace tv::raschod {
 
 namespace {
 
-bool counts(const TExpenseAssessment &a) {
+bool counts(const TExpenseAssessment &a)
+{
     return a.Status == asAccepted || a.Status == asReduced;
 }
 
@@ -17,16 +18,16 @@ bool counts(const TExpenseAssessment &a) {
 TFinalDistribution TRaschodCalculator::CalculateDistribution(const QList<TParticipant> &Participants,
                                                              const QList<TExpense> &Expenses,
                                                              const QList<TExpenseAssessment> &Assessments,
-                                                             const TFinalCourtDecision &Decision) {
+                                                             const TFinalCourtDecision &Decision)
+{
     TFinalDistribution result;
 
     QHash<QString, qsizetype> byId;
     for (qsizetype i = 0; i < Participants.size(); ++i) {
         const QString &id = Participants[i].Id;
         if (byId.contains(id))
-            throw tv::CalcError(QStringLiteral("Участник с идентификатором \"%1\" указан более одного раза.")
-                                    .arg(id)
-                                    .toStdString());
+            throw tv::CalcError(
+                QStringLiteral("Участник с идентификатором \"%1\" указан более одного раза.").arg(id).toStdString());
         byId.insert(id, i);
     }
 
@@ -96,11 +97,8 @@ TFinalDistribution TRaschodCalculator::CalculateDistribution(const QList<TPartic
             break;
         case crSettlement:
         case crWithdrawal:
-        case crDiscontinuation:
-            d.NetAmount = -I;
-            break;
-        default:
-            break;
+        case crDiscontinuation: d.NetAmount = -I; break;
+        default: break;
         }
         result.Distributions.append(d);
     }

@@ -10,7 +10,11 @@
 
 namespace tv::raschod {
 
-enum TParticipantRole : int { prPlaintiff = 0, prDefendant = 1, prOther = 2 };
+enum TParticipantRole : int {
+    prPlaintiff = 0,
+    prDefendant = 1,
+    prOther = 2
+};
 
 enum TCaseResult : int {
     crFullSatisfaction = 0,
@@ -21,32 +25,42 @@ enum TCaseResult : int {
     crDiscontinuation = 5
 };
 
-enum TAssessmentStatus : int { asNotReviewed = 0, asAccepted = 1, asReduced = 2, asRejected = 3 };
+enum TAssessmentStatus : int {
+    asNotReviewed = 0,
+    asAccepted = 1,
+    asReduced = 2,
+    asRejected = 3
+};
 
-struct TParticipant {
+struct TParticipant
+{
     QString Id;
     QString Name;
     TParticipantRole Role = prOther;
 };
 
-struct TExpense {
+struct TExpense
+{
     QString Id;
-    QString IncurredBy;  // Id of the participant who bore the expense
+    QString IncurredBy; // Id of the participant who bore the expense
     tv::Money Amount;
 };
 
-struct TExpenseAssessment {
-    QString ExpenseId;   // Id of the assessed expense
+struct TExpenseAssessment
+{
+    QString ExpenseId; // Id of the assessed expense
     TAssessmentStatus Status = asNotReviewed;
-    tv::Money AcceptedAmount;  // the amount the court accepted
+    tv::Money AcceptedAmount; // the amount the court accepted
 };
 
-struct TFinalCourtDecision {
+struct TFinalCourtDecision
+{
     TCaseResult CaseResult = crFullSatisfaction;
-    tv::Ratio SatisfiedClaimsProportion{1, 1};  // satisfied share of the claim, exact
+    tv::Ratio SatisfiedClaimsProportion{1, 1}; // satisfied share of the claim, exact
 };
 
-struct TParticipantDistribution {
+struct TParticipantDistribution
+{
     QString ParticipantId;
     QString ParticipantName;
     tv::Money IncurredExpenses;
@@ -55,20 +69,23 @@ struct TParticipantDistribution {
     tv::Money NetAmount;
 };
 
-struct TPersonalizedPayment {
+struct TPersonalizedPayment
+{
     QString FromParticipantId;
     QString ToParticipantId;
     tv::Money Amount;
 };
 
-struct TFinalDistribution {
+struct TFinalDistribution
+{
     tv::Money TotalExpenses;
     tv::Money TotalAcceptedExpenses;
-    QList<TParticipantDistribution> Distributions;   // one per participant, in input order
+    QList<TParticipantDistribution> Distributions; // one per participant, in input order
     QList<TPersonalizedPayment> PersonalizedPayments;
 };
 
-class TRaschodCalculator {
+class TRaschodCalculator
+{
 public:
     TRaschodCalculator() = delete;
 

@@ -64,9 +64,12 @@ const QList<TLookupItem> &StatusLookup()
 
 QStringList CaseResultNames()
 {
-    return {QStringLiteral("Иск удовлетворен полностью"), QStringLiteral("Иск удовлетворен частично"),
-            QStringLiteral("В иске отказано"),            QStringLiteral("Мировое соглашение"),
-            QStringLiteral("Истец отказался от иска"),    QStringLiteral("Производство прекращено")};
+    return {QStringLiteral("Иск удовлетворен полностью"),
+            QStringLiteral("Иск удовлетворен частично"),
+            QStringLiteral("В иске отказано"),
+            QStringLiteral("Мировое соглашение"),
+            QStringLiteral("Истец отказался от иска"),
+            QStringLiteral("Производство прекращено")};
 }
 
 QString NewRowId()
@@ -93,8 +96,7 @@ QString DistributionText(const TFinalDistribution &d)
     QString text = QStringLiteral("Итоговые суммы по участникам:\n");
     for (const TParticipantDistribution &p : d.Distributions)
         text += QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4\n")
-                    .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay),
-                         MoneyText(p.NetAmount));
+                    .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay), MoneyText(p.NetAmount));
     text += QStringLiteral("\nПерсонифицированные платежи:\n");
     for (const TPersonalizedPayment &p : d.PersonalizedPayments)
         text += QStringLiteral("От: %1 -> Кому: %2, Сумма: %3\n")
@@ -111,8 +113,7 @@ QString GridAmountText(Money amount)
 
 TRaschodTableModel::TRaschodTableModel(TRaschodTables &tables, TTable table)
     : QAbstractTableModel(&tables), FTables(tables), FTable(table)
-{
-}
+{}
 
 int TRaschodTableModel::rowCount(const QModelIndex &parent) const
 {
@@ -321,8 +322,7 @@ TRaschodTables::TRaschodTables(QObject *parent)
       FParticipantsModel(*this, TRaschodTableModel::Participants),
       FExpensesModel(*this, TRaschodTableModel::Expenses),
       FAssessmentsModel(*this, TRaschodTableModel::Assessments)
-{
-}
+{}
 
 int TRaschodTables::AddParticipant()
 {
@@ -383,8 +383,8 @@ void TRaschodTables::RemoveParticipant(int row)
     FParticipants.removeAt(row);
     FParticipantsModel.endRemoveRows();
     // another participant with the same (foreign) identifier keeps the expenses
-    const bool stillThere = std::any_of(FParticipants.cbegin(), FParticipants.cend(),
-                                        [&](const TParticipantRow &p) { return p.ID == id; });
+    const bool stillThere =
+        std::any_of(FParticipants.cbegin(), FParticipants.cend(), [&](const TParticipantRow &p) { return p.ID == id; });
     if (!stillThere) {
         for (int i = int(FExpenses.size()) - 1; i >= 0; --i)
             if (FExpenses.at(i).IncurredBy == id)
@@ -402,8 +402,8 @@ void TRaschodTables::RemoveExpense(int row)
     FExpenses.removeAt(row);
     FExpensesModel.endRemoveRows();
     // an assessment of a removed expense would still count in the accepted total
-    const bool stillThere = std::any_of(FExpenses.cbegin(), FExpenses.cend(),
-                                        [&](const TExpenseRow &e) { return e.ID == id; });
+    const bool stillThere =
+        std::any_of(FExpenses.cbegin(), FExpenses.cend(), [&](const TExpenseRow &e) { return e.ID == id; });
     if (!stillThere) {
         for (int i = int(FAssessments.size()) - 1; i >= 0; --i)
             if (FAssessments.at(i).ExpenseId == id)

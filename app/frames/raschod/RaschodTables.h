@@ -17,28 +17,32 @@
 
 namespace tv::raschod {
 
-struct TParticipantRow {
+struct TParticipantRow
+{
     QString ID;
     QString Name;
     int Role = prOther;
 };
 
-struct TExpenseRow {
+struct TExpenseRow
+{
     QString ID;
-    QString IncurredBy;  // ID of the participant
+    QString IncurredBy; // ID of the participant
     tv::Money Amount;
     QString ExpenseName;
     int ExpenseNumber = 0;
 };
 
-struct TAssessmentRow {
+struct TAssessmentRow
+{
     QString ExpenseId;
     int Status = asNotReviewed;
     tv::Money AcceptedAmount;
 };
 
 // A look-up row: the stored key and the text shown for it.
-struct TLookupItem {
+struct TLookupItem
+{
     int Key;
     QString Name;
 };
@@ -72,10 +76,15 @@ class TRaschodTables;
 // One grid's view of the tables. Rows added here (insertRows) get their
 // identifier and defaults like the buttons' rows; removed participants take
 // their expenses and the assessments of those with them.
-class TRaschodTableModel : public QAbstractTableModel {
+class TRaschodTableModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
-    enum TTable { Participants, Expenses, Assessments };
+    enum TTable {
+        Participants,
+        Expenses,
+        Assessments
+    };
 
     TRaschodTableModel(TRaschodTables &tables, TTable table);
 
@@ -99,13 +108,30 @@ private:
     TTable FTable;
 };
 
-class TRaschodTables : public QObject {
+class TRaschodTables : public QObject
+{
     Q_OBJECT
 public:
     // Columns of each grid.
-    enum TParticipantColumn { pcID, pcName, pcRole, pcCount };
-    enum TExpenseColumn { ecID, ecIncurredBy, ecExpenseName, ecAmount, ecCount };
-    enum TAssessmentColumn { acExpenseId, acStatus, acAcceptedAmount, acCount };
+    enum TParticipantColumn {
+        pcID,
+        pcName,
+        pcRole,
+        pcCount
+    };
+    enum TExpenseColumn {
+        ecID,
+        ecIncurredBy,
+        ecExpenseName,
+        ecAmount,
+        ecCount
+    };
+    enum TAssessmentColumn {
+        acExpenseId,
+        acStatus,
+        acAcceptedAmount,
+        acCount
+    };
 
     explicit TRaschodTables(QObject *parent = nullptr);
 
@@ -151,8 +177,8 @@ public:
 private:
     friend class TRaschodTableModel;
 
-    QString ParticipantName(const QString &id) const;  // empty when unknown
-    QString ExpenseName(const QString &id) const;       // empty when unknown
+    QString ParticipantName(const QString &id) const; // empty when unknown
+    QString ExpenseName(const QString &id) const;     // empty when unknown
     // After a participant or an expense changed: numbers, names, and the
     // grids that show them.
     void ExpensesChanged();

@@ -171,7 +171,8 @@ void TframeCalc_TVUploadTest::BuildLayout()
     connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &dir) {
         const QString loaded = QDir::cleanPath(dir);
         if (FPendingScroll.isEmpty() ||
-            !(FPendingScroll == loaded || FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
+            !(FPendingScroll == loaded ||
+              FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
             return;
         QTimer::singleShot(100, this, [this] {
             if (!FPendingScroll.isEmpty() && tree->currentIndex().isValid())
@@ -331,8 +332,10 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
     }
     lay->addStretch(1);
     // The end of a long path is the part that matters.
-    if (auto *area = qobject_cast<QScrollArea *>(breadcrumb->parentWidget() ? breadcrumb->parentWidget()->parentWidget() : nullptr))
-        QTimer::singleShot(0, area, [area] { area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum()); });
+    if (auto *area = qobject_cast<QScrollArea *>(breadcrumb->parentWidget() ? breadcrumb->parentWidget()->parentWidget()
+                                                                            : nullptr))
+        QTimer::singleShot(0, area,
+                           [area] { area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum()); });
 }
 
 void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
@@ -404,10 +407,10 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
     }
 
     const std::pair<const std::optional<QString> *, QLabel *> labels[] = {{&data.organization, lblOrg},
-                                                                         {&data.person, lblPerson},
-                                                                         {&data.period, lblPeriod},
-                                                                         {&data.address, lblAddress},
-                                                                         {&data.startBalance, lblStartBalance}};
+                                                                          {&data.person, lblPerson},
+                                                                          {&data.period, lblPeriod},
+                                                                          {&data.address, lblAddress},
+                                                                          {&data.startBalance, lblStartBalance}};
     for (const auto &[value, label] : labels)
         label->setText(value->value_or(QString()));
 

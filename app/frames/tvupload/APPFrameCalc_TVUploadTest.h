@@ -64,7 +64,7 @@ public:
            *lblStartBalance = nullptr;
     QStandardItemModel *mds = nullptr; // "Дата", "Начислено", "Доля"
     QTableView *grid = nullptr;
-    QLabel *lblTotal = nullptr;        // the footer: "Всего:" and the sum of the accruals
+    QLabel *lblTotal = nullptr; // the footer: "Всего:" and the sum of the accruals
     QLabel *lblError = nullptr;
 
 private:

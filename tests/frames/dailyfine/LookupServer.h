@@ -20,7 +20,12 @@
 
 namespace lookuptest {
 
-enum class TRateReply { Row, Holiday, Error500, Stall };
+enum class TRateReply {
+    Row,
+    Holiday,
+    Error500,
+    Stall
+};
 
 class TLookupServer
 {

@@ -7,7 +7,7 @@ namespace {
 std::int32_t g_code = 0;
 std::int32_t g_sex = -1;
 std::uint8_t g_update = 1;
-std::int32_t g_needed = 0;      // > 0: answer -3 while the capacity is smaller
+std::int32_t g_needed = 0;       // > 0: answer -3 while the capacity is smaller
 std::int32_t g_reportedLen = -1; // other than -1: report this length instead of the real one
 std::int32_t g_calls = 0;
 std::int32_t g_lastCapacity = -1;
@@ -28,16 +28,31 @@ FAKE_API void FakeConfigure(std::int32_t code, std::int32_t sex, std::uint8_t up
     g_calls = 0;
     g_lastCapacity = -1;
 }
-FAKE_API std::int32_t FakeCalls() { return g_calls; }
-FAKE_API std::int32_t FakeLastCapacity() { return g_lastCapacity; }
-FAKE_API bool FakeLastNameNull() { return g_lastNameNull; }
+FAKE_API std::int32_t FakeCalls()
+{
+    return g_calls;
+}
+FAKE_API std::int32_t FakeLastCapacity()
+{
+    return g_lastCapacity;
+}
+FAKE_API bool FakeLastNameNull()
+{
+    return g_lastNameNull;
+}
 
-FAKE_API std::int32_t GetSex(const char16_t *) { return g_sex; }
-FAKE_API std::uint8_t UpdateExceptions() { return g_update; }
+FAKE_API std::int32_t GetSex(const char16_t *)
+{
+    return g_sex;
+}
+FAKE_API std::uint8_t UpdateExceptions()
+{
+    return g_update;
+}
 
 // Writes "<name> (sex, case)" so the test sees what arrived.
-FAKE_API std::int32_t GetFIODeklinFS(const char16_t *fullName, std::uint8_t sex, std::int32_t caseNum,
-                                     char16_t *dest, std::int32_t *destLen)
+FAKE_API std::int32_t GetFIODeklinFS(const char16_t *fullName, std::uint8_t sex, std::int32_t caseNum, char16_t *dest,
+                                     std::int32_t *destLen)
 {
     ++g_calls;
     g_lastNameNull = fullName == nullptr;

@@ -10,16 +10,26 @@ using namespace tv::dailyfine;
 using tv::Money;
 
 namespace tv {
-void PrintTo(const Money &m, std::ostream *os) { *os << m.toPlainString(); }
+void PrintTo(const Money &m, std::ostream *os)
+{
+    *os << m.toPlainString();
+}
 } // namespace tv
 
 namespace {
 
-QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
-Money rub(const char *text) { return *Money::parse(text); }
+QDate d(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+Money rub(const char *text)
+{
+    return *Money::parse(text);
+}
 
 TDailyFineInput input(const char *price, const char *rate, int status, const char *start, const char *finish,
-                      QList<TExcludedPeriod> periods = {}, bool cap = false) {
+                      QList<TExcludedPeriod> periods = {}, bool cap = false)
+{
     TDailyFineInput in;
     in.Price = rub(price);
     in.KeyRate = rub(rate);
@@ -31,16 +41,24 @@ TDailyFineInput input(const char *price, const char *rate, int status, const cha
     return in;
 }
 
-TExcludedPeriod used(const char *a, const char *b) { return {1, d(a), d(b)}; }
-TExcludedPeriod unused(const char *a, const char *b) { return {0, d(a), d(b)}; }
+TExcludedPeriod used(const char *a, const char *b)
+{
+    return {1, d(a), d(b)};
+}
+TExcludedPeriod unused(const char *a, const char *b)
+{
+    return {0, d(a), d(b)};
+}
 
 const int kLegal = 0;
 const int kPerson = 1;
 
 } // namespace
 
-TEST(CalculateFine, Table) {
-    struct Row {
+TEST(CalculateFine, Table)
+{
+    struct Row
+    {
         const char *name;
         TDailyFineInput in;
         int days;
@@ -52,56 +70,70 @@ TEST(CalculateFine, Table) {
         {"natural person, 100 days", input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021"), 100, "50000", false},
         {"legal entity, 100 days", input("1000000", "7,5", kLegal, "01.01.2021", "10.04.2021"), 100, "25000", false},
         {"any status above 0 is a person", input("1000000", "7,5", 2, "01.01.2021", "10.04.2021"), 100, "50000", false},
-        {"cap binds at 200 days", input("1000000", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "50000", true},
-        {"cap equal to the fine", input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {}, true), 100, "50000", true},
-        {"cap above the fine", input("1000000", "7,5", kPerson, "01.01.2021", "09.04.2021", {}, true), 99, "49500", false},
+        {"cap binds at 200 days", input("1000000", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "50000",
+         true},
+        {"cap equal to the fine", input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {}, true), 100, "50000",
+         true},
+        {"cap above the fine", input("1000000", "7,5", kPerson, "01.01.2021", "09.04.2021", {}, true), 99, "49500",
+         false},
         {"no cap without the box", input("1000000", "7,5", kPerson, "01.01.2021", "19.07.2021"), 200, "100000", false},
         {"same day", input("1000000", "7,5", kPerson, "01.03.2021", "01.03.2021"), 1, "500", false},
         {"excluded period from the middle of the delay",
-         input("3000000", "7,5", kPerson, "01.03.2020", "30.04.2020", {used("03.04.2020", "01.01.2021")}), 33, "49500", false},
+         input("3000000", "7,5", kPerson, "01.03.2020", "30.04.2020", {used("03.04.2020", "01.01.2021")}), 33, "49500",
+         false},
         {"excluded period inside splits the delay",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("11.01.2021", "20.01.2021")}), 90, "45000", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("11.01.2021", "20.01.2021")}), 90, "45000",
+         false},
         {"excluded period starting on the start date",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2021", "10.01.2021")}), 90, "45000", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2021", "10.01.2021")}), 90, "45000",
+         false},
         {"excluded period overlapping the start",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "10.01.2021")}), 90, "45000", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "10.01.2021")}), 90, "45000",
+         false},
         {"excluded period covering the delay",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2020", "31.12.2021")}), 0, "0", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2020", "31.12.2021")}), 0, "0",
+         false},
         {"excluded period equal to the delay",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2021", "10.04.2021")}), 0, "0", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2021", "10.04.2021")}), 0, "0",
+         false},
         {"excluded period ending the day before the start",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "31.12.2020")}), 100, "50000", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "31.12.2020")}), 100, "50000",
+         false},
         {"excluded period touching the start day",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "01.01.2021")}), 99, "49500", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "01.01.2021")}), 99, "49500",
+         false},
         {"excluded period touching the last day",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("10.04.2021", "30.04.2021")}), 99, "49500", false},
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("10.04.2021", "30.04.2021")}), 99, "49500",
+         false},
         {"the same period twice counts once",
          input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
-               {used("11.01.2021", "20.01.2021"), used("11.01.2021", "20.01.2021")}), 90, "45000", false},
+               {used("11.01.2021", "20.01.2021"), used("11.01.2021", "20.01.2021")}),
+         90, "45000", false},
         {"overlapping periods",
          input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
-               {used("11.01.2021", "20.01.2021"), used("15.01.2021", "30.01.2021")}), 80, "40000", false},
+               {used("11.01.2021", "20.01.2021"), used("15.01.2021", "30.01.2021")}),
+         80, "40000", false},
         {"unused period is ignored, bad dates and all",
          input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
                {unused("11.01.2021", "20.01.2021"), {0, QDate(), QDate()}, unused("20.01.2021", "11.01.2021")}),
          100, "50000", false},
-        {"cap with excluded days", input("1000000", "7,5", kPerson, "01.01.2021", "19.07.2021",
-                                         {used("01.01.2021", "10.04.2021")}, true), 100, "50000", true},
-        {"daily rate that does not terminate (legal)", input("100000", "16", kLegal, "01.01.2021", "01.01.2021"),
-         1, "53,33", false},
-        {"daily rate that does not terminate (person)", input("100000", "16", kPerson, "01.01.2021", "01.01.2021"),
-         1, "106,67", false},
-        {"price counted in kopecks, half up", input("1000000,005", "7,5", kPerson, "01.01.2021", "01.01.2021"),
-         1, "500", false},
+        {"cap with excluded days",
+         input("1000000", "7,5", kPerson, "01.01.2021", "19.07.2021", {used("01.01.2021", "10.04.2021")}, true), 100,
+         "50000", true},
+        {"daily rate that does not terminate (legal)", input("100000", "16", kLegal, "01.01.2021", "01.01.2021"), 1,
+         "53,33", false},
+        {"daily rate that does not terminate (person)", input("100000", "16", kPerson, "01.01.2021", "01.01.2021"), 1,
+         "106,67", false},
+        {"price counted in kopecks, half up", input("1000000,005", "7,5", kPerson, "01.01.2021", "01.01.2021"), 1,
+         "500", false},
         {"half a kopeck goes up", input("100", "1,5", kLegal, "01.01.2021", "01.01.2021"), 1, "0,01", false},
         {"less than half a kopeck goes down", input("0,01", "450", kLegal, "01.01.2021", "01.01.2021"), 1, "0", false},
         // exact 4 229 443,04496: rounding to ten-thousandths first would end in ,05
-        {"rounded once from the exact value", input("5459694,12", "20", kPerson, "01.01.2021", "04.08.2022"),
-         581, "4229443,04", false},
-        {"cap rounded to kopecks", input("0,09", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "0",
+        {"rounded once from the exact value", input("5459694,12", "20", kPerson, "01.01.2021", "04.08.2022"), 581,
+         "4229443,04", false},
+        {"cap rounded to kopecks", input("0,09", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "0", true},
+        {"cap of an odd kopeck sum", input("100,10", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "5,01",
          true},
-        {"cap of an odd kopeck sum", input("100,10", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200,
-         "5,01", true},
         {"zero key rate", input("1000000", "0", kPerson, "01.01.2021", "10.04.2021"), 100, "0", false},
     };
     for (const Row &row : rows) {
@@ -114,7 +146,8 @@ TEST(CalculateFine, Table) {
     }
 }
 
-TEST(CalculateFine, PriceRoundedToKopecks) {
+TEST(CalculateFine, PriceRoundedToKopecks)
+{
     TDailyFineResult res = CalculateFine(input("1000000,005", "7,5", kPerson, "01.01.2021", "01.01.2021"));
     EXPECT_EQ(res.ContractSum, rub("1000000,01"));
     // 1 000 000,01 × 0,05 % = 500,000005 -> 500,00
@@ -123,8 +156,10 @@ TEST(CalculateFine, PriceRoundedToKopecks) {
     EXPECT_EQ(res.ContractSum, rub("-10,01"));
 }
 
-TEST(CalculateFine, FinishBeforeStartOwesNothing) {
-    TDailyFineInput in = input("1000000", "7,5", kPerson, "11.04.2021", "10.04.2021", {used("20.01.2021", "11.01.2021")}, true);
+TEST(CalculateFine, FinishBeforeStartOwesNothing)
+{
+    TDailyFineInput in =
+        input("1000000", "7,5", kPerson, "11.04.2021", "10.04.2021", {used("20.01.2021", "11.01.2021")}, true);
     const TDailyFineResult res = CalculateFine(in);
     EXPECT_FALSE(res.Calculated);
     EXPECT_EQ(res.Days, 0);
@@ -132,8 +167,15 @@ TEST(CalculateFine, FinishBeforeStartOwesNothing) {
     EXPECT_EQ(res.Fine, Money());
 }
 
-TEST(CalculateFine, DailyRate) {
-    struct Row { const char *rate; int status; const char *text; double value; };
+TEST(CalculateFine, DailyRate)
+{
+    struct Row
+    {
+        const char *rate;
+        int status;
+        const char *text;
+        double value;
+    };
     const Row rows[] = {
         {"7,5", kPerson, "0,05", 0.05},
         {"7,5", kLegal, "0,025", 0.025},
@@ -151,8 +193,13 @@ TEST(CalculateFine, DailyRate) {
     }
 }
 
-TEST(CalculateFine, BadInputsAreClearErrors) {
-    struct Row { TDailyFineInput in; const char *message; };
+TEST(CalculateFine, BadInputsAreClearErrors)
+{
+    struct Row
+    {
+        TDailyFineInput in;
+        const char *message;
+    };
     TDailyFineInput noStart = input("1000", "7,5", kPerson, "01.01.2021", "10.04.2021");
     noStart.Start = QDate();
     TDailyFineInput noFinish = input("1000", "7,5", kPerson, "01.01.2021", "10.04.2021");

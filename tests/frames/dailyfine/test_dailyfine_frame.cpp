@@ -46,13 +46,22 @@ using lookuptest::TLookupServer;
 using lookuptest::TRateReply;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(QStringLiteral("dd.MM.yyyy")).toStdString(); }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QDate &d, std::ostream *os)
+{
+    *os << d.toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+}
 QT_END_NAMESPACE
 
 namespace {
 
-QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
+QDate d(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
 
 const char *const kErz = R"([
 {"devId":1,"shortForm":"ООО","devFullCleanNm":"СЗ Северный берег","devInn":"7701234567","devOgrn":"1027700000001","devLegalAddr":"г. Москва, ул. Тверская, д. 1"},
@@ -73,9 +82,9 @@ const QString kObj10 = QStringLiteral("ЖК «Берег», корпус 1 г. �
 const QString kObj11 = QStringLiteral("ЖК «Юг», корпус 1 г. Москва, ул. Полевая, д. 7");
 const QString kObj12 = QStringLiteral("ЖК «Юг», корпус 2 г. Москва, ул. Полевая, д. 9");
 
-const QString kCourtsReply = QStringLiteral(
-    R"({"status":"ok","data":[{"name":"Судебный участок № 5","address":"Москва, ул. Судебная, 5",)"
-    R"("parent":{"name":"Тверской районный суд","address":"Москва, ул. Цветной бульвар, 25А"}}]})");
+const QString kCourtsReply =
+    QStringLiteral(R"({"status":"ok","data":[{"name":"Судебный участок № 5","address":"Москва, ул. Судебная, 5",)"
+                   R"("parent":{"name":"Тверской районный суд","address":"Москва, ул. Цветной бульвар, 25А"}}]})");
 
 class DailyFineFrameTest : public ::testing::Test
 {
@@ -87,12 +96,12 @@ protected:
         SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); // offline
         SetService(kKeyRateUrl, QStringLiteral("http://127.0.0.1:1"));
         SetService(kCourtLookupUrl, QString());
-        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
-                                             QMessageBox::StandardButtons) {
-            FMessages << text;
-            FCaptions << caption;
-            return FAnswer;
-        });
+        FOldSink = tv::SetMessageSink(
+            [this](QMessageBox::Icon, const QString &caption, const QString &text, QMessageBox::StandardButtons) {
+                FMessages << text;
+                FCaptions << caption;
+                return FAnswer;
+            });
         FOldDialog = TCalcFrameBase::SetFileDialogRunner(
             [this](QWidget *, const TFileDialogRequest &) { return FDialogAnswer; });
         // the register, read from small files of the test
@@ -255,8 +264,8 @@ TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
     f->edDevTitle->setText(kDev1);
     EXPECT_EQ(f->edObjAddress->currentText(), kObj10);
     EXPECT_EQ(f->edObjAddress->count(), 1);
-    EXPECT_EQ(f->rdCourtByDev->text(), QStringLiteral("По адресу застройщика (") + kDev1 +
-                                           QStringLiteral(", г. Москва, ул. Тверская, д. 1)"));
+    EXPECT_EQ(f->rdCourtByDev->text(),
+              QStringLiteral("По адресу застройщика (") + kDev1 + QStringLiteral(", г. Москва, ул. Тверская, д. 1)"));
     EXPECT_EQ(f->rdCourtByObj->text(), QStringLiteral("По адресу объекта строительства (г. Москва, ул. Лесная, д. 5)"));
 
     // a developer with two objects: the combo lists both, none is chosen
@@ -403,7 +412,12 @@ TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
 {
     auto f = NewFrame();
     Fill(*f);
-    struct Row { int status; const char *org, *last, *first, *middle; const char *payer, *shortName, *tp; };
+    struct Row
+    {
+        int status;
+        const char *org, *last, *first, *middle;
+        const char *payer, *shortName, *tp;
+    };
     const Row rows[] = {
         {1, "", "Иванов", "Иван", "Иванович", "Иванов Иван Иванович", "Иванов И.И.", "Ивановым И.И."},
         {1, "", "Иванова", "Мария", "Петровна", "Иванова Мария Петровна", "Иванова М.П.", "Ивановой М.П."},
@@ -425,7 +439,8 @@ TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
         EXPECT_EQ(Var(*f, "Payer"), QString::fromUtf8(row.payer));
         EXPECT_EQ(Var(*f, "PayerShort"), QString::fromUtf8(row.shortName));
         EXPECT_EQ(Var(*f, "PayerShortTP"), QString::fromUtf8(row.tp));
-        EXPECT_EQ(Var(*f, "KeyRateRaschet"), row.status == 0 ? QStringLiteral("20 * 1/300") : QStringLiteral("20 * 1/150"));
+        EXPECT_EQ(Var(*f, "KeyRateRaschet"),
+                  row.status == 0 ? QStringLiteral("20 * 1/300") : QStringLiteral("20 * 1/150"));
     }
 
     // without the library Run stops with its message and the document stays as it was
@@ -444,7 +459,11 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
 {
     auto f = NewFrame();
     Fill(*f);
-    struct Row { std::function<void(TframeCalc_DailyFine &)> change; const char *message; };
+    struct Row
+    {
+        std::function<void(TframeCalc_DailyFine &)> change;
+        const char *message;
+    };
     const Row rows[] = {
         {[](TframeCalc_DailyFine &g) {
              QList<tv::TExcludedPeriod> p = g.Periods();
@@ -452,7 +471,9 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
              g.SetPeriods(p);
          },
          "Исключаемый период в строке 4: дата окончания (04.02.2021) раньше даты начала (05.02.2021)."},
-        {[](TframeCalc_DailyFine &g) { g.SetPeriods({{true, QDate(), d("04.02.2021")}}); },
+        {[](TframeCalc_DailyFine &g) {
+             g.SetPeriods({{true, QDate(), d("04.02.2021")}});
+         },
          "Исключаемый период в строке 1: не указана дата начала периода."},
         {[](TframeCalc_DailyFine &g) { g.dgSum->setText(QStringLiteral("много")); },
          "Цена договора указана неверно: «много»."},
@@ -505,13 +526,33 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
             names << QString::fromStdString(q.getColumn(0).getString());
             values[names.constLast()] = QString::fromStdString(q.getColumn(1).getString());
         }
-        const QStringList expected = {
-            "CALC_GUID", "CALC_DGSUM", "CALC_KEYRATE", "CALC_PERIODOPT", "CALC_PERIODSTART", "CALC_PERIODFINISH",
-            "CALC_EXCLMODE", "CALC_PERIODSTARTEXCL", "CALC_PERIODFINISHEXCL", "CALC_PERIODSTARTEXCL2",
-            "CALC_PERIODFINISHEXCL2", "CALC_LAWSTATUS", "CALC_ORGTITLE", "CALC_PAYERLASTNAME", "CALC_PAYERFIRSTNAME",
-            "CALC_PAYERMIDDLENAME", "CALC_PAYERADDRESS", "CALC_DEVTITLE", "CALC_OBJADDRESS", "CALC_COURTBYPAYER",
-            "CALC_COURTBYDEV", "CALC_COURTBYOBJ", "CALC_COURTBYPAYERNAME", "CALC_COURTBYDEVNAME",
-            "CALC_COURTBYOBJNAME", "CALC_PERCLIMIT", "CALC_JSONPERIODS"};
+        const QStringList expected = {"CALC_GUID",
+                                      "CALC_DGSUM",
+                                      "CALC_KEYRATE",
+                                      "CALC_PERIODOPT",
+                                      "CALC_PERIODSTART",
+                                      "CALC_PERIODFINISH",
+                                      "CALC_EXCLMODE",
+                                      "CALC_PERIODSTARTEXCL",
+                                      "CALC_PERIODFINISHEXCL",
+                                      "CALC_PERIODSTARTEXCL2",
+                                      "CALC_PERIODFINISHEXCL2",
+                                      "CALC_LAWSTATUS",
+                                      "CALC_ORGTITLE",
+                                      "CALC_PAYERLASTNAME",
+                                      "CALC_PAYERFIRSTNAME",
+                                      "CALC_PAYERMIDDLENAME",
+                                      "CALC_PAYERADDRESS",
+                                      "CALC_DEVTITLE",
+                                      "CALC_OBJADDRESS",
+                                      "CALC_COURTBYPAYER",
+                                      "CALC_COURTBYDEV",
+                                      "CALC_COURTBYOBJ",
+                                      "CALC_COURTBYPAYERNAME",
+                                      "CALC_COURTBYDEVNAME",
+                                      "CALC_COURTBYOBJNAME",
+                                      "CALC_PERCLIMIT",
+                                      "CALC_JSONPERIODS"};
         EXPECT_EQ(names, expected);
         EXPECT_EQ(values["CALC_DGSUM"], QStringLiteral("5459694.12"));
         EXPECT_EQ(values["CALC_KEYRATE"], QStringLiteral("20"));
@@ -574,10 +615,17 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
     QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
     EXPECT_EQ(server.rateRequests, before + 1);
 
-    struct Row { TRateReply reply; bool reset; const char *label; };
+    struct Row
+    {
+        TRateReply reply;
+        bool reset;
+        const char *label;
+    };
     const Row rows[] = {
-        {TRateReply::Holiday, false, "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную"},
-        {TRateReply::Error500, false, "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную ("},
+        {TRateReply::Holiday, false,
+         "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную"},
+        {TRateReply::Error500, false,
+         "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную ("},
         {TRateReply::Row, true, "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную ("},
     };
     QDate day = d("20.01.2022");
@@ -637,9 +685,16 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
 
     // replies without a court, and failures: the memos stay, the frame says so
-    struct Row { int status; const char *reply; bool keepsChanged; const char *label; };
+    struct Row
+    {
+        int status;
+        const char *reply;
+        bool keepsChanged;
+        const char *label;
+    };
     const Row rows[] = {
-        {200, R"({"status":"ok","data":[]})", false, "Суд не найден по адресу: дольщика, застройщика, объекта строительства"},
+        {200, R"({"status":"ok","data":[]})", false,
+         "Суд не найден по адресу: дольщика, застройщика, объекта строительства"},
         {200, R"({"status":"error"})", false, "Суд не найден по адресу"},
         {200, "not json", false, "Суд не найден по адресу"},
         {200, R"([1,2])", false, "Суд не найден по адресу"},
@@ -680,16 +735,18 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
 {
     auto f = NewFrame();
     Fill(*f);
-    struct Row { const char *price; const char *rate; const char *contract; const char *actual; };
+    struct Row
+    {
+        const char *price;
+        const char *rate;
+        const char *contract;
+        const char *actual;
+    };
     const Row rows[] = {
-        {"5459694,12", "20", "31.12.2025", "04.08.2027"},
-        {"3000000", "7,5", "31.12.2019", "30.06.2021"},
-        {"4250000,55", "9,5", "01.02.2022", "15.09.2023"},
-        {"7800000", "16", "31.12.2023", "31.03.2024"},
-        {"12345678,91", "21", "30.06.2023", "30.06.2026"},
-        {"1000000", "7,5", "31.12.2023", "31.12.2023"},
-        {"2000000,01", "13", "31.07.2023", "31.08.2023"},
-        {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
+        {"5459694,12", "20", "31.12.2025", "04.08.2027"},  {"3000000", "7,5", "31.12.2019", "30.06.2021"},
+        {"4250000,55", "9,5", "01.02.2022", "15.09.2023"}, {"7800000", "16", "31.12.2023", "31.03.2024"},
+        {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "31.12.2023"},
+        {"2000000,01", "13", "31.07.2023", "31.08.2023"},  {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
     };
     const QList<tv::TExcludedPeriod> excluded = TframeCalc_DailyFine::DefaultPeriods();
     for (const Row &row : rows) {
@@ -765,7 +822,8 @@ TEST_F(DailyFineFrameTest, PartyLinesLeaveOutEmptyParts)
     {
         const char *last, *first, *address, *line;
     } rows[] = {
-        {"Иванов", "Иван", "г. Москва", "Истец (участник долевого строительства): Иванов Иван Иванович, адрес: г. Москва."},
+        {"Иванов", "Иван", "г. Москва",
+         "Истец (участник долевого строительства): Иванов Иван Иванович, адрес: г. Москва."},
         {"Иванов", "Иван", "", "Истец (участник долевого строительства): Иванов Иван Иванович."},
         {"", "", "г. Москва", "Истец (участник долевого строительства): Иванович, адрес: г. Москва."},
     };

@@ -11,35 +11,50 @@ using namespace tv::dailyfine;
 
 namespace {
 
-QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
-TDateTimeRange r(const char *a, const char *b) { return TDateTimeRange(d(a), d(b)); }
+QDate d(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+TDateTimeRange r(const char *a, const char *b)
+{
+    return TDateTimeRange(d(a), d(b));
+}
 
-const QDate base(2024, 2, 27);  // crosses the leap day
-QDate at(int offset) { return base.addDays(offset); }
+const QDate base(2024, 2, 27); // crosses the leap day
+QDate at(int offset)
+{
+    return base.addDays(offset);
+}
 
 } // namespace
 
-TEST(DateTimeRange, DaysAndText) {
+TEST(DateTimeRange, DaysAndText)
+{
     EXPECT_EQ(r("01.03.2020", "01.03.2020").Days(), 1);
     EXPECT_EQ(r("01.03.2020", "02.04.2020").Days(), 33);
     EXPECT_EQ(r("28.02.2024", "01.03.2024").Days(), 3);
-    EXPECT_EQ(r("02.04.2020", "01.03.2020").Days(), 33);  // absolute difference
+    EXPECT_EQ(r("02.04.2020", "01.03.2020").Days(), 33); // absolute difference
     EXPECT_EQ(TDateTimeRange().Days(), 0);
     EXPECT_EQ(r("01.03.2020", "02.04.2020").AsString(), QStringLiteral("[ 01.03.2020 - 02.04.2020 ] (33)"));
 }
 
-TEST(DateTimeRange, Relations) {
+TEST(DateTimeRange, Relations)
+{
     const TDateTimeRange a = r("10.01.2021", "20.01.2021");
-    struct Row { TDateTimeRange t; bool contains, equal, cross; };
+    struct Row
+    {
+        TDateTimeRange t;
+        bool contains, equal, cross;
+    };
     const Row rows[] = {
         {r("10.01.2021", "20.01.2021"), true, true, true},
         {r("12.01.2021", "15.01.2021"), true, false, true},
         {r("10.01.2021", "10.01.2021"), true, false, true},
-        {r("01.01.2021", "10.01.2021"), false, false, true},   // touches the first day
-        {r("20.01.2021", "25.01.2021"), false, false, true},   // touches the last day
-        {r("01.01.2021", "31.01.2021"), false, false, true},   // covers
-        {r("01.01.2021", "09.01.2021"), false, false, false},  // ends the day before
-        {r("21.01.2021", "25.01.2021"), false, false, false},  // starts the day after
+        {r("01.01.2021", "10.01.2021"), false, false, true},  // touches the first day
+        {r("20.01.2021", "25.01.2021"), false, false, true},  // touches the last day
+        {r("01.01.2021", "31.01.2021"), false, false, true},  // covers
+        {r("01.01.2021", "09.01.2021"), false, false, false}, // ends the day before
+        {r("21.01.2021", "25.01.2021"), false, false, false}, // starts the day after
     };
     for (const Row &row : rows) {
         EXPECT_EQ(a.Contains(row.t), row.contains) << row.t.AsString().toStdString();
@@ -49,9 +64,14 @@ TEST(DateTimeRange, Relations) {
     }
 }
 
-TEST(DateTimeRange, MinusCases) {
+TEST(DateTimeRange, MinusCases)
+{
     const TDateTimeRange a = r("10.01.2021", "20.01.2021");
-    struct Row { TDateTimeRange t; QString expected; };
+    struct Row
+    {
+        TDateTimeRange t;
+        QString expected;
+    };
     const Row rows[] = {
         {r("01.02.2021", "05.02.2021"), "[ 10.01.2021 - 20.01.2021 ] (11)\r\nВсего дней - 11"},
         {r("10.01.2021", "20.01.2021"), "Интервалов не найдено"},
@@ -67,7 +87,8 @@ TEST(DateTimeRange, MinusCases) {
         EXPECT_EQ(a.Minus(row.t).AsString(), row.expected) << row.t.AsString().toStdString();
 }
 
-TEST(DateTimeRanges, EmptyAndMinusOfSet) {
+TEST(DateTimeRanges, EmptyAndMinusOfSet)
+{
     TDateTimeRanges set;
     EXPECT_EQ(set.AsString(), QStringLiteral("Интервалов не найдено"));
     EXPECT_EQ(set.Days(), 0);
@@ -80,23 +101,25 @@ TEST(DateTimeRanges, EmptyAndMinusOfSet) {
     EXPECT_TRUE(set.Ranges().isEmpty());
 }
 
-TEST(DaysExcludingRanges, Examples) {
+TEST(DaysExcludingRanges, Examples)
+{
     EXPECT_EQ(DaysExcludingRanges({}, d("01.03.2020"), d("01.03.2020")), 1);
     EXPECT_EQ(DaysExcludingRanges({}, d("01.03.2020"), d("30.04.2020")), 61);
     EXPECT_EQ(DaysExcludingRanges({d("03.04.2020"), d("01.01.2021")}, d("01.03.2020"), d("30.04.2020")), 33);
     // the same period twice counts once
-    EXPECT_EQ(DaysExcludingRanges({d("03.04.2020"), d("01.01.2021"), d("03.04.2020"), d("01.01.2021")},
-                                  d("01.03.2020"), d("30.04.2020")),
+    EXPECT_EQ(DaysExcludingRanges({d("03.04.2020"), d("01.01.2021"), d("03.04.2020"), d("01.01.2021")}, d("01.03.2020"),
+                                  d("30.04.2020")),
               33);
     // a trailing odd date is ignored
     EXPECT_EQ(DaysExcludingRanges({d("03.04.2020")}, d("01.03.2020"), d("30.04.2020")), 61);
     // covering the whole delay leaves nothing, and later periods find nothing to cut
-    EXPECT_EQ(DaysExcludingRanges({d("01.01.2020"), d("31.12.2020"), d("01.03.2020"), d("02.03.2020")},
-                                  d("01.03.2020"), d("30.04.2020")),
+    EXPECT_EQ(DaysExcludingRanges({d("01.01.2020"), d("31.12.2020"), d("01.03.2020"), d("02.03.2020")}, d("01.03.2020"),
+                                  d("30.04.2020")),
               0);
 }
 
-TEST(DaysExcludingRanges, BadPeriodsAreErrors) {
+TEST(DaysExcludingRanges, BadPeriodsAreErrors)
+{
     EXPECT_THROW(DaysExcludingRanges({d("10.01.2021"), d("01.01.2021")}, d("01.01.2021"), d("31.01.2021")),
                  tv::CalcError);
     EXPECT_THROW(DaysExcludingRanges({QDate(), d("01.01.2021")}, d("01.01.2021"), d("31.01.2021")), tv::CalcError);
@@ -116,7 +139,8 @@ TEST(DaysExcludingRanges, BadPeriodsAreErrors) {
 
 // Every arrangement of a delay and up to two excluded periods on a small
 // stretch of days, checked against counting the days one by one.
-TEST(DaysExcludingRanges, AgreesWithDayByDayCount) {
+TEST(DaysExcludingRanges, AgreesWithDayByDayCount)
+{
     std::vector<std::pair<int, int>> spans;
     for (int a = -1; a <= 7; ++a)
         for (int b = a; b <= 7; ++b)

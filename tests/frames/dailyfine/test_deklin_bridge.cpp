@@ -15,7 +15,10 @@
 using namespace tv;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -106,7 +109,11 @@ TEST_F(DeklinBridge, ResultCodesAndBuffer)
     CodesFake fake;
     ASSERT_TRUE(fake.Ready());
 
-    struct Row { int code; const char *message; };
+    struct Row
+    {
+        int code;
+        const char *message;
+    };
     const Row rows[] = {
         {-1, "Недопустимое значение падежа"},
         {-2, "Недопустимое значение рода"},
@@ -163,7 +170,12 @@ TEST_F(DeklinBridge, RealLibraryDeclinesTheShortName)
     EXPECT_EQ(DeklinGetSex(QStringLiteral("Иванович")), 1);
     EXPECT_EQ(DeklinGetSex(QStringLiteral("Ивановна")), 0);
     EXPECT_EQ(DeklinGetSex(QString()), -1);
-    struct Row { const char *name; std::uint8_t sex; const char *tp; };
+    struct Row
+    {
+        const char *name;
+        std::uint8_t sex;
+        const char *tp;
+    };
     const Row rows[] = {
         {"Иванов И.И.", 1, "Ивановым И.И."},
         {"Иванова А.С.", 0, "Ивановой А.С."},
@@ -178,10 +190,14 @@ TEST_F(DeklinBridge, RealLibraryDeclinesTheShortName)
 
 TEST(SexByFirstName, ReadsTheUsualEndings)
 {
-    struct Row { const char *name; int sex; };
+    struct Row
+    {
+        const char *name;
+        int sex;
+    };
     const Row rows[] = {
-        {"Иван", 1}, {"Андрей", 1}, {"Игорь", 1}, {"Мария", 0}, {"Анна", 0}, {"Любовь", 0},
-        {"Никита", 1}, {"Илья", 1}, {"Фома", 1}, {" наталья ", 0}, {"Артём", 1}, {"Нелли", -1}, {"", -1},
+        {"Иван", 1}, {"Андрей", 1}, {"Игорь", 1},     {"Мария", 0}, {"Анна", 0},   {"Любовь", 0}, {"Никита", 1},
+        {"Илья", 1}, {"Фома", 1},   {" наталья ", 0}, {"Артём", 1}, {"Нелли", -1}, {"", -1},
     };
     for (const Row &row : rows)
         EXPECT_EQ(SexByFirstName(QString::fromUtf8(row.name)), row.sex) << row.name;

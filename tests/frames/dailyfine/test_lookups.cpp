@@ -18,17 +18,29 @@ using lookuptest::TLookupServer;
 using lookuptest::TRateReply;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace tv {
-inline void PrintTo(const Money &m, std::ostream *os) { *os << m.toPlainString(); }
+inline void PrintTo(const Money &m, std::ostream *os)
+{
+    *os << m.toPlainString();
 }
+} // namespace tv
 
 namespace {
 
-QDate d(const char *text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
-Money rub(const char *text) { return *Money::parse(text); }
+QDate d(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+Money rub(const char *text)
+{
+    return *Money::parse(text);
+}
 const TInternetCheck kOnline = [] { return true; };
 
 } // namespace
@@ -39,13 +51,18 @@ TEST(KeyRate, WeekendsAskForTheFridayBefore)
     EXPECT_EQ(KeyRateQueryDate(d("16.01.2022")), d("14.01.2022")); // Sunday
     EXPECT_EQ(KeyRateQueryDate(d("17.01.2022")), d("17.01.2022")); // Monday
     EXPECT_EQ(KeyRateQueryDate(d("14.01.2022")), d("14.01.2022"));
-    EXPECT_EQ(KeyRateQuery(d("05.03.2021")),
-              QStringLiteral("/hd_base/keyrate/?UniDbQuery.Posted=True&UniDbQuery.From=05.03.2021&UniDbQuery.To=05.03.2021"));
+    EXPECT_EQ(
+        KeyRateQuery(d("05.03.2021")),
+        QStringLiteral("/hd_base/keyrate/?UniDbQuery.Posted=True&UniDbQuery.From=05.03.2021&UniDbQuery.To=05.03.2021"));
 }
 
 TEST(KeyRate, PageParsing)
 {
-    struct Row { const char *page; std::optional<const char *> rate; };
+    struct Row
+    {
+        const char *page;
+        std::optional<const char *> rate;
+    };
     const Row rows[] = {
         {"<tr><td>14.01.2022</td><td>8,50</td></tr>", "8,5"},
         {"<tr><td>14.01.2022</td><td>8.50</td></tr>", "8,5"},
@@ -73,14 +90,17 @@ TEST(KeyRate, FetchAgainstLocalPages)
     THttpClient client;
     client.SetTotalTimeout(1500);
 
-    struct Row { TRateReply reply; std::string cell; TLookupState state; const char *rate; };
+    struct Row
+    {
+        TRateReply reply;
+        std::string cell;
+        TLookupState state;
+        const char *rate;
+    };
     const Row rows[] = {
-        {TRateReply::Row, "8,50", TLookupState::Done, "8,5"},
-        {TRateReply::Row, "8.50", TLookupState::Done, "8,5"},
-        {TRateReply::Row, "21,00", TLookupState::Done, "21"},
-        {TRateReply::Holiday, "", TLookupState::NotFound, "0"},
-        {TRateReply::Error500, "", TLookupState::Failed, "0"},
-        {TRateReply::Stall, "", TLookupState::Failed, "0"},
+        {TRateReply::Row, "8,50", TLookupState::Done, "8,5"},  {TRateReply::Row, "8.50", TLookupState::Done, "8,5"},
+        {TRateReply::Row, "21,00", TLookupState::Done, "21"},  {TRateReply::Holiday, "", TLookupState::NotFound, "0"},
+        {TRateReply::Error500, "", TLookupState::Failed, "0"}, {TRateReply::Stall, "", TLookupState::Failed, "0"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(int(row.reply));
@@ -143,16 +163,29 @@ TEST(Court, RepliesGoodAndBad)
     client.SetTotalTimeout(1500);
     const TCourtData full{QStringLiteral("Судебный участок № 1"), QStringLiteral("Москва, ул. А, 1"),
                           QStringLiteral("Пресненский районный суд"), QStringLiteral("Москва, ул. Б, 2")};
-    struct Row { const char *name; int status; const char *reply; TLookupState state; TCourtData court; };
+    struct Row
+    {
+        const char *name;
+        int status;
+        const char *reply;
+        TLookupState state;
+        TCourtData court;
+    };
     const Row rows[] = {
         {"ok", 200,
          R"({"status":"ok","data":[{"name":"Судебный участок № 1","address":"Москва, ул. А, 1",)"
          R"("parent":{"name":"Пресненский районный суд","address":"Москва, ул. Б, 2"}},{"name":"второй"}]})",
          TLookupState::Done, full},
-        {"no parent", 200, R"({"status":"ok","data":[{"name":"Судебный участок № 1","address":"Москва, ул. А, 1"}]})",
-         TLookupState::Done, {full.title, full.address, {}, {}}},
-        {"parent not an object", 200, R"({"status":"ok","data":[{"name":"Суд","parent":"нет"}]})",
-         TLookupState::Done, {QStringLiteral("Суд"), {}, {}, {}}},
+        {"no parent",
+         200,
+         R"({"status":"ok","data":[{"name":"Судебный участок № 1","address":"Москва, ул. А, 1"}]})",
+         TLookupState::Done,
+         {full.title, full.address, {}, {}}},
+        {"parent not an object",
+         200,
+         R"({"status":"ok","data":[{"name":"Суд","parent":"нет"}]})",
+         TLookupState::Done,
+         {QStringLiteral("Суд"), {}, {}, {}}},
         {"empty data", 200, R"({"status":"ok","data":[]})", TLookupState::NotFound, {}},
         {"no data", 200, R"({"status":"ok"})", TLookupState::NotFound, {}},
         {"data not a list", 200, R"({"status":"ok","data":{"name":"Суд"}})", TLookupState::NotFound, {}},

@@ -10,18 +10,31 @@ using namespace tv::gsp;
 using tv::Money;
 
 namespace tv {
-void PrintTo(const Money &m, std::ostream *os) { *os << m.toPlainString(); }
+void PrintTo(const Money &m, std::ostream *os)
+{
+    *os << m.toPlainString();
+}
 } // namespace tv
 
 namespace {
 
-Money rub(const char *text) { return *Money::parse(text); }
+Money rub(const char *text)
+{
+    return *Money::parse(text);
+}
 
-enum Court { General = 0, Arbitration = 1 };
-enum Payer { Entity = 0, Person = 1 };
+enum Court {
+    General = 0,
+    Arbitration = 1
+};
+enum Payer {
+    Entity = 0,
+    Person = 1
+};
 
 TGSPInputData claim(Court court, const char *sum, bool order = false, bool consumer = false, int instance = 0,
-                    int payer = Person) {
+                    int payer = Person)
+{
     TGSPInputData d;
     d.CourtType = court;
     d.Instance = instance;
@@ -32,58 +45,73 @@ TGSPInputData claim(Court court, const char *sum, bool order = false, bool consu
     return d;
 }
 
-struct Row {
+struct Row
+{
     TGSPInputData in;
     const char *duty;
 };
 
-void check(const Row *begin, const Row *end) {
+void check(const Row *begin, const Row *end)
+{
     for (const Row *r = begin; r != end; ++r)
         EXPECT_EQ(CalcStateDuty(r->in), rub(r->duty))
-            << "court " << r->in.CourtType << " instance " << r->in.Instance << " sum "
-            << r->in.DebtSum.toPlainString() << " order " << r->in.IsCourtCommand << " consumer "
-            << r->in.IsConsumerProtection;
+            << "court " << r->in.CourtType << " instance " << r->in.Instance << " sum " << r->in.DebtSum.toPlainString()
+            << " order " << r->in.IsCourtCommand << " consumer " << r->in.IsConsumerProtection;
 }
 
 } // namespace
 
-TEST(StateDuty, GeneralCourtsFirstInstance) {
+TEST(StateDuty, GeneralCourtsFirstInstance)
+{
     const Row rows[] = {
-        {claim(General, "0"), "4000"},
-        {claim(General, "100000"), "4000"},
-        {claim(General, "100000,01"), "4000"},
-        {claim(General, "150000"), "5500"},
-        {claim(General, "300000"), "10000"},
-        {claim(General, "1000000"), "25000"},
-        {claim(General, "2000000"), "35000"},
-        {claim(General, "10000000"), "87000"},
-        {claim(General, "200000000"), "464000"},
-        {claim(General, "500000000"), "900000"},
-        {claim(General, "-5"), "4000"},
-        {claim(General, "100000,3333"), "4000,01"},  // 4000,009999 -> 4000,0100
-        {claim(General, "300001"), "10000,02"},     // 10000,025: ties to even
-        {claim(General, "300003"), "10000,08"},     // 10000,075: ties to even
+        {claim(General, "0"), "4000"},           {claim(General, "100000"), "4000"},
+        {claim(General, "100000,01"), "4000"},   {claim(General, "150000"), "5500"},
+        {claim(General, "300000"), "10000"},     {claim(General, "1000000"), "25000"},
+        {claim(General, "2000000"), "35000"},    {claim(General, "10000000"), "87000"},
+        {claim(General, "200000000"), "464000"}, {claim(General, "500000000"), "900000"},
+        {claim(General, "-5"), "4000"},          {claim(General, "100000,3333"), "4000,01"}, // 4000,009999 -> 4000,0100
+        {claim(General, "300001"), "10000,02"},                                              // 10000,025: ties to even
+        {claim(General, "300003"), "10000,08"},                                              // 10000,075: ties to even
     };
     check(std::begin(rows), std::end(rows));
 }
 
 // Each bound, one ten-thousandth above it, and a thousand roubles above it
 // (the last shows the rate of the next band).
-TEST(StateDuty, GeneralBandBounds) {
+TEST(StateDuty, GeneralBandBounds)
+{
     const Row rows[] = {
-        {claim(General, "100000"), "4000"},      {claim(General, "100000,0001"), "4000"},     {claim(General, "101000"), "4030"},
-        {claim(General, "300000"), "10000"},     {claim(General, "300000,0001"), "10000"},    {claim(General, "301000"), "10025"},
-        {claim(General, "500000"), "15000"},     {claim(General, "500000,0001"), "15000"},    {claim(General, "501000"), "15020"},
-        {claim(General, "1000000"), "25000"},    {claim(General, "1000000,0001"), "25000"},   {claim(General, "1001000"), "25010"},
-        {claim(General, "3000000"), "45000"},    {claim(General, "3000000,0001"), "45000"},   {claim(General, "3001000"), "45007"},
-        {claim(General, "8000000"), "80000"},    {claim(General, "8000000,0001"), "80000"},   {claim(General, "8001000"), "80003,5"},
-        {claim(General, "24000000"), "136000"},  {claim(General, "24000000,0001"), "136000"}, {claim(General, "24001000"), "136003"},
-        {claim(General, "50000000"), "214000"},  {claim(General, "50000000,0001"), "214000"}, {claim(General, "50001000"), "214002"},
-        {claim(General, "100000000"), "314000"}, {claim(General, "100000000,0001"), "314000"}, {claim(General, "100001000"), "314001,5"},
+        {claim(General, "100000"), "4000"},
+        {claim(General, "100000,0001"), "4000"},
+        {claim(General, "101000"), "4030"},
+        {claim(General, "300000"), "10000"},
+        {claim(General, "300000,0001"), "10000"},
+        {claim(General, "301000"), "10025"},
+        {claim(General, "500000"), "15000"},
+        {claim(General, "500000,0001"), "15000"},
+        {claim(General, "501000"), "15020"},
+        {claim(General, "1000000"), "25000"},
+        {claim(General, "1000000,0001"), "25000"},
+        {claim(General, "1001000"), "25010"},
+        {claim(General, "3000000"), "45000"},
+        {claim(General, "3000000,0001"), "45000"},
+        {claim(General, "3001000"), "45007"},
+        {claim(General, "8000000"), "80000"},
+        {claim(General, "8000000,0001"), "80000"},
+        {claim(General, "8001000"), "80003,5"},
+        {claim(General, "24000000"), "136000"},
+        {claim(General, "24000000,0001"), "136000"},
+        {claim(General, "24001000"), "136003"},
+        {claim(General, "50000000"), "214000"},
+        {claim(General, "50000000,0001"), "214000"},
+        {claim(General, "50001000"), "214002"},
+        {claim(General, "100000000"), "314000"},
+        {claim(General, "100000000,0001"), "314000"},
+        {claim(General, "100001000"), "314001,5"},
         // the cap of 900 000 binds above 490 666 666,67
         {claim(General, "490666000"), "899999"},
-        {claim(General, "490666666"), "900000"},     // 899 999,999 -> kopecks
-        {claim(General, "490666666,6666"), "900000"},  // 899 999,9999 -> kopecks
+        {claim(General, "490666666"), "900000"},      // 899 999,999 -> kopecks
+        {claim(General, "490666666,6666"), "900000"}, // 899 999,9999 -> kopecks
         {claim(General, "490666666,67"), "900000"},
         {claim(General, "490666666,6667"), "900000"},
         {claim(General, "922337203685477,5807"), "900000"},
@@ -91,27 +119,29 @@ TEST(StateDuty, GeneralBandBounds) {
     check(std::begin(rows), std::end(rows));
 }
 
-TEST(StateDuty, GeneralReductions) {
+TEST(StateDuty, GeneralReductions)
+{
     const Row rows[] = {
         {claim(General, "1000000", false, true), "0"},
-        {claim(General, "1000000,0001", false, true), "0"},   // 25 000,0000 less 25 000
+        {claim(General, "1000000,0001", false, true), "0"}, // 25 000,0000 less 25 000
         {claim(General, "999999", false, true), "0"},
         {claim(General, "2000000", false, true), "10000"},
-        {claim(General, "500000000", false, true), "875000"},  // cap first, then the reduction
+        {claim(General, "500000000", false, true), "875000"}, // cap first, then the reduction
         {claim(General, "2000000", true, true), "5000"},
         {claim(General, "100000", true), "2000"},
         {claim(General, "450000", true), "6875"},
         {claim(General, "750000", true), "10000"},
         {claim(General, "1000000", true), "12500"},
         {claim(General, "500000000", true), "450000"},
-        {claim(General, "100000,3333", true), "2000"},  // 2000,0050: ties to even at kopecks
-        {claim(General, "100000,5", true), "2000,01"},  // 4000,015 / 2 = 2000,0075
+        {claim(General, "100000,3333", true), "2000"}, // 2000,0050: ties to even at kopecks
+        {claim(General, "100000,5", true), "2000,01"}, // 4000,015 / 2 = 2000,0075
         {claim(General, "-100", true, true), "0"},
     };
     check(std::begin(rows), std::end(rows));
 }
 
-TEST(StateDuty, ArbitrationFirstInstance) {
+TEST(StateDuty, ArbitrationFirstInstance)
+{
     const Row rows[] = {
         {claim(Arbitration, "0"), "10000"},
         {claim(Arbitration, "-1"), "10000"},
@@ -139,20 +169,21 @@ TEST(StateDuty, ArbitrationFirstInstance) {
         // court order: half, but not less than 8 000
         {claim(Arbitration, "100000", true), "8000"},
         {claim(Arbitration, "1000000", true), "27500"},
-        {claim(Arbitration, "220000", true), "8000"},    // half of 16 000 is exactly the minimum
-        {claim(Arbitration, "219000", true), "8000"},    // half of 15 950
+        {claim(Arbitration, "220000", true), "8000"}, // half of 16 000 is exactly the minimum
+        {claim(Arbitration, "219000", true), "8000"}, // half of 15 950
         {claim(Arbitration, "222000", true), "8050"},
         {claim(Arbitration, "2000000000", true), "5000000"},
     };
     check(std::begin(rows), std::end(rows));
 }
 
-TEST(StateDuty, HigherInstancesAreFixed) {
+TEST(StateDuty, HigherInstancesAreFixed)
+{
     const Row rows[] = {
         {claim(General, "1000000", false, false, 1, Person), "3000"},
         {claim(General, "1000000", false, false, 1, Entity), "15000"},
         {claim(General, "1", true, true, 1, Person), "3000"},
-        {claim(General, "0", false, false, 1, 7), "3000"},  // any non-zero payer is a person
+        {claim(General, "0", false, false, 1, 7), "3000"}, // any non-zero payer is a person
         {claim(General, "5", false, false, 2, Person), "5000"},
         {claim(General, "5", false, false, 2, Entity), "20000"},
         {claim(General, "5", false, false, 3, Person), "7000"},
@@ -167,7 +198,8 @@ TEST(StateDuty, HigherInstancesAreFixed) {
     check(std::begin(rows), std::end(rows));
 }
 
-TEST(StateDuty, UnknownCourtOrInstanceGivesZero) {
+TEST(StateDuty, UnknownCourtOrInstanceGivesZero)
+{
     TGSPInputData d = claim(General, "1000000");
     d.CourtType = 2;
     EXPECT_EQ(CalcStateDuty(d), Money());
@@ -183,7 +215,8 @@ TEST(StateDuty, UnknownCourtOrInstanceGivesZero) {
     EXPECT_EQ(CalcStateDuty(d), Money());
 }
 
-TEST(StateDuty, ExtremeClaimsDoNotFail) {
+TEST(StateDuty, ExtremeClaimsDoNotFail)
+{
     for (int court : {0, 1}) {
         for (bool order : {false, true}) {
             for (bool consumer : {false, true}) {
@@ -197,7 +230,8 @@ TEST(StateDuty, ExtremeClaimsDoNotFail) {
     }
 }
 
-TEST(StateDuty, RecordIsNotChanged) {
+TEST(StateDuty, RecordIsNotChanged)
+{
     const TGSPInputData d = claim(General, "450000", true, true);
     TGSPInputData copy = d;
     CalcStateDuty(copy);
@@ -205,8 +239,13 @@ TEST(StateDuty, RecordIsNotChanged) {
     EXPECT_EQ(copy.IsCourtCommand, d.IsCourtCommand);
 }
 
-TEST(ParseMoney, Texts) {
-    struct P { QString text; const char *value; };
+TEST(ParseMoney, Texts)
+{
+    struct P
+    {
+        QString text;
+        const char *value;
+    };
     const P rows[] = {
         {"12500,5", "12500,5"},
         {"12500.5", "12500,5"},
@@ -223,7 +262,8 @@ TEST(ParseMoney, Texts) {
         EXPECT_EQ(ParseMoney(p.text), rub(p.value)) << p.text.toStdString();
 }
 
-TEST(ParseMoney, CurrencyText) {
+TEST(ParseMoney, CurrencyText)
+{
     EXPECT_EQ(CurrencyText(rub("4000")), QStringLiteral("4000"));
     EXPECT_EQ(CurrencyText(rub("2750,5")), QStringLiteral("2750,5"));
     EXPECT_EQ(CurrencyText(rub("1833,3315")), QStringLiteral("1833,3315"));

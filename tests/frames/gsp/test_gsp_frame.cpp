@@ -36,7 +36,10 @@ using namespace tv;
 using namespace tv::gsp;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -47,18 +50,17 @@ protected:
     void SetUp() override
     {
         tv::InitAppConfig();
-        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon, const QString &, const QString &text,
-                                             QMessageBox::StandardButtons) {
-            FMessages << text;
-            return int(QMessageBox::Ok);
-        });
+        FOldSink = tv::SetMessageSink(
+            [this](QMessageBox::Icon, const QString &, const QString &text, QMessageBox::StandardButtons) {
+                FMessages << text;
+                return int(QMessageBox::Ok);
+            });
         FOldOpener = TframeCalc_Gsp::SetLinkOpener([this](const QUrl &url) {
             FOpened << url;
             return true;
         });
-        FOldDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) {
-            return FDialogAnswer;
-        });
+        FOldDialog = TCalcFrameBase::SetFileDialogRunner(
+            [this](QWidget *, const TFileDialogRequest &) { return FDialogAnswer; });
         ASSERT_TRUE(FDir.isValid());
     }
 
@@ -219,12 +221,18 @@ TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
 
 TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
 {
-    struct Row { const char *typed; const char *shown; const char *duty; bool valid; };
+    struct Row
+    {
+        const char *typed;
+        const char *shown;
+        const char *duty;
+        bool valid;
+    };
     const Row rows[] = {
-        {"12500.5", "12500,5", "4000", true},    // a point is the decimal comma
+        {"12500.5", "12500,5", "4000", true}, // a point is the decimal comma
         {"150000,5", "150000,5", "5500,02", true},
-        {"1a5-0 000", "150000", "5500", true},   // letters, minus and blanks are not typed
-        {"1,2,3", "1,2,3", "", false},           // no figure for text that is no amount
+        {"1a5-0 000", "150000", "5500", true}, // letters, minus and blanks are not typed
+        {"1,2,3", "1,2,3", "", false},         // no figure for text that is no amount
         {"1.2.3", "1,2,3", "", false},
         {"99999999999999999999", "99999999999999999999", "", false},
     };
@@ -617,12 +625,12 @@ TEST_F(GspFrameTest, ANewTabTakesTheClaimFirstAndAsksBeforeUnsavedChangesGo)
     tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
     int answer = QMessageBox::Cancel;
     QStringList questions;
-    const tv::TMessageSink old = tv::SetMessageSink([&](QMessageBox::Icon, const QString &, const QString &text,
-                                                        QMessageBox::StandardButtons buttons) {
-        questions << text;
-        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        return answer;
-    });
+    const tv::TMessageSink old = tv::SetMessageSink(
+        [&](QMessageBox::Icon, const QString &, const QString &text, QMessageBox::StandardButtons buttons) {
+            questions << text;
+            EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            return answer;
+        });
     QDir(FDir.path()).mkpath(QStringLiteral("prog/data"));
     for (const char *name : {"prog/data/erz.json", "prog/data/kn.json"}) {
         QFile file(FDir.filePath(QLatin1String(name)));
@@ -701,14 +709,29 @@ TEST_F(GspFrameTest, SaveAndLoadEveryKey)
     EXPECT_EQ(file.Params.size(), 24);
     EXPECT_FALSE(file.PreviewContent.has_value());
     const std::pair<const char *, const char *> expected[] = {
-        {"CALC_P1_Claim", "2000000"},      {"CALC_P1_CourtOrder", "1"},      {"CALC_P1_ConsumerProtection", "0"},
-        {"CALC_CorrectCourtOptionFor500", "1"}, {"CALC_P1_SOU", "1"},        {"CALC_P1_AS", "0"},
-        {"CALC_P1_FI", "0"},               {"CALC_P1_AK", "0"},              {"CALC_P1_NI", "0"},
-        {"CALC_P1_KN", "1"},               {"CALC_P1_FL", "0"},              {"CALC_P1_UL", "1"},
-        {"CALC_P1_MassCalc", "100000\r\n1000000"}, {"CALC_P2_StateDuty_n", "300"}, {"CALC_P2_Add1", "1,5"},
-        {"CALC_P2_Add2", "2,5"},           {"CALC_P2_Add3", "3,5"},          {"CALC_P2_Add4", "4,5"},
-        {"CALC_P3_Claim1", "2000000"},     {"CALC_P3_Claim2", "500000"},     {"CALC_P4_Claim", "2000000"},
-        {"CALC_P4_Satisfied", "1500000"},  {"CALC_P4_Denied", "500000"},
+        {"CALC_P1_Claim", "2000000"},
+        {"CALC_P1_CourtOrder", "1"},
+        {"CALC_P1_ConsumerProtection", "0"},
+        {"CALC_CorrectCourtOptionFor500", "1"},
+        {"CALC_P1_SOU", "1"},
+        {"CALC_P1_AS", "0"},
+        {"CALC_P1_FI", "0"},
+        {"CALC_P1_AK", "0"},
+        {"CALC_P1_NI", "0"},
+        {"CALC_P1_KN", "1"},
+        {"CALC_P1_FL", "0"},
+        {"CALC_P1_UL", "1"},
+        {"CALC_P1_MassCalc", "100000\r\n1000000"},
+        {"CALC_P2_StateDuty_n", "300"},
+        {"CALC_P2_Add1", "1,5"},
+        {"CALC_P2_Add2", "2,5"},
+        {"CALC_P2_Add3", "3,5"},
+        {"CALC_P2_Add4", "4,5"},
+        {"CALC_P3_Claim1", "2000000"},
+        {"CALC_P3_Claim2", "500000"},
+        {"CALC_P4_Claim", "2000000"},
+        {"CALC_P4_Satisfied", "1500000"},
+        {"CALC_P4_Denied", "500000"},
     };
     for (const auto &[key, value] : expected)
         EXPECT_EQ(file.Params.value(QString::fromLatin1(key)), QString::fromUtf8(value)) << key;

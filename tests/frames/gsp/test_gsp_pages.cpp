@@ -9,12 +9,16 @@ using tv::Money;
 using namespace tv::gsp;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
 
-TGSPInputData generalFirstInstance(bool courtOrder = false) {
+TGSPInputData generalFirstInstance(bool courtOrder = false)
+{
     TGSPInputData d;
     d.CourtType = 0;
     d.Instance = 0;
@@ -23,7 +27,8 @@ TGSPInputData generalFirstInstance(bool courtOrder = false) {
     return d;
 }
 
-QStringList lines(std::initializer_list<const char *> l) {
+QStringList lines(std::initializer_list<const char *> l)
+{
     QStringList r;
     for (const char *s : l)
         r << QString::fromUtf8(s);
@@ -32,7 +37,8 @@ QStringList lines(std::initializer_list<const char *> l) {
 
 } // namespace
 
-TEST(GspMass, CourtOrderWithAndWithoutThresholdOption) {
+TEST(GspMass, CourtOrderWithAndWithoutThresholdOption)
+{
     const QStringList claims = lines({"100000", "1000000", "750000", "600000", "500000"});
     EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false),
               lines({"2000", "12500", "10000", "8500", "7500"}));
@@ -42,7 +48,8 @@ TEST(GspMass, CourtOrderWithAndWithoutThresholdOption) {
     EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true), lines({"15000"}));
 }
 
-TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000) {
+TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
+{
     TGSPInputData arb = generalFirstInstance(true);
     arb.CourtType = 1;
     // 600 000 and 750 000 stay court orders (half the duty); above 750 000 the full duty
@@ -52,18 +59,21 @@ TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000) {
     EXPECT_EQ(CourtOrderThreshold(1), Money::fromRoubles(750000));
 }
 
-TEST(GspMass, OptionIsIgnoredWithoutCourtOrder) {
+TEST(GspMass, OptionIsIgnoredWithoutCourtOrder)
+{
     // the option only lifts a court order; without one every claim is ordinary
     EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true), lines({"25000"}));
 }
 
-TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDuty) {
+TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDuty)
+{
     EXPECT_EQ(MassDutyLines(lines({"", "abc", "150000", "1,2,3"}), generalFirstInstance(), false, false),
               lines({"4000", "", "5500", ""}));
     EXPECT_TRUE(MassDutyLines({}, generalFirstInstance(), false, false).isEmpty());
 }
 
-TEST(GspMass, CourtAndInstanceOfTheRecordApply) {
+TEST(GspMass, CourtAndInstanceOfTheRecordApply)
+{
     TGSPInputData arb = generalFirstInstance();
     arb.CourtType = 1;
     EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false), lines({"13000"}));
@@ -73,7 +83,8 @@ TEST(GspMass, CourtAndInstanceOfTheRecordApply) {
     EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false), lines({"15000"}));
 }
 
-TEST(GspPaste, NumbersOnePerLinePointsBecomeCommas) {
+TEST(GspPaste, NumbersOnePerLinePointsBecomeCommas)
+{
     EXPECT_EQ(FilterPastedNumbers(QStringLiteral("Долг 150 000,50 руб., пени 2.5 руб.")),
               QStringLiteral("150\n000,50\n2,5"));
     EXPECT_EQ(FilterPastedNumbers(QStringLiteral("1\t2\r\n3"), QStringLiteral("\r\n")), QStringLiteral("1\r\n2\r\n3"));
@@ -82,18 +93,21 @@ TEST(GspPaste, NumbersOnePerLinePointsBecomeCommas) {
     EXPECT_EQ(FilterPastedNumbers(QStringLiteral("1.2.3")), QStringLiteral("1,2\n3"));
 }
 
-TEST(GspPaste, TextWithoutNumbersIsNotFiltered) {
+TEST(GspPaste, TextWithoutNumbersIsNotFiltered)
+{
     EXPECT_FALSE(FilterPastedNumbers(QString()).has_value());
     EXPECT_FALSE(FilterPastedNumbers(QStringLiteral("нет чисел, . ,")).has_value());
     // digits of other scripts are not amounts
     EXPECT_FALSE(FilterPastedNumbers(QStringLiteral("\u0661\u0662")).has_value());
 }
 
-TEST(GspSummary, SumOfAllFields) {
+TEST(GspSummary, SumOfAllFields)
+{
     EXPECT_EQ(SummaryTotal(lines({"4000", "300", "0", "12,5", "", "x"})), *Money::parse("4312,5"));
 }
 
-TEST(GspSurcharge, ThreeOutcomes) {
+TEST(GspSurcharge, ThreeOutcomes)
+{
     const auto r1 = SurchargeOrRefund(Money::fromRoubles(4000), Money::fromRoubles(5500));
     EXPECT_EQ(r1.label, QStringLiteral("К доплате"));
     EXPECT_EQ(r1.amount, Money::fromRoubles(1500));
@@ -105,8 +119,10 @@ TEST(GspSurcharge, ThreeOutcomes) {
     EXPECT_EQ(r3.amount, Money());
 }
 
-TEST(GspDistribution, PartialSatisfaction) {
-    struct Case {
+TEST(GspDistribution, PartialSatisfaction)
+{
+    struct Case
+    {
         const char *claim, *satisfied, *duty, *denied, *plaintiff, *defendant;
     } cases[] = {
         {"200000", "150000", "7000", "50000", "5250", "1750"},
@@ -123,7 +139,8 @@ TEST(GspDistribution, PartialSatisfaction) {
     }
 }
 
-TEST(GspDistribution, FullSatisfactionGivesTheWholeDutyToThePlaintiffLine) {
+TEST(GspDistribution, FullSatisfactionGivesTheWholeDutyToThePlaintiffLine)
+{
     for (const auto &[claim, satisfied] : {std::pair{"100000", "100000"}, std::pair{"100000", "100000,00"}}) {
         const TDistribution d = DistributeDuty(claim, satisfied, "4000");
         EXPECT_EQ(d.denied, QStringLiteral("0"));
@@ -132,14 +149,16 @@ TEST(GspDistribution, FullSatisfactionGivesTheWholeDutyToThePlaintiffLine) {
     }
 }
 
-TEST(GspDistribution, SatisfiedAboveClaimDividesNothing) {
+TEST(GspDistribution, SatisfiedAboveClaimDividesNothing)
+{
     const TDistribution d = DistributeDuty("100000", "150000", "4000");
     EXPECT_FALSE(d.denied.has_value());
     EXPECT_EQ(d.toPlaintiff, QStringLiteral("0"));
     EXPECT_EQ(d.toDefendant, QStringLiteral("0"));
 }
 
-TEST(GspDistribution, ZeroClaimNeverDivides) {
+TEST(GspDistribution, ZeroClaimNeverDivides)
+{
     for (const char *claim : {"0", ""}) {
         const TDistribution d = DistributeDuty(claim, "50", "4000");
         EXPECT_EQ(d.denied, QStringLiteral("0")) << claim;
@@ -148,10 +167,11 @@ TEST(GspDistribution, ZeroClaimNeverDivides) {
     }
 }
 
-TEST(GspDistribution, AFieldThatIsNoAmountLeavesEveryShareEmpty) {
+TEST(GspDistribution, AFieldThatIsNoAmountLeavesEveryShareEmpty)
+{
     const char *const rows[][3] = {
-        {"abc", "50", "4000"}, {"-100", "50", "4000"}, {"100000", "1,2,3", "4000"}, {"100000", "-50", "4000"},
-        {"200000", "150000", "руб."},
+        {"abc", "50", "4000"},     {"-100", "50", "4000"},       {"100000", "1,2,3", "4000"},
+        {"100000", "-50", "4000"}, {"200000", "150000", "руб."},
     };
     for (const auto &r : rows) {
         const TDistribution d = DistributeDuty(r[0], r[1], r[2]);
@@ -161,13 +181,14 @@ TEST(GspDistribution, AFieldThatIsNoAmountLeavesEveryShareEmpty) {
     }
 }
 
-TEST(GspResult, LinesOfTheDocument) {
+TEST(GspResult, LinesOfTheDocument)
+{
     TGSPInputData d;
     d.CourtType = 1;
     d.Instance = 3;
     d.PayerType = 0;
     d.IsCourtCommand = true;
-    d.DebtSum = *Money::parse("99");  // the record's amount is not what the line shows
+    d.DebtSum = *Money::parse("99"); // the record's amount is not what the line shows
     EXPECT_EQ(ResultText(d, QStringLiteral("2750,50"), QStringLiteral("80000")),
               QStringLiteral("Суд: Арбитражный суд\n"
                              "Инстанция: Кассационная или надзорная жалоба в ВС РФ, жалоба на определение ВС РФ\n"
@@ -180,15 +201,22 @@ TEST(GspResult, LinesOfTheDocument) {
     g.PayerType = 1;
     g.IsConsumerProtection = true;
     const QString text = ResultText(g, QString(), QStringLiteral("4000"));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья\nИнстанция: Первая инстанция\n"
-                                               "Плательщик ГП: Физическое лицо\nСудебный приказ: Нет\n"
-                                               "Защита прав потребителей: Да\nСумма: 0\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья\nИнстанция: Первая инстанция\n"
+                                       "Плательщик ГП: Физическое лицо\nСудебный приказ: Нет\n"
+                                       "Защита прав потребителей: Да\nСумма: 0\n")));
     // a claim that is no amount shows no figure, and its duty line is empty too
     EXPECT_TRUE(ResultText(g, QStringLiteral("1,2,3"), QString()).endsWith(QStringLiteral("\nСумма: \nГоспошлина: ")));
 }
 
-TEST(GspAmount, WhatAFieldHolds) {
-    struct Row { QString text; const char *value; const char *problem; };
+TEST(GspAmount, WhatAFieldHolds)
+{
+    struct Row
+    {
+        QString text;
+        const char *value;
+        const char *problem;
+    };
     const Row rows[] = {
         {"12500,5", "12500,5", ""},
         {"12500.5", "12500,5", ""},
@@ -219,14 +247,16 @@ TEST(GspAmount, WhatAFieldHolds) {
     EXPECT_EQ(ParseMoney(QStringLiteral("1,2,3")), Money());
 }
 
-TEST(GspKeys, OnlyDigitsCommaAndControlCharacters) {
+TEST(GspKeys, OnlyDigitsCommaAndControlCharacters)
+{
     for (QChar c : QStringLiteral("0123456789,\b\r"))
         EXPECT_TRUE(IsAcceptedAmountChar(c)) << int(c.unicode());
     for (QChar c : QStringLiteral(".-+ aяe\u0661"))
         EXPECT_FALSE(IsAcceptedAmountChar(c)) << int(c.unicode());
 }
 
-TEST(GspDuty, ZeroClaimIsComputedNotFixed) {
+TEST(GspDuty, ZeroClaimIsComputedNotFixed)
+{
     TGSPInputData d = generalFirstInstance();
     EXPECT_EQ(DutyText(d, QStringLiteral("0")), QStringLiteral("4000"));
     EXPECT_EQ(DutyText(d, QString()), QStringLiteral("4000"));

@@ -83,8 +83,14 @@ TEST(HCSync, MergeKeepsPremiseOrderAndDatesAndTakesEachGuidOnce)
 {
     const QDate d1(2021, 1, 10), d2(2021, 2, 10), d3(2021, 3, 10);
     QList<TPremise> premises = {
-        {QStringLiteral("{P1}"), QStringLiteral("Кв. 1"), QString(), {Row("r2", d2, Money::fromRoubles(2)), Row("r1", d1, Money::fromRoubles(1))}},
-        {QStringLiteral("{P2}"), QStringLiteral("Кв. 2"), QString(), {Row("r3", d1, {}, Money::fromRoubles(3)), Row("r1", d3, Money::fromRoubles(9))}},
+        {QStringLiteral("{P1}"),
+         QStringLiteral("Кв. 1"),
+         QString(),
+         {Row("r2", d2, Money::fromRoubles(2)), Row("r1", d1, Money::fromRoubles(1))}},
+        {QStringLiteral("{P2}"),
+         QStringLiteral("Кв. 2"),
+         QString(),
+         {Row("r3", d1, {}, Money::fromRoubles(3)), Row("r1", d3, Money::fromRoubles(9))}},
     };
     const QList<TMergedRow> merged = MergePremises(premises);
     ASSERT_EQ(merged.size(), 3);
@@ -99,7 +105,10 @@ TEST(HCSync, MergeKeepsPremiseOrderAndDatesAndTakesEachGuidOnce)
 TEST(HCSync, SplitDropsOrphansRestoresNamesAndCarriesEdits)
 {
     QList<TPremise> premises = {
-        {QStringLiteral("{P1}"), QStringLiteral("Кв. 1"), QString(), {Row("old", QDate(2020, 1, 1), Money::fromRoubles(1))}},
+        {QStringLiteral("{P1}"),
+         QStringLiteral("Кв. 1"),
+         QString(),
+         {Row("old", QDate(2020, 1, 1), Money::fromRoubles(1))}},
         {QStringLiteral("{P2}"), QStringLiteral("Кв. 2"), QString(), {}},
     };
     TOperationRow edited = Row("r1", QDate(2021, 5, 1), Money::fromRoubles(50), Money::fromRoubles(5), "1/3");

@@ -53,18 +53,26 @@ TEST(HCFileParams, KeysInOrderAndLocaleFreeForms)
     QLocale::setDefault(previous);
 
     const QList<QPair<QString, QString>> expected = {
-        {"CALC_TYPE", "0"}, {"CALC_CORRECT_DEBT_DATES", "0"}, {"CALC_RATE", "2"},
-        {"CALC_EXACT_DATE", "01.02.2024"}, {"CALC_CUSTOM_RATE", "7.5"}, {"CALC_METHOD", "2"},
-        {"CALC_STOP", "31.03.2024"}, {"CALC_ZERO_PENALTY", "1"}, {"CALC_ZERO_START", "03.04.2020"},
-        {"CALC_ZERO_STOP", "01.01.2021"}, {"CALC_STATUTE_OF_LIMIT", ""}, {"CALC_SPECIAL_RATE", "1"},
+        {"CALC_TYPE", "0"},
+        {"CALC_CORRECT_DEBT_DATES", "0"},
+        {"CALC_RATE", "2"},
+        {"CALC_EXACT_DATE", "01.02.2024"},
+        {"CALC_CUSTOM_RATE", "7.5"},
+        {"CALC_METHOD", "2"},
+        {"CALC_STOP", "31.03.2024"},
+        {"CALC_ZERO_PENALTY", "1"},
+        {"CALC_ZERO_START", "03.04.2020"},
+        {"CALC_ZERO_STOP", "01.01.2021"},
+        {"CALC_STATUTE_OF_LIMIT", ""},
+        {"CALC_SPECIAL_RATE", "1"},
     };
     EXPECT_EQ(keys, expected);
 
     QHash<QString, QString> stored;
     for (const auto &k : keys)
         stored[k.first] = k.second;
-    const TCalcParamsData back = ParamsFromFile([&](const QString &k) { return stored.value(k); },
-                                                TCalcParamsData::Defaults(QDate(2030, 1, 1)));
+    const TCalcParamsData back =
+        ParamsFromFile([&](const QString &k) { return stored.value(k); }, TCalcParamsData::Defaults(QDate(2030, 1, 1)));
     EXPECT_EQ(back, p);
 }
 
@@ -74,14 +82,22 @@ TEST(HCFileParams, BadStoredValuesFailTheLoad)
     // missing keys keep the defaults
     EXPECT_EQ(ParamsFromFile([](const QString &) { return QString(); }, defaults), defaults);
     const std::pair<const char *, const char *> bad[] = {
-        {"CALC_TYPE", "4"}, {"CALC_TYPE", "-1"}, {"CALC_TYPE", "x"}, {"CALC_RATE", "6"}, {"CALC_METHOD", "3"},
-        {"CALC_STOP", "2024-01-01"}, {"CALC_ZERO_START", "32.01.2024"}, {"CALC_CUSTOM_RATE", "7,5"},
+        {"CALC_TYPE", "4"},
+        {"CALC_TYPE", "-1"},
+        {"CALC_TYPE", "x"},
+        {"CALC_RATE", "6"},
+        {"CALC_METHOD", "3"},
+        {"CALC_STOP", "2024-01-01"},
+        {"CALC_ZERO_START", "32.01.2024"},
+        {"CALC_CUSTOM_RATE", "7,5"},
         {"CALC_CUSTOM_RATE", "семь"},
     };
     for (const auto &[key, text] : bad)
-        EXPECT_THROW(ParamsFromFile([&](const QString &k) { return k == QLatin1String(key) ? QString::fromUtf8(text) : QString(); },
-                                    defaults),
-                     THCError)
+        EXPECT_THROW(
+            ParamsFromFile(
+                [&](const QString &k) { return k == QLatin1String(key) ? QString::fromUtf8(text) : QString(); },
+                defaults),
+            THCError)
             << key << " " << text;
 }
 
@@ -90,17 +106,22 @@ TEST(HCFilePremises, RoundTripKeepsPremisesRowsAndBothAmounts)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calc.tvx"));
     const QList<TPremise> premises = {
-        {QStringLiteral("{P1}"), QStringLiteral("Кв. 1"), QStringLiteral("ул. Мира, 1"),
+        {QStringLiteral("{P1}"),
+         QStringLiteral("Кв. 1"),
+         QStringLiteral("ул. Мира, 1"),
          {Row("{R1}", QDate(2021, 1, 10), *Money::parse("1234.56"), {}, 1),
           Row("{R2}", QDate(2021, 2, 10), {}, *Money::parse("0.01"))}},
-        {QStringLiteral("{P2}"), QStringLiteral("Кв. 2"), QString(),
+        {QStringLiteral("{P2}"),
+         QStringLiteral("Кв. 2"),
+         QString(),
          {Row("{R3}", QDate(2021, 3, 1), Money::fromRoubles(100), Money::fromRoubles(40))}},
         {QStringLiteral("{P3}"), QStringLiteral(""), QString(), {}},
     };
     {
         auto db = NewCalcFile(path);
         WritePremises(*db, premises);
-        SQLite::Statement q(*db, "SELECT OBJECT_ADDRESS IS NULL, OBJECT_NAME IS NULL FROM CALC_OBJECT WHERE GUID='{P2}'");
+        SQLite::Statement q(*db,
+                            "SELECT OBJECT_ADDRESS IS NULL, OBJECT_NAME IS NULL FROM CALC_OBJECT WHERE GUID='{P2}'");
         ASSERT_TRUE(q.executeStep());
         EXPECT_EQ(q.getColumn(0).getInt(), 1);
         EXPECT_EQ(q.getColumn(1).getInt(), 0);

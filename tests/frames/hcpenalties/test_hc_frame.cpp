@@ -47,7 +47,8 @@ struct TMessage
     QString text;
 };
 
-TOperationRow Row(QDate date, std::optional<Money> debt, std::optional<Money> pay = {}, const QString &part = QStringLiteral("1/1"))
+TOperationRow Row(QDate date, std::optional<Money> debt, std::optional<Money> pay = {},
+                  const QString &part = QStringLiteral("1/1"))
 {
     TOperationRow r;
     r.guid = NewGuid();
@@ -104,7 +105,8 @@ protected:
         FOldNoInternet = NoInternet;
         NoInternet = false; // as after a successful internet check
         ASSERT_TRUE(FDir.isValid());
-        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), FServer.Base());
+        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
+                               FServer.Base());
         FServer.answer = Compute;
         FOldSink = SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
                                          QMessageBox::StandardButtons buttons) {
@@ -137,7 +139,8 @@ protected:
             FStatementPaths << path;
             return ReadParseReply(FStatementReply, 200);
         };
-        FOldFileDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) { return FSaveAnswer; });
+        FOldFileDialog =
+            TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) { return FSaveAnswer; });
     }
 
     void TearDown() override
@@ -146,7 +149,8 @@ protected:
         TCalcFrameBase::SetFileDialogRunner(FOldFileDialog);
         HCDialogs() = FOldDialogs;
         SetMessageSink(FOldSink);
-        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), QString());
+        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
+                               QString());
     }
 
     std::unique_ptr<TframeCalc_HCPenalties> NewFrame()
@@ -306,7 +310,8 @@ TEST_F(HCFrameTest, SynchronisationBothWays)
     // the same check on both tables: nothing half-copied
     EXPECT_EQ(p1->Post(Row(QDate(2021, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1"))),
               QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N."));
-    EXPECT_EQ(p1->Post(Row(QDate(), Money::fromRoubles(1))), QStringLiteral("Запись не может содержать пустые значения."));
+    EXPECT_EQ(p1->Post(Row(QDate(), Money::fromRoubles(1))),
+              QStringLiteral("Запись не может содержать пустые значения."));
     EXPECT_EQ(f->PostAll({Row(QDate(2021, 1, 1), {}), p1->GUID(), p1->ObjectName()}),
               QStringLiteral("Запись не может содержать пустые значения."));
     EXPECT_EQ(p1->Rows().size(), 2);
@@ -459,7 +464,8 @@ TEST_F(HCFrameTest, StatementImports)
     EXPECT_EQ(FMessages[0].text, QStringLiteral("Файл не поддерживается"));
     EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
     // a row the table would refuse stops the import before anything changes
-    FStatementReply = R"({"status":"ok","data":{"debts":[{"start":"01.01.2021","amount":"1","part":"1"}],"payments":[]}})";
+    FStatementReply =
+        R"({"status":"ok","data":{"debts":[{"start":"01.01.2021","amount":"1","part":"1"}],"payments":[]}})";
     EXPECT_FALSE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
     EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
 
@@ -472,8 +478,9 @@ TEST_F(HCFrameTest, StatementImports)
     ASSERT_EQ(p1->Rows().size(), 2);
     EXPECT_EQ(p1->Rows()[0].pay, Money::fromRoubles(300));
     EXPECT_EQ(p1->Rows()[1].debt, *Money::parse("1000.5"));
-    EXPECT_EQ(AppSettings->GetString(QStringLiteral("frameHCPenaltiesItem"), QStringLiteral("LastImportFolder"), QString()),
-              FDir.path() + QLatin1Char('/'));
+    EXPECT_EQ(
+        AppSettings->GetString(QStringLiteral("frameHCPenaltiesItem"), QStringLiteral("LastImportFolder"), QString()),
+        FDir.path() + QLatin1Char('/'));
 
     // on the all-premises tab only the chosen premise's rows are cleared
     auto *p2 = AddPremise(*f, QStringLiteral("Кв. 2"));
@@ -566,7 +573,8 @@ TEST_F(HCFrameTest, SaveAsAndOpenRestorePremisesRowsAndDocument)
     const QString document = f->DocumentView()->toPlainText();
     ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
     // a row added on the all-premises tab since the last move is saved too
-    EXPECT_TRUE(f->PostAll({Row(QDate(2021, 3, 1), {}, Money::fromRoubles(3)), p2->GUID(), p2->ObjectName()}).isEmpty());
+    EXPECT_TRUE(
+        f->PostAll({Row(QDate(2021, 3, 1), {}, Money::fromRoubles(3)), p2->GUID(), p2->ObjectName()}).isEmpty());
 
     FSaveAnswer = FDir.filePath(QStringLiteral("расчет.tvx"));
     f->SaveAsCalc();
@@ -614,7 +622,8 @@ TEST_F(HCFrameTest, DroppedFilesImportOnlyTheFirst)
     EXPECT_TRUE(FStatementPaths.isEmpty());
 
     auto *p = AddPremise(*f, QStringLiteral("Кв. 1"));
-    FStatementReply = R"({"status":"ok","data":{"debts":[{"start":"01.02.2021","amount":"10","part":"1/1"}],"payments":[]}})";
+    FStatementReply =
+        R"({"status":"ok","data":{"debts":[{"start":"01.02.2021","amount":"10","part":"1/1"}],"payments":[]}})";
     const QStringList three = {FDir.filePath(QStringLiteral("1.xls")), FDir.filePath(QStringLiteral("2.xls")),
                                FDir.filePath(QStringLiteral("3.xls"))};
     emit p->panel->filesDropped(three);
@@ -694,8 +703,8 @@ TEST_F(HCFrameTest, TypedDatesReplaceTheOldDateWhole)
         {QStringLiteral("ab.cd.efgh"), QDate()},
         {QString(), QDate()},
     };
-    const std::vector<TDateField *> fields = {f->dted_fast_from, f->ed_exact_date, f->ed_stop, f->ed_zero_start,
-                                              f->ed_zero_stop, f->ed_statute_of_limit, form.ed_date};
+    const std::vector<TDateField *> fields = {f->dted_fast_from, f->ed_exact_date,       f->ed_stop,  f->ed_zero_start,
+                                              f->ed_zero_stop,   f->ed_statute_of_limit, form.ed_date};
     for (TDateField *field : fields) {
         for (const auto &[typed, expected] : cases) {
             field->setDate(QDate(2024, 3, 17));
@@ -704,8 +713,7 @@ TEST_F(HCFrameTest, TypedDatesReplaceTheOldDateWhole)
             e->selectAll();
             QTest::keyClick(e, Qt::Key_Delete);
             QTest::keyClicks(e, typed);
-            EXPECT_EQ(field->date(), expected) << field->objectName().toStdString() << " typed "
-                                               << typed.toStdString();
+            EXPECT_EQ(field->date(), expected) << field->objectName().toStdString() << " typed " << typed.toStdString();
         }
     }
 }

@@ -154,11 +154,11 @@ TEST(HCPackage, RateChoicesAndBadValues)
     EXPECT_EQ(import(R"(, "rate": 2, "custom_rate": 9.5)").params.customRate, Money());
     EXPECT_EQ(import(R"(, "zero_start": "2022-01-01", "zero_stop": "2022-02-01")").params.zeroStart, QDate(2022, 1, 1));
 
-    for (const char *bad : {R"(, "type": 4)", R"(, "rate": -1)", R"(, "method": "1")", R"(, "zero_penalty": 1)",
-                            R"(, "stop": "31.03.2024")", R"(, "debts": {"debt_date": "2021-01-01"})",
-                            R"(, "debts": [{"debt_date": "2021-01-01", "amount": "1,5"}])",
-                            R"(, "payments": [{"payment_date": "2021-13-01", "amount": 1}])",
-                            R"(, "payments": [{"amount": 1}])"}) {
+    for (const char *bad :
+         {R"(, "type": 4)", R"(, "rate": -1)", R"(, "method": "1")", R"(, "zero_penalty": 1)",
+          R"(, "stop": "31.03.2024")", R"(, "debts": {"debt_date": "2021-01-01"})",
+          R"(, "debts": [{"debt_date": "2021-01-01", "amount": "1,5"}])",
+          R"(, "payments": [{"payment_date": "2021-13-01", "amount": 1}])", R"(, "payments": [{"amount": 1}])"}) {
         EXPECT_THROW(import(bad), THCError) << bad;
     }
 }

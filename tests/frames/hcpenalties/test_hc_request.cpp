@@ -23,7 +23,8 @@ QByteArray Golden(const char *name)
     return f.readAll().trimmed();
 }
 
-TOperationRow Row(QDate date, std::optional<Money> debt, std::optional<Money> pay, const QString &part = QStringLiteral("1/1"))
+TOperationRow Row(QDate date, std::optional<Money> debt, std::optional<Money> pay,
+                  const QString &part = QStringLiteral("1/1"))
 {
     TOperationRow r;
     r.guid = NewGuid();
@@ -79,15 +80,14 @@ TEST(HCRequest, PremiseRequestsMatchGoldenFiles)
 TEST(HCRequest, TextIsAsciiWithEscapes)
 {
     TCalcParamsData p = TCalcParamsData::Defaults(QDate(2024, 3, 31));
-    const QByteArray body =
-        BuildCalcRequest(p, {Row(QDate(2021, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1/2 \"к\"\\\t\u00a0😀"))});
+    const QByteArray body = BuildCalcRequest(
+        p, {Row(QDate(2021, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1/2 \"к\"\\\t\u00a0😀"))});
     for (char c : body)
         EXPECT_TRUE(c >= 0x20 && c < 0x7f) << int(c);
     EXPECT_TRUE(body.contains(R"("part":"1/2 \"\u043a\"\\\u0009\u00a0\ud83d\ude00")")) << body.constData();
     // and it is JSON that reads back to the same text
     const auto j = nlohmann::json::parse(body.constData());
-    EXPECT_EQ(QString::fromStdString(j["debts"][0]["part"].get<std::string>()),
-              QStringLiteral("1/2 \"к\"\\\t\u00a0😀"));
+    EXPECT_EQ(QString::fromStdString(j["debts"][0]["part"].get<std::string>()), QStringLiteral("1/2 \"к\"\\\t\u00a0😀"));
 }
 
 TEST(HCRequest, NumbersHaveAPointAndAtMost15Digits)
@@ -102,8 +102,8 @@ TEST(HCRequest, NumbersHaveAPointAndAtMost15Digits)
         {*Money::parse("9.5"), "9.5"},
         {*Money::parse("0.0001"), "0.0001"},
         {*Money::parse("-12.30"), "-12.3"},
-        {*Money::parse("12345678901.2345"), "12345678901.2345"},   // 15 digits
-        {*Money::parse("123456789012.3456"), "123456789012.346"},  // 16 -> 15
+        {*Money::parse("12345678901.2345"), "12345678901.2345"},  // 15 digits
+        {*Money::parse("123456789012.3456"), "123456789012.346"}, // 16 -> 15
         {*Money::parse("999999999999.99995"), "1000000000000"},
     };
     for (const Case &c : cases)
@@ -145,7 +145,8 @@ TEST(HCReply, BadRepliesSayWhatIsWrong)
         {200, "<html>oops</html>", "не является JSON"},
         {200, "", "не является JSON"},
         {200, R"([{"total_debt_amount": 1, "total_penalty": 1}])", "неверный формат"},
-        {500, R"({"message": "Внутренняя ошибка", "total_debt_amount": 1, "total_penalty": 1})", "ошибкой 500.\nВнутренняя ошибка"},
+        {500, R"({"message": "Внутренняя ошибка", "total_debt_amount": 1, "total_penalty": 1})",
+         "ошибкой 500.\nВнутренняя ошибка"},
         {404, "not found", "ошибкой 404"},
     };
     for (const Case &c : cases) {
@@ -166,7 +167,8 @@ TEST(HCService, OnlyHttpsOrThisComputer)
               QStringLiteral("https://calc.example.ru/base/api/v1/"));
     EXPECT_EQ(CalcServiceEndpoint(QStringLiteral("http://127.0.0.1:8080")).toString(),
               QStringLiteral("http://127.0.0.1:8080/api/v1/"));
-    EXPECT_EQ(CalcServiceEndpoint(QStringLiteral("http://localhost:9")).toString(), QStringLiteral("http://localhost:9/api/v1/"));
+    EXPECT_EQ(CalcServiceEndpoint(QStringLiteral("http://localhost:9")).toString(),
+              QStringLiteral("http://localhost:9/api/v1/"));
     for (const char *bad : {"", "   ", "http://calc.example.ru", "ftp://calc.example.ru", "file:///etc/passwd",
                             "https://", "calc.example.ru", "https://calc.example.ru/?q=1", "http://10.0.0.1"}) {
         EXPECT_THROW(CalcServiceEndpoint(QString::fromLatin1(bad)), THCError) << bad;

@@ -51,8 +51,10 @@ TEST(HCStatement, FailedRepliesAndRowsThatFailTheCheck)
         {R"({"status": "error", "message": "Плохо", "code": "E42"})", "Плохо\r\nE42"},
         {R"({"status": "error"})", "не смог прочитать"},
         {R"([1])", "JSON"},
-        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1}], "payments": []}})", "пустые значения"},
-        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1, "part": "1"}], "payments": []}})", "N/N"},
+        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1}], "payments": []}})",
+         "пустые значения"},
+        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1, "part": "1"}], "payments": []}})",
+         "N/N"},
         {R"({"status": "ok", "data": {"debts": [], "payments": [{"amount": "5"}]}})", "платеж № 1"},
     };
     for (const Case &c : cases) {

@@ -37,7 +37,10 @@ using namespace tv;
 using namespace tv::indexing;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -179,13 +182,12 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
     EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,007285"));
 
     const QString doc = Doc(*f);
-    for (const char *text : {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 - 10.03.2020",
-                             "+ 0,40% x (17/31) x 100 000,00", "219,35", "+ 100 219,35 x (1,0033 - 1)", "330,72",
-                             "+ 0,55% x (10/31) x 100 550,08", "178,40", "15.01.2020 – 31.01.2020",
-                             "01.02.2020 – 29.02.2020", "01.03.2020 – 10.03.2020",
-                             "Индекс за период: 1,007285 (17 дней : 1,003300 * 10 дней)",
-                             "Сумма индексации: 728,47 руб.",
-                             "Присужденная сумма с учетом индексации: 100 728,47 руб."})
+    for (const char *text :
+         {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 - 10.03.2020",
+          "+ 0,40% x (17/31) x 100 000,00", "219,35", "+ 100 219,35 x (1,0033 - 1)", "330,72",
+          "+ 0,55% x (10/31) x 100 550,08", "178,40", "15.01.2020 – 31.01.2020", "01.02.2020 – 29.02.2020",
+          "01.03.2020 – 10.03.2020", "Индекс за период: 1,007285 (17 дней : 1,003300 * 10 дней)",
+          "Сумма индексации: 728,47 руб.", "Присужденная сумма с учетом индексации: 100 728,47 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
     // the month table lists every month of the year, also those after the stop
     for (const TIpcRow &r : BuiltInIpcRows())

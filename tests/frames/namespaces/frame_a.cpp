@@ -5,13 +5,19 @@
 
 namespace tv::frame_a {
 
-Money ParseMoney(const std::string &) { return Money::fromRoubles(1); }
+Money ParseMoney(const std::string &)
+{
+    return Money::fromRoubles(1);
+}
 
 struct TMemo
 {
     int Lines() const { return 1; }
 };
 
-int MemoLines() { return TMemo().Lines(); }
+int MemoLines()
+{
+    return TMemo().Lines();
+}
 
 } // namespace tv::frame_a

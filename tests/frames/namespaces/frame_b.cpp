@@ -5,13 +5,19 @@
 
 namespace tv::frame_b {
 
-Money ParseMoney(const std::string &) { return Money::fromRoubles(2); }
+Money ParseMoney(const std::string &)
+{
+    return Money::fromRoubles(2);
+}
 
 struct TMemo
 {
     int Lines() const { return 2; }
 };
 
-int MemoLines() { return TMemo().Lines(); }
+int MemoLines()
+{
+    return TMemo().Lines();
+}
 
 } // namespace tv::frame_b

@@ -25,7 +25,10 @@ using namespace tv;
 using namespace tv::raschod;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -40,11 +43,11 @@ protected:
     void SetUp() override
     {
         tv::InitAppConfig();
-        FOldSink = tv::SetMessageSink([this](QMessageBox::Icon icon, const QString &, const QString &text,
-                                             QMessageBox::StandardButtons) {
-            FMessages.push_back({icon, text});
-            return int(FAnswer);
-        });
+        FOldSink = tv::SetMessageSink(
+            [this](QMessageBox::Icon icon, const QString &, const QString &text, QMessageBox::StandardButtons) {
+                FMessages.push_back({icon, text});
+                return int(FAnswer);
+            });
     }
 
     void TearDown() override { tv::SetMessageSink(FOldSink); }
@@ -90,7 +93,7 @@ protected:
             editor->insert(text);
         if (post) {
             QTest::keyClick(editor, Qt::Key_Return);
-            QCoreApplication::processEvents();  // the view posts Enter through its event queue
+            QCoreApplication::processEvents(); // the view posts Enter through its event queue
         }
     }
 
@@ -161,7 +164,8 @@ protected:
         TypeCell(f.gridExpenses, 2, T::ecAmount, QStringLiteral("3000"));
         Choose(f.gridExpenses, 2, T::ecIncurredBy, QStringLiteral("ООО \"Строй\""));
 
-        const struct {
+        const struct
+        {
             int expense;
             const char *status;
             const char *amount;
@@ -346,7 +350,8 @@ TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
     const QString d2 = QStringLiteral("Участник: Петров, Получить: %1, Заплатить: %2, Итог: %3");
     const QString settled[3] = {p.arg("0,00", "0,00", "-15000,00"), d1.arg("0,00", "0,00", "-3000,00"),
                                 d2.arg("0,00", "0,00", "0,00")};
-    struct Case {
+    struct Case
+    {
         int result;
         QString lines[3];
     };
@@ -382,14 +387,15 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
     BuildCase(*f);
     f->cbCaseResult->setCurrentIndex(crPartialSatisfaction);
     const QString defendant = QStringLiteral("Участник: Петров, Получить: 0,00, Заплатить: %1, Итог: %2");
-    struct Case {
+    struct Case
+    {
         const char *text;
-        const char *pay;  // null: refused
+        const char *pay; // null: refused
     };
     const Case cases[] = {
-        {"1.0", "17000,00"}, {"0,5", "8500,00"}, {"0.5", "8500,00"}, {"0,25", "4250,00"}, {"0", "0,00"},
-        {"1", "17000,00"},   {"abc", nullptr},   {"1,5", nullptr},   {"-0,5", nullptr},   {"", nullptr},
-        {"0,5%", nullptr},
+        {"1.0", "17000,00"}, {"0,5", "8500,00"}, {"0.5", "8500,00"}, {"0,25", "4250,00"},
+        {"0", "0,00"},       {"1", "17000,00"},  {"abc", nullptr},   {"1,5", nullptr},
+        {"-0,5", nullptr},   {"", nullptr},      {"0,5%", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -422,7 +428,8 @@ TEST_F(RashodFrameTest, RunPostsAnOpenEditorAndReportsAFailedCalculation)
     ASSERT_TRUE(f->gridAssessments->IsEditing());
     f->GetCalcActions()->Run();
     EXPECT_FALSE(f->gridAssessments->IsEditing());
-    EXPECT_EQ(Doc(*f).at(3), QStringLiteral("Участник: Истец Иванов, Получить: 13000,00, Заплатить: 0,00, Итог: -2000,00"));
+    EXPECT_EQ(Doc(*f).at(3),
+              QStringLiteral("Участник: Истец Иванов, Получить: 13000,00, Заплатить: 0,00, Итог: -2000,00"));
     EXPECT_TRUE(FMessages.empty());
 
     // sums beyond the range of money stop the calculation with a message

@@ -14,7 +14,10 @@ using tv::Ratio;
 using namespace tv::raschod;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -23,7 +26,8 @@ using T = TRaschodTables;
 
 bool IsRowId(const QString &id)
 {
-    static const QRegularExpression re(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     return re.match(id).hasMatch();
 }
 
@@ -203,18 +207,24 @@ TEST(RaschodTables, GridsShowLookupsAndRefuseBadValues)
     EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("0,00 руб"));
 
     // what the grids refuse leaves the cell as it was
-    struct Refused {
+    struct Refused
+    {
         TRaschodTableModel *model;
         int column;
         QVariant value;
     };
     const Refused refused[] = {
-        {em, T::ecAmount, QStringLiteral("abc")},       {em, T::ecAmount, QStringLiteral("-5")},
-        {em, T::ecAmount, QString()},                   {am, T::acAcceptedAmount, QStringLiteral("1,2,3")},
+        {em, T::ecAmount, QStringLiteral("abc")},
+        {em, T::ecAmount, QStringLiteral("-5")},
+        {em, T::ecAmount, QString()},
+        {am, T::acAcceptedAmount, QStringLiteral("1,2,3")},
         {am, T::acAcceptedAmount, QStringLiteral("-0,01")},
-        {em, T::ecIncurredBy, QStringLiteral("{unknown}")}, {am, T::acExpenseId, QStringLiteral("{unknown}")},
-        {pm, T::pcRole, 7},                             {am, T::acStatus, 4},
-        {pm, T::pcID, QStringLiteral("{X}")},           {em, T::ecExpenseName, QStringLiteral("x")},
+        {em, T::ecIncurredBy, QStringLiteral("{unknown}")},
+        {am, T::acExpenseId, QStringLiteral("{unknown}")},
+        {pm, T::pcRole, 7},
+        {am, T::acStatus, 4},
+        {pm, T::pcID, QStringLiteral("{X}")},
+        {em, T::ecExpenseName, QStringLiteral("x")},
     };
     for (const Refused &r : refused) {
         const QModelIndex i = r.model->index(0, r.column);
@@ -233,15 +243,16 @@ TEST(RaschodTables, GridsShowLookupsAndRefuseBadValues)
 
 TEST(RaschodTables, SatisfiedProportionIsADecisionFromZeroToOne)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         std::optional<Ratio> share;
     };
     const Case cases[] = {
-        {"1.0", Ratio{1, 1}},   {"1,0", Ratio{1, 1}}, {"1", Ratio{1, 1}},       {"0,5", Ratio{1, 2}},
-        {"0.5", Ratio{1, 2}},   {" 0,75 ", Ratio{3, 4}}, {"0", Ratio{0, 1}},    {"0,333", Ratio{333, 1000}},
-        {"1,5", std::nullopt},  {"2", std::nullopt},  {"-0,1", std::nullopt}, {"abc", std::nullopt},
-        {"", std::nullopt},     {"0,5 руб", std::nullopt}, {"0,5,1", std::nullopt}, {"1.0001", std::nullopt},
+        {"1.0", Ratio{1, 1}},  {"1,0", Ratio{1, 1}},      {"1", Ratio{1, 1}},      {"0,5", Ratio{1, 2}},
+        {"0.5", Ratio{1, 2}},  {" 0,75 ", Ratio{3, 4}},   {"0", Ratio{0, 1}},      {"0,333", Ratio{333, 1000}},
+        {"1,5", std::nullopt}, {"2", std::nullopt},       {"-0,1", std::nullopt},  {"abc", std::nullopt},
+        {"", std::nullopt},    {"0,5 руб", std::nullopt}, {"0,5,1", std::nullopt}, {"1.0001", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -28,7 +28,10 @@ using tv::tvupload::TframeCalc_TVUploadTest;
 using tvtest::ParseTestServer;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -47,11 +50,11 @@ protected:
     {
         InitAppConfig();
         ASSERT_TRUE(FDir.isValid());
-        FOldSink = SetMessageSink([this](QMessageBox::Icon, const QString &, const QString &text,
-                                         QMessageBox::StandardButtons) {
-            FMessages << text;
-            return int(QMessageBox::Ok);
-        });
+        FOldSink = SetMessageSink(
+            [this](QMessageBox::Icon, const QString &, const QString &text, QMessageBox::StandardButtons) {
+                FMessages << text;
+                return int(QMessageBox::Ok);
+            });
         FOldProvider = TframeCalc_TVUploadTest::SetServiceProvider({});
         SetServiceSettings(QString(), QString());
         AppSettings->SetString(kSection, QStringLiteral("StartFolder"), QString());
@@ -156,11 +159,18 @@ TEST_F(UploadFrameTest, RegisteredForKind3AndOffersNothing)
 
 TEST_F(UploadFrameTest, ExtensionRule)
 {
-    struct Case { const char *name; bool file; bool sent; };
+    struct Case
+    {
+        const char *name;
+        bool file;
+        bool sent;
+    };
     const Case cases[] = {
-        {"REPORT.XlS", true, true},  {"начисления.xlsx", true, true}, {"A.XLSX", true, true},
-        {"a.xls", true, true},       {"a.xlsm", true, false},        {"a.csv", true, false},
-        {"a.xls.bak", true, false},  {"xls", true, false},           {"folder.xls", false, false},
+        {"REPORT.XlS", true, true},   {"начисления.xlsx", true, true},
+        {"A.XLSX", true, true},       {"a.xls", true, true},
+        {"a.xlsm", true, false},      {"a.csv", true, false},
+        {"a.xls.bak", true, false},   {"xls", true, false},
+        {"folder.xls", false, false},
     };
     for (const Case &c : cases) {
         const QString path = FDir.filePath(Text(c.name));
@@ -223,7 +233,11 @@ TEST_F(UploadFrameTest, FailedRepliesShowWhyOnTheNoDataPage)
     UseServer(server);
     auto f = NewFrame();
     const QString file = WriteFile(QStringLiteral("a.xls"));
-    struct Case { ParseTestServer::Scenario scenario; const char *text; };
+    struct Case
+    {
+        ParseTestServer::Scenario scenario;
+        const char *text;
+    };
     const Case cases[] = {
         {ParseTestServer::Unsupported, "Файл не поддерживается"},
         {ParseTestServer::CapitalOk, "Сервис не прочитал файл (статус ответа «OK»)"},
@@ -278,7 +292,8 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
     EXPECT_EQ(Row(*f, 0), QStringList({Text("01.05.2023"), Text("10,50"), QString()}));
 
     // a reply of the wrong shape is a failure, never a half-filled page
-    server.customReply = R"({"status":"ok","data":{"person":"Сидоров","debts":[{"amount":"10"},{"amount":{}}],"payments":[]}})";
+    server.customReply =
+        R"({"status":"ok","data":{"person":"Сидоров","debts":[{"amount":"10"},{"amount":{}}],"payments":[]}})";
     f->ParseAndShowFile(file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_EQ(f->lblError->text(), Text("Поле data.debts[1].amount в ответе сервиса имеет неверный тип"));
