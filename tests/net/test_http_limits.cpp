@@ -246,10 +246,13 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
     };
     const int totalMs = 3000;
 #if defined(__SANITIZE_ADDRESS__)
-    // Instrumented code reads a flood several times slower; the deadline itself still holds.
+    // Instrumented code reads a flood several times slower and keeps freed memory in
+    // quarantine; the deadline and the body limit themselves still hold.
     const int graceMs = 2000;
+    const long memoryCapMiB = 1024;
 #else
     const int graceMs = 1000;
+    const long memoryCapMiB = 256;
 #endif
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +276,7 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
         if (c.outcome != TooLarge)
             EXPECT_EQ(r.timedOut, c.outcome == TimedOut || !r.tooLarge);
         // The largest limit here is 64 MiB; a copy or two of it is all that may be held.
-        EXPECT_LT(PeakMemoryMiB(), 256);
+        EXPECT_LT(PeakMemoryMiB(), memoryCapMiB);
     }
 }
 
