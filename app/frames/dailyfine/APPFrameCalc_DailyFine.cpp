@@ -204,6 +204,8 @@ void TframeCalc_DailyFine::BuildLayout()
 
     pgctrlParams = new QTabWidget(FSplitter);
     pgctrlParams->setObjectName(QStringLiteral("pgctrlParams"));
+    // Wide enough for the captions of the inputs and the periods grid.
+    pgctrlParams->setMinimumWidth(400);
     auto page = [this](const QString &caption, const char *name) {
         auto *scroll = new QScrollArea(pgctrlParams);
         scroll->setWidgetResizable(true);
