@@ -397,6 +397,7 @@ void TframeCalc_DailyFine::BuildLayout()
     FSplitter->addWidget(DocumentView());
     FSplitter->setStretchFactor(0, 2);
     FSplitter->setStretchFactor(1, 3);
+    FSplitter->setSizes({400, 700}); // shared in this proportion once the tab has its width
 
     edKeyRate->setText(QStringLiteral("7,5"));
     edKeyRate->setReadOnly(true);
