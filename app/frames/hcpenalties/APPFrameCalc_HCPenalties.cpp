@@ -608,18 +608,26 @@ QString TframeCalc_HCPenalties::PostAll(const TMergedRow &row)
     return QString();
 }
 
-void TframeCalc_HCPenalties::actAddRecExecute()
+// Asks which premise the rows are for; -1 when there is none (the user is told) or the
+// user cancels.
+int TframeCalc_HCPenalties::ChoosePremise(const QList<TframeHCPenaltiesItem *> &pages)
 {
-    const QList<TframeHCPenaltiesItem *> pages = Pages();
     if (pages.isEmpty()) {
         MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
-        return;
+        return -1;
     }
     QStringList names;
     for (TframeHCPenaltiesItem *p : pages)
         names << p->ObjectName();
     const int chosen = HCDialogs().choosePremise(this, names);
-    if (chosen < 0 || chosen >= pages.size())
+    return chosen < pages.size() ? chosen : -1;
+}
+
+void TframeCalc_HCPenalties::actAddRecExecute()
+{
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    const int chosen = ChoosePremise(pages);
+    if (chosen < 0)
         return;
     TMergedRow m;
     m.row.guid = NewGuid();
@@ -697,14 +705,7 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
 void TframeCalc_HCPenalties::actImportExecute()
 {
     const QList<TframeHCPenaltiesItem *> pages = Pages();
-    if (pages.isEmpty()) {
-        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
-        return;
-    }
-    QStringList names;
-    for (TframeHCPenaltiesItem *p : pages)
-        names << p->ObjectName();
-    const int chosen = HCDialogs().choosePremise(this, names);
+    const int chosen = ChoosePremise(pages);
     if (chosen < 0)
         return;
     const QString folder =

@@ -53,6 +53,7 @@ public:
 
     // Actions of the all-premises tab.
     void actAddRecExecute();
+    int ChoosePremise(const QList<TframeHCPenaltiesItem *> &pages);
     void actDelRecExecute();
     void actClearExecute();
     void actImportExecute();
