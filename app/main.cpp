@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("TarventoRidazu"));
     if (!tv::InitAppConfig()) {
         // Never the working directory instead: the user's data would end up anywhere.
-        tv::ShowMsg(tv::NoDataFolderText(), 1);
+        tv::ShowMsg(tv::NoDataFolderText(), tv::TMsgKind::Error);
         tv::DoneAppConfig();
         return 1;
     }

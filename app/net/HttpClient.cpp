@@ -12,6 +12,36 @@
 
 namespace tv {
 
+namespace {
+thread_local std::shared_ptr<const std::atomic<bool>> tCancelFlag;
+constexpr int CancelPollMs = 20;
+
+THttpResponse CancelledResponse()
+{
+    THttpResponse r;
+    r.cancelled = true;
+    r.error = QNetworkReply::OperationCanceledError;
+    r.errorText = QStringLiteral("Запрос отменен");
+    return r;
+}
+} // namespace
+
+TCancelScope::TCancelScope(std::shared_ptr<const std::atomic<bool>> flag)
+    : FFlag(std::move(flag)), FOuter(tCancelFlag)
+{
+    tCancelFlag = FFlag;
+}
+
+TCancelScope::~TCancelScope()
+{
+    tCancelFlag = FOuter;
+}
+
+bool TCancelScope::Cancelled()
+{
+    return tCancelFlag && tCancelFlag->load();
+}
+
 QByteArray THttpResponse::Header(const QByteArray &name) const
 {
     for (const auto &h : headers)
@@ -203,6 +233,8 @@ THttpResponse THttpClient::Execute(TRequest request)
     clock.start();
     const qint64 deadline = FTotalTimeoutMs > 0 ? FTotalTimeoutMs : -1;
     for (int hop = 0;; ++hop) {
+        if (TCancelScope::Cancelled())
+            return CancelledResponse();
         const qint64 remaining = deadline < 0 ? -1 : std::max<qint64>(0, deadline - clock.elapsed());
         THttpResponse r = Wait(Send(request), remaining, request.maxBodyBytes);
         if (!r.transportOk || !IsRedirect(r.status))
@@ -246,13 +278,13 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
 {
     THttpResponse r;
     QEventLoop loop;
-    QTimer connectTimer, responseTimer, totalTimer;
+    QTimer connectTimer, responseTimer, totalTimer, cancelTimer;
     connectTimer.setSingleShot(true);
     responseTimer.setSingleShot(true);
     totalTimer.setSingleShot(true);
     totalTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait early
     QString failText;
-    bool timedOut = false, tooLarge = false;
+    bool timedOut = false, tooLarge = false, cancelled = false;
     const QString host = reply->url().host();
     QElapsedTimer clock;
     clock.start();
@@ -289,6 +321,12 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
         tooLarge = true;
         fail(text);
     };
+    QObject::connect(&cancelTimer, &QTimer::timeout, &loop, [&] {
+        if (TCancelScope::Cancelled() && !reply->isFinished() && failText.isEmpty()) {
+            cancelled = true;
+            fail(QStringLiteral("Запрос отменен"));
+        }
+    });
     QObject::connect(&connectTimer, &QTimer::timeout, &loop,
                      [&] { expire(QStringLiteral("Истекло время ожидания подключения к серверу %1").arg(host)); });
     QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] { expire(answerLate); });
@@ -338,6 +376,8 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
 
     if (FConnectTimeoutMs > 0)
         connectTimer.start(FConnectTimeoutMs);
+    if (tCancelFlag)
+        cancelTimer.start(CancelPollMs);
     if (remainingMs > 0)
         totalTimer.start(int(std::min<qint64>(remainingMs, std::numeric_limits<int>::max())));
     if (!reply->isFinished() && !pastDeadline())
@@ -351,7 +391,10 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
             r.status = status.toInt();
         r.timedOut = timedOut;
         r.tooLarge = tooLarge;
-        r.error = timedOut ? QNetworkReply::TimeoutError : QNetworkReply::UnknownContentError;
+        r.cancelled = cancelled;
+        r.error = cancelled  ? QNetworkReply::OperationCanceledError
+                  : timedOut ? QNetworkReply::TimeoutError
+                             : QNetworkReply::UnknownContentError;
         r.errorText = failText;
     } else if (status.isValid() &&
                !(r.error > QNetworkReply::NoError && r.error < QNetworkReply::ContentAccessDenied)) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -37,6 +38,7 @@ struct THttpResponse
     bool transportOk = false; // an HTTP answer arrived (whatever its status)
     bool timedOut = false;    // connect, response or total time-out
     bool tooLarge = false;    // the body or the headers went over their limit (nothing kept)
+    bool cancelled = false;   // the user cancelled the request (see TCancelScope)
     int status = 0;           // HTTP status code; 0 when no headers arrived
     QByteArray body;
     THttpHeaders headers; // response headers as received
@@ -102,6 +104,24 @@ private:
     int FTotalTimeoutMs = DefaultTotalTimeoutMs;
     bool FSameOriginRedirectsOnly = false;
     bool FAborted = false; // a request was cut off by a limit or a time-out
+};
+
+// While a scope lives, every request of its thread watches the flag and ends at once
+// (cancelled, no answer) when it is set: the window cancels a request that runs on a
+// thread of its own without reaching into the code that made it. Scopes nest.
+class TCancelScope
+{
+public:
+    explicit TCancelScope(std::shared_ptr<const std::atomic<bool>> flag);
+    ~TCancelScope();
+    TCancelScope(const TCancelScope &) = delete;
+    TCancelScope &operator=(const TCancelScope &) = delete;
+    // True when the innermost scope of this thread was cancelled.
+    static bool Cancelled();
+
+private:
+    std::shared_ptr<const std::atomic<bool>> FFlag;
+    std::shared_ptr<const std::atomic<bool>> FOuter;
 };
 
 // True for an absolute http or https address with a host: the only kind the

@@ -384,6 +384,7 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
             QString error;
             if (!DocumentView()->loadRtf(*content.PreviewContent, &error))
                 throw EAppError(error);
+            DocumentReady();
         }
     } catch (const std::exception &e) {
         FLoading = nullptr;
@@ -453,6 +454,29 @@ void TCalcFrameBase::CopyAsRtfCalc()
     DocumentView()->copyAllAsRtf();
 }
 
+void TCalcFrameBase::InputsChanged()
+{
+    if (FDocumentView && !FDocumentView->isEmptyDocument())
+        FDocumentView->clearDocument();
+    if (FDocumentView)
+        FDocumentView->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+    FDocumentOutOfDate = true;
+    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+        if (FSetup.handlers.contains(op))
+            SetCalcActionEnabled(op, false);
+    MarkModified();
+}
+
+void TCalcFrameBase::DocumentReady()
+{
+    FDocumentOutOfDate = false;
+    if (FDocumentView)
+        FDocumentView->setPlaceholderText(QString());
+    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+        if (FSetup.handlers.contains(op))
+            SetCalcActionEnabled(op, true);
+}
+
 bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::function<void(TRtfReport &)> &fill)
 {
     const QString path = tv::TemplatePath(templateName);
@@ -484,6 +508,7 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
         ShowError(this, failure + error);
         return false;
     }
+    DocumentReady();
     return true;
 }
 

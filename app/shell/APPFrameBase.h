@@ -96,6 +96,15 @@ public:
     bool HasNotify() const { return static_cast<bool>(FNotify); }
     // A stored input changed: Save becomes enabled.
     void MarkModified() { SetCalcActionEnabled(cptSave, true); }
+    // An input the document depends on changed: the document shown no longer matches
+    // the inputs, so it is emptied (the view says why) and Print, Preview, Export and
+    // the copies are disabled until the next Run; Save becomes enabled.
+    void InputsChanged();
+    // A document for the current inputs is shown: the document commands are enabled.
+    // BuildDocument calls it on success; a loaded file with a stored document too.
+    void DocumentReady();
+    // True between InputsChanged and the next DocumentReady.
+    bool DocumentOutOfDate() const { return FDocumentOutOfDate; }
     // Unsaved changes: Save was reported enabled since the frame started or was last
     // saved or loaded, and the frame can save.
     bool IsModified() const;
@@ -197,5 +206,10 @@ private:
     tv::richtext::TDocumentView *FDocumentView = nullptr;
     const tv::TCalcFileContent *FLoading = nullptr;
     bool FModified = false;
+    bool FDocumentOutOfDate = false;
 };
+
+// What the emptied document view says after the inputs changed.
+inline constexpr const char *kDocumentOutOfDateText =
+    "Исходные данные изменены. Чтобы построить документ, нажмите «Выполнить» (F9).";
 } // namespace tv

@@ -62,30 +62,30 @@ int MessageBox(QMessageBox::Icon icon, const QString &caption, const QString &te
     return box.exec();
 }
 
-int ShowMsg(const QString &text, std::uint8_t kind)
+int ShowMsg(const QString &text, TMsgKind kind)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
-    case 0: icon = QMessageBox::Warning; break;
-    case 1: icon = QMessageBox::Critical; break;
-    case 2: icon = QMessageBox::Information; break;
-    case 3:
+    case TMsgKind::Warning: icon = QMessageBox::Warning; break;
+    case TMsgKind::Error: icon = QMessageBox::Critical; break;
+    case TMsgKind::Information: icon = QMessageBox::Information; break;
+    case TMsgKind::Question:
         icon = QMessageBox::Question;
         buttons = QMessageBox::Yes | QMessageBox::No;
         break;
-    case 4:
+    case TMsgKind::QuestionOrCancel:
         icon = QMessageBox::Question;
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
-    default: break;
+    case TMsgKind::Plain: break;
     }
     return MessageBox(icon, AppTitle(), text, buttons);
 }
 
 void ShowServiceErrorsAsBoxes()
 {
-    SetErrorReporter([](const QString &text) { ShowMsg(text, 1); });
+    SetErrorReporter([](const QString &text) { ShowMsg(text, TMsgKind::Error); });
 }
 
 bool CheckInternet()

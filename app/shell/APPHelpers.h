@@ -25,10 +25,19 @@ TMessageSink SetMessageSink(TMessageSink sink);
 int MessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
                QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 
-// A box captioned with the application title. Kinds: 0 warning/OK, 1 error/OK,
-// 2 information/OK, 3 question/Yes-No, 4 question/Yes-No-Cancel, other: no icon/OK.
+// What a box of ShowMsg asks or tells.
+enum class TMsgKind {
+    Warning,          // warning, OK
+    Error,            // error, OK
+    Information,      // information, OK
+    Question,         // question, Yes / No
+    QuestionOrCancel, // question, Yes / No / Cancel
+    Plain             // no icon, OK
+};
+
+// A box captioned with the application title.
 // Returns the QMessageBox::StandardButton pressed.
-int ShowMsg(const QString &text, std::uint8_t kind);
+int ShowMsg(const QString &text, TMsgKind kind);
 
 // Failures reported by the windowless services (ReportError) are shown as error boxes.
 void ShowServiceErrorsAsBoxes();

@@ -23,18 +23,17 @@ TEST(ShowMsgTest, KindsGiveIconsAndButtons)
         });
     struct Case
     {
-        std::uint8_t kind;
+        TMsgKind kind;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
     };
     const Case cases[] = {
-        {0, QMessageBox::Warning, QMessageBox::Ok},
-        {1, QMessageBox::Critical, QMessageBox::Ok},
-        {2, QMessageBox::Information, QMessageBox::Ok},
-        {3, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-        {4, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel},
-        {5, QMessageBox::NoIcon, QMessageBox::Ok},
-        {255, QMessageBox::NoIcon, QMessageBox::Ok},
+        {TMsgKind::Warning, QMessageBox::Warning, QMessageBox::Ok},
+        {TMsgKind::Error, QMessageBox::Critical, QMessageBox::Ok},
+        {TMsgKind::Information, QMessageBox::Information, QMessageBox::Ok},
+        {TMsgKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+        {TMsgKind::QuestionOrCancel, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel},
+        {TMsgKind::Plain, QMessageBox::NoIcon, QMessageBox::Ok},
     };
     for (const Case &c : cases) {
         seen.clear();
@@ -47,8 +46,8 @@ TEST(ShowMsgTest, KindsGiveIconsAndButtons)
     }
     // The pressed button comes back.
     answer = QMessageBox::No;
-    EXPECT_EQ(tv::ShowMsg(QStringLiteral("?"), 3), int(QMessageBox::No));
+    EXPECT_EQ(tv::ShowMsg(QStringLiteral("?"), TMsgKind::Question), int(QMessageBox::No));
     answer = QMessageBox::Yes;
-    EXPECT_EQ(tv::ShowMsg(QStringLiteral("?"), 3), int(QMessageBox::Yes));
+    EXPECT_EQ(tv::ShowMsg(QStringLiteral("?"), TMsgKind::Question), int(QMessageBox::Yes));
     tv::SetMessageSink({});
 }

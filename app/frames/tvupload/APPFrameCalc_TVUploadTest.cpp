@@ -364,11 +364,11 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
         // Failures of the connection and the disk also get the application's error box;
         // settings that stop the request are answered on the page.
         if (e.Kind() == EParseServiceError::Transport || e.Kind() == EParseServiceError::FileUnreadable)
-            ShowMsg(e.Text(), 1);
+            ShowMsg(e.Text(), TMsgKind::Error);
         return;
     } catch (const std::exception &e) {
         ShowFailure(ExceptionText(e));
-        ShowMsg(ExceptionText(e), 1);
+        ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
 
