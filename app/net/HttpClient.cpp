@@ -26,8 +26,7 @@ THttpResponse CancelledResponse()
 }
 } // namespace
 
-TCancelScope::TCancelScope(std::shared_ptr<const std::atomic<bool>> flag)
-    : FFlag(std::move(flag)), FOuter(tCancelFlag)
+TCancelScope::TCancelScope(std::shared_ptr<const std::atomic<bool>> flag) : FFlag(std::move(flag)), FOuter(tCancelFlag)
 {
     tCancelFlag = FFlag;
 }

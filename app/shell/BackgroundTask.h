@@ -78,29 +78,29 @@ std::shared_ptr<std::atomic<bool>> RunInBackground(QObject *context, std::functi
 {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     QPointer<QObject> guard(context);
-    detail::StartWorker(cancel, [guard, cancel, work = std::move(work), done = std::move(done),
-                                 failed = std::move(failed)] {
-        std::optional<R> result;
-        QString error;
-        try {
-            result.emplace(work());
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            error = QStringLiteral("Неизвестная ошибка");
-        }
-        if (cancel->load())
-            return;
-        // The receiver is looked at on its own thread only.
-        detail::PostToWindowThread([guard, cancel, done, failed, result = std::move(result), error]() mutable {
-            if (cancel->load() || !guard)
+    detail::StartWorker(
+        cancel, [guard, cancel, work = std::move(work), done = std::move(done), failed = std::move(failed)] {
+            std::optional<R> result;
+            QString error;
+            try {
+                result.emplace(work());
+            } catch (const std::exception &e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = QStringLiteral("Неизвестная ошибка");
+            }
+            if (cancel->load())
                 return;
-            if (result)
-                done(std::move(*result));
-            else if (failed)
-                failed(error);
+            // The receiver is looked at on its own thread only.
+            detail::PostToWindowThread([guard, cancel, done, failed, result = std::move(result), error]() mutable {
+                if (cancel->load() || !guard)
+                    return;
+                if (result)
+                    done(std::move(*result));
+                else if (failed)
+                    failed(error);
+            });
         });
-    });
     return cancel;
 }
 } // namespace tv
