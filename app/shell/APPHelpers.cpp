@@ -12,7 +12,30 @@
 
 namespace tv {
 
-bool NoInternet = true;
+TInternetState *InternetState()
+{
+    // Lives as long as the process; it belongs to the window's thread whoever asks first.
+    static TInternetState *state = [] {
+        auto *s = new TInternetState;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            s->moveToThread(app->thread());
+        return s;
+    }();
+    return state;
+}
+
+void TInternetState::Set(bool online)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, online] { Set(online); }, Qt::QueuedConnection);
+        return;
+    }
+    if (FOnline == online)
+        return;
+    FOnline = online;
+    emit changed(online);
+}
 
 namespace {
 
@@ -97,7 +120,9 @@ bool CheckInternet()
 
 void SetInternetState(bool online)
 {
-    NoInternet = !online;
+    InternetState()->Set(online);
+    if (QThread::currentThread() != qApp->thread())
+        return;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->update();

@@ -42,17 +42,41 @@ int ShowMsg(const QString &text, TMsgKind kind);
 // Failures reported by the windowless services (ReportError) are shown as error boxes.
 void ShowServiceErrorsAsBoxes();
 
-// True after the last internet probe failed (and until the first one answers).
-extern bool NoInternet;
+// The internet connection as the last probe found it: offline until the first probe
+// answers. The status bar and every frame follow its signal.
+class TInternetState : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool Online() const { return FOnline; }
+    // Sets the state (from any thread: it is applied on the window's thread) and
+    // announces a change.
+    void Set(bool online);
+
+signals:
+    void changed(bool online);
+
+private:
+    bool FOnline = false;
+};
+
+// The one state of the process.
+TInternetState *InternetState();
+// Shorthand for !InternetState()->Online().
+inline bool NoInternet()
+{
+    return !InternetState()->Online();
+}
 
 // Probes the address of setting [Services] InternetProbeUrl (plain HTTP root page
 // of a public site) and waits for the answer: any HTTP answer means online. Sets
-// NoInternet and repaints the top-level windows. An empty or non-web address counts
+// the internet state and repaints the top-level windows. An empty or non-web address counts
 // as offline. For look-ups the user asked for; the window's own check runs in the
 // background (TInternetWatcher).
 bool CheckInternet();
 
-// Sets NoInternet from a probe's answer and repaints the top-level windows.
+// Sets the internet state from a probe's answer and repaints the top-level windows.
 void SetInternetState(bool online);
 
 // Runs the internet probe on a thread of its own and reports the answer on the
@@ -68,7 +92,7 @@ public:
     bool Pending() const { return FThread != nullptr; }
 
 signals:
-    // NoInternet is already set when this is emitted.
+    // The internet state is already set when this is emitted.
     void answered(bool online);
 
 private:

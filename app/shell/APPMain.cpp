@@ -235,7 +235,7 @@ TformMain::TformMain(QWidget *parent, const QString &referenceDir) : QMainWindow
 
     // The connection is shown when the probe answers; the window does not wait for it.
     FInternet = new tv::TInternetWatcher(this);
-    connect(FInternet, &tv::TInternetWatcher::answered, this, [this] {
+    connect(tv::InternetState(), &tv::TInternetState::changed, this, [this] {
         UpdateInternetPanel();
         Guarded([this] { UpdateCommands(); });
     });
@@ -409,7 +409,7 @@ QString TformMain::StatusText(int panel) const
 
 void TformMain::UpdateInternetPanel()
 {
-    if (tv::NoInternet)
+    if (tv::NoInternet())
         SetStatus(1, QStringLiteral("wifi_Disabled"), QStringLiteral("Без доступа к Интернету"));
     else
         SetStatus(1, QStringLiteral("wifi"), QStringLiteral("Подключен к Интернет"));

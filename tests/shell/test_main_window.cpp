@@ -400,7 +400,7 @@ TEST_F(MainWindowTest, StatusBarShowsDevelopersAndTheConnection)
     WaitForInternetAnswer();
     EXPECT_FALSE(tv::ReferenceDbNotLoaded);
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
-    EXPECT_TRUE(tv::NoInternet);
+    EXPECT_TRUE(tv::NoInternet());
     EXPECT_EQ(w.StatusText(1), QStringLiteral("Без доступа к Интернету"));
     ASSERT_NE(tv::ReferenceDb(), nullptr);
     EXPECT_EQ(tv::ReferenceDb()->developerCount(), 3);
@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, AnAnsweringProbeShowsTheConnection)
     Window();
     WaitForInternetAnswer();
     EXPECT_EQ(Window().StatusText(1), QStringLiteral("Подключен к Интернет"));
-    EXPECT_FALSE(tv::NoInternet);
+    EXPECT_FALSE(tv::NoInternet());
     // Every tab switch probes again.
     server.close();
     tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString());
@@ -454,7 +454,7 @@ TEST_F(MainWindowTest, ASilentProbeNeverHoldsTheWindow)
     EXPECT_TRUE(w.InternetCheckPending());
     EXPECT_EQ(w.StatusText(1), QStringLiteral("Без доступа к Интернету"));
     WaitForInternetAnswer();
-    EXPECT_TRUE(tv::NoInternet);
+    EXPECT_TRUE(tv::NoInternet());
 }
 
 TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)

@@ -69,9 +69,9 @@ TEST_F(InternetProbeTest, AnyAnswerMeansOnline)
     for (const QByteArray &status : {QByteArray("200 OK"), QByteArray("404 Not Found"), QByteArray("500 Error")}) {
         TinyHttpServer server(status);
         SetProbe(server.Url());
-        tv::NoInternet = true;
+        tv::InternetState()->Set(false);
         EXPECT_TRUE(tv::CheckInternet()) << status.constData();
-        EXPECT_FALSE(tv::NoInternet);
+        EXPECT_FALSE(tv::NoInternet());
         EXPECT_EQ(server.requests, 1);
     }
 }
@@ -84,9 +84,9 @@ TEST_F(InternetProbeTest, NoServerMeansOffline)
         port = gone.serverPort();
     }
     SetProbe(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    tv::NoInternet = false;
+    tv::InternetState()->Set(true);
     EXPECT_FALSE(tv::CheckInternet());
-    EXPECT_TRUE(tv::NoInternet);
+    EXPECT_TRUE(tv::NoInternet());
 }
 
 TEST_F(InternetProbeTest, SilentServerTimesOutAsOffline)
@@ -94,7 +94,7 @@ TEST_F(InternetProbeTest, SilentServerTimesOutAsOffline)
     TinyHttpServer server("200 OK", true);
     SetProbe(server.Url());
     EXPECT_FALSE(tv::CheckInternet());
-    EXPECT_TRUE(tv::NoInternet);
+    EXPECT_TRUE(tv::NoInternet());
     EXPECT_EQ(server.requests, 1);
 }
 
@@ -102,9 +102,9 @@ TEST_F(InternetProbeTest, EmptyOrNonWebAddressIsOffline)
 {
     for (const char *address : {"", "file:///etc/hostname", "not an address"}) {
         SetProbe(QString::fromLatin1(address));
-        tv::NoInternet = false;
+        tv::InternetState()->Set(true);
         EXPECT_FALSE(tv::CheckInternet()) << address;
-        EXPECT_TRUE(tv::NoInternet);
+        EXPECT_TRUE(tv::NoInternet());
     }
 }
 

@@ -98,7 +98,7 @@ TframeCalc_HCPenalties::TframeCalc_HCPenalties(QWidget *parent) : TCalcFrameBase
         ed_fast_debt_sum->setText(QStringLiteral("0"));
     }
     RateChanged();
-    FAll->actImport->setEnabled(!NoInternet);
+    FAll->actImport->setEnabled(!NoInternet());
     pcCalcMode->setCurrentIndex(0);
     SetCalcActionEnabled(cptRun, true);
 }
@@ -555,9 +555,9 @@ void TframeCalc_HCPenalties::SynchronizeAllDataBlocks(bool ADirection)
 void TframeCalc_HCPenalties::CheckActions()
 {
     // the internet check may have finished since the imports were set up
-    FAll->actImport->setEnabled(!NoInternet);
+    FAll->actImport->setEnabled(!NoInternet());
     for (TframeHCPenaltiesItem *p : Pages())
-        p->panel->actImport->setEnabled(!NoInternet);
+        p->panel->actImport->setEnabled(!NoInternet());
     if (pcCalcMode->currentIndex() == 0) {
         // the fast mode needs no table
         SetCalcActionEnabled(cptRun, true);
@@ -568,7 +568,7 @@ void TframeCalc_HCPenalties::CheckActions()
         rows = FAll->model()->Rows().size();
     else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
         rows = p->Rows().size();
-    SetCalcActionEnabled(cptRun, !NoInternet && ed_stop->date().isValid() && rows > 0);
+    SetCalcActionEnabled(cptRun, !NoInternet() && ed_stop->date().isValid() && rows > 0);
 }
 
 bool TframeCalc_HCPenalties::eventFilter(QObject *watched, QEvent *event)

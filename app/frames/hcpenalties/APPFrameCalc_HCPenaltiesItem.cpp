@@ -44,7 +44,7 @@ TframeHCPenaltiesItem::TframeHCPenaltiesItem(QWidget *parent) : QWidget(parent),
     panel = new THCRowsPanel(THCRowsModel::Premise, QStringLiteral("Данные для расчета не загружены"), this);
     lay->addWidget(panel, 1);
 
-    panel->actImport->setEnabled(!NoInternet);
+    panel->actImport->setEnabled(!NoInternet());
     connect(panel->actAddRec, &QAction::triggered, this, [this] { actAddRecExecute(); });
     connect(panel->actDelRec, &QAction::triggered, this, [this] { actDelRecExecute(); });
     connect(panel->actClear, &QAction::triggered, this, [this] { actClearExecute(); });

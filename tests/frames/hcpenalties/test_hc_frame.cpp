@@ -102,8 +102,8 @@ protected:
     void SetUp() override
     {
         InitAppConfig();
-        FOldNoInternet = NoInternet;
-        NoInternet = false; // as after a successful internet check
+        FOldNoInternet = NoInternet();
+        InternetState()->Set(true); // as after a successful internet check
         ASSERT_TRUE(FDir.isValid());
         AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
                                FServer.Base());
@@ -145,7 +145,7 @@ protected:
 
     void TearDown() override
     {
-        NoInternet = FOldNoInternet;
+        InternetState()->Set(!FOldNoInternet);
         TCalcFrameBase::SetFileDialogRunner(FOldFileDialog);
         HCDialogs() = FOldDialogs;
         SetMessageSink(FOldSink);
@@ -643,7 +643,7 @@ TEST_F(HCFrameTest, DroppedFilesImportOnlyTheFirst)
 
 TEST_F(HCFrameTest, ImportNeedsTheInternetAndRowFormRefusesBadRows)
 {
-    NoInternet = true;
+    InternetState()->Set(false);
     auto f = NewFrame();
     auto *p = AddPremise(*f, QStringLiteral("Кв. 1"));
     EXPECT_FALSE(p->panel->actImport->isEnabled());
@@ -651,7 +651,7 @@ TEST_F(HCFrameTest, ImportNeedsTheInternetAndRowFormRefusesBadRows)
     f->pcCalcMode->setCurrentIndex(1);
     EXPECT_FALSE(FStates[cptRun]);
     // a check that succeeds later enables the imports with the next change
-    NoInternet = false;
+    InternetState()->Set(true);
     auto *q = AddPremise(*f, QStringLiteral("Кв. 2"));
     EXPECT_TRUE(q->panel->actImport->isEnabled());
     EXPECT_TRUE(p->panel->actImport->isEnabled());
