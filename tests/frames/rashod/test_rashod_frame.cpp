@@ -2,7 +2,7 @@
 // contract, the grids with their buttons, look-ups and navigator, the share of
 // the claim and the result text of every case result.
 
-#include "frames/raschod/APPFrameCalc_Rashod.h"
+#include "frames/rashod/APPFrameCalc_Rashod.h"
 
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
@@ -22,7 +22,7 @@
 #include <memory>
 
 using namespace tv;
-using namespace tv::raschod;
+using namespace tv::rashod;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)

@@ -1,4 +1,4 @@
-#include "frames/raschod/APPFrameCalc_Rashod.h"
+#include "frames/rashod/APPFrameCalc_Rashod.h"
 
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 namespace {
 
@@ -407,4 +407,4 @@ void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
 
 TV_REGISTER_FRAME(TframeCalc_Rashod)
 
-} // namespace tv::raschod
+} // namespace tv::rashod

@@ -1,13 +1,13 @@
-#include "frames/raschod/RaschodCalculator.h"
+#include "frames/rashod/RaschodCalculator.h"
 
 #include <gtest/gtest.h>
 
 using namespace tv;
-using namespace tv::raschod;
+using namespace tv::rashod;
 
 using tv::Money;
 using tv::Ratio;
-using namespace tv::raschod;
+using namespace tv::rashod;
 
 namespace tv {
 void PrintTo(const Money &m, std::ostream *os)

@@ -1,10 +1,10 @@
-#include "frames/raschod/RaschodCalculator.h"
+#include "frames/rashod/RaschodCalculator.h"
 
 #include "core/CalcError.h"
 
 #include <QHash>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 namespace {
 
@@ -105,4 +105,4 @@ TFinalDistribution TRaschodCalculator::CalculateDistribution(const QList<TPartic
     return result;
 }
 
-} // namespace tv::raschod
+} // namespace tv::rashod

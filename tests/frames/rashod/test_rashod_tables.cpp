@@ -2,7 +2,7 @@
 // defaults, per-bearer numbering and names, removing rows with what depends
 // on them, the grids' models, the share of the claim and the result text.
 
-#include "frames/raschod/RaschodTables.h"
+#include "frames/rashod/RaschodTables.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -11,7 +11,7 @@
 
 using tv::Money;
 using tv::Ratio;
-using namespace tv::raschod;
+using namespace tv::rashod;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)

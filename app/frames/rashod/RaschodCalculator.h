@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 enum TParticipantRole : int {
     prPlaintiff = 0,
@@ -99,4 +99,4 @@ public:
                                                     const TFinalCourtDecision &Decision);
 };
 
-} // namespace tv::raschod
+} // namespace tv::rashod

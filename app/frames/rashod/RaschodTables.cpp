@@ -1,11 +1,11 @@
-#include "frames/raschod/RaschodTables.h"
+#include "frames/rashod/RaschodTables.h"
 
 #include <QHash>
 #include <QUuid>
 
 #include <algorithm>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 namespace {
 
@@ -496,4 +496,4 @@ QList<TExpenseAssessment> TRaschodTables::Assessments() const
     return out;
 }
 
-} // namespace tv::raschod
+} // namespace tv::rashod

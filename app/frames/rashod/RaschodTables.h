@@ -6,7 +6,7 @@
 // participant with its expenses), table models for the grids, and the reading
 // of the decision and the text of the result. No widgets.
 
-#include "frames/raschod/RaschodCalculator.h"
+#include "frames/rashod/RaschodCalculator.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 struct TParticipantRow
 {
@@ -191,4 +191,4 @@ private:
     TRaschodTableModel FAssessmentsModel;
 };
 
-} // namespace tv::raschod
+} // namespace tv::rashod

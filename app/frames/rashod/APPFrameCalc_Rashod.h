@@ -4,7 +4,7 @@
 // they bore, the court's assessments and the outcome of the case; Run shows
 // how the expenses are distributed. Nothing is saved or printed.
 
-#include "frames/raschod/RaschodTables.h"
+#include "frames/rashod/RaschodTables.h"
 #include "shell/APPFrameBase.h"
 
 #include <QStyledItemDelegate>
@@ -20,7 +20,7 @@ class QTabWidget;
 class QTextBrowser;
 class QToolButton;
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 // A grid whose typed value can be posted from outside (Run while a cell is
 // still being edited).
@@ -109,4 +109,4 @@ private:
     QSplitter *FSplitter = nullptr;
 };
 
-} // namespace tv::raschod
+} // namespace tv::rashod
