@@ -323,7 +323,13 @@ void TframeCalc_Rashod::DeleteCurrent(TGrid *grid, const QString &question, cons
 
 void TframeCalc_Rashod::DeleteParticipantClick()
 {
-    DeleteCurrent(gridParticipants, QStringLiteral("Удалить выбранного участника?"),
+    // the question names what goes with the participant
+    const int row = gridParticipants->currentIndex().row();
+    const bool hasExpenses =
+        row >= 0 && row < FTables.ParticipantRows().size() &&
+        std::any_of(FTables.ExpenseRows().cbegin(), FTables.ExpenseRows().cend(),
+                    [&](const TExpenseRow &e) { return e.IncurredBy == FTables.ParticipantRows().at(row).ID; });
+    DeleteCurrent(gridParticipants, hasExpenses ? kDeleteParticipantWithExpensesQuestion : kDeleteParticipantQuestion,
                   [this](int row) { FTables.RemoveParticipant(row); });
 }
 
@@ -337,6 +343,21 @@ void TframeCalc_Rashod::DeleteAssessmentClick()
 {
     DeleteCurrent(gridAssessments, QStringLiteral("Удалить выбранную оценку?"),
                   [this](int row) { FTables.RemoveAssessment(row); });
+}
+
+// ---- Closing -----------------------------------------------------------------------
+
+bool TframeCalc_Rashod::IsModified() const
+{
+    return !FTables.ParticipantRows().isEmpty() || !FTables.ExpenseRows().isEmpty();
+}
+
+bool TframeCalc_Rashod::ConfirmClose()
+{
+    if (!IsModified())
+        return true;
+    return tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), kCloseQuestion,
+                          QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
 }
 
 // ---- Run ---------------------------------------------------------------------------
@@ -366,10 +387,10 @@ void TframeCalc_Rashod::Calculate()
         tv::MessageBox(QMessageBox::Critical, tv::AppTitle(), ExceptionText(e));
         return;
     }
-    ShowDistribution(result);
+    ShowDistribution(result, decision.CaseResult);
 }
 
-void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
+void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult)
 {
     QTextDocument *doc = rv->document();
     doc->clear();
@@ -396,7 +417,7 @@ void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
     c.setBlockFormat(centered);
     c.insertText(QStringLiteral("Результаты расчета расходов"), heading);
     c.insertBlock(ruler, normal);
-    QStringList lines = DistributionText(d).split(QLatin1Char('\n'));
+    QStringList lines = DistributionText(d, caseResult).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast(); // the text ends with a line break
     for (const QString &line : lines) {

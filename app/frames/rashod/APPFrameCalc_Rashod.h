@@ -22,6 +22,11 @@ class QToolButton;
 
 namespace tv::rashod {
 
+inline const QString kCloseQuestion = QStringLiteral("Закрыть расчет? Введенные данные будут потеряны.");
+inline const QString kDeleteParticipantQuestion = QStringLiteral("Удалить выбранного участника?");
+inline const QString kDeleteParticipantWithExpensesQuestion =
+    QStringLiteral("Удалить выбранного участника? Вместе с ним будут удалены его расходы и их оценки.");
+
 // A grid whose typed value can be posted from outside (Run while a cell is
 // still being edited).
 class TGrid : public QTableView
@@ -75,7 +80,12 @@ public:
     // A proportion that is not a number from 0 to 1 is refused with a message
     // and leaves the result as it was.
     void Calculate();
-    void ShowDistribution(const TFinalDistribution &d);
+    void ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult);
+
+    // Nothing is ever saved: closing a calculation that holds participants or
+    // expenses asks whether to drop them.
+    bool IsModified() const override;
+    bool ConfirmClose() override;
 
     TRaschodTables &Tables() { return FTables; }
 

@@ -1,5 +1,8 @@
 #include "frames/rashod/RaschodTables.h"
 
+#include "services/PlainTextReport.h"
+#include "services/Texts.h"
+
 #include <QHash>
 #include <QUuid>
 
@@ -8,11 +11,6 @@
 namespace tv::rashod {
 
 namespace {
-
-QString MoneyText(Money m)
-{
-    return QString::fromStdString(m.format(2, Thousands::None));
-}
 
 QString LookupName(const QList<TLookupItem> &items, int key)
 {
@@ -80,7 +78,9 @@ QString NewRowId()
 QString ExpenseNameText(const QString &bearerName, Money amount, int number)
 {
     const QString name = bearerName.isEmpty() ? QStringLiteral("Неизвестный участник") : bearerName;
-    return QStringLiteral("%1 - %2 руб. (№%3)").arg(name, MoneyText(amount)).arg(number);
+    return QStringLiteral("%1 - %2 руб. (№%3)")
+        .arg(name, QString::fromStdString(amount.format(2, Thousands::None)))
+        .arg(number);
 }
 
 std::optional<Ratio> ParseSatisfiedProportion(const QString &text)
@@ -91,17 +91,59 @@ std::optional<Ratio> ParseSatisfiedProportion(const QString &text)
     return r;
 }
 
-QString DistributionText(const TFinalDistribution &d)
+QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult)
 {
-    QString text = QStringLiteral("Итоговые суммы по участникам:\n");
+    QHash<QString, QString> names;
     for (const TParticipantDistribution &p : d.Distributions)
-        text += QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4\n")
-                    .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay), MoneyText(p.NetAmount));
-    text += QStringLiteral("\nПерсонифицированные платежи:\n");
+        names.insert(p.ParticipantId, p.ParticipantName.isEmpty() ? p.ParticipantId : p.ParticipantName);
+    const auto name = [&](const QString &id) { return names.value(id, id); };
+    const auto payment = [&](const QString &from, const QString &to, Money amount) {
+        return QStringLiteral("%1 → %2: %3").arg(name(from), name(to), MoneyText(amount));
+    };
+
+    TPlainTextReport report;
+    report.Line(QStringLiteral("Итоговые суммы по участникам:"));
+    for (const TParticipantDistribution &p : d.Distributions)
+        report.Line(
+            QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4")
+                .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay), MoneyText(p.NetAmount)));
+
+    report.Heading(QStringLiteral("Персонифицированные платежи:"));
+    if (d.PersonalizedPayments.isEmpty())
+        report.Line(QStringLiteral("Платежей нет."));
     for (const TPersonalizedPayment &p : d.PersonalizedPayments)
-        text += QStringLiteral("От: %1 -> Кому: %2, Сумма: %3\n")
-                    .arg(p.FromParticipantId, p.ToParticipantId, MoneyText(p.Amount));
-    return text;
+        report.Line(payment(p.FromParticipantId, p.ToParticipantId, p.Amount));
+
+    // Two participants who owe each other settle the difference.
+    QStringList setOff;
+    for (qsizetype i = 0; i < d.PersonalizedPayments.size(); ++i) {
+        const TPersonalizedPayment &a = d.PersonalizedPayments[i];
+        for (qsizetype j = i + 1; j < d.PersonalizedPayments.size(); ++j) {
+            const TPersonalizedPayment &b = d.PersonalizedPayments[j];
+            if (a.FromParticipantId != b.ToParticipantId || a.ToParticipantId != b.FromParticipantId)
+                continue;
+            if (a.Amount == b.Amount)
+                setOff << QStringLiteral("%1 и %2 ничего не должны друг другу")
+                              .arg(name(a.FromParticipantId), name(a.ToParticipantId));
+            else if (a.Amount > b.Amount)
+                setOff << payment(a.FromParticipantId, a.ToParticipantId, a.Amount - b.Amount);
+            else
+                setOff << payment(b.FromParticipantId, b.ToParticipantId, b.Amount - a.Amount);
+        }
+    }
+    if (!setOff.isEmpty()) {
+        report.Heading(QStringLiteral("После зачета встречных платежей:"));
+        for (const QString &line : std::as_const(setOff))
+            report.Line(line);
+    }
+
+    if (caseResult == crWithdrawal) {
+        report.Line();
+        report.Line(QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
+                                   "требование после предъявления иска, расходы истца возмещает ответчик "
+                                   "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
+    }
+    return report.Text() + QLatin1Char('\n');
 }
 
 QString GridAmountText(Money amount)

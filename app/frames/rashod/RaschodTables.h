@@ -65,8 +65,10 @@ QString ExpenseNameText(const QString &bearerName, tv::Money amount, int number)
 std::optional<tv::Ratio> ParseSatisfiedProportion(const QString &text);
 
 // The result as the frame shows it, lines separated by '\n' (the last line
-// ends with one too). Amounts with a decimal comma and no thousands grouping.
-QString DistributionText(const TFinalDistribution &d);
+// ends with one too): each participant's sums, every payment, the balance of
+// two participants who owe each other, and for a withdrawn claim what changes
+// when the defendant satisfied it after it was filed. Amounts as MoneyText.
+QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult);
 
 // Amounts in the grids: "1 500,00 руб".
 QString GridAmountText(tv::Money amount);

@@ -258,8 +258,9 @@ TEST(RaschodTables, SatisfiedProportionIsADecisionFromZeroToOne)
         SCOPED_TRACE(c.text);
         const std::optional<Ratio> got = ParseSatisfiedProportion(QString::fromUtf8(c.text));
         ASSERT_EQ(got.has_value(), c.share.has_value());
-        if (got)
+        if (got) {
             EXPECT_TRUE(*got == *c.share);
+        }
     }
 }
 
@@ -291,18 +292,65 @@ TEST(RaschodTables, ResultTextAndCalculatorInputs)
 
     const TFinalDistribution d = TRaschodCalculator::CalculateDistribution(
         people, t.Expenses(), assessments, TFinalCourtDecision{crPartialSatisfaction, Ratio{1, 2}});
-    // 333,33 / 2 = 166,665 is shown rounded half away from zero
-    EXPECT_EQ(DistributionText(d),
+    // 333,33 / 2 = 166,665 is recovered rounded half away from zero
+    EXPECT_EQ(DistributionText(d, crPartialSatisfaction),
               QStringLiteral("Итоговые суммы по участникам:\n"
-                             "Участник: Участник №1, Получить: 166,67, Заплатить: 0,00, Итог: -833,34\n"
+                             "Участник: Участник №1, Получить: 166,67, Заплатить: 0,00, Итог: -833,33\n"
                              "Участник: Ответчик, Получить: 0,00, Заплатить: 166,67, Итог: -166,67\n"
                              "\n"
-                             "Персонифицированные платежи:\n"));
+                             "Персонифицированные платежи:\n"
+                             "Ответчик → Участник №1: 166,67\n"));
+}
 
-    TFinalDistribution withPayment;
-    withPayment.PersonalizedPayments.append({QStringLiteral("A"), QStringLiteral("B"), Money::fromKopecks(123456)});
-    EXPECT_EQ(DistributionText(withPayment), QStringLiteral("Итоговые суммы по участникам:\n"
-                                                            "\n"
-                                                            "Персонифицированные платежи:\n"
-                                                            "От: A -> Кому: B, Сумма: 1234,56\n"));
+TEST(RaschodTables, ResultTextListsPaymentsAndTheBalanceAfterSetOff)
+{
+    TFinalDistribution d;
+    d.Distributions = {{"P", "Истец", Money::fromRoubles(63200), Money::fromRoubles(16000), Money::fromRoubles(37920),
+                        Money::fromRoubles(-41280)},
+                       {"D", "Ответчик 1", Money::fromRoubles(40000), Money::fromRoubles(37920),
+                        Money::fromRoubles(16000), Money::fromRoubles(-61920)},
+                       {"D2", "", Money(), Money(), Money(), Money()}};
+    d.PersonalizedPayments = {{"D", "P", Money::fromRoubles(37920)},
+                              {"P", "D", Money::fromRoubles(16000)},
+                              {"D2", "P", Money::fromKopecks(123456789)},
+                              {"P", "D2", Money::fromKopecks(123456789)}};
+    const QString text = DistributionText(d, crPartialSatisfaction);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList want = {
+        QStringLiteral("Итоговые суммы по участникам:"),
+        QStringLiteral("Участник: Истец, Получить: 37\u00A0920,00, Заплатить: 16\u00A0000,00, Итог: -41\u00A0280,00"),
+        QStringLiteral(
+            "Участник: Ответчик 1, Получить: 16\u00A0000,00, Заплатить: 37\u00A0920,00, Итог: -61\u00A0920,00"),
+        QStringLiteral("Участник: , Получить: 0,00, Заплатить: 0,00, Итог: 0,00"),
+        QString(),
+        QStringLiteral("Персонифицированные платежи:"),
+        QStringLiteral("Ответчик 1 → Истец: 37\u00A0920,00"),
+        QStringLiteral("Истец → Ответчик 1: 16\u00A0000,00"),
+        QStringLiteral("D2 → Истец: 1\u00A0234\u00A0567,89"),
+        QStringLiteral("Истец → D2: 1\u00A0234\u00A0567,89"),
+        QString(),
+        QStringLiteral("После зачета встречных платежей:"),
+        QStringLiteral("Ответчик 1 → Истец: 21\u00A0920,00"),
+        QStringLiteral("D2 и Истец ничего не должны друг другу"),
+        QString(),
+    };
+    EXPECT_EQ(lines, want);
+}
+
+TEST(RaschodTables, ResultTextWithoutPaymentsAndForAWithdrawnClaim)
+{
+    TFinalDistribution d;
+    d.Distributions = {{"P", "Истец", Money(), Money(), Money(), Money()}};
+    EXPECT_EQ(DistributionText(d, crSettlement),
+              QStringLiteral("Итоговые суммы по участникам:\n"
+                             "Участник: Истец, Получить: 0,00, Заплатить: 0,00, Итог: 0,00\n"
+                             "\n"
+                             "Персонифицированные платежи:\n"
+                             "Платежей нет.\n"));
+    const QStringList withdrawn = DistributionText(d, crWithdrawal).split(QLatin1Char('\n'));
+    ASSERT_EQ(withdrawn.size(), 8);
+    EXPECT_EQ(withdrawn[5], QString());
+    EXPECT_EQ(withdrawn[6], QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
+                                           "требование после предъявления иска, расходы истца возмещает ответчик "
+                                           "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
 }
