@@ -1,6 +1,5 @@
 #include "frames/rashod/APPFrameCalc_Rashod.h"
 
-#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/FrameRegistry.h"
 
@@ -51,8 +50,7 @@ QList<QPair<QVariant, QString>> LookupItems(const QList<TLookupItem> &items)
 
 bool Confirmed(const QString &question)
 {
-    return tv::MessageBox(QMessageBox::Question, tv::AppTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ShowMsg(question, TMsgKind::Question) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -214,14 +212,14 @@ void TframeCalc_Rashod::BuildLayout()
     PageControl->addTab(tsAssessments, QStringLiteral("Оценки"));
 
     // look-up columns
-    gridParticipants->setColumnHidden(TRaschodTables::pcID, true);
+    gridParticipants->setColumnHidden(TRashodTables::pcID, true);
     gridParticipants->setItemDelegateForColumn(
-        TRaschodTables::pcRole, new TLookupDelegate([] { return LookupItems(RoleLookup()); }, gridParticipants));
-    gridParticipants->setColumnWidth(TRaschodTables::pcName, 220);
+        TRashodTables::pcRole, new TLookupDelegate([] { return LookupItems(RoleLookup()); }, gridParticipants));
+    gridParticipants->setColumnWidth(TRashodTables::pcName, 220);
 
-    gridExpenses->setColumnHidden(TRaschodTables::ecID, true);
-    gridExpenses->setColumnHidden(TRaschodTables::ecExpenseName, true);
-    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecIncurredBy,
+    gridExpenses->setColumnHidden(TRashodTables::ecID, true);
+    gridExpenses->setColumnHidden(TRashodTables::ecExpenseName, true);
+    gridExpenses->setItemDelegateForColumn(TRashodTables::ecIncurredBy,
                                            new TLookupDelegate(
                                                [this] {
                                                    QList<QPair<QVariant, QString>> out;
@@ -230,10 +228,10 @@ void TframeCalc_Rashod::BuildLayout()
                                                    return out;
                                                },
                                                gridExpenses));
-    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecAmount, new TAmountDelegate(gridExpenses));
-    gridExpenses->setColumnWidth(TRaschodTables::ecIncurredBy, 220);
+    gridExpenses->setItemDelegateForColumn(TRashodTables::ecAmount, new TAmountDelegate(gridExpenses));
+    gridExpenses->setColumnWidth(TRashodTables::ecIncurredBy, 220);
 
-    gridAssessments->setItemDelegateForColumn(TRaschodTables::acExpenseId,
+    gridAssessments->setItemDelegateForColumn(TRashodTables::acExpenseId,
                                               new TLookupDelegate(
                                                   [this] {
                                                       QList<QPair<QVariant, QString>> out;
@@ -243,10 +241,10 @@ void TframeCalc_Rashod::BuildLayout()
                                                   },
                                                   gridAssessments));
     gridAssessments->setItemDelegateForColumn(
-        TRaschodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
-    gridAssessments->setItemDelegateForColumn(TRaschodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
-    gridAssessments->setColumnWidth(TRaschodTables::acExpenseId, 320);
-    gridAssessments->setColumnWidth(TRaschodTables::acStatus, 120);
+        TRashodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
+    gridAssessments->setItemDelegateForColumn(TRashodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
+    gridAssessments->setColumnWidth(TRashodTables::acExpenseId, 320);
+    gridAssessments->setColumnWidth(TRashodTables::acStatus, 120);
 
     // the decision
     tsDecision = new QWidget(PageControl);
@@ -276,6 +274,16 @@ void TframeCalc_Rashod::BuildLayout()
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setChildrenCollapsible(false);
     FSplitter->setSizes({600, 400});
+
+    // a result shown for other inputs must not be taken for theirs
+    for (TRashodTableModel *m : {FTables.ParticipantsModel(), FTables.ExpensesModel(), FTables.AssessmentsModel()}) {
+        connect(m, &QAbstractItemModel::dataChanged, this, &TframeCalc_Rashod::ResultOutOfDate);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &TframeCalc_Rashod::ResultOutOfDate);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, &TframeCalc_Rashod::ResultOutOfDate);
+        connect(m, &QAbstractItemModel::modelReset, this, &TframeCalc_Rashod::ResultOutOfDate);
+    }
+    connect(cbCaseResult, &QComboBox::currentIndexChanged, this, &TframeCalc_Rashod::ResultOutOfDate);
+    connect(edSatisfiedProp, &QLineEdit::textEdited, this, &TframeCalc_Rashod::ResultOutOfDate);
 }
 
 // ---- Buttons -----------------------------------------------------------------------
@@ -354,40 +362,79 @@ bool TframeCalc_Rashod::IsModified() const
 
 bool TframeCalc_Rashod::ConfirmClose()
 {
-    if (!IsModified())
-        return true;
-    return tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), kCloseQuestion,
-                          QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
+    return !IsModified() || Confirmed(kCloseQuestion);
 }
 
 // ---- Run ---------------------------------------------------------------------------
 
-void TframeCalc_Rashod::Calculate()
+TRashodInputs TframeCalc_Rashod::ReadInputs()
 {
+    // a value still being typed counts
     for (TGrid *g : {gridParticipants, gridExpenses, gridAssessments})
         g->PostEdit();
+    TRashodInputs in;
+    in.Participants = FTables.ParticipantRows();
+    in.Expenses = FTables.ExpenseRows();
+    in.Assessments = FTables.AssessmentRows();
+    in.CaseResult = cbCaseResult->currentIndex();
+    in.SatisfiedProportion = edSatisfiedProp->text();
+    return in;
+}
 
-    const std::optional<Ratio> share = ParseSatisfiedProportion(edSatisfiedProp->text());
-    if (!share) {
+void TframeCalc_Rashod::ShowInputs(const TRashodInputs &inputs)
+{
+    FTables.SetRows(inputs);
+    cbCaseResult->setCurrentIndex(inputs.CaseResult);
+    edSatisfiedProp->setText(inputs.SatisfiedProportion);
+    ResultOutOfDate();
+}
+
+void TframeCalc_Rashod::ShowInputError(const TInputError &error)
+{
+    TGrid *grid = nullptr;
+    switch (error.Field) {
+    case TInputField::Participants: grid = gridParticipants; break;
+    case TInputField::Expenses: grid = gridExpenses; break;
+    case TInputField::Assessments: grid = gridAssessments; break;
+    case TInputField::CaseResult:
+        PageControl->setCurrentWidget(tsDecision);
+        cbCaseResult->setFocus();
+        break;
+    case TInputField::SatisfiedProportion:
         PageControl->setCurrentWidget(tsDecision);
         edSatisfiedProp->setFocus();
-        tv::MessageBox(QMessageBox::Warning, tv::AppTitle(),
-                       QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5."));
+        break;
+    }
+    if (grid) {
+        PageControl->setCurrentWidget(grid->parentWidget());
+        FocusRow(grid, error.Row);
+        grid->setFocus();
+    }
+    ShowMsg(error.Message, TMsgKind::Warning);
+}
+
+void TframeCalc_Rashod::ResultOutOfDate()
+{
+    if (!rv->document()->isEmpty())
+        rv->clear();
+    rv->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+}
+
+void TframeCalc_Rashod::Calculate()
+{
+    const TRashodInputs inputs = ReadInputs();
+    if (const std::optional<TInputError> error = ValidateInputs(inputs)) {
+        ShowInputError(*error);
         return;
     }
-    TFinalCourtDecision decision;
-    decision.CaseResult = TCaseResult(cbCaseResult->currentIndex());
-    decision.SatisfiedClaimsProportion = *share;
-
     TFinalDistribution result;
     try {
-        result = TRaschodCalculator::CalculateDistribution(FTables.Participants(), FTables.Expenses(),
-                                                           FTables.Assessments(), decision);
+        result = CalculateInputs(inputs);
     } catch (const tv::CalcError &e) {
-        tv::MessageBox(QMessageBox::Critical, tv::AppTitle(), ExceptionText(e));
+        ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
-    ShowDistribution(result, decision.CaseResult);
+    ShowDistribution(result, TCaseResult(inputs.CaseResult));
 }
 
 void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult)

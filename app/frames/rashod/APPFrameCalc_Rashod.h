@@ -4,7 +4,8 @@
 // they bore, the court's assessments and the outcome of the case; Run shows
 // how the expenses are distributed. Nothing is saved or printed.
 
-#include "frames/rashod/RaschodTables.h"
+#include "frames/rashod/RashodInputs.h"
+#include "frames/rashod/RashodTables.h"
 #include "shell/APPFrameBase.h"
 
 #include <QStyledItemDelegate>
@@ -76,10 +77,14 @@ public:
 
     void RunCalc() override { Calculate(); }
 
-    // Reads the tables and the decision, computes and shows the distribution.
-    // A proportion that is not a number from 0 to 1 is refused with a message
-    // and leaves the result as it was.
+    // Run: reads the inputs, validates them, computes once and shows the
+    // distribution. Refused inputs are named in a message, with the focus on
+    // them, and leave the result as it was.
     void Calculate();
+    // The inputs as the widgets hold them (open cell editors are posted first).
+    TRashodInputs ReadInputs();
+    // Puts the inputs into the widgets.
+    void ShowInputs(const TRashodInputs &inputs);
     void ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult);
 
     // Nothing is ever saved: closing a calculation that holds participants or
@@ -87,7 +92,7 @@ public:
     bool IsModified() const override;
     bool ConfirmClose() override;
 
-    TRaschodTables &Tables() { return FTables; }
+    TRashodTables &Tables() { return FTables; }
 
     // The button handlers (deleting asks first).
     void AddParticipantClick();
@@ -109,13 +114,18 @@ public:
 
 private:
     void BuildLayout();
+    // The tab, row or edit of a refused input to the front, and its message.
+    void ShowInputError(const TInputError &error);
+    // An input changed: the result shown no longer matches, so it goes and the
+    // view says why (nothing is saved or printed here, so no state is reported).
+    void ResultOutOfDate();
     QWidget *BuildGridPage(TGrid *&grid, QAbstractItemModel *model, QPushButton *&add, QPushButton *&del,
                            const char *name, std::function<void()> onAdd, std::function<void()> onDelete);
     // Deletes the grid's current row after Yes to the question.
     void DeleteCurrent(TGrid *grid, const QString &question, const std::function<void(int row)> &remove);
     static void FocusRow(TGrid *grid, int row);
 
-    TRaschodTables FTables;
+    TRashodTables FTables;
     QSplitter *FSplitter = nullptr;
 };
 

@@ -36,7 +36,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-using T = TRaschodTables;
+using T = TRashodTables;
 
 const QString kProportionMessage = QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5.");
 
@@ -474,15 +474,117 @@ TEST_F(RashodFrameTest, RunPostsAnOpenEditorAndReportsAFailedCalculation)
         QStringLiteral("Участник: Истец Иванов, Получить: 13\u00A0000,00, Заплатить: 0,00, Итог: -2\u00A0000,00"));
     EXPECT_TRUE(FMessages.empty());
 
-    // sums beyond the range of money stop the calculation with a message
-    const QString before = f->rv->toPlainText();
+    // sums beyond the range of money stop the calculation with a message; the
+    // result of the earlier amounts went when they were edited
     TypeCell(f->gridExpenses, 0, T::ecAmount, QStringLiteral("900000000000000"));
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("900000000000000"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].first, QMessageBox::Critical);
     EXPECT_FALSE(FMessages[0].second.isEmpty());
-    EXPECT_EQ(f->rv->toPlainText(), before);
+    EXPECT_TRUE(f->rv->document()->isEmpty());
+    EXPECT_EQ(f->rv->placeholderText(), QString::fromUtf8(kDocumentOutOfDateText));
+}
+
+TEST_F(RashodFrameTest, AnEditedInputTakesTheResultAwayWithoutReportingAChange)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    const struct
+    {
+        const char *name;
+        std::function<void(TframeCalc_Rashod &)> edit;
+    } edits[] = {
+        {"a participant's name", [](TframeCalc_Rashod &f) { TypeCell(f.gridParticipants, 2, T::pcName, "Сидоров"); }},
+        {"a role", [](TframeCalc_Rashod &f) { Choose(f.gridParticipants, 2, T::pcRole, QStringLiteral("Другое")); }},
+        {"an amount", [](TframeCalc_Rashod &f) { TypeCell(f.gridExpenses, 0, T::ecAmount, "12000"); }},
+        {"a new expense", [](TframeCalc_Rashod &f) { f.btnAddExpense->click(); }},
+        {"a deleted expense",
+         [](TframeCalc_Rashod &f) {
+             f.gridExpenses->setCurrentIndex(f.gridExpenses->model()->index(3, T::ecAmount));
+             f.btnDeleteExpense->click();
+         }},
+        {"an accepted amount",
+         [](TframeCalc_Rashod &f) { TypeCell(f.gridAssessments, 1, T::acAcceptedAmount, "3000"); }},
+        {"the case result", [](TframeCalc_Rashod &f) { f.cbCaseResult->setCurrentIndex(crRejection); }},
+        {"the share", [](TframeCalc_Rashod &f) { QTest::keyClicks(f.edSatisfiedProp, "5"); }},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.name);
+        f->cbCaseResult->setCurrentIndex(crFullSatisfaction);
+        f->edSatisfiedProp->setText(QStringLiteral("1"));
+        f->GetCalcActions()->Run();
+        ASSERT_GT(Doc(*f).size(), 3);
+        e.edit(*f);
+        EXPECT_TRUE(f->rv->document()->isEmpty());
+        EXPECT_EQ(f->rv->placeholderText(), QString::fromUtf8(kDocumentOutOfDateText));
+    }
+    EXPECT_TRUE(FReports.empty());
+}
+
+TEST_F(RashodFrameTest, ShowsAModelAndReadsItBack)
+{
+    TRashodInputs in;
+    in.Participants = {{"{P}", "Истец Иванов", prPlaintiff}, {"{D}", "ООО \"Строй\"", prDefendant}};
+    in.Expenses = {{"{E1}", "{P}", Money::fromRoubles(63200), "", 1},
+                   {"{E2}", "{D}", Money::fromRoubles(40000), "", 1}};
+    in.Assessments = {{"{E1}", asAccepted, Money::fromRoubles(63200)}, {"{E2}", asAccepted, Money::fromRoubles(40000)}};
+    in.CaseResult = crPartialSatisfaction;
+    in.SatisfiedProportion = QStringLiteral("0,6");
+
+    auto f = NewFrame();
+    f->ShowInputs(in);
+    EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcName), QStringLiteral("ООО \"Строй\""));
+    EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcRole), QStringLiteral("Ответчик"));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecIncurredBy), QStringLiteral("ООО \"Строй\""));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Истец Иванов - 63200,00 руб. (№1)"));
+    EXPECT_EQ(f->cbCaseResult->currentIndex(), int(crPartialSatisfaction));
+    EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("0,6"));
+
+    const TRashodInputs back = f->ReadInputs();
+    ASSERT_EQ(back.Participants.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.Participants[i].ID, in.Participants[i].ID);
+        EXPECT_EQ(back.Participants[i].Name, in.Participants[i].Name);
+        EXPECT_EQ(back.Participants[i].Role, in.Participants[i].Role);
+        EXPECT_EQ(back.Expenses[i].ID, in.Expenses[i].ID);
+        EXPECT_EQ(back.Expenses[i].IncurredBy, in.Expenses[i].IncurredBy);
+        EXPECT_EQ(back.Expenses[i].Amount, in.Expenses[i].Amount);
+        EXPECT_EQ(back.Assessments[i].ExpenseId, in.Assessments[i].ExpenseId);
+        EXPECT_EQ(back.Assessments[i].Status, in.Assessments[i].Status);
+        EXPECT_EQ(back.Assessments[i].AcceptedAmount, in.Assessments[i].AcceptedAmount);
+    }
+    EXPECT_EQ(back.CaseResult, in.CaseResult);
+    EXPECT_EQ(back.SatisfiedProportion, in.SatisfiedProportion);
+
+    // Run shows the model's text under the title
+    f->GetCalcActions()->Run();
+    EXPECT_TRUE(FMessages.empty());
+    QStringList expected = DistributionText(CalculateInputs(in), crPartialSatisfaction).split(QLatin1Char('\n'));
+    expected.removeLast(); // the text ends with a line break
+    EXPECT_EQ(Doc(*f), QStringList({QStringLiteral("Результаты расчета расходов"), QString()}) + expected);
+    EXPECT_EQ(Doc(*f).at(7), QStringLiteral("ООО \"Строй\" → Истец Иванов: 37\u00A0920,00"));
+}
+
+TEST_F(RashodFrameTest, ARefusedInputIsShownWithItsMessage)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    f->GetCalcActions()->Run();
+    ASSERT_GT(Doc(*f).size(), 3);
+    // the second assessment made for the first expense as well
+    f->PageControl->setCurrentIndex(0);
+    Choose(f->gridAssessments, 1, T::acExpenseId, ExpenseNames(*f).at(0));
+    f->rv->setPlainText(QStringLiteral("прежний результат"));
+    f->PageControl->setCurrentIndex(0);
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0],
+              std::make_pair(QMessageBox::Warning, QStringLiteral("Оценки, строка 2: этот расход уже оценен в строке 1 "
+                                                                  "(столбец «ID расхода»).")));
+    EXPECT_EQ(f->PageControl->currentWidget(), f->tsAssessments);
+    EXPECT_EQ(f->gridAssessments->currentIndex().row(), 1);
+    EXPECT_EQ(f->rv->toPlainText(), QStringLiteral("прежний результат"));
 }
 
 TEST_F(RashodFrameTest, ClosingATabThatHoldsInputsAsksFirst)
