@@ -106,12 +106,13 @@ public:
     // True between InputsChanged and the next DocumentReady.
     bool DocumentOutOfDate() const { return FDocumentOutOfDate; }
     // Unsaved changes: Save was reported enabled since the frame started or was last
-    // saved or loaded, and the frame can save.
-    bool IsModified() const;
+    // saved or loaded, and the frame can save. A frame that never saves may answer
+    // whether closing would lose what was typed.
+    virtual bool IsModified() const;
     // Before the calculation closes: with unsaved changes, asks "Сохранить изменения в
     // расчете?" (Да saves first, Нет drops them, Отмена keeps the calculation open).
-    // True when the calculation may close.
-    bool ConfirmClose();
+    // True when the calculation may close. A frame that never saves asks its own question.
+    virtual bool ConfirmClose();
     // The input that takes the focus when the calculation opens (none: null).
     virtual QWidget *FirstInput() const { return nullptr; }
 

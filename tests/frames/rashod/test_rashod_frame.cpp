@@ -2,7 +2,7 @@
 // contract, the grids with their buttons, look-ups and navigator, the share of
 // the claim and the result text of every case result.
 
-#include "frames/raschod/APPFrameCalc_Rashod.h"
+#include "frames/rashod/APPFrameCalc_Rashod.h"
 
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
@@ -11,18 +11,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace tv;
-using namespace tv::raschod;
+using namespace tv::rashod;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -33,7 +36,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-using T = TRaschodTables;
+using T = TRashodTables;
 
 const QString kProportionMessage = QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5.");
 
@@ -141,7 +144,11 @@ protected:
         return out;
     }
 
-    static QStringList Doc(TframeCalc_Rashod &f) { return f.rv->toPlainText().split(QLatin1Char('\n')); }
+    // The text as shown, no-break spaces kept (plain text turns them into spaces).
+    static QStringList Doc(TframeCalc_Rashod &f)
+    {
+        return f.rv->document()->toRawText().split(QChar(QChar::ParagraphSeparator));
+    }
 
     // A plaintiff, two defendants and three expenses with their assessments:
     // plaintiff 10 000 accepted and 5 000 reduced to 4 000, first defendant
@@ -221,7 +228,7 @@ TEST_F(RashodFrameTest, StartsWithFourTabsAndOnlyTheRunCommand)
     a->Run();
     EXPECT_EQ(Doc(*f), (QStringList{QStringLiteral("Результаты расчета расходов"), QString(),
                                     QStringLiteral("Итоговые суммы по участникам:"), QString(),
-                                    QStringLiteral("Персонифицированные платежи:")}));
+                                    QStringLiteral("Персонифицированные платежи:"), QStringLiteral("Платежей нет.")}));
     EXPECT_TRUE(FMessages.empty());
 
     const TFrameClassInfo *info = FrameClassOf(6);
@@ -295,13 +302,15 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
     ASSERT_EQ(f->Tables().AssessmentRows().size(), 1);
     EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 0,00 руб. (№1)"));
 
-    // deleting a participant asks first and takes its expenses and their assessments
+    // deleting a participant asks first, saying that its expenses and their assessments go with it
     f->gridParticipants->setCurrentIndex(f->gridParticipants->model()->index(0, T::pcName));
     FMessages.clear();
     FAnswer = QMessageBox::No;
     f->btnDeleteParticipant->click();
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Question, QStringLiteral("Удалить выбранного участника?")));
+    EXPECT_EQ(FMessages[0],
+              std::make_pair(QMessageBox::Question, QStringLiteral("Удалить выбранного участника? Вместе с ним будут "
+                                                                   "удалены его расходы и их оценки.")));
     EXPECT_EQ(f->Tables().ParticipantRows().size(), 3);
     FAnswer = QMessageBox::Yes;
     f->btnDeleteParticipant->click();
@@ -345,37 +354,60 @@ TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
     BuildCase(*f);
     f->edSatisfiedProp->setText(QStringLiteral("0,5"));
 
+    // the plaintiff's 14 000 accepted, the first defendant's 3 000
     const QString p = QStringLiteral("Участник: Истец Иванов, Получить: %1, Заплатить: %2, Итог: %3");
     const QString d1 = QStringLiteral("Участник: ООО \"Строй\", Получить: %1, Заплатить: %2, Итог: %3");
     const QString d2 = QStringLiteral("Участник: Петров, Получить: %1, Заплатить: %2, Итог: %3");
-    const QString settled[3] = {p.arg("0,00", "0,00", "-15000,00"), d1.arg("0,00", "0,00", "-3000,00"),
-                                d2.arg("0,00", "0,00", "0,00")};
+    const QString payments = QStringLiteral("Персонифицированные платежи:");
+    const QStringList settled = {p.arg("0,00", "0,00", "-15\u00A0000,00"),
+                                 d1.arg("0,00", "0,00", "-3\u00A0000,00"),
+                                 d2.arg("0,00", "0,00", "0,00"),
+                                 QString(),
+                                 payments,
+                                 QStringLiteral("Платежей нет.")};
+    const QStringList plaintiffPays = {p.arg("0,00", "3\u00A0000,00", "-18\u00A0000,00"),
+                                       d1.arg("3\u00A0000,00", "0,00", "0,00"),
+                                       d2.arg("0,00", "0,00", "0,00"),
+                                       QString(),
+                                       payments,
+                                       QStringLiteral("Истец Иванов → ООО \"Строй\": 3\u00A0000,00")};
     struct Case
     {
         int result;
-        QString lines[3];
+        QStringList lines;
     };
     const Case cases[] = {
-        // every defendant owes the whole accepted sum, as the calculator gives it
+        // the defendants pay the plaintiff's accepted expenses in halves
         {crFullSatisfaction,
-         {p.arg("14000,00", "0,00", "-1000,00"), d1.arg("0,00", "17000,00", "-17000,00"),
-          d2.arg("0,00", "17000,00", "-17000,00")}},
+         {p.arg("14\u00A0000,00", "0,00", "-1\u00A0000,00"), d1.arg("0,00", "7\u00A0000,00", "-10\u00A0000,00"),
+          d2.arg("0,00", "7\u00A0000,00", "-7\u00A0000,00"), QString(), payments,
+          QStringLiteral("ООО \"Строй\" → Истец Иванов: 7\u00A0000,00"),
+          QStringLiteral("Петров → Истец Иванов: 7\u00A0000,00")}},
+        // half of 14 000 from the defendants, half of 3 000 to the first one
         {crPartialSatisfaction,
-         {p.arg("7000,00", "0,00", "-8000,00"), d1.arg("0,00", "8500,00", "-8500,00"),
-          d2.arg("0,00", "8500,00", "-8500,00")}},
-        {crRejection,
-         {p.arg("0,00", "17000,00", "-17000,00"), d1.arg("3000,00", "0,00", "0,00"), d2.arg("0,00", "0,00", "0,00")}},
-        {crSettlement, {settled[0], settled[1], settled[2]}},
-        {crWithdrawal, {settled[0], settled[1], settled[2]}},
-        {crDiscontinuation, {settled[0], settled[1], settled[2]}},
+         {p.arg("7\u00A0000,00", "1\u00A0500,00", "-9\u00A0500,00"),
+          d1.arg("1\u00A0500,00", "3\u00A0500,00", "-5\u00A0000,00"), d2.arg("0,00", "3\u00A0500,00", "-3\u00A0500,00"),
+          QString(), payments, QStringLiteral("ООО \"Строй\" → Истец Иванов: 3\u00A0500,00"),
+          QStringLiteral("Петров → Истец Иванов: 3\u00A0500,00"),
+          QStringLiteral("Истец Иванов → ООО \"Строй\": 1\u00A0500,00"), QString(),
+          QStringLiteral("После зачета встречных платежей:"),
+          QStringLiteral("ООО \"Строй\" → Истец Иванов: 2\u00A0000,00")}},
+        {crRejection, plaintiffPays},
+        {crSettlement, settled},
+        {crWithdrawal,
+         plaintiffPays + QStringList{QString(), QStringLiteral("Если истец отказался от иска потому, что ответчик "
+                                                               "добровольно удовлетворил требование после предъявления "
+                                                               "иска, расходы истца возмещает ответчик (ч. 1 ст. 101 "
+                                                               "ГПК РФ), а не истец расходы ответчика.")}},
+        {crDiscontinuation, settled},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.result);
         f->cbCaseResult->setCurrentIndex(c.result);
         f->GetCalcActions()->Run();
-        EXPECT_EQ(Doc(*f), (QStringList{QStringLiteral("Результаты расчета расходов"), QString(),
-                                        QStringLiteral("Итоговые суммы по участникам:"), c.lines[0], c.lines[1],
-                                        c.lines[2], QString(), QStringLiteral("Персонифицированные платежи:")}));
+        EXPECT_EQ(Doc(*f), QStringList({QStringLiteral("Результаты расчета расходов"), QString(),
+                                        QStringLiteral("Итоговые суммы по участникам:")}) +
+                               c.lines);
     }
     EXPECT_TRUE(FMessages.empty());
     EXPECT_TRUE(FReports.empty());
@@ -393,9 +425,18 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
         const char *pay; // null: refused
     };
     const Case cases[] = {
-        {"1.0", "17000,00"}, {"0,5", "8500,00"}, {"0.5", "8500,00"}, {"0,25", "4250,00"},
-        {"0", "0,00"},       {"1", "17000,00"},  {"abc", nullptr},   {"1,5", nullptr},
-        {"-0,5", nullptr},   {"", nullptr},      {"0,5%", nullptr},
+        // the second defendant pays half of the plaintiff's 14 000 × share
+        {"1.0", "7\u00A0000,00"},
+        {"0,5", "3\u00A0500,00"},
+        {"0.5", "3\u00A0500,00"},
+        {"0,25", "1\u00A0750,00"},
+        {"0", "0,00"},
+        {"1", "7\u00A0000,00"},
+        {"abc", nullptr},
+        {"1,5", nullptr},
+        {"-0,5", nullptr},
+        {"", nullptr},
+        {"0,5%", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -406,8 +447,8 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
         f->GetCalcActions()->Run();
         if (c.pay) {
             EXPECT_TRUE(FMessages.empty());
-            ASSERT_EQ(Doc(*f).size(), 8);
-            const QString pay = QString::fromLatin1(c.pay);
+            ASSERT_GE(Doc(*f).size(), 6);
+            const QString pay = QString::fromUtf8(c.pay);
             const QString net = pay == QStringLiteral("0,00") ? pay : QLatin1Char('-') + pay;
             EXPECT_EQ(Doc(*f).at(5), defendant.arg(pay, net));
         } else {
@@ -428,17 +469,160 @@ TEST_F(RashodFrameTest, RunPostsAnOpenEditorAndReportsAFailedCalculation)
     ASSERT_TRUE(f->gridAssessments->IsEditing());
     f->GetCalcActions()->Run();
     EXPECT_FALSE(f->gridAssessments->IsEditing());
-    EXPECT_EQ(Doc(*f).at(3),
-              QStringLiteral("Участник: Истец Иванов, Получить: 13000,00, Заплатить: 0,00, Итог: -2000,00"));
+    EXPECT_EQ(
+        Doc(*f).at(3),
+        QStringLiteral("Участник: Истец Иванов, Получить: 13\u00A0000,00, Заплатить: 0,00, Итог: -2\u00A0000,00"));
     EXPECT_TRUE(FMessages.empty());
 
-    // sums beyond the range of money stop the calculation with a message
-    const QString before = f->rv->toPlainText();
+    // sums beyond the range of money stop the calculation with a message; the
+    // result of the earlier amounts went when they were edited
     TypeCell(f->gridExpenses, 0, T::ecAmount, QStringLiteral("900000000000000"));
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("900000000000000"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].first, QMessageBox::Critical);
     EXPECT_FALSE(FMessages[0].second.isEmpty());
-    EXPECT_EQ(f->rv->toPlainText(), before);
+    EXPECT_TRUE(f->rv->document()->isEmpty());
+    EXPECT_EQ(f->rv->placeholderText(), QString::fromUtf8(kDocumentOutOfDateText));
+}
+
+TEST_F(RashodFrameTest, AnEditedInputTakesTheResultAwayWithoutReportingAChange)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    const struct
+    {
+        const char *name;
+        std::function<void(TframeCalc_Rashod &)> edit;
+    } edits[] = {
+        {"a participant's name", [](TframeCalc_Rashod &f) { TypeCell(f.gridParticipants, 2, T::pcName, "Сидоров"); }},
+        {"a role", [](TframeCalc_Rashod &f) { Choose(f.gridParticipants, 2, T::pcRole, QStringLiteral("Другое")); }},
+        {"an amount", [](TframeCalc_Rashod &f) { TypeCell(f.gridExpenses, 0, T::ecAmount, "12000"); }},
+        {"a new expense", [](TframeCalc_Rashod &f) { f.btnAddExpense->click(); }},
+        {"a deleted expense",
+         [](TframeCalc_Rashod &f) {
+             f.gridExpenses->setCurrentIndex(f.gridExpenses->model()->index(3, T::ecAmount));
+             f.btnDeleteExpense->click();
+         }},
+        {"an accepted amount",
+         [](TframeCalc_Rashod &f) { TypeCell(f.gridAssessments, 1, T::acAcceptedAmount, "3000"); }},
+        {"the case result", [](TframeCalc_Rashod &f) { f.cbCaseResult->setCurrentIndex(crRejection); }},
+        {"the share", [](TframeCalc_Rashod &f) { QTest::keyClicks(f.edSatisfiedProp, "5"); }},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.name);
+        f->cbCaseResult->setCurrentIndex(crFullSatisfaction);
+        f->edSatisfiedProp->setText(QStringLiteral("1"));
+        f->GetCalcActions()->Run();
+        ASSERT_GT(Doc(*f).size(), 3);
+        e.edit(*f);
+        EXPECT_TRUE(f->rv->document()->isEmpty());
+        EXPECT_EQ(f->rv->placeholderText(), QString::fromUtf8(kDocumentOutOfDateText));
+    }
+    EXPECT_TRUE(FReports.empty());
+}
+
+TEST_F(RashodFrameTest, ShowsAModelAndReadsItBack)
+{
+    TRashodInputs in;
+    in.Participants = {{"{P}", "Истец Иванов", prPlaintiff}, {"{D}", "ООО \"Строй\"", prDefendant}};
+    in.Expenses = {{"{E1}", "{P}", Money::fromRoubles(63200), "", 1},
+                   {"{E2}", "{D}", Money::fromRoubles(40000), "", 1}};
+    in.Assessments = {{"{E1}", asAccepted, Money::fromRoubles(63200)}, {"{E2}", asAccepted, Money::fromRoubles(40000)}};
+    in.CaseResult = crPartialSatisfaction;
+    in.SatisfiedProportion = QStringLiteral("0,6");
+
+    auto f = NewFrame();
+    f->ShowInputs(in);
+    EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcName), QStringLiteral("ООО \"Строй\""));
+    EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcRole), QStringLiteral("Ответчик"));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecIncurredBy), QStringLiteral("ООО \"Строй\""));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Истец Иванов - 63200,00 руб. (№1)"));
+    EXPECT_EQ(f->cbCaseResult->currentIndex(), int(crPartialSatisfaction));
+    EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("0,6"));
+
+    const TRashodInputs back = f->ReadInputs();
+    ASSERT_EQ(back.Participants.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.Participants[i].ID, in.Participants[i].ID);
+        EXPECT_EQ(back.Participants[i].Name, in.Participants[i].Name);
+        EXPECT_EQ(back.Participants[i].Role, in.Participants[i].Role);
+        EXPECT_EQ(back.Expenses[i].ID, in.Expenses[i].ID);
+        EXPECT_EQ(back.Expenses[i].IncurredBy, in.Expenses[i].IncurredBy);
+        EXPECT_EQ(back.Expenses[i].Amount, in.Expenses[i].Amount);
+        EXPECT_EQ(back.Assessments[i].ExpenseId, in.Assessments[i].ExpenseId);
+        EXPECT_EQ(back.Assessments[i].Status, in.Assessments[i].Status);
+        EXPECT_EQ(back.Assessments[i].AcceptedAmount, in.Assessments[i].AcceptedAmount);
+    }
+    EXPECT_EQ(back.CaseResult, in.CaseResult);
+    EXPECT_EQ(back.SatisfiedProportion, in.SatisfiedProportion);
+
+    // Run shows the model's text under the title
+    f->GetCalcActions()->Run();
+    EXPECT_TRUE(FMessages.empty());
+    QStringList expected = DistributionText(CalculateInputs(in), crPartialSatisfaction).split(QLatin1Char('\n'));
+    expected.removeLast(); // the text ends with a line break
+    EXPECT_EQ(Doc(*f), QStringList({QStringLiteral("Результаты расчета расходов"), QString()}) + expected);
+    EXPECT_EQ(Doc(*f).at(7), QStringLiteral("ООО \"Строй\" → Истец Иванов: 37\u00A0920,00"));
+}
+
+TEST_F(RashodFrameTest, ARefusedInputIsShownWithItsMessage)
+{
+    auto f = NewFrame();
+    BuildCase(*f);
+    f->GetCalcActions()->Run();
+    ASSERT_GT(Doc(*f).size(), 3);
+    // the second assessment made for the first expense as well
+    f->PageControl->setCurrentIndex(0);
+    Choose(f->gridAssessments, 1, T::acExpenseId, ExpenseNames(*f).at(0));
+    f->rv->setPlainText(QStringLiteral("прежний результат"));
+    f->PageControl->setCurrentIndex(0);
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0],
+              std::make_pair(QMessageBox::Warning, QStringLiteral("Оценки, строка 2: этот расход уже оценен в строке 1 "
+                                                                  "(столбец «ID расхода»).")));
+    EXPECT_EQ(f->PageControl->currentWidget(), f->tsAssessments);
+    EXPECT_EQ(f->gridAssessments->currentIndex().row(), 1);
+    EXPECT_EQ(f->rv->toPlainText(), QStringLiteral("прежний результат"));
+}
+
+TEST_F(RashodFrameTest, ClosingATabThatHoldsInputsAsksFirst)
+{
+    const auto closeQuestion =
+        std::make_pair(QMessageBox::Question, QStringLiteral("Закрыть расчет? Введенные данные будут потеряны."));
+    struct Case
+    {
+        const char *name;
+        std::function<void(TframeCalc_Rashod &)> fill;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing typed", [](TframeCalc_Rashod &) {}, false},
+        {"a participant", [](TframeCalc_Rashod &f) { f.btnAddParticipant->click(); }, true},
+        {"an expense", [](TframeCalc_Rashod &f) { f.btnAddExpense->click(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("Начало"));
+        QPointer<TframeCalc_Rashod> f = new TframeCalc_Rashod;
+        tabs.addTab(f, QStringLiteral("Расходы"));
+        c.fill(*f);
+        FMessages.clear();
+        if (c.asks) {
+            FAnswer = QMessageBox::No;
+            f->SpeedButton1->click();
+            ASSERT_EQ(FMessages.size(), 1u);
+            EXPECT_EQ(FMessages[0], closeQuestion);
+            EXPECT_EQ(tabs.count(), 2);
+            FMessages.clear();
+        }
+        FAnswer = QMessageBox::Yes;
+        f->SpeedButton1->click();
+        EXPECT_EQ(FMessages.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(tabs.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull());
+    }
 }

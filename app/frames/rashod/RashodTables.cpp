@@ -1,18 +1,15 @@
-#include "frames/raschod/RaschodTables.h"
+#include "frames/rashod/RashodTables.h"
+
+#include "services/Texts.h"
 
 #include <QHash>
 #include <QUuid>
 
 #include <algorithm>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 namespace {
-
-QString MoneyText(Money m)
-{
-    return QString::fromStdString(m.format(2, Thousands::None));
-}
 
 QString LookupName(const QList<TLookupItem> &items, int key)
 {
@@ -41,37 +38,6 @@ std::optional<Money> ParseAmount(const QVariant &value)
 
 } // namespace
 
-const QList<TLookupItem> &RoleLookup()
-{
-    static const QList<TLookupItem> items = {
-        {prPlaintiff, QStringLiteral("Истец")},
-        {prDefendant, QStringLiteral("Ответчик")},
-        {prOther, QStringLiteral("Другое")},
-    };
-    return items;
-}
-
-const QList<TLookupItem> &StatusLookup()
-{
-    static const QList<TLookupItem> items = {
-        {asNotReviewed, QStringLiteral("Не рассмотрен")},
-        {asAccepted, QStringLiteral("Принят")},
-        {asReduced, QStringLiteral("Уменьшен")},
-        {asRejected, QStringLiteral("Отклонен")},
-    };
-    return items;
-}
-
-QStringList CaseResultNames()
-{
-    return {QStringLiteral("Иск удовлетворен полностью"),
-            QStringLiteral("Иск удовлетворен частично"),
-            QStringLiteral("В иске отказано"),
-            QStringLiteral("Мировое соглашение"),
-            QStringLiteral("Истец отказался от иска"),
-            QStringLiteral("Производство прекращено")};
-}
-
 QString NewRowId()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -80,42 +46,23 @@ QString NewRowId()
 QString ExpenseNameText(const QString &bearerName, Money amount, int number)
 {
     const QString name = bearerName.isEmpty() ? QStringLiteral("Неизвестный участник") : bearerName;
-    return QStringLiteral("%1 - %2 руб. (№%3)").arg(name, MoneyText(amount)).arg(number);
-}
-
-std::optional<Ratio> ParseSatisfiedProportion(const QString &text)
-{
-    const std::optional<Ratio> r = Ratio::parse(text.trimmed().toStdString());
-    if (!r || r->num < 0 || r->num > r->den)
-        return std::nullopt;
-    return r;
-}
-
-QString DistributionText(const TFinalDistribution &d)
-{
-    QString text = QStringLiteral("Итоговые суммы по участникам:\n");
-    for (const TParticipantDistribution &p : d.Distributions)
-        text += QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4\n")
-                    .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay), MoneyText(p.NetAmount));
-    text += QStringLiteral("\nПерсонифицированные платежи:\n");
-    for (const TPersonalizedPayment &p : d.PersonalizedPayments)
-        text += QStringLiteral("От: %1 -> Кому: %2, Сумма: %3\n")
-                    .arg(p.FromParticipantId, p.ToParticipantId, MoneyText(p.Amount));
-    return text;
+    return QStringLiteral("%1 - %2 руб. (№%3)")
+        .arg(name, QString::fromStdString(amount.format(2, Thousands::None)))
+        .arg(number);
 }
 
 QString GridAmountText(Money amount)
 {
-    return QString::fromStdString(amount.format(2, Thousands::NoBreakSpace)) + QStringLiteral(" руб");
+    return MoneyText(amount) + QStringLiteral(" руб");
 }
 
 // ---- Models ------------------------------------------------------------------------
 
-TRaschodTableModel::TRaschodTableModel(TRaschodTables &tables, TTable table)
+TRashodTableModel::TRashodTableModel(TRashodTables &tables, TTable table)
     : QAbstractTableModel(&tables), FTables(tables), FTable(table)
 {}
 
-int TRaschodTableModel::rowCount(const QModelIndex &parent) const
+int TRashodTableModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
@@ -127,19 +74,19 @@ int TRaschodTableModel::rowCount(const QModelIndex &parent) const
     return 0;
 }
 
-int TRaschodTableModel::columnCount(const QModelIndex &parent) const
+int TRashodTableModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
     switch (FTable) {
-    case Participants: return TRaschodTables::pcCount;
-    case Expenses: return TRaschodTables::ecCount;
-    case Assessments: return TRaschodTables::acCount;
+    case Participants: return TRashodTables::pcCount;
+    case Expenses: return TRashodTables::ecCount;
+    case Assessments: return TRashodTables::acCount;
     }
     return 0;
 }
 
-QVariant TRaschodTableModel::data(const QModelIndex &index, int role) const
+QVariant TRashodTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -147,8 +94,8 @@ QVariant TRaschodTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && !edit && role != Qt::TextAlignmentRole)
         return {};
     const int c = index.column();
-    const bool amountColumn = (FTable == Expenses && c == TRaschodTables::ecAmount) ||
-                              (FTable == Assessments && c == TRaschodTables::acAcceptedAmount);
+    const bool amountColumn = (FTable == Expenses && c == TRashodTables::ecAmount) ||
+                              (FTable == Assessments && c == TRashodTables::acAcceptedAmount);
     if (role == Qt::TextAlignmentRole)
         return amountColumn ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
 
@@ -156,19 +103,19 @@ QVariant TRaschodTableModel::data(const QModelIndex &index, int role) const
     case Participants: {
         const TParticipantRow &r = FTables.FParticipants.at(index.row());
         switch (c) {
-        case TRaschodTables::pcID: return r.ID;
-        case TRaschodTables::pcName: return r.Name;
-        case TRaschodTables::pcRole: return edit ? QVariant(r.Role) : QVariant(LookupName(RoleLookup(), r.Role));
+        case TRashodTables::pcID: return r.ID;
+        case TRashodTables::pcName: return r.Name;
+        case TRashodTables::pcRole: return edit ? QVariant(r.Role) : QVariant(LookupName(RoleLookup(), r.Role));
         }
         break;
     }
     case Expenses: {
         const TExpenseRow &r = FTables.FExpenses.at(index.row());
         switch (c) {
-        case TRaschodTables::ecID: return r.ID;
-        case TRaschodTables::ecIncurredBy: return edit ? r.IncurredBy : FTables.ParticipantName(r.IncurredBy);
-        case TRaschodTables::ecExpenseName: return r.ExpenseName;
-        case TRaschodTables::ecAmount:
+        case TRashodTables::ecID: return r.ID;
+        case TRashodTables::ecIncurredBy: return edit ? r.IncurredBy : FTables.ParticipantName(r.IncurredBy);
+        case TRashodTables::ecExpenseName: return r.ExpenseName;
+        case TRashodTables::ecAmount:
             return edit ? QString::fromStdString(r.Amount.toPlainString()) : GridAmountText(r.Amount);
         }
         break;
@@ -176,10 +123,9 @@ QVariant TRaschodTableModel::data(const QModelIndex &index, int role) const
     case Assessments: {
         const TAssessmentRow &r = FTables.FAssessments.at(index.row());
         switch (c) {
-        case TRaschodTables::acExpenseId: return edit ? r.ExpenseId : FTables.ExpenseName(r.ExpenseId);
-        case TRaschodTables::acStatus:
-            return edit ? QVariant(r.Status) : QVariant(LookupName(StatusLookup(), r.Status));
-        case TRaschodTables::acAcceptedAmount:
+        case TRashodTables::acExpenseId: return edit ? r.ExpenseId : FTables.ExpenseName(r.ExpenseId);
+        case TRashodTables::acStatus: return edit ? QVariant(r.Status) : QVariant(LookupName(StatusLookup(), r.Status));
+        case TRashodTables::acAcceptedAmount:
             return edit ? QString::fromStdString(r.AcceptedAmount.toPlainString()) : GridAmountText(r.AcceptedAmount);
         }
         break;
@@ -188,7 +134,7 @@ QVariant TRaschodTableModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant TRaschodTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TRashodTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -205,20 +151,20 @@ QVariant TRaschodTableModel::headerData(int section, Qt::Orientation orientation
     return {};
 }
 
-Qt::ItemFlags TRaschodTableModel::flags(const QModelIndex &index) const
+Qt::ItemFlags TRashodTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int c = index.column();
-    const bool readOnly = (FTable == Participants && c == TRaschodTables::pcID) ||
-                          (FTable == Expenses && (c == TRaschodTables::ecID || c == TRaschodTables::ecExpenseName));
+    const bool readOnly = (FTable == Participants && c == TRashodTables::pcID) ||
+                          (FTable == Expenses && (c == TRashodTables::ecID || c == TRashodTables::ecExpenseName));
     if (!readOnly)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool TRaschodTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool TRashodTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
@@ -227,9 +173,9 @@ bool TRaschodTableModel::setData(const QModelIndex &index, const QVariant &value
     switch (FTable) {
     case Participants: {
         TParticipantRow &r = FTables.FParticipants[row];
-        if (c == TRaschodTables::pcName) {
+        if (c == TRashodTables::pcName) {
             r.Name = value.toString();
-        } else if (c == TRaschodTables::pcRole) {
+        } else if (c == TRashodTables::pcRole) {
             bool ok = false;
             const int key = value.toInt(&ok);
             if (!ok || !HasKey(RoleLookup(), key))
@@ -242,14 +188,14 @@ bool TRaschodTableModel::setData(const QModelIndex &index, const QVariant &value
     }
     case Expenses: {
         TExpenseRow &r = FTables.FExpenses[row];
-        if (c == TRaschodTables::ecIncurredBy) {
+        if (c == TRashodTables::ecIncurredBy) {
             const QString bearer = value.toString();
             const bool known = std::any_of(FTables.FParticipants.cbegin(), FTables.FParticipants.cend(),
                                            [&](const TParticipantRow &p) { return p.ID == bearer; });
             if (!known)
                 return false;
             r.IncurredBy = bearer;
-        } else if (c == TRaschodTables::ecAmount) {
+        } else if (c == TRashodTables::ecAmount) {
             const std::optional<Money> m = ParseAmount(value);
             if (!m)
                 return false;
@@ -261,20 +207,20 @@ bool TRaschodTableModel::setData(const QModelIndex &index, const QVariant &value
     }
     case Assessments: {
         TAssessmentRow &r = FTables.FAssessments[row];
-        if (c == TRaschodTables::acExpenseId) {
+        if (c == TRashodTables::acExpenseId) {
             const QString id = value.toString();
             const bool known = std::any_of(FTables.FExpenses.cbegin(), FTables.FExpenses.cend(),
                                            [&](const TExpenseRow &e) { return e.ID == id; });
             if (!known)
                 return false;
             r.ExpenseId = id;
-        } else if (c == TRaschodTables::acStatus) {
+        } else if (c == TRashodTables::acStatus) {
             bool ok = false;
             const int key = value.toInt(&ok);
             if (!ok || !HasKey(StatusLookup(), key))
                 return false;
             r.Status = key;
-        } else if (c == TRaschodTables::acAcceptedAmount) {
+        } else if (c == TRashodTables::acAcceptedAmount) {
             const std::optional<Money> m = ParseAmount(value);
             if (!m)
                 return false;
@@ -287,7 +233,7 @@ bool TRaschodTableModel::setData(const QModelIndex &index, const QVariant &value
     return false;
 }
 
-bool TRaschodTableModel::insertRows(int row, int count, const QModelIndex &parent)
+bool TRashodTableModel::insertRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || row > rowCount() || count < 1)
         return false;
@@ -301,7 +247,7 @@ bool TRaschodTableModel::insertRows(int row, int count, const QModelIndex &paren
     return true;
 }
 
-bool TRaschodTableModel::removeRows(int row, int count, const QModelIndex &parent)
+bool TRashodTableModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
         return false;
@@ -317,32 +263,32 @@ bool TRaschodTableModel::removeRows(int row, int count, const QModelIndex &paren
 
 // ---- Tables ------------------------------------------------------------------------
 
-TRaschodTables::TRaschodTables(QObject *parent)
+TRashodTables::TRashodTables(QObject *parent)
     : QObject(parent),
-      FParticipantsModel(*this, TRaschodTableModel::Participants),
-      FExpensesModel(*this, TRaschodTableModel::Expenses),
-      FAssessmentsModel(*this, TRaschodTableModel::Assessments)
+      FParticipantsModel(*this, TRashodTableModel::Participants),
+      FExpensesModel(*this, TRashodTableModel::Expenses),
+      FAssessmentsModel(*this, TRashodTableModel::Assessments)
 {}
 
-int TRaschodTables::AddParticipant()
+int TRashodTables::AddParticipant()
 {
     InsertParticipant(int(FParticipants.size()));
     return int(FParticipants.size()) - 1;
 }
 
-int TRaschodTables::AddExpense()
+int TRashodTables::AddExpense()
 {
     InsertExpense(int(FExpenses.size()));
     return int(FExpenses.size()) - 1;
 }
 
-int TRaschodTables::AddAssessment()
+int TRashodTables::AddAssessment()
 {
     InsertAssessment(int(FAssessments.size()));
     return int(FAssessments.size()) - 1;
 }
 
-void TRaschodTables::InsertParticipant(int row)
+void TRashodTables::InsertParticipant(int row)
 {
     TParticipantRow r;
     r.ID = NewRowId();
@@ -354,7 +300,7 @@ void TRaschodTables::InsertParticipant(int row)
     ExpensesChanged();
 }
 
-void TRaschodTables::InsertExpense(int row)
+void TRashodTables::InsertExpense(int row)
 {
     TExpenseRow r;
     r.ID = NewRowId();
@@ -367,14 +313,14 @@ void TRaschodTables::InsertExpense(int row)
     ExpensesChanged();
 }
 
-void TRaschodTables::InsertAssessment(int row)
+void TRashodTables::InsertAssessment(int row)
 {
     FAssessmentsModel.beginInsertRows({}, row, row);
     FAssessments.insert(row, TAssessmentRow{});
     FAssessmentsModel.endInsertRows();
 }
 
-void TRaschodTables::RemoveParticipant(int row)
+void TRashodTables::RemoveParticipant(int row)
 {
     if (row < 0 || row >= FParticipants.size())
         return;
@@ -393,7 +339,7 @@ void TRaschodTables::RemoveParticipant(int row)
     ExpensesChanged();
 }
 
-void TRaschodTables::RemoveExpense(int row)
+void TRashodTables::RemoveExpense(int row)
 {
     if (row < 0 || row >= FExpenses.size())
         return;
@@ -412,7 +358,7 @@ void TRaschodTables::RemoveExpense(int row)
     ExpensesChanged();
 }
 
-void TRaschodTables::RemoveAssessment(int row)
+void TRashodTables::RemoveAssessment(int row)
 {
     if (row < 0 || row >= FAssessments.size())
         return;
@@ -421,7 +367,7 @@ void TRaschodTables::RemoveAssessment(int row)
     FAssessmentsModel.endRemoveRows();
 }
 
-int TRaschodTables::NextExpenseNumber(const QString &bearer) const
+int TRashodTables::NextExpenseNumber(const QString &bearer) const
 {
     int highest = 0;
     for (const TExpenseRow &e : FExpenses)
@@ -430,31 +376,31 @@ int TRaschodTables::NextExpenseNumber(const QString &bearer) const
     return highest + 1;
 }
 
-void TRaschodTables::RenumberExpenses()
+void TRashodTables::RenumberExpenses()
 {
     QHash<QString, int> counts;
     for (TExpenseRow &e : FExpenses)
         e.ExpenseNumber = ++counts[e.IncurredBy];
 }
 
-void TRaschodTables::RefreshExpenseNames()
+void TRashodTables::RefreshExpenseNames()
 {
     for (TExpenseRow &e : FExpenses)
         e.ExpenseName = ExpenseNameText(ParticipantName(e.IncurredBy), e.Amount, e.ExpenseNumber);
 }
 
-void TRaschodTables::ExpensesChanged()
+void TRashodTables::ExpensesChanged()
 {
     RenumberExpenses();
     RefreshExpenseNames();
-    for (TRaschodTableModel *m : {&FExpensesModel, &FAssessmentsModel}) {
+    for (TRashodTableModel *m : {&FExpensesModel, &FAssessmentsModel}) {
         const int rows = m->rowCount();
         if (rows > 0)
             emit m->dataChanged(m->index(0, 0), m->index(rows - 1, m->columnCount() - 1));
     }
 }
 
-QString TRaschodTables::ParticipantName(const QString &id) const
+QString TRashodTables::ParticipantName(const QString &id) const
 {
     for (const TParticipantRow &p : FParticipants)
         if (p.ID == id)
@@ -462,7 +408,7 @@ QString TRaschodTables::ParticipantName(const QString &id) const
     return QString();
 }
 
-QString TRaschodTables::ExpenseName(const QString &id) const
+QString TRashodTables::ExpenseName(const QString &id) const
 {
     if (id.isEmpty())
         return QString();
@@ -472,28 +418,17 @@ QString TRaschodTables::ExpenseName(const QString &id) const
     return QString();
 }
 
-QList<TParticipant> TRaschodTables::Participants() const
+void TRashodTables::SetRows(const TRashodInputs &inputs)
 {
-    QList<TParticipant> out;
-    for (const TParticipantRow &r : FParticipants)
-        out.append({r.ID, r.Name, TParticipantRole(r.Role)});
-    return out;
+    for (TRashodTableModel *m : {&FParticipantsModel, &FExpensesModel, &FAssessmentsModel})
+        m->beginResetModel();
+    FParticipants = inputs.Participants;
+    FExpenses = inputs.Expenses;
+    FAssessments = inputs.Assessments;
+    RenumberExpenses();
+    RefreshExpenseNames();
+    for (TRashodTableModel *m : {&FParticipantsModel, &FExpensesModel, &FAssessmentsModel})
+        m->endResetModel();
 }
 
-QList<TExpense> TRaschodTables::Expenses() const
-{
-    QList<TExpense> out;
-    for (const TExpenseRow &r : FExpenses)
-        out.append({r.ID, r.IncurredBy, r.Amount});
-    return out;
-}
-
-QList<TExpenseAssessment> TRaschodTables::Assessments() const
-{
-    QList<TExpenseAssessment> out;
-    for (const TAssessmentRow &r : FAssessments)
-        out.append({r.ExpenseId, TAssessmentStatus(r.Status), r.AcceptedAmount});
-    return out;
-}
-
-} // namespace tv::raschod
+} // namespace tv::rashod

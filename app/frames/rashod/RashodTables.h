@@ -1,57 +1,18 @@
 #pragma once
 
-// The inputs of the expense distribution kept as plain rows: participants,
-// the expenses they bore and the court's assessments, with the rules that tie
-// them together (identifiers, per-bearer numbering, expense names, removing a
-// participant with its expenses), table models for the grids, and the reading
-// of the decision and the text of the result. No widgets.
+// The rows the grids edit: participants, the expenses they bore and the court's
+// assessments, with the rules that tie them together (identifiers, per-bearer
+// numbering, expense names, removing a participant with its expenses) and a
+// table model per grid. No widgets.
 
-#include "frames/raschod/RaschodCalculator.h"
+#include "frames/rashod/RashodInputs.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
-namespace tv::raschod {
-
-struct TParticipantRow
-{
-    QString ID;
-    QString Name;
-    int Role = prOther;
-};
-
-struct TExpenseRow
-{
-    QString ID;
-    QString IncurredBy; // ID of the participant
-    tv::Money Amount;
-    QString ExpenseName;
-    int ExpenseNumber = 0;
-};
-
-struct TAssessmentRow
-{
-    QString ExpenseId;
-    int Status = asNotReviewed;
-    tv::Money AcceptedAmount;
-};
-
-// A look-up row: the stored key and the text shown for it.
-struct TLookupItem
-{
-    int Key;
-    QString Name;
-};
-
-// The roles ("Истец", "Ответчик", "Другое") and the assessment statuses, in key order.
-const QList<TLookupItem> &RoleLookup();
-const QList<TLookupItem> &StatusLookup();
-// The case results in the order of TCaseResult.
-QStringList CaseResultNames();
+namespace tv::rashod {
 
 // A new row identifier: a braced upper-case GUID.
 QString NewRowId();
@@ -60,23 +21,15 @@ QString NewRowId();
 // "Неизвестный участник".
 QString ExpenseNameText(const QString &bearerName, tv::Money amount, int number);
 
-// The satisfied share as typed: a decimal with a comma or a point between 0
-// and 1 inclusive; nullopt for anything else.
-std::optional<tv::Ratio> ParseSatisfiedProportion(const QString &text);
-
-// The result as the frame shows it, lines separated by '\n' (the last line
-// ends with one too). Amounts with a decimal comma and no thousands grouping.
-QString DistributionText(const TFinalDistribution &d);
-
 // Amounts in the grids: "1 500,00 руб".
 QString GridAmountText(tv::Money amount);
 
-class TRaschodTables;
+class TRashodTables;
 
 // One grid's view of the tables. Rows added here (insertRows) get their
 // identifier and defaults like the buttons' rows; removed participants take
 // their expenses and the assessments of those with them.
-class TRaschodTableModel : public QAbstractTableModel
+class TRashodTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -86,7 +39,7 @@ public:
         Assessments
     };
 
-    TRaschodTableModel(TRaschodTables &tables, TTable table);
+    TRashodTableModel(TRashodTables &tables, TTable table);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -103,12 +56,12 @@ public:
     TTable Table() const { return FTable; }
 
 private:
-    friend class TRaschodTables;
-    TRaschodTables &FTables;
+    friend class TRashodTables;
+    TRashodTables &FTables;
     TTable FTable;
 };
 
-class TRaschodTables : public QObject
+class TRashodTables : public QObject
 {
     Q_OBJECT
 public:
@@ -133,15 +86,15 @@ public:
         acCount
     };
 
-    explicit TRaschodTables(QObject *parent = nullptr);
+    explicit TRashodTables(QObject *parent = nullptr);
 
     const QList<TParticipantRow> &ParticipantRows() const { return FParticipants; }
     const QList<TExpenseRow> &ExpenseRows() const { return FExpenses; }
     const QList<TAssessmentRow> &AssessmentRows() const { return FAssessments; }
 
-    TRaschodTableModel *ParticipantsModel() { return &FParticipantsModel; }
-    TRaschodTableModel *ExpensesModel() { return &FExpensesModel; }
-    TRaschodTableModel *AssessmentsModel() { return &FAssessmentsModel; }
+    TRashodTableModel *ParticipantsModel() { return &FParticipantsModel; }
+    TRashodTableModel *ExpensesModel() { return &FExpensesModel; }
+    TRashodTableModel *AssessmentsModel() { return &FAssessmentsModel; }
 
     // Appends a row with its defaults and returns its index:
     // participant: new ID, "Участник №" + the row count after adding, role "Другое";
@@ -169,13 +122,12 @@ public:
     // Rewrites every expense name from its bearer's name, amount and number.
     void RefreshExpenseNames();
 
-    // The calculator's inputs, in table order.
-    QList<TParticipant> Participants() const;
-    QList<TExpense> Expenses() const;
-    QList<TExpenseAssessment> Assessments() const;
+    // Replaces every row with the inputs' rows (numbers and names follow the
+    // rows' bearers); the decision is not kept here.
+    void SetRows(const TRashodInputs &inputs);
 
 private:
-    friend class TRaschodTableModel;
+    friend class TRashodTableModel;
 
     QString ParticipantName(const QString &id) const; // empty when unknown
     QString ExpenseName(const QString &id) const;     // empty when unknown
@@ -186,9 +138,9 @@ private:
     QList<TParticipantRow> FParticipants;
     QList<TExpenseRow> FExpenses;
     QList<TAssessmentRow> FAssessments;
-    TRaschodTableModel FParticipantsModel;
-    TRaschodTableModel FExpensesModel;
-    TRaschodTableModel FAssessmentsModel;
+    TRashodTableModel FParticipantsModel;
+    TRashodTableModel FExpensesModel;
+    TRashodTableModel FAssessmentsModel;
 };
 
-} // namespace tv::raschod
+} // namespace tv::rashod

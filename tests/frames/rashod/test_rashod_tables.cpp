@@ -1,8 +1,8 @@
-// The inputs of the expense distribution without widgets: identifiers,
-// defaults, per-bearer numbering and names, removing rows with what depends
-// on them, the grids' models, the share of the claim and the result text.
+// The grids' rows without widgets: identifiers, defaults, per-bearer numbering
+// and names, removing rows with what depends on them, the grids' models, and the
+// rows as the inputs of the calculation.
 
-#include "frames/raschod/RaschodTables.h"
+#include "frames/rashod/RashodTables.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -11,7 +11,7 @@
 
 using tv::Money;
 using tv::Ratio;
-using namespace tv::raschod;
+using namespace tv::rashod;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -22,7 +22,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-using T = TRaschodTables;
+using T = TRashodTables;
 
 bool IsRowId(const QString &id)
 {
@@ -31,7 +31,7 @@ bool IsRowId(const QString &id)
     return re.match(id).hasMatch();
 }
 
-QStringList ExpenseNames(const TRaschodTables &t)
+QStringList ExpenseNames(const TRashodTables &t)
 {
     QStringList out;
     for (const TExpenseRow &e : t.ExpenseRows())
@@ -39,21 +39,21 @@ QStringList ExpenseNames(const TRaschodTables &t)
     return out;
 }
 
-void SetCell(TRaschodTableModel *m, int row, int column, const QVariant &value)
+void SetCell(TRashodTableModel *m, int row, int column, const QVariant &value)
 {
     ASSERT_TRUE(m->setData(m->index(row, column), value)) << row << ' ' << column;
 }
 
-QString Shown(TRaschodTableModel *m, int row, int column)
+QString Shown(TRashodTableModel *m, int row, int column)
 {
     return m->index(row, column).data().toString();
 }
 
 } // namespace
 
-TEST(RaschodTables, NewRowsGetIdentifiersAndDefaults)
+TEST(RashodTables, NewRowsGetIdentifiersAndDefaults)
 {
-    TRaschodTables t;
+    TRashodTables t;
     // an expense booked while nobody is listed has no bearer
     EXPECT_EQ(t.AddExpense(), 0);
     EXPECT_TRUE(t.ExpenseRows()[0].IncurredBy.isEmpty());
@@ -98,11 +98,11 @@ TEST(RaschodTables, NewRowsGetIdentifiersAndDefaults)
     EXPECT_EQ(a.AcceptedAmount, Money());
 }
 
-TEST(RaschodTables, NumbersAndNamesFollowEveryChange)
+TEST(RashodTables, NumbersAndNamesFollowEveryChange)
 {
-    TRaschodTables t;
-    TRaschodTableModel *pm = t.ParticipantsModel();
-    TRaschodTableModel *em = t.ExpensesModel();
+    TRashodTables t;
+    TRashodTableModel *pm = t.ParticipantsModel();
+    TRashodTableModel *em = t.ExpensesModel();
     t.AddParticipant();
     t.AddParticipant();
     const QString p1 = t.ParticipantRows()[0].ID, p2 = t.ParticipantRows()[1].ID;
@@ -141,11 +141,11 @@ TEST(RaschodTables, NumbersAndNamesFollowEveryChange)
     EXPECT_EQ(t.ExpenseRows()[1].IncurredBy, p1);
 }
 
-TEST(RaschodTables, RemovingRowsTakesWhatDependsOnThem)
+TEST(RashodTables, RemovingRowsTakesWhatDependsOnThem)
 {
-    TRaschodTables t;
-    TRaschodTableModel *em = t.ExpensesModel();
-    TRaschodTableModel *am = t.AssessmentsModel();
+    TRashodTables t;
+    TRashodTableModel *em = t.ExpensesModel();
+    TRashodTableModel *am = t.AssessmentsModel();
     t.AddParticipant();
     t.AddParticipant();
     const QString p2 = t.ParticipantRows()[1].ID;
@@ -180,12 +180,12 @@ TEST(RaschodTables, RemovingRowsTakesWhatDependsOnThem)
     EXPECT_TRUE(t.ParticipantRows().isEmpty());
 }
 
-TEST(RaschodTables, GridsShowLookupsAndRefuseBadValues)
+TEST(RashodTables, GridsShowLookupsAndRefuseBadValues)
 {
-    TRaschodTables t;
-    TRaschodTableModel *pm = t.ParticipantsModel();
-    TRaschodTableModel *em = t.ExpensesModel();
-    TRaschodTableModel *am = t.AssessmentsModel();
+    TRashodTables t;
+    TRashodTableModel *pm = t.ParticipantsModel();
+    TRashodTableModel *em = t.ExpensesModel();
+    TRashodTableModel *am = t.AssessmentsModel();
     t.AddParticipant();
     t.AddExpense();
     t.AddAssessment();
@@ -209,7 +209,7 @@ TEST(RaschodTables, GridsShowLookupsAndRefuseBadValues)
     // what the grids refuse leaves the cell as it was
     struct Refused
     {
-        TRaschodTableModel *model;
+        TRashodTableModel *model;
         int column;
         QVariant value;
     };
@@ -241,34 +241,12 @@ TEST(RaschodTables, GridsShowLookupsAndRefuseBadValues)
     EXPECT_EQ(am->headerData(T::acAcceptedAmount, Qt::Horizontal).toString(), QStringLiteral("Принято"));
 }
 
-TEST(RaschodTables, SatisfiedProportionIsADecisionFromZeroToOne)
+TEST(RashodTables, TheGridsRowsAreTheInputsOfTheCalculation)
 {
-    struct Case
-    {
-        const char *text;
-        std::optional<Ratio> share;
-    };
-    const Case cases[] = {
-        {"1.0", Ratio{1, 1}},  {"1,0", Ratio{1, 1}},      {"1", Ratio{1, 1}},      {"0,5", Ratio{1, 2}},
-        {"0.5", Ratio{1, 2}},  {" 0,75 ", Ratio{3, 4}},   {"0", Ratio{0, 1}},      {"0,333", Ratio{333, 1000}},
-        {"1,5", std::nullopt}, {"2", std::nullopt},       {"-0,1", std::nullopt},  {"abc", std::nullopt},
-        {"", std::nullopt},    {"0,5 руб", std::nullopt}, {"0,5,1", std::nullopt}, {"1.0001", std::nullopt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::optional<Ratio> got = ParseSatisfiedProportion(QString::fromUtf8(c.text));
-        ASSERT_EQ(got.has_value(), c.share.has_value());
-        if (got)
-            EXPECT_TRUE(*got == *c.share);
-    }
-}
-
-TEST(RaschodTables, ResultTextAndCalculatorInputs)
-{
-    TRaschodTables t;
-    TRaschodTableModel *pm = t.ParticipantsModel();
-    TRaschodTableModel *em = t.ExpensesModel();
-    TRaschodTableModel *am = t.AssessmentsModel();
+    TRashodTables t;
+    TRashodTableModel *pm = t.ParticipantsModel();
+    TRashodTableModel *em = t.ExpensesModel();
+    TRashodTableModel *am = t.AssessmentsModel();
     t.AddParticipant();
     t.AddParticipant();
     SetCell(pm, 0, T::pcRole, prPlaintiff);
@@ -281,28 +259,28 @@ TEST(RaschodTables, ResultTextAndCalculatorInputs)
     SetCell(am, 0, T::acStatus, asReduced);
     SetCell(am, 0, T::acAcceptedAmount, QStringLiteral("333,33"));
 
-    const QList<TParticipant> people = t.Participants();
+    TRashodInputs in;
+    in.Participants = t.ParticipantRows();
+    in.Expenses = t.ExpenseRows();
+    in.Assessments = t.AssessmentRows();
+    in.CaseResult = crPartialSatisfaction;
+    in.SatisfiedProportion = QStringLiteral("0,5");
+    const QList<TParticipant> people = CalcParticipants(in);
     ASSERT_EQ(people.size(), 2);
     EXPECT_EQ(people[0].Role, prPlaintiff);
     EXPECT_EQ(people[1].Id, t.ParticipantRows()[1].ID);
-    const QList<TExpenseAssessment> assessments = t.Assessments();
+    const QList<TExpenseAssessment> assessments = CalcAssessments(in);
     ASSERT_EQ(assessments.size(), 1);
     EXPECT_EQ(assessments[0].Status, asReduced);
+    EXPECT_EQ(assessments[0].ExpenseId, t.ExpenseRows()[0].ID);
 
-    const TFinalDistribution d = TRaschodCalculator::CalculateDistribution(
-        people, t.Expenses(), assessments, TFinalCourtDecision{crPartialSatisfaction, Ratio{1, 2}});
-    // 333,33 / 2 = 166,665 is shown rounded half away from zero
-    EXPECT_EQ(DistributionText(d),
+    const TFinalDistribution d = CalculateInputs(in);
+    // 333,33 / 2 = 166,665 is recovered rounded half away from zero
+    EXPECT_EQ(DistributionText(d, crPartialSatisfaction),
               QStringLiteral("Итоговые суммы по участникам:\n"
-                             "Участник: Участник №1, Получить: 166,67, Заплатить: 0,00, Итог: -833,34\n"
+                             "Участник: Участник №1, Получить: 166,67, Заплатить: 0,00, Итог: -833,33\n"
                              "Участник: Ответчик, Получить: 0,00, Заплатить: 166,67, Итог: -166,67\n"
                              "\n"
-                             "Персонифицированные платежи:\n"));
-
-    TFinalDistribution withPayment;
-    withPayment.PersonalizedPayments.append({QStringLiteral("A"), QStringLiteral("B"), Money::fromKopecks(123456)});
-    EXPECT_EQ(DistributionText(withPayment), QStringLiteral("Итоговые суммы по участникам:\n"
-                                                            "\n"
-                                                            "Персонифицированные платежи:\n"
-                                                            "От: A -> Кому: B, Сумма: 1234,56\n"));
+                             "Персонифицированные платежи:\n"
+                             "Ответчик → Участник №1: 166,67\n"));
 }

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 enum TParticipantRole : int {
     prPlaintiff = 0,
@@ -81,6 +81,8 @@ struct TFinalDistribution
     tv::Money TotalExpenses;
     tv::Money TotalAcceptedExpenses;
     QList<TParticipantDistribution> Distributions; // one per participant, in input order
+    // Receivers in input order, each one's payers in input order; amounts in
+    // whole kopecks, never zero.
     QList<TPersonalizedPayment> PersonalizedPayments;
 };
 
@@ -89,14 +91,22 @@ class TRaschodCalculator
 public:
     TRaschodCalculator() = delete;
 
-    // Amounts scaled by the satisfied share are rounded to ten-thousandths,
-    // ties to even. Two participants with the same Id throw tv::CalcError
-    // before anything is computed; references to unknown Ids contribute
-    // nothing.
+    // Each plaintiff recovers its accepted expenses × p, each defendant its
+    // accepted expenses × (1 − p): p is 1 for full satisfaction, 0 for
+    // rejection and withdrawal, the satisfied share when partial. A side's
+    // recovery, rounded once to kopecks, is paid by the other side's
+    // participants in equal shares; the kopecks left over by the split go to
+    // the first payers in input order, so what is paid equals what is
+    // received. Settlement and discontinuation move nothing; other
+    // participants neither pay nor receive. NetAmount is received − paid −
+    // incurred for everyone.
+    // Throws tv::CalcError before anything is computed for two participants
+    // with the same Id, a partial share outside 0..1 or a negative accepted
+    // amount; references to unknown Ids contribute nothing.
     static TFinalDistribution CalculateDistribution(const QList<TParticipant> &Participants,
                                                     const QList<TExpense> &Expenses,
                                                     const QList<TExpenseAssessment> &Assessments,
                                                     const TFinalCourtDecision &Decision);
 };
 
-} // namespace tv::raschod
+} // namespace tv::rashod

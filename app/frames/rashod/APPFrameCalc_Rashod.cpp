@@ -1,6 +1,5 @@
-#include "frames/raschod/APPFrameCalc_Rashod.h"
+#include "frames/rashod/APPFrameCalc_Rashod.h"
 
-#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/FrameRegistry.h"
 
@@ -24,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace tv::raschod {
+namespace tv::rashod {
 
 namespace {
 
@@ -51,8 +50,7 @@ QList<QPair<QVariant, QString>> LookupItems(const QList<TLookupItem> &items)
 
 bool Confirmed(const QString &question)
 {
-    return tv::MessageBox(QMessageBox::Question, tv::AppTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ShowMsg(question, TMsgKind::Question) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -214,14 +212,14 @@ void TframeCalc_Rashod::BuildLayout()
     PageControl->addTab(tsAssessments, QStringLiteral("Оценки"));
 
     // look-up columns
-    gridParticipants->setColumnHidden(TRaschodTables::pcID, true);
+    gridParticipants->setColumnHidden(TRashodTables::pcID, true);
     gridParticipants->setItemDelegateForColumn(
-        TRaschodTables::pcRole, new TLookupDelegate([] { return LookupItems(RoleLookup()); }, gridParticipants));
-    gridParticipants->setColumnWidth(TRaschodTables::pcName, 220);
+        TRashodTables::pcRole, new TLookupDelegate([] { return LookupItems(RoleLookup()); }, gridParticipants));
+    gridParticipants->setColumnWidth(TRashodTables::pcName, 220);
 
-    gridExpenses->setColumnHidden(TRaschodTables::ecID, true);
-    gridExpenses->setColumnHidden(TRaschodTables::ecExpenseName, true);
-    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecIncurredBy,
+    gridExpenses->setColumnHidden(TRashodTables::ecID, true);
+    gridExpenses->setColumnHidden(TRashodTables::ecExpenseName, true);
+    gridExpenses->setItemDelegateForColumn(TRashodTables::ecIncurredBy,
                                            new TLookupDelegate(
                                                [this] {
                                                    QList<QPair<QVariant, QString>> out;
@@ -230,10 +228,10 @@ void TframeCalc_Rashod::BuildLayout()
                                                    return out;
                                                },
                                                gridExpenses));
-    gridExpenses->setItemDelegateForColumn(TRaschodTables::ecAmount, new TAmountDelegate(gridExpenses));
-    gridExpenses->setColumnWidth(TRaschodTables::ecIncurredBy, 220);
+    gridExpenses->setItemDelegateForColumn(TRashodTables::ecAmount, new TAmountDelegate(gridExpenses));
+    gridExpenses->setColumnWidth(TRashodTables::ecIncurredBy, 220);
 
-    gridAssessments->setItemDelegateForColumn(TRaschodTables::acExpenseId,
+    gridAssessments->setItemDelegateForColumn(TRashodTables::acExpenseId,
                                               new TLookupDelegate(
                                                   [this] {
                                                       QList<QPair<QVariant, QString>> out;
@@ -243,10 +241,10 @@ void TframeCalc_Rashod::BuildLayout()
                                                   },
                                                   gridAssessments));
     gridAssessments->setItemDelegateForColumn(
-        TRaschodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
-    gridAssessments->setItemDelegateForColumn(TRaschodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
-    gridAssessments->setColumnWidth(TRaschodTables::acExpenseId, 320);
-    gridAssessments->setColumnWidth(TRaschodTables::acStatus, 120);
+        TRashodTables::acStatus, new TLookupDelegate([] { return LookupItems(StatusLookup()); }, gridAssessments));
+    gridAssessments->setItemDelegateForColumn(TRashodTables::acAcceptedAmount, new TAmountDelegate(gridAssessments));
+    gridAssessments->setColumnWidth(TRashodTables::acExpenseId, 320);
+    gridAssessments->setColumnWidth(TRashodTables::acStatus, 120);
 
     // the decision
     tsDecision = new QWidget(PageControl);
@@ -276,6 +274,16 @@ void TframeCalc_Rashod::BuildLayout()
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setChildrenCollapsible(false);
     FSplitter->setSizes({600, 400});
+
+    // a result shown for other inputs must not be taken for theirs
+    for (TRashodTableModel *m : {FTables.ParticipantsModel(), FTables.ExpensesModel(), FTables.AssessmentsModel()}) {
+        connect(m, &QAbstractItemModel::dataChanged, this, &TframeCalc_Rashod::ResultOutOfDate);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &TframeCalc_Rashod::ResultOutOfDate);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, &TframeCalc_Rashod::ResultOutOfDate);
+        connect(m, &QAbstractItemModel::modelReset, this, &TframeCalc_Rashod::ResultOutOfDate);
+    }
+    connect(cbCaseResult, &QComboBox::currentIndexChanged, this, &TframeCalc_Rashod::ResultOutOfDate);
+    connect(edSatisfiedProp, &QLineEdit::textEdited, this, &TframeCalc_Rashod::ResultOutOfDate);
 }
 
 // ---- Buttons -----------------------------------------------------------------------
@@ -323,7 +331,13 @@ void TframeCalc_Rashod::DeleteCurrent(TGrid *grid, const QString &question, cons
 
 void TframeCalc_Rashod::DeleteParticipantClick()
 {
-    DeleteCurrent(gridParticipants, QStringLiteral("Удалить выбранного участника?"),
+    // the question names what goes with the participant
+    const int row = gridParticipants->currentIndex().row();
+    const bool hasExpenses =
+        row >= 0 && row < FTables.ParticipantRows().size() &&
+        std::any_of(FTables.ExpenseRows().cbegin(), FTables.ExpenseRows().cend(),
+                    [&](const TExpenseRow &e) { return e.IncurredBy == FTables.ParticipantRows().at(row).ID; });
+    DeleteCurrent(gridParticipants, hasExpenses ? kDeleteParticipantWithExpensesQuestion : kDeleteParticipantQuestion,
                   [this](int row) { FTables.RemoveParticipant(row); });
 }
 
@@ -339,37 +353,91 @@ void TframeCalc_Rashod::DeleteAssessmentClick()
                   [this](int row) { FTables.RemoveAssessment(row); });
 }
 
+// ---- Closing -----------------------------------------------------------------------
+
+bool TframeCalc_Rashod::IsModified() const
+{
+    return !FTables.ParticipantRows().isEmpty() || !FTables.ExpenseRows().isEmpty();
+}
+
+bool TframeCalc_Rashod::ConfirmClose()
+{
+    return !IsModified() || Confirmed(kCloseQuestion);
+}
+
 // ---- Run ---------------------------------------------------------------------------
+
+TRashodInputs TframeCalc_Rashod::ReadInputs()
+{
+    // a value still being typed counts
+    for (TGrid *g : {gridParticipants, gridExpenses, gridAssessments})
+        g->PostEdit();
+    TRashodInputs in;
+    in.Participants = FTables.ParticipantRows();
+    in.Expenses = FTables.ExpenseRows();
+    in.Assessments = FTables.AssessmentRows();
+    in.CaseResult = cbCaseResult->currentIndex();
+    in.SatisfiedProportion = edSatisfiedProp->text();
+    return in;
+}
+
+void TframeCalc_Rashod::ShowInputs(const TRashodInputs &inputs)
+{
+    FTables.SetRows(inputs);
+    cbCaseResult->setCurrentIndex(inputs.CaseResult);
+    edSatisfiedProp->setText(inputs.SatisfiedProportion);
+    ResultOutOfDate();
+}
+
+void TframeCalc_Rashod::ShowInputError(const TInputError &error)
+{
+    TGrid *grid = nullptr;
+    switch (error.Field) {
+    case TInputField::Participants: grid = gridParticipants; break;
+    case TInputField::Expenses: grid = gridExpenses; break;
+    case TInputField::Assessments: grid = gridAssessments; break;
+    case TInputField::CaseResult:
+        PageControl->setCurrentWidget(tsDecision);
+        cbCaseResult->setFocus();
+        break;
+    case TInputField::SatisfiedProportion:
+        PageControl->setCurrentWidget(tsDecision);
+        edSatisfiedProp->setFocus();
+        break;
+    }
+    if (grid) {
+        PageControl->setCurrentWidget(grid->parentWidget());
+        FocusRow(grid, error.Row);
+        grid->setFocus();
+    }
+    ShowMsg(error.Message, TMsgKind::Warning);
+}
+
+void TframeCalc_Rashod::ResultOutOfDate()
+{
+    if (!rv->document()->isEmpty())
+        rv->clear();
+    rv->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+}
 
 void TframeCalc_Rashod::Calculate()
 {
-    for (TGrid *g : {gridParticipants, gridExpenses, gridAssessments})
-        g->PostEdit();
-
-    const std::optional<Ratio> share = ParseSatisfiedProportion(edSatisfiedProp->text());
-    if (!share) {
-        PageControl->setCurrentWidget(tsDecision);
-        edSatisfiedProp->setFocus();
-        tv::MessageBox(QMessageBox::Warning, tv::AppTitle(),
-                       QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5."));
+    const TRashodInputs inputs = ReadInputs();
+    if (const std::optional<TInputError> error = ValidateInputs(inputs)) {
+        ShowInputError(*error);
         return;
     }
-    TFinalCourtDecision decision;
-    decision.CaseResult = TCaseResult(cbCaseResult->currentIndex());
-    decision.SatisfiedClaimsProportion = *share;
-
     TFinalDistribution result;
     try {
-        result = TRaschodCalculator::CalculateDistribution(FTables.Participants(), FTables.Expenses(),
-                                                           FTables.Assessments(), decision);
+        result = CalculateInputs(inputs);
     } catch (const tv::CalcError &e) {
-        tv::MessageBox(QMessageBox::Critical, tv::AppTitle(), ExceptionText(e));
+        ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
-    ShowDistribution(result);
+    ShowDistribution(result, TCaseResult(inputs.CaseResult));
 }
 
-void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
+void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult)
 {
     QTextDocument *doc = rv->document();
     doc->clear();
@@ -396,7 +464,7 @@ void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
     c.setBlockFormat(centered);
     c.insertText(QStringLiteral("Результаты расчета расходов"), heading);
     c.insertBlock(ruler, normal);
-    QStringList lines = DistributionText(d).split(QLatin1Char('\n'));
+    QStringList lines = DistributionText(d, caseResult).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast(); // the text ends with a line break
     for (const QString &line : lines) {
@@ -407,4 +475,4 @@ void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d)
 
 TV_REGISTER_FRAME(TframeCalc_Rashod)
 
-} // namespace tv::raschod
+} // namespace tv::rashod

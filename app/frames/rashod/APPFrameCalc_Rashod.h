@@ -4,7 +4,8 @@
 // they bore, the court's assessments and the outcome of the case; Run shows
 // how the expenses are distributed. Nothing is saved or printed.
 
-#include "frames/raschod/RaschodTables.h"
+#include "frames/rashod/RashodInputs.h"
+#include "frames/rashod/RashodTables.h"
 #include "shell/APPFrameBase.h"
 
 #include <QStyledItemDelegate>
@@ -20,7 +21,12 @@ class QTabWidget;
 class QTextBrowser;
 class QToolButton;
 
-namespace tv::raschod {
+namespace tv::rashod {
+
+inline const QString kCloseQuestion = QStringLiteral("Закрыть расчет? Введенные данные будут потеряны.");
+inline const QString kDeleteParticipantQuestion = QStringLiteral("Удалить выбранного участника?");
+inline const QString kDeleteParticipantWithExpensesQuestion =
+    QStringLiteral("Удалить выбранного участника? Вместе с ним будут удалены его расходы и их оценки.");
 
 // A grid whose typed value can be posted from outside (Run while a cell is
 // still being edited).
@@ -71,13 +77,22 @@ public:
 
     void RunCalc() override { Calculate(); }
 
-    // Reads the tables and the decision, computes and shows the distribution.
-    // A proportion that is not a number from 0 to 1 is refused with a message
-    // and leaves the result as it was.
+    // Run: reads the inputs, validates them, computes once and shows the
+    // distribution. Refused inputs are named in a message, with the focus on
+    // them, and leave the result as it was.
     void Calculate();
-    void ShowDistribution(const TFinalDistribution &d);
+    // The inputs as the widgets hold them (open cell editors are posted first).
+    TRashodInputs ReadInputs();
+    // Puts the inputs into the widgets.
+    void ShowInputs(const TRashodInputs &inputs);
+    void ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult);
 
-    TRaschodTables &Tables() { return FTables; }
+    // Nothing is ever saved: closing a calculation that holds participants or
+    // expenses asks whether to drop them.
+    bool IsModified() const override;
+    bool ConfirmClose() override;
+
+    TRashodTables &Tables() { return FTables; }
 
     // The button handlers (deleting asks first).
     void AddParticipantClick();
@@ -99,14 +114,19 @@ public:
 
 private:
     void BuildLayout();
+    // The tab, row or edit of a refused input to the front, and its message.
+    void ShowInputError(const TInputError &error);
+    // An input changed: the result shown no longer matches, so it goes and the
+    // view says why (nothing is saved or printed here, so no state is reported).
+    void ResultOutOfDate();
     QWidget *BuildGridPage(TGrid *&grid, QAbstractItemModel *model, QPushButton *&add, QPushButton *&del,
                            const char *name, std::function<void()> onAdd, std::function<void()> onDelete);
     // Deletes the grid's current row after Yes to the question.
     void DeleteCurrent(TGrid *grid, const QString &question, const std::function<void(int row)> &remove);
     static void FocusRow(TGrid *grid, int row);
 
-    TRaschodTables FTables;
+    TRashodTables FTables;
     QSplitter *FSplitter = nullptr;
 };
 
-} // namespace tv::raschod
+} // namespace tv::rashod

@@ -1,0 +1,263 @@
+#include "frames/rashod/RashodInputs.h"
+
+#include "services/PlainTextReport.h"
+#include "services/Texts.h"
+
+#include <QHash>
+
+namespace tv::rashod {
+
+namespace {
+
+bool HasKey(const QList<TLookupItem> &items, int key)
+{
+    for (const TLookupItem &i : items)
+        if (i.Key == key)
+            return true;
+    return false;
+}
+
+bool Counts(int status)
+{
+    return status == asAccepted || status == asReduced;
+}
+
+} // namespace
+
+const QList<TLookupItem> &RoleLookup()
+{
+    static const QList<TLookupItem> items = {
+        {prPlaintiff, QStringLiteral("Истец")},
+        {prDefendant, QStringLiteral("Ответчик")},
+        {prOther, QStringLiteral("Другое")},
+    };
+    return items;
+}
+
+const QList<TLookupItem> &StatusLookup()
+{
+    static const QList<TLookupItem> items = {
+        {asNotReviewed, QStringLiteral("Не рассмотрен")},
+        {asAccepted, QStringLiteral("Принят")},
+        {asReduced, QStringLiteral("Уменьшен")},
+        {asRejected, QStringLiteral("Отклонен")},
+    };
+    return items;
+}
+
+QStringList CaseResultNames()
+{
+    return {QStringLiteral("Иск удовлетворен полностью"),
+            QStringLiteral("Иск удовлетворен частично"),
+            QStringLiteral("В иске отказано"),
+            QStringLiteral("Мировое соглашение"),
+            QStringLiteral("Истец отказался от иска"),
+            QStringLiteral("Производство прекращено")};
+}
+
+std::optional<Ratio> ParseSatisfiedProportion(const QString &text)
+{
+    const std::optional<Ratio> r = Ratio::parse(text.trimmed().toStdString());
+    if (!r || r->num < 0 || r->num > r->den)
+        return std::nullopt;
+    return r;
+}
+
+std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
+{
+    const auto error = [](TInputField field, int row, const QString &message) {
+        return std::optional<TInputError>(TInputError{field, row, message});
+    };
+    const auto rowText = [](const char *table, int row) {
+        return QStringLiteral("%1, строка %2: ").arg(QString::fromUtf8(table)).arg(row + 1);
+    };
+
+    if (in.CaseResult < crFullSatisfaction || in.CaseResult > crDiscontinuation)
+        return error(TInputField::CaseResult, -1,
+                     QStringLiteral("Выберите результат дела из списка «Результат дела»."));
+    const std::optional<Ratio> share = ParseSatisfiedProportion(in.SatisfiedProportion);
+    if (!share)
+        return error(TInputField::SatisfiedProportion, -1,
+                     QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5."));
+
+    QHash<QString, int> participantRow;
+    for (int i = 0; i < in.Participants.size(); ++i) {
+        const TParticipantRow &p = in.Participants[i];
+        if (!HasKey(RoleLookup(), p.Role))
+            return error(TInputField::Participants, i,
+                         rowText("Участники", i) + QStringLiteral("укажите роль участника (столбец «Роль»)."));
+        if (participantRow.contains(p.ID))
+            return error(TInputField::Participants, i,
+                         rowText("Участники", i) +
+                             QStringLiteral("участник с тем же идентификатором уже указан в строке %1.")
+                                 .arg(participantRow.value(p.ID) + 1));
+        participantRow.insert(p.ID, i);
+    }
+
+    QHash<QString, int> expenseRow;
+    for (int i = 0; i < in.Expenses.size(); ++i) {
+        const TExpenseRow &e = in.Expenses[i];
+        // an expense nobody bore would count for nobody
+        if (!participantRow.contains(e.IncurredBy))
+            return error(TInputField::Expenses, i,
+                         rowText("Расходы", i) +
+                             QStringLiteral("укажите участника, который понес расход (столбец «Понес участник»)."));
+        if (e.Amount.isNegative())
+            return error(TInputField::Expenses, i,
+                         rowText("Расходы", i) +
+                             QStringLiteral("сумма не может быть отрицательной (столбец «Сумма»)."));
+        expenseRow.insert(e.ID, i);
+    }
+
+    QHash<QString, int> assessedIn;
+    for (int i = 0; i < in.Assessments.size(); ++i) {
+        const TAssessmentRow &a = in.Assessments[i];
+        if (!expenseRow.contains(a.ExpenseId))
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) + QStringLiteral("выберите оцениваемый расход (столбец «ID расхода»)."));
+        if (!HasKey(StatusLookup(), a.Status))
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) + QStringLiteral("укажите статус оценки (столбец «Статус»)."));
+        // a second assessment of one expense would count it twice
+        if (assessedIn.contains(a.ExpenseId))
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) +
+                             QStringLiteral("этот расход уже оценен в строке %1 (столбец «ID расхода»).")
+                                 .arg(assessedIn.value(a.ExpenseId) + 1));
+        assessedIn.insert(a.ExpenseId, i);
+        if (!Counts(a.Status))
+            continue;
+        if (a.AcceptedAmount.isNegative())
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) +
+                             QStringLiteral("принятая сумма не может быть отрицательной (столбец «Принято»)."));
+        if (a.AcceptedAmount > in.Expenses[expenseRow.value(a.ExpenseId)].Amount)
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) +
+                             QStringLiteral("принятая сумма больше суммы расхода (столбец «Принято»)."));
+    }
+
+    // A side's accepted expenses with nobody on the other side to pay them.
+    Ratio won{1, 1};
+    switch (in.CaseResult) {
+    case crFullSatisfaction: break;
+    case crPartialSatisfaction: won = *share; break;
+    case crRejection:
+    case crWithdrawal: won = {0, 1}; break;
+    default: return std::nullopt; // each bears its own
+    }
+    bool sides[2] = {false, false};    // someone is plaintiff / defendant
+    bool recovers[2] = {false, false}; // a side has accepted expenses to recover
+    for (const TParticipantRow &p : in.Participants)
+        if (p.Role == prPlaintiff || p.Role == prDefendant)
+            sides[p.Role] = true;
+    for (const TAssessmentRow &a : in.Assessments) {
+        if (!Counts(a.Status) || a.AcceptedAmount.isZero())
+            continue;
+        const int bearer = participantRow.value(in.Expenses[expenseRow.value(a.ExpenseId)].IncurredBy);
+        const int role = in.Participants[bearer].Role;
+        if (role == prPlaintiff || role == prDefendant)
+            recovers[role] = true;
+    }
+    if (recovers[prPlaintiff] && won.num > 0 && !sides[prDefendant])
+        return error(TInputField::Participants, -1,
+                     QStringLiteral("Участники: нет ни одного ответчика, с которого взыскать расходы истца "
+                                    "(столбец «Роль»)."));
+    if (recovers[prDefendant] && won.num < won.den && !sides[prPlaintiff])
+        return error(TInputField::Participants, -1,
+                     QStringLiteral("Участники: нет ни одного истца, с которого взыскать расходы ответчика "
+                                    "(столбец «Роль»)."));
+    return std::nullopt;
+}
+
+QList<TParticipant> CalcParticipants(const TRashodInputs &inputs)
+{
+    QList<TParticipant> out;
+    for (const TParticipantRow &r : inputs.Participants)
+        out.append({r.ID, r.Name, TParticipantRole(r.Role)});
+    return out;
+}
+
+QList<TExpense> CalcExpenses(const TRashodInputs &inputs)
+{
+    QList<TExpense> out;
+    for (const TExpenseRow &r : inputs.Expenses)
+        out.append({r.ID, r.IncurredBy, r.Amount});
+    return out;
+}
+
+QList<TExpenseAssessment> CalcAssessments(const TRashodInputs &inputs)
+{
+    QList<TExpenseAssessment> out;
+    for (const TAssessmentRow &r : inputs.Assessments)
+        out.append({r.ExpenseId, TAssessmentStatus(r.Status), r.AcceptedAmount});
+    return out;
+}
+
+TFinalDistribution CalculateInputs(const TRashodInputs &inputs)
+{
+    if (const std::optional<TInputError> e = ValidateInputs(inputs))
+        throw tv::CalcError(e->Message.toStdString());
+    TFinalCourtDecision decision;
+    decision.CaseResult = TCaseResult(inputs.CaseResult);
+    decision.SatisfiedClaimsProportion = *ParseSatisfiedProportion(inputs.SatisfiedProportion);
+    return TRaschodCalculator::CalculateDistribution(CalcParticipants(inputs), CalcExpenses(inputs),
+                                                     CalcAssessments(inputs), decision);
+}
+
+QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult)
+{
+    QHash<QString, QString> names;
+    for (const TParticipantDistribution &p : d.Distributions)
+        names.insert(p.ParticipantId, p.ParticipantName.isEmpty() ? p.ParticipantId : p.ParticipantName);
+    const auto name = [&](const QString &id) { return names.value(id, id); };
+    const auto payment = [&](const QString &from, const QString &to, Money amount) {
+        return QStringLiteral("%1 → %2: %3").arg(name(from), name(to), MoneyText(amount));
+    };
+
+    TPlainTextReport report;
+    report.Line(QStringLiteral("Итоговые суммы по участникам:"));
+    for (const TParticipantDistribution &p : d.Distributions)
+        report.Line(
+            QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4")
+                .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay), MoneyText(p.NetAmount)));
+
+    report.Heading(QStringLiteral("Персонифицированные платежи:"));
+    if (d.PersonalizedPayments.isEmpty())
+        report.Line(QStringLiteral("Платежей нет."));
+    for (const TPersonalizedPayment &p : d.PersonalizedPayments)
+        report.Line(payment(p.FromParticipantId, p.ToParticipantId, p.Amount));
+
+    // Two participants who owe each other settle the difference.
+    QStringList setOff;
+    for (qsizetype i = 0; i < d.PersonalizedPayments.size(); ++i) {
+        const TPersonalizedPayment &a = d.PersonalizedPayments[i];
+        for (qsizetype j = i + 1; j < d.PersonalizedPayments.size(); ++j) {
+            const TPersonalizedPayment &b = d.PersonalizedPayments[j];
+            if (a.FromParticipantId != b.ToParticipantId || a.ToParticipantId != b.FromParticipantId)
+                continue;
+            if (a.Amount == b.Amount)
+                setOff << QStringLiteral("%1 и %2 ничего не должны друг другу")
+                              .arg(name(a.FromParticipantId), name(a.ToParticipantId));
+            else if (a.Amount > b.Amount)
+                setOff << payment(a.FromParticipantId, a.ToParticipantId, a.Amount - b.Amount);
+            else
+                setOff << payment(b.FromParticipantId, b.ToParticipantId, b.Amount - a.Amount);
+        }
+    }
+    if (!setOff.isEmpty()) {
+        report.Heading(QStringLiteral("После зачета встречных платежей:"));
+        for (const QString &line : std::as_const(setOff))
+            report.Line(line);
+    }
+
+    if (caseResult == crWithdrawal) {
+        report.Line();
+        report.Line(QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
+                                   "требование после предъявления иска, расходы истца возмещает ответчик "
+                                   "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
+    }
+    return report.Text() + QLatin1Char('\n');
+}
+
+} // namespace tv::rashod

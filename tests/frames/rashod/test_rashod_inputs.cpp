@@ -1,0 +1,265 @@
+// The inputs of the expense distribution as a plain model: validation with
+// messages that name the field, the calculation and the result text, all
+// without a window.
+
+#include "frames/rashod/RashodInputs.h"
+
+#include "services/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using tv::Money;
+using tv::Ratio;
+using namespace tv::rashod;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+Money rub(const char *text)
+{
+    return *Money::parse(text);
+}
+
+// The partly satisfied claim of a review: 600 000 of 1 000 000; the plaintiff
+// spent 63 200 (duty and a representative), the defendant 40 000, all accepted.
+TRashodInputs PartialCase()
+{
+    TRashodInputs in;
+    in.Participants = {{"P", "Истец", prPlaintiff}, {"D", "Ответчик 1", prDefendant}, {"O", "Третье лицо", prOther}};
+    in.Expenses = {
+        {"duty", "P", rub("13200"), "", 1}, {"lawyer", "P", rub("50000"), "", 2}, {"d", "D", rub("40000"), "", 1}};
+    in.Assessments = {
+        {"duty", asAccepted, rub("13200")}, {"lawyer", asAccepted, rub("50000")}, {"d", asAccepted, rub("40000")}};
+    in.CaseResult = crPartialSatisfaction;
+    in.SatisfiedProportion = QStringLiteral("0,6");
+    return in;
+}
+
+} // namespace
+
+TEST(RashodInputs, ValidationNamesTheFieldAndTheRow)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TRashodInputs &)> change;
+        TInputField field;
+        int row;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a share that is no number", [](TRashodInputs &in) { in.SatisfiedProportion = "половина"; },
+         TInputField::SatisfiedProportion, -1, "Доля иска должна быть числом от 0 до 1, например 0,5."},
+        {"a share above 1, whatever the result",
+         [](TRashodInputs &in) {
+             in.CaseResult = crSettlement;
+             in.SatisfiedProportion = "1,5";
+         },
+         TInputField::SatisfiedProportion, -1, "Доля иска должна быть числом от 0 до 1, например 0,5."},
+        {"a case result outside the list", [](TRashodInputs &in) { in.CaseResult = 6; }, TInputField::CaseResult, -1,
+         "Выберите результат дела из списка «Результат дела»."},
+        {"a role outside the list", [](TRashodInputs &in) { in.Participants[2].Role = 3; }, TInputField::Participants,
+         2, "Участники, строка 3: укажите роль участника (столбец «Роль»)."},
+        {"two participants with one identifier", [](TRashodInputs &in) { in.Participants[2].ID = "P"; },
+         TInputField::Participants, 2, "Участники, строка 3: участник с тем же идентификатором уже указан в строке 1."},
+        {"an expense nobody bore", [](TRashodInputs &in) { in.Expenses[1].IncurredBy.clear(); }, TInputField::Expenses,
+         1, "Расходы, строка 2: укажите участника, который понес расход (столбец «Понес участник»)."},
+        {"a negative expense", [](TRashodInputs &in) { in.Expenses[2].Amount = rub("-1"); }, TInputField::Expenses, 2,
+         "Расходы, строка 3: сумма не может быть отрицательной (столбец «Сумма»)."},
+        {"an assessment of no expense",
+         [](TRashodInputs &in) {
+             in.Assessments.append({"", asNotReviewed, {}});
+         },
+         TInputField::Assessments, 3, "Оценки, строка 4: выберите оцениваемый расход (столбец «ID расхода»)."},
+        {"a status outside the list", [](TRashodInputs &in) { in.Assessments[0].Status = 4; }, TInputField::Assessments,
+         0, "Оценки, строка 1: укажите статус оценки (столбец «Статус»)."},
+        {"an expense assessed twice would count twice",
+         [](TRashodInputs &in) {
+             in.Assessments.append({"lawyer", asReduced, rub("100")});
+         },
+         TInputField::Assessments, 3, "Оценки, строка 4: этот расход уже оценен в строке 2 (столбец «ID расхода»)."},
+        {"more accepted than spent", [](TRashodInputs &in) { in.Assessments[2].AcceptedAmount = rub("40000,01"); },
+         TInputField::Assessments, 2, "Оценки, строка 3: принятая сумма больше суммы расхода (столбец «Принято»)."},
+        {"a negative accepted amount",
+         [](TRashodInputs &in) {
+             in.Assessments[1].Status = asReduced;
+             in.Assessments[1].AcceptedAmount = rub("-5");
+         },
+         TInputField::Assessments, 1,
+         "Оценки, строка 2: принятая сумма не может быть отрицательной (столбец «Принято»)."},
+        {"the plaintiff's expenses and no defendant", [](TRashodInputs &in) { in.Participants[1].Role = prOther; },
+         TInputField::Participants, -1,
+         "Участники: нет ни одного ответчика, с которого взыскать расходы истца (столбец «Роль»)."},
+        {"the defendant's expenses and no plaintiff",
+         [](TRashodInputs &in) {
+             in.Participants[0].Role = prOther;
+             in.CaseResult = crRejection;
+         },
+         TInputField::Participants, -1,
+         "Участники: нет ни одного истца, с которого взыскать расходы ответчика (столбец «Роль»)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRashodInputs in = PartialCase();
+        c.change(in);
+        const std::optional<TInputError> e = ValidateInputs(in);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(int(e->Field), int(c.field));
+        EXPECT_EQ(e->Row, c.row);
+        EXPECT_EQ(e->Message, QString::fromUtf8(c.message));
+        // the calculation refuses them with the same words
+        try {
+            CalculateInputs(in);
+            ADD_FAILURE() << "calculated";
+        } catch (const tv::CalcError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST(RashodInputs, WhatValidationLetsThrough)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TRashodInputs &)> change;
+    };
+    const Case cases[] = {
+        {"the case as it stands", [](TRashodInputs &) {}},
+        {"nothing typed at all", [](TRashodInputs &in) { in = TRashodInputs(); }},
+        // nothing moves, so nobody need be on the other side
+        {"a settlement without a defendant",
+         [](TRashodInputs &in) {
+             in.Participants[1].Role = prOther;
+             in.CaseResult = crSettlement;
+         }},
+        // the plaintiffs win everything, so the defendant recovers nothing
+        {"a defendant's expenses without a plaintiff under full satisfaction",
+         [](TRashodInputs &in) {
+             in.Participants[0].Role = prOther;
+             in.Assessments[0].Status = asRejected;
+             in.Assessments[1].Status = asRejected;
+             in.CaseResult = crFullSatisfaction;
+         }},
+        {"an unreviewed or rejected amount above the expense",
+         [](TRashodInputs &in) {
+             in.Assessments[0].Status = asRejected;
+             in.Assessments[0].AcceptedAmount = rub("99999");
+         }},
+        {"the share typed with a point", [](TRashodInputs &in) { in.SatisfiedProportion = "0.6"; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRashodInputs in = PartialCase();
+        c.change(in);
+        const std::optional<TInputError> e = ValidateInputs(in);
+        EXPECT_FALSE(e.has_value()) << (e ? e->Message.toStdString() : std::string());
+    }
+}
+
+TEST(RashodInputs, TheCalculationAndItsTextFromTheModel)
+{
+    TRashodInputs in = PartialCase();
+    const TFinalDistribution d = CalculateInputs(in);
+    ASSERT_EQ(d.PersonalizedPayments.size(), 2);
+    EXPECT_EQ(d.PersonalizedPayments[0].Amount, rub("37920"));
+    EXPECT_EQ(d.PersonalizedPayments[1].Amount, rub("16000"));
+    EXPECT_EQ(d.TotalExpenses, rub("103200"));
+    EXPECT_EQ(DistributionText(d, TCaseResult(in.CaseResult)),
+              QStringLiteral(
+                  "Итоговые суммы по участникам:\n"
+                  "Участник: Истец, Получить: 37\u00A0920,00, Заплатить: 16\u00A0000,00, Итог: -41\u00A0280,00\n"
+                  "Участник: Ответчик 1, Получить: 16\u00A0000,00, Заплатить: 37\u00A0920,00, Итог: -61\u00A0920,00\n"
+                  "Участник: Третье лицо, Получить: 0,00, Заплатить: 0,00, Итог: 0,00\n"
+                  "\n"
+                  "Персонифицированные платежи:\n"
+                  "Ответчик 1 → Истец: 37\u00A0920,00\n"
+                  "Истец → Ответчик 1: 16\u00A0000,00\n"
+                  "\n"
+                  "После зачета встречных платежей:\n"
+                  "Ответчик 1 → Истец: 21\u00A0920,00\n"));
+}
+
+TEST(RashodInputs, SatisfiedProportionIsADecisionFromZeroToOne)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<Ratio> share;
+    };
+    const Case cases[] = {
+        {"1.0", Ratio{1, 1}},  {"1,0", Ratio{1, 1}},      {"1", Ratio{1, 1}},      {"0,5", Ratio{1, 2}},
+        {"0.5", Ratio{1, 2}},  {" 0,75 ", Ratio{3, 4}},   {"0", Ratio{0, 1}},      {"0,333", Ratio{333, 1000}},
+        {"1,5", std::nullopt}, {"2", std::nullopt},       {"-0,1", std::nullopt},  {"abc", std::nullopt},
+        {"", std::nullopt},    {"0,5 руб", std::nullopt}, {"0,5,1", std::nullopt}, {"1.0001", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Ratio> got = ParseSatisfiedProportion(QString::fromUtf8(c.text));
+        ASSERT_EQ(got.has_value(), c.share.has_value());
+        if (got) {
+            EXPECT_TRUE(*got == *c.share);
+        }
+    }
+}
+
+TEST(RashodInputs, ResultTextListsPaymentsAndTheBalanceAfterSetOff)
+{
+    TFinalDistribution d;
+    d.Distributions = {{"P", "Истец", Money::fromRoubles(63200), Money::fromRoubles(16000), Money::fromRoubles(37920),
+                        Money::fromRoubles(-41280)},
+                       {"D", "Ответчик 1", Money::fromRoubles(40000), Money::fromRoubles(37920),
+                        Money::fromRoubles(16000), Money::fromRoubles(-61920)},
+                       {"D2", "", Money(), Money(), Money(), Money()}};
+    d.PersonalizedPayments = {{"D", "P", Money::fromRoubles(37920)},
+                              {"P", "D", Money::fromRoubles(16000)},
+                              {"D2", "P", Money::fromKopecks(123456789)},
+                              {"P", "D2", Money::fromKopecks(123456789)}};
+    const QString text = DistributionText(d, crPartialSatisfaction);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList want = {
+        QStringLiteral("Итоговые суммы по участникам:"),
+        QStringLiteral("Участник: Истец, Получить: 37\u00A0920,00, Заплатить: 16\u00A0000,00, Итог: -41\u00A0280,00"),
+        QStringLiteral(
+            "Участник: Ответчик 1, Получить: 16\u00A0000,00, Заплатить: 37\u00A0920,00, Итог: -61\u00A0920,00"),
+        QStringLiteral("Участник: , Получить: 0,00, Заплатить: 0,00, Итог: 0,00"),
+        QString(),
+        QStringLiteral("Персонифицированные платежи:"),
+        QStringLiteral("Ответчик 1 → Истец: 37\u00A0920,00"),
+        QStringLiteral("Истец → Ответчик 1: 16\u00A0000,00"),
+        QStringLiteral("D2 → Истец: 1\u00A0234\u00A0567,89"),
+        QStringLiteral("Истец → D2: 1\u00A0234\u00A0567,89"),
+        QString(),
+        QStringLiteral("После зачета встречных платежей:"),
+        QStringLiteral("Ответчик 1 → Истец: 21\u00A0920,00"),
+        QStringLiteral("D2 и Истец ничего не должны друг другу"),
+        QString(),
+    };
+    EXPECT_EQ(lines, want);
+}
+
+TEST(RashodInputs, ResultTextWithoutPaymentsAndForAWithdrawnClaim)
+{
+    TFinalDistribution d;
+    d.Distributions = {{"P", "Истец", Money(), Money(), Money(), Money()}};
+    EXPECT_EQ(DistributionText(d, crSettlement),
+              QStringLiteral("Итоговые суммы по участникам:\n"
+                             "Участник: Истец, Получить: 0,00, Заплатить: 0,00, Итог: 0,00\n"
+                             "\n"
+                             "Персонифицированные платежи:\n"
+                             "Платежей нет.\n"));
+    const QStringList withdrawn = DistributionText(d, crWithdrawal).split(QLatin1Char('\n'));
+    ASSERT_EQ(withdrawn.size(), 8);
+    EXPECT_EQ(withdrawn[5], QString());
+    EXPECT_EQ(withdrawn[6], QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
+                                           "требование после предъявления иска, расходы истца возмещает ответчик "
+                                           "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
+}
