@@ -10,6 +10,7 @@
 #include "services/FrameRegistry.h"
 #include "shell/APPMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -1060,5 +1062,56 @@ TEST_F(GspFrameTest, EveryControlOfEveryPageIsReachableOnASmallScreen)
             ++checked;
         }
         EXPECT_GT(checked, 0) << page;
+    }
+}
+
+TEST_F(GspFrameTest, CtrlWInAFieldReachesTheWindowsShortcut)
+{
+    // the window's close command, as the main window sets it up, over a plain tab widget
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    auto *tabs = new QTabWidget(&window);
+    lay->addWidget(tabs);
+    tabs->addTab(new QWidget, QStringLiteral("start"));
+    QPointer<TframeCalc_Gsp> f;
+    const auto addFrame = [&] {
+        auto *page = new QWidget;
+        f = new TframeCalc_Gsp(page);
+        (new QVBoxLayout(page))->addWidget(f);
+        tabs->setCurrentIndex(tabs->addTab(page, QStringLiteral("duty")));
+    };
+    auto *close = new QAction(&window);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(close);
+    QObject::connect(close, &QAction::triggered, &window, [&] {
+        if (f)
+            f->CloseCalc();
+    });
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // the claim field, a memo and a field of page 4 all let the key through
+    const std::function<QWidget *(TframeCalc_Gsp &)> fields[] = {
+        [](TframeCalc_Gsp &g) -> QWidget * { return g.P1_Claim_Edit; },
+        [](TframeCalc_Gsp &g) -> QWidget * { return g.P1_MassCalc_Memo; },
+        [](TframeCalc_Gsp &g) -> QWidget * {
+            g.PageControl1->setCurrentIndex(3);
+            return g.P4_Satisfied_Edit;
+        },
+    };
+    for (const auto &field : fields) {
+        addFrame();
+        ASSERT_EQ(tabs->count(), 2);
+        QWidget *w = field(*f);
+        w->setFocus();
+        QTest::keyClicks(w, QStringLiteral("15"));
+        ASSERT_TRUE(w->hasFocus()) << w->objectName().toStdString();
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull()) << w->objectName().toStdString();
+        EXPECT_EQ(tabs->count(), 1);
     }
 }
