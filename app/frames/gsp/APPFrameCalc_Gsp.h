@@ -16,7 +16,6 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 
 class QCheckBox;
 class QGroupBox;
