@@ -113,10 +113,10 @@ TframeCalc_Gsp::TframeCalc_Gsp(QWidget *parent) : TCalcFrameBase(GspSetup(), par
     P3_Claim2_Edit->setText(kZeroText);
     P3_StateDuty2_Edit->setText(zeroDuty);
     P3_Additional_Edit->setText(kZeroText);
-    P4_Claim_Edit->setText(kZeroText);
-    SetDutyText(P4_StateDuty_Edit, zeroDuty);
-    P4_Satisfied_Edit->setText(kZeroText);
     const QString noMoney = tv::MoneyText(Money());
+    P4_Claim_Edit->setText(noMoney);
+    SetDutyText(P4_StateDuty_Edit, zeroDuty);
+    P4_Satisfied_Edit->setText(noMoney);
     P4_Denied_Edit->setText(noMoney);
     P4_ToPlaintiff_Edit->setText(noMoney);
     P4_ToDefendant_Edit->setText(noMoney);
@@ -246,6 +246,8 @@ bool TframeCalc_Gsp::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusIn:
             if (edit == P1_Claim_Edit)
                 FClaimAtEntry = edit->text();
+            else if (edit == P4_Claim_Edit || edit == P4_Satisfied_Edit)
+                P4_AmountEditEnter(edit);
             return false;
         case QEvent::FocusOut:
             if (!IsExit(event))
@@ -259,6 +261,8 @@ bool TframeCalc_Gsp::eventFilter(QObject *watched, QEvent *event)
                 P2_StateDuty_i_EditExit();
             else if (edit == P3_Claim1_Edit)
                 P3_Claim1_EditExit();
+            else if (edit == P4_Claim_Edit || edit == P4_Satisfied_Edit)
+                P4_AmountEditExit(edit);
             else if (edit == P2_StateDuty_n_Edit || edit == P2_Total_Edit ||
                      std::find(P2_Add_Edit.begin(), P2_Add_Edit.end(), edit) != P2_Add_Edit.end())
                 P2_StateDuty_n_EditExit(edit);
@@ -365,6 +369,32 @@ void TframeCalc_Gsp::SetDutyText(TEdit *edit, const QString &text)
         return;
     }
     edit->setText(edit == P4_StateDuty_Edit ? tv::MoneyText(*duty.value) : tv::MoneyEditText(*duty.value));
+}
+
+void TframeCalc_Gsp::SetClaimText(TEdit *edit, const QString &text)
+{
+    if (edit == P4_Claim_Edit && !edit->hasFocus()) {
+        edit->setText(Page4Text(text));
+        return;
+    }
+    // a claim from page 4 goes to the other pages in their short form
+    const tv::gsp::TAmountCheck claim = tv::gsp::CheckAmount(text);
+    edit->setText(claim.ok() && !text.trimmed().isEmpty() ? tv::MoneyEditText(*claim.value) : text);
+}
+
+QString TframeCalc_Gsp::Page4Text(const QString &text)
+{
+    // a typed fraction of a kopeck stays as typed rather than shown rounded away
+    const tv::gsp::TAmountCheck amount = tv::gsp::CheckAmount(text);
+    if (!amount.ok() || text.trimmed().isEmpty() || amount.value->rounded(2) != *amount.value)
+        return text;
+    return tv::MoneyText(*amount.value);
+}
+
+QString TframeCalc_Gsp::StoredText(const QString &text)
+{
+    const tv::gsp::TAmountCheck amount = tv::gsp::CheckAmount(text);
+    return amount.ok() && !text.trimmed().isEmpty() ? tv::MoneyEditText(*amount.value) : text;
 }
 
 void TframeCalc_Gsp::ReportFailure(const std::exception &e) const
@@ -563,7 +593,7 @@ void TframeCalc_Gsp::P1_Claim_EditExit()
     const QString claim = P1_Claim_Edit->text();
     if (!tv::gsp::IsEmptyOrZero(claim))
         for (TEdit *e : {P3_Claim1_Edit, P3_Claim2_Edit, P4_Claim_Edit})
-            e->setText(claim);
+            SetClaimText(e, claim);
 }
 
 void TframeCalc_Gsp::P1_StateDuty_EditChange()
@@ -652,7 +682,7 @@ void TframeCalc_Gsp::SyncClaimAndDuty()
         const QString text = claim->text();
         for (TEdit *e : {P1_Claim_Edit, P3_Claim1_Edit, P4_Claim_Edit})
             if (e != claim)
-                e->setText(text);
+                SetClaimText(e, text);
     }
     if (duty) {
         const QString text = duty->text();
@@ -680,13 +710,27 @@ void TframeCalc_Gsp::P3_Image1Click()
 void TframeCalc_Gsp::P4_Image1Click()
 {
     if (!tv::gsp::IsEmptyOrZero(P1_Claim_Edit->text()))
-        P4_Claim_Edit->setText(P1_Claim_Edit->text());
+        SetClaimText(P4_Claim_Edit, P1_Claim_Edit->text());
 }
 
 void TframeCalc_Gsp::P2_StateDuty_i_EditClick(TEdit *edit)
 {
-    if (edit->text() == kZeroText)
+    // "0,00" of page 4 is as much a zero as "0"
+    if (edit->text() == kZeroText || edit->text() == tv::MoneyText(Money()))
         edit->clear();
+}
+
+void TframeCalc_Gsp::P4_AmountEditEnter(TEdit *edit)
+{
+    // typed over in the short form: the grouped form is for reading
+    const tv::gsp::TAmountCheck amount = tv::gsp::CheckAmount(edit->text());
+    if (amount.ok() && !edit->text().trimmed().isEmpty())
+        edit->setText(tv::MoneyEditText(*amount.value));
+}
+
+void TframeCalc_Gsp::P4_AmountEditExit(TEdit *edit)
+{
+    edit->setText(Page4Text(edit->text()));
 }
 
 void TframeCalc_Gsp::P2_StateDuty_i_EditExit()
@@ -963,12 +1007,10 @@ TGspInputs TframeCalc_Gsp::Inputs() const
     in.Add4 = P2_Add_Edit[3]->text();
     in.InitialClaim = P3_Claim1_Edit->text();
     in.ChangedClaim = P3_Claim2_Edit->text();
-    in.DistributionClaim = P4_Claim_Edit->text();
-    in.Satisfied = P4_Satisfied_Edit->text();
-    // the denied amount is shown as money to the kopeck; files keep the short form
-    in.Denied = P4_Denied_Edit->text();
-    if (const tv::gsp::TAmountCheck denied = tv::gsp::CheckAmount(in.Denied); denied.ok() && !in.Denied.isEmpty())
-        in.Denied = tv::MoneyEditText(*denied.value);
+    // page 4 shows money to the kopeck; files keep the short form
+    in.DistributionClaim = StoredText(P4_Claim_Edit->text());
+    in.Satisfied = StoredText(P4_Satisfied_Edit->text());
+    in.Denied = StoredText(P4_Denied_Edit->text());
     return in;
 }
 
@@ -996,9 +1038,9 @@ void TframeCalc_Gsp::ShowInputs(const TGspInputs &in)
     P2_Add_Edit[3]->setText(in.Add4);
     P3_Claim1_Edit->setText(in.InitialClaim);
     P3_Claim2_Edit->setText(in.ChangedClaim);
-    P4_Claim_Edit->setText(in.DistributionClaim);
-    P4_Satisfied_Edit->setText(in.Satisfied);
-    P4_Denied_Edit->setText(in.Denied);
+    P4_Claim_Edit->setText(Page4Text(in.DistributionClaim));
+    P4_Satisfied_Edit->setText(Page4Text(in.Satisfied));
+    P4_Denied_Edit->setText(Page4Text(in.Denied));
 }
 
 void TframeCalc_Gsp::WriteParams(tv::TCalcParams &params) const

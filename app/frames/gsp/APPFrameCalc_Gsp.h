@@ -173,6 +173,8 @@ private:
     void P4_Claim_EditChange();
     void P4_StateDuty_EditChange();
     void P4_Satisfied_EditChange();
+    void P4_AmountEditEnter(TEdit *edit);
+    void P4_AmountEditExit(TEdit *edit);
     void rvJump(const QUrl &url);
 
     // The key filter of the amount edits: Ctrl+V replaces the whole text, Ctrl+C
@@ -194,6 +196,13 @@ private:
     // A duty into a duty edit: page 4 shows kopecks with grouped thousands, the
     // others the short edit form. Text that is no amount goes in as it is.
     void SetDutyText(TEdit *edit, const QString &text);
+    // A claim into a claim edit: page 4 shows it to the kopeck while it is not
+    // being typed into; the others take the short form.
+    void SetClaimText(TEdit *edit, const QString &text);
+    // An amount as page 4 shows it, and as the file keeps it; text that is no
+    // amount stays as it is.
+    static QString Page4Text(const QString &text);
+    static QString StoredText(const QString &text);
     // A failure no handler may let out of the event loop: the user is told.
     void ReportFailure(const std::exception &e) const;
     // A slot that reports instead of throwing.

@@ -160,7 +160,7 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
         EXPECT_EQ(e->text(), QStringLiteral("25000")) << e->objectName().toStdString();
     EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(f->P3_Claim1_Edit->text(), QStringLiteral("1000000"));
-    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("1000000"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), Kop("1 000 000,00"));
     // the changed claim of page 3 is not the claim being typed
     EXPECT_EQ(f->P3_Claim2_Edit->text(), QStringLiteral("0"));
     EXPECT_EQ(f->P3_StateDuty2_Edit->text(), QStringLiteral("4000"));
@@ -551,7 +551,7 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("1500"));
     // page 3's initial claim is the claim of the other pages
     EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("100000"));
-    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("100000"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), Kop("100 000,00"));
 
     f->P3_Claim1_Edit->setText(QStringLiteral("150000"));
     f->P3_Claim2_Edit->setText(QStringLiteral("100000"));
@@ -626,6 +626,27 @@ TEST_F(GspFrameTest, DistributionOnPage4)
     f->P4_Satisfied_Edit->setText(QStringLiteral("100000"));
     EXPECT_EQ(f->P4_Claim_Edit->palette().color(QPalette::Base), QColor(Qt::white));
 
+    // typed in the short form, read to the kopeck once the field is left
+    f->P4_Satisfied_Edit->setFocus();
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("100000"));
+    f->P4_Satisfied_Edit->selectAll();
+    QTest::keyClicks(f->P4_Satisfied_Edit, QStringLiteral("123456.7"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("123456,7"));
+    f->P4_Claim_Edit->setFocus();
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("150000"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), Kop("123 456,70"));
+    shownToTheKopeck();
+    // a typed fraction of a kopeck is never shown rounded away
+    f->P4_Satisfied_Edit->setFocus();
+    f->P4_Satisfied_Edit->selectAll();
+    QTest::keyClicks(f->P4_Satisfied_Edit, QStringLiteral("0,125"));
+    f->P4_Claim_Edit->setFocus();
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("0,125"));
+    f->P4_Claim_Edit->setText(QStringLiteral("1,2,3"));
+    f->P4_Satisfied_Edit->setFocus();
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("1,2,3")); // no amount: left as typed
+    EXPECT_TRUE(f->P4_Claim_Edit->property("invalid").toBool());
+
     // a zero claim divides nothing
     f->P4_Claim_Edit->setText(QStringLiteral("0"));
     EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("4 000,00"));
@@ -653,7 +674,8 @@ TEST_F(GspFrameTest, SummaryAndTheInsertButtons)
     f->PageControl1->setCurrentIndex(3);
     f->P4_Claim_Edit->setText(QStringLiteral("7"));
     f->P4_Image1->click();
-    EXPECT_EQ(f->P4_Claim_Edit->text(), f->P1_Claim_Edit->text());
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("7"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("7,00"));
 }
 
 TEST_F(GspFrameTest, LinksOpenOnlyWebAddressesFromTheSettings)
@@ -879,8 +901,8 @@ TEST_F(GspFrameTest, SaveAndLoadEveryKey)
     EXPECT_EQ(g->P2_Total_Edit->text(), QStringLiteral("25312"));
     EXPECT_EQ(g->P3_Claim1_Edit->text(), QStringLiteral("2000000"));
     EXPECT_EQ(g->P3_Claim2_Edit->text(), QStringLiteral("500000"));
-    EXPECT_EQ(g->P4_Claim_Edit->text(), QStringLiteral("2000000"));
-    EXPECT_EQ(g->P4_Satisfied_Edit->text(), QStringLiteral("1500000"));
+    EXPECT_EQ(g->P4_Claim_Edit->text(), Kop("2 000 000,00"));
+    EXPECT_EQ(g->P4_Satisfied_Edit->text(), Kop("1 500 000,00"));
     EXPECT_EQ(g->P4_Denied_Edit->text(), Kop("500 000,00"));
     EXPECT_EQ(g->P4_ToPlaintiff_Edit->text(), Kop("18 750,00"));
     EXPECT_EQ(g->P4_ToDefendant_Edit->text(), Kop("6 250,00"));
@@ -971,7 +993,7 @@ TEST_F(GspFrameTest, FileWithoutTheSupremeCourtKeyLoadsAsBefore)
     EXPECT_EQ(g->P1_StateDuty_Edit->text(), QStringLiteral("12500"));
     // missing keys keep their reset defaults
     EXPECT_TRUE(g->P3_Claim2_Edit->text().isEmpty());
-    EXPECT_EQ(g->P4_Satisfied_Edit->text(), QStringLiteral("100000"));
+    EXPECT_EQ(g->P4_Satisfied_Edit->text(), Kop("100 000,00"));
 }
 
 TEST_F(GspFrameTest, FileOfAnotherKindChangesNothing)
