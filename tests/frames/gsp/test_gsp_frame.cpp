@@ -944,6 +944,33 @@ TEST_F(GspFrameTest, AFileOfTheEarlierProgramLoadsAndSavesAsItWas)
     EXPECT_FALSE(after.PreviewContent.has_value());
 }
 
+TEST_F(GspFrameTest, TheFieldsShowAModelAndGiveItBack)
+{
+    TGspInputs in;
+    in.Claim = QStringLiteral("2000000");
+    in.ConsumerProtection = true;
+    in.FirstInstance = false;
+    in.Cassation = true;
+    in.NaturalPerson = false;
+    in.LegalEntity = true;
+    in.MassClaims = QStringLiteral("1\n\n2,5");
+    in.NonPropertyDuty = QStringLiteral("300");
+    in.Add2 = QStringLiteral("2,5");
+    in.InitialClaim = QStringLiteral("2000000");
+    in.ChangedClaim = QStringLiteral("500000");
+    in.DistributionClaim = QStringLiteral("2000000");
+    in.Satisfied = QStringLiteral("1500000,5");
+    in.Denied = QStringLiteral("499999,5");
+    auto f = NewFrame();
+    f->ShowInputs(in);
+    EXPECT_EQ(f->Inputs(), in);
+    EXPECT_TRUE(f->P1_NI_Radio->isChecked());
+    EXPECT_TRUE(f->P1_UL_Radio->isEnabled());
+    EXPECT_EQ(f->InputData().Instance, 2);
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("20000"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), Kop("1 500 000,50"));
+}
+
 TEST_F(GspFrameTest, SecondInstanceAndEmptyFieldsRoundTrip)
 {
     auto f = NewFrame();
