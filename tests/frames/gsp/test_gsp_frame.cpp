@@ -334,8 +334,9 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         const QString doc = Doc(*f);
         EXPECT_EQ(doc.contains(Line("Госпошлина", r.kopecks)), r.valid) << at;
         EXPECT_EQ(doc.contains(QStringLiteral("Сумма:")), r.valid) << at;
-        if (!r.valid)
+        if (!r.valid) {
             EXPECT_TRUE(doc.contains(f->P1_Claim_Edit->toolTip())) << at;
+        }
         // the other pages take the same claim, and with it the same verdict
         EXPECT_EQ(f->P4_Claim_Edit->property("invalid").toBool(), !r.valid) << at;
         EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop(r.kopecks)) << at;
