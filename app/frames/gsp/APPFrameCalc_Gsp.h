@@ -7,6 +7,7 @@
 // duty between the parties.
 
 #include "frames/gsp/GspCalc.h"
+#include "frames/gsp/GspInputs.h"
 #include "shell/APPACControls.h"
 #include "shell/APPFrameBase.h"
 
@@ -14,10 +15,7 @@
 #include <QUrl>
 
 #include <array>
-#include <bitset>
 #include <functional>
-#include <variant>
-#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -77,6 +75,10 @@ public:
     void ShowResults();
 
     const TGSPInputData &InputData() const { return GSPInputData; }
+    // The inputs as the fields hold them; the fields set from inputs (each change
+    // runs its handler, as a user's would).
+    TGspInputs Inputs() const;
+    void ShowInputs(const TGspInputs &inputs);
     // "Цена иска" takes the focus when the calculation opens.
     QWidget *FirstInput() const override { return P1_Claim_Edit; }
     // The amount fields a user types into; each shows whether it holds an amount.
@@ -136,42 +138,9 @@ protected:
     void WriteParams(tv::TCalcParams &params) const override;
     void ReadParams(const tv::TCalcFileContent &file) override;
 
-    struct TStoredInput
-    {
-        const char *key;
-        std::variant<TEdit *, QCheckBox *, QRadioButton *, TMemo *> widget;
-    };
-    std::vector<TStoredInput> StoredInputs() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Handlers that take part in chains of change events. Each runs at most once
-    // at a time, so no chain of text updates can come back to where it began.
-    enum THandler {
-        hRecalculation,
-        hMass,
-        hSummary,
-        hAdditional,
-        hDistribution,
-        hSync,
-        hShowResults,
-        hP1ClaimChange,
-        hP1DutyChange,
-        hP1Radio,
-        hP1CourtOrder,
-        hP1Consumer,
-        hMassMemo,
-        hP2Change,
-        hP3Claim1Change,
-        hP3Claim2Change,
-        hP3DutyChange,
-        hP4ClaimChange,
-        hP4DutyChange,
-        hP4SatisfiedChange,
-        hHandlerCount
-    };
-    class TGuard;
-
     void BuildLayout();
     void WireEvents();
     void LoadLinkSettings();
@@ -204,6 +173,8 @@ private:
     void P4_Claim_EditChange();
     void P4_StateDuty_EditChange();
     void P4_Satisfied_EditChange();
+    void P4_AmountEditEnter(TEdit *edit);
+    void P4_AmountEditExit(TEdit *edit);
     void rvJump(const QUrl &url);
 
     // The key filter of the amount edits: Ctrl+V replaces the whole text, Ctrl+C
@@ -215,10 +186,37 @@ private:
     // The duty of a zero claim with the current court, instance and payer.
     QString ZeroClaimDuty() const;
     QString ActivePageDuty() const;
-    // The claim whose duty ActivePageDuty shows.
+    // The claim whose duty ActivePageDuty shows, and its field.
     QString ActivePageClaim() const;
+    TGspField ActivePageClaimField() const;
     // A red frame and a tooltip with the reason while the field holds no amount.
     void ShowAmountState(TEdit *edit);
+    // The same on "Судебный приказ" while a court order may not decide the claim.
+    void ShowCourtOrderState(const TGspInputs &inputs);
+    // A duty into a duty edit: page 4 shows kopecks with grouped thousands, the
+    // others the short edit form. Text that is no amount goes in as it is.
+    void SetDutyText(TEdit *edit, const QString &text);
+    // A claim into a claim edit: page 4 shows it to the kopeck while it is not
+    // being typed into; the others take the short form.
+    void SetClaimText(TEdit *edit, const QString &text);
+    // An amount as page 4 shows it, and as the file keeps it; text that is no
+    // amount stays as it is.
+    static QString Page4Text(const QString &text);
+    static QString StoredText(const QString &text);
+    // A failure no handler may let out of the event loop: the user is told.
+    void ReportFailure(const std::exception &e) const;
+    // A slot that reports instead of throwing.
+    template <class F>
+    auto Safe(F fn)
+    {
+        return [this, fn] {
+            try {
+                fn();
+            } catch (const std::exception &e) {
+                ReportFailure(e);
+            }
+        };
+    }
     // A point or the keypad's decimal key: the decimal comma.
     static bool IsDecimalKey(QKeyEvent *e);
     // Sets a radio button as a stored flag would: "1" checks it, "0" unchecks it.
@@ -229,7 +227,26 @@ private:
     QList<TEdit *> AuxEdits() const; // the edits of pages 2 to 4
 
     TGSPInputData GSPInputData;
-    std::bitset<hHandlerCount> FRunning;
+    // Handlers that take part in chains of change events run at most once at a
+    // time, so no chain of text updates can come back to where it began.
+    bool FInRecalculation = false;
+    bool FInMassRecalculation = false;
+    bool FInSummary = false;
+    bool FInAdditional = false;
+    bool FInDistribution = false;
+    bool FInSync = false;
+    bool FInShowResults = false;
+    bool FInP1ClaimChange = false;
+    bool FInP1CourtOrder = false;
+    bool FInP1Consumer = false;
+    bool FInMassMemo = false;
+    bool FInP2Change = false;
+    bool FInP3Claim1Change = false;
+    bool FInP3Claim2Change = false;
+    bool FInP3DutyChange = false;
+    bool FInP4ClaimChange = false;
+    bool FInP4DutyChange = false;
+    bool FInP4SatisfiedChange = false;
     std::array<QString, 11> FLinkUrl;     // index 1..10
     std::array<QString, 11> FLinkCaption; // index 1..10
     QSplitter *FSplitter = nullptr;

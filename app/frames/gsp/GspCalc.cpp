@@ -119,9 +119,4 @@ tv::Money ParseMoney(const QString &text)
     const std::optional<Money> m = Money::parse(text.toStdString());
     return m ? *m : Money();
 }
-
-QString CurrencyText(tv::Money amount)
-{
-    return QString::fromStdString(amount.toPlainString());
-}
 } // namespace tv::gsp

@@ -35,7 +35,4 @@ tv::Money CalcStateDutyByCurrentScale(const TGSPInputData &data);
 // digit groups allowed ("12 500,50"). Anything that is not a number, the
 // empty text included, gives 0. Never throws.
 tv::Money ParseMoney(const QString &text);
-
-// The shortest exact form used in the duty edits: "4000", "2750,5", "1833,3315".
-QString CurrencyText(tv::Money amount);
 } // namespace tv::gsp

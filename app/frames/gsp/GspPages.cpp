@@ -1,5 +1,7 @@
 #include "frames/gsp/GspPages.h"
 
+#include "services/Texts.h"
+
 #include <QRegularExpression>
 
 namespace tv::gsp {
@@ -10,6 +12,19 @@ using tv::Rounding;
 Money CourtOrderThreshold(int32_t courtType)
 {
     return Money::fromRoubles(courtType == 1 ? 750000 : 500000);
+}
+
+bool CourtOrderAllowed(const TGSPInputData &record, Money claim)
+{
+    return !record.IsCourtCommand || record.Instance != 0 || claim <= CourtOrderThreshold(record.CourtType);
+}
+
+QString CourtOrderLimitText(int32_t courtType)
+{
+    const QString law = courtType == 1 ? QStringLiteral("ст. 229.2 АПК РФ") : QStringLiteral("ст. 121 ГПК РФ");
+    return QStringLiteral("судебный приказ выдается, только если цена иска не больше ") +
+           tv::MoneyText(CourtOrderThreshold(courtType)) + QStringLiteral(" руб. (") + law +
+           QStringLiteral("); требование на большую сумму рассматривается в исковом порядке");
 }
 
 TAmountCheck CheckAmount(const QString &text)
@@ -40,10 +55,10 @@ bool IsEmptyOrZero(const QString &text)
 QString DutyText(TGSPInputData data, const QString &claimText)
 {
     const TAmountCheck claim = CheckAmount(claimText);
-    if (!claim.ok())
+    if (!claim.ok() || !CourtOrderAllowed(data, *claim.value))
         return QString();
     data.DebtSum = *claim.value;
-    return CurrencyText(CalcStateDuty(data));
+    return tv::MoneyEditText(CalcStateDuty(data));
 }
 
 QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
@@ -64,9 +79,9 @@ QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
             one.IsCourtCommand = courtOrder;
             if (courtOrder && correctFor500 && one.DebtSum > CourtOrderThreshold(data.CourtType))
                 one.IsCourtCommand = false;
-            line = CurrencyText(CalcStateDuty(one));
+            line = tv::MoneyEditText(CalcStateDuty(one));
         } catch (const std::exception &) {
-            // the line keeps what it showed
+            // a duty beyond the money range: this line keeps its former text, the others go on
         }
         result.append(line);
     }
@@ -109,19 +124,26 @@ TSurchargeRefund SurchargeOrRefund(Money initialDuty, Money changedDuty)
 
 namespace {
 
-// Percent of `part` in `whole`, kept in ten-thousandths of a percent
-// (33,3333 % is 333333), halves to even.
-int64_t sharePercent(Money part, Money whole)
+// The duty's kopecks divided between the satisfied and the denied part of the
+// claim: each share is cut down to whole kopecks and the kopeck left over goes to
+// the share with the larger remainder (the plaintiff's on a tie), so the two
+// always add up to the duty.
+std::pair<Money, Money> splitByLargestRemainder(Money duty, Money satisfied, Money denied)
 {
-    return tv::roundDiv(tv::Int128(part.raw()) * 1000000, whole.raw(), Rounding::HalfEven);
+    const tv::Int128 kopecks = duty.rounded(2, Rounding::HalfEven).raw() / 100;
+    const tv::Int128 whole = tv::Int128(satisfied.raw()) + denied.raw();
+    const tv::Int128 numP = tv::checkedMul(kopecks, satisfied.raw());
+    const tv::Int128 numD = tv::checkedMul(kopecks, denied.raw());
+    int64_t toPlaintiff = int64_t(numP / whole);
+    int64_t toDefendant = int64_t(numD / whole);
+    if (tv::Int128(toPlaintiff) + toDefendant < kopecks) {
+        if (numP % whole >= numD % whole)
+            ++toPlaintiff;
+        else
+            ++toDefendant;
+    }
+    return {Money::fromKopecks(toPlaintiff), Money::fromKopecks(toDefendant)};
 }
-
-Money ofShare(Money duty, int64_t share)
-{
-    return Money::fromRatio(tv::Int128(duty.raw()) * share, 1000000, Rounding::HalfEven);
-}
-
-const QString kZero = QStringLiteral("0");
 
 } // namespace
 
@@ -136,59 +158,32 @@ TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedT
     const Money claim = ParseMoney(claimText);
     const Money satisfied = ParseMoney(satisfiedText);
     const Money duty = ParseMoney(dutyText);
+    const QString zero = tv::MoneyText(Money());
     TDistribution r;
     if (claim <= Money()) {
         // no claim, no shares: nothing is divided by it
-        r.denied = r.toPlaintiff = r.toDefendant = kZero;
+        r.denied = r.toPlaintiff = r.toDefendant = zero;
         return r;
     }
     if (claimText == satisfiedText || claim == satisfied) {
         // fully satisfied: the defendant bears the whole duty, paid back to the plaintiff
-        r.denied = kZero;
-        r.toPlaintiff = CurrencyText(duty);
-        r.toDefendant = kZero;
+        r.denied = zero;
+        r.toPlaintiff = tv::MoneyText(duty.rounded(2, Rounding::HalfEven));
+        r.toDefendant = zero;
         return r;
     }
     if (claim > satisfied) {
-        try {
-            const Money denied = claim - satisfied;
-            r.denied = CurrencyText(denied);
-            r.toPlaintiff = CurrencyText(ofShare(duty, sharePercent(satisfied, claim)));
-            r.toDefendant = CurrencyText(ofShare(duty, sharePercent(denied, claim)));
-        } catch (const std::exception &) {
-            r = TDistribution(); // amounts beyond the money range: nothing changes
-        }
+        const Money denied = claim - satisfied;
+        const auto [toPlaintiff, toDefendant] = splitByLargestRemainder(duty, satisfied, denied);
+        r.denied = tv::MoneyText(denied);
+        r.toPlaintiff = tv::MoneyText(toPlaintiff);
+        r.toDefendant = tv::MoneyText(toDefendant);
         return r;
     }
     // satisfied above the claim: nothing to divide
-    r.toPlaintiff = kZero;
-    r.toDefendant = kZero;
+    r.toPlaintiff = zero;
+    r.toDefendant = zero;
     return r;
-}
-
-QString ResultText(const TGSPInputData &data, const QString &claimText, const QString &dutyText,
-                   const QString &lineBreak)
-{
-    static const char *const instances[] = {
-        "Первая инстанция",
-        "Апелляционная жалоба, частная жалоба, кассационная жалоба, на судебный приказ",
-        "Кассационная жалоба",
-        "Кассационная или надзорная жалоба в ВС РФ, жалоба на определение ВС РФ",
-    };
-    const auto yesNo = [](bool b) { return b ? QStringLiteral("Да") : QStringLiteral("Нет"); };
-    QStringList lines;
-    lines << QStringLiteral("Суд: ") + (data.CourtType == 1 ? QStringLiteral("Арбитражный суд")
-                                                            : QStringLiteral("Суд общей юрисдикции или мировой судья"));
-    lines << QStringLiteral("Инстанция: ") +
-                 (data.Instance >= 0 && data.Instance <= 3 ? QString::fromUtf8(instances[data.Instance]) : QString());
-    lines << QStringLiteral("Плательщик ГП: ") +
-                 (data.PayerType == 0 ? QStringLiteral("Юридическое лицо") : QStringLiteral("Физическое лицо"));
-    lines << QStringLiteral("Судебный приказ: ") + yesNo(data.IsCourtCommand);
-    lines << QStringLiteral("Защита прав потребителей: ") + yesNo(data.IsConsumerProtection);
-    const TAmountCheck claim = CheckAmount(claimText);
-    lines << QStringLiteral("Сумма: ") + (claim.ok() ? CurrencyText(*claim.value) : QString());
-    lines << QStringLiteral("Госпошлина: ") + dutyText;
-    return lines.join(lineBreak);
 }
 
 bool IsAcceptedAmountChar(QChar c)

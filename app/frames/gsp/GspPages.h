@@ -3,7 +3,7 @@
 // What the state-duty pages compute from their texts, without widgets: the
 // duty column of the mass calculation, the paste filter of the claims memo,
 // the summary of page 2, the surcharge or refund of page 3, the distribution
-// of page 4, the result text of the document and the key filter of the edits.
+// of page 4 and the key filter of the edits.
 
 #include "frames/gsp/GspCalc.h"
 
@@ -20,6 +20,11 @@ namespace tv::gsp {
 // general jurisdiction (art. 121 of the Civil Procedure Code), 750 000 in
 // arbitration courts (art. 229.2 of the Arbitration Procedure Code).
 tv::Money CourtOrderThreshold(int32_t courtType);
+// False when the record asks for a court order at first instance on a claim
+// above the threshold of its court.
+bool CourtOrderAllowed(const TGSPInputData &record, tv::Money claim);
+// Why a court order is refused there: the limit of the court and its article.
+QString CourtOrderLimitText(int32_t courtType);
 
 // What an amount field holds: the amount, or why it is not one. Blank text is 0,
 // as the calculator counts it; text that is not a number, a negative amount and
@@ -36,7 +41,8 @@ TAmountCheck CheckAmount(const QString &text);
 bool IsEmptyOrZero(const QString &text);
 
 // The duty of `data` as it appears in the duty edits; a zero claim is
-// computed like any other. Empty when the claim is not an amount.
+// computed like any other. Empty when the claim is not an amount or a court
+// order may not decide it.
 QString DutyText(TGSPInputData data, const QString &claimText);
 
 // One duty per claim line, in order. `data` carries the court, instance,
@@ -65,8 +71,9 @@ struct TSurchargeRefund
 TSurchargeRefund SurchargeOrRefund(tv::Money initialDuty, tv::Money changedDuty);
 
 // Page 4: the duty divided between the parties by the satisfied share of the
-// claim. Fields left unset keep what they show; a claim, satisfied amount or
-// duty that is not an amount empties all three.
+// claim, in kopecks that add up to the duty (see splitByLargestRemainder), every
+// amount as MoneyText gives it. Fields left unset keep what they show; a claim,
+// satisfied amount or duty that is not an amount empties all three.
 struct TDistribution
 {
     std::optional<QString> denied;
@@ -74,12 +81,6 @@ struct TDistribution
     std::optional<QString> toDefendant;
 };
 TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedText, const QString &dutyText);
-
-// The lines of the result document: court, instance, payer, court order,
-// consumer protection, the claim and the duty of that claim. A claim that is
-// not an amount leaves its line without a figure.
-QString ResultText(const TGSPInputData &data, const QString &claimText, const QString &dutyText,
-                   const QString &lineBreak = QStringLiteral("\n"));
 
 // Characters the amount edits and the claims memo accept: digits, the comma
 // and control characters (Backspace, Enter and the like).

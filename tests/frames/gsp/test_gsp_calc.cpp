@@ -261,10 +261,3 @@ TEST(ParseMoney, Texts)
     for (const P &p : rows)
         EXPECT_EQ(ParseMoney(p.text), rub(p.value)) << p.text.toStdString();
 }
-
-TEST(ParseMoney, CurrencyText)
-{
-    EXPECT_EQ(CurrencyText(rub("4000")), QStringLiteral("4000"));
-    EXPECT_EQ(CurrencyText(rub("2750,5")), QStringLiteral("2750,5"));
-    EXPECT_EQ(CurrencyText(rub("1833,3315")), QStringLiteral("1833,3315"));
-}

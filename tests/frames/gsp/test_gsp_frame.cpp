@@ -10,6 +10,7 @@
 #include "services/FrameRegistry.h"
 #include "shell/APPMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,14 @@ protected:
     }
 
     static QString Doc(TframeCalc_Gsp &f) { return f.rv->toPlainText(); }
+    // Money as page 4 and the result text show it: to the kopeck, thousands
+    // grouped by no-break spaces (written here with ordinary ones).
+    static QString Kop(const char *text) { return QString::fromUtf8(text).replace(QLatin1Char(' '), QChar(0x00A0)); }
+    // "label: amount руб." of the result text (its plain text has ordinary blanks)
+    static QString Line(const char *label, const char *amount)
+    {
+        return QString::fromUtf8(label) + QStringLiteral(": ") + QString::fromUtf8(amount) + QStringLiteral(" руб.");
+    }
 
     QString Path(const QString &name) const { return FDir.filePath(name); }
 
@@ -119,8 +130,12 @@ TEST_F(GspFrameTest, StartsWithComputedDutiesAndOnlySaveCommands)
         EXPECT_EQ(f->GetCalcActionEnabled(op), op >= cptSave) << int(op);
 
     // the initial duties are those of the scale for a zero claim
-    for (TEdit *e : {f->P2_StateDuty_i_Edit, f->P3_StateDuty1_Edit, f->P3_StateDuty2_Edit, f->P4_StateDuty_Edit})
+    for (TEdit *e : {f->P2_StateDuty_i_Edit, f->P3_StateDuty1_Edit, f->P3_StateDuty2_Edit})
         EXPECT_EQ(e->text(), QStringLiteral("4000")) << e->objectName().toStdString();
+    // the distribution page shows money to the kopeck
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("4 000,00"));
+    for (TEdit *e : {f->P4_Denied_Edit, f->P4_ToPlaintiff_Edit, f->P4_ToDefendant_Edit})
+        EXPECT_EQ(e->text(), QStringLiteral("0,00")) << e->objectName().toStdString();
     EXPECT_TRUE(f->P1_Claim_Edit->text().isEmpty());
     EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К доплате / к возврату"));
     EXPECT_TRUE(f->P1_FI_Radio->isChecked());
@@ -141,10 +156,11 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
     auto f = NewFrame();
     Type(f->P1_Claim_Edit, QStringLiteral("1000000"));
     EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
-    for (TEdit *e : {f->P2_StateDuty_i_Edit, f->P3_StateDuty1_Edit, f->P4_StateDuty_Edit})
+    for (TEdit *e : {f->P2_StateDuty_i_Edit, f->P3_StateDuty1_Edit})
         EXPECT_EQ(e->text(), QStringLiteral("25000")) << e->objectName().toStdString();
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(f->P3_Claim1_Edit->text(), QStringLiteral("1000000"));
-    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("1000000"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), Kop("1 000 000,00"));
     // the changed claim of page 3 is not the claim being typed
     EXPECT_EQ(f->P3_Claim2_Edit->text(), QStringLiteral("0"));
     EXPECT_EQ(f->P3_StateDuty2_Edit->text(), QStringLiteral("4000"));
@@ -158,8 +174,8 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
     EXPECT_TRUE(doc.contains(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Инстанция: Первая инстанция")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Плательщик ГП: Физическое лицо")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("Сумма: 1000000")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("Госпошлина: 25000")));
+    EXPECT_TRUE(doc.contains(Line("Сумма", "1 000 000,00")));
+    EXPECT_TRUE(doc.contains(Line("Госпошлина", "25 000,00")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Полезные ссылки")));
     EXPECT_TRUE(doc.contains(QStringLiteral("7) Поиск платежей, поступивших в Роспатент")));
     // every change of the document marks the calculation modified
@@ -219,6 +235,73 @@ TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
     EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5800"));
 }
 
+TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
+{
+    struct Row
+    {
+        bool arbitration;
+        const char *claim;
+        const char *duty; // empty: the court order is refused
+        const char *article;
+    };
+    const Row rows[] = {
+        {false, "500000", "7500", ""},
+        {false, "500000,01", "", "ст. 121 ГПК РФ"},
+        {false, "3000000", "", "ст. 121 ГПК РФ"}, // once 22500 without a word
+        {true, "750000", "21250", ""},
+        {true, "750000,01", "", "ст. 229.2 АПК РФ"},
+    };
+    auto f = NewFrame();
+    f->P1_CourtOrder_CheckBox->setChecked(true);
+    for (const Row &r : rows) {
+        (r.arbitration ? f->P1_AS_Radio : f->P1_SOU_Radio)->click();
+        f->P1_Claim_Edit->setText(QString::fromUtf8(r.claim));
+        const std::string at = std::string(r.arbitration ? "arbitration " : "general ") + r.claim;
+        const bool refused = *r.duty == 0;
+        QCheckBox *box = f->P1_CourtOrder_CheckBox;
+        EXPECT_EQ(box->property("invalid").toBool(), refused) << at;
+        EXPECT_EQ(box->styleSheet().contains(QStringLiteral("border")), refused) << at;
+        EXPECT_EQ(f->P1_StateDuty_Edit->text(), QString::fromUtf8(r.duty)) << at;
+        // the claim itself is an amount: its field stays as it is
+        EXPECT_FALSE(f->P1_Claim_Edit->property("invalid").toBool()) << at;
+        const QString doc = Doc(*f);
+        if (refused) {
+            EXPECT_TRUE(box->toolTip().startsWith(QStringLiteral("«Судебный приказ»: судебный приказ выдается"))) << at;
+            EXPECT_TRUE(box->toolTip().contains(QString::fromUtf8(r.article))) << at;
+            // no figure without a word: the document says why
+            EXPECT_FALSE(doc.contains(QStringLiteral("Госпошлина:"))) << at;
+            EXPECT_TRUE(doc.contains(QString::fromUtf8(r.article))) << at;
+            // nor do the other pages give the halved duty for the same claim
+            EXPECT_TRUE(f->P4_StateDuty_Edit->text().isEmpty()) << at;
+        } else {
+            EXPECT_TRUE(box->toolTip().isEmpty()) << at;
+            EXPECT_TRUE(doc.contains(QStringLiteral("Госпошлина: "))) << at;
+        }
+    }
+    // above the first instance, or without a court order, the claim is fine again
+    f->P1_AK_Radio->click();
+    EXPECT_FALSE(f->P1_CourtOrder_CheckBox->property("invalid").toBool());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("10000"));
+    f->P1_FI_Radio->click();
+    EXPECT_TRUE(f->P1_CourtOrder_CheckBox->property("invalid").toBool());
+    f->P1_CourtOrder_CheckBox->click();
+    EXPECT_FALSE(f->P1_CourtOrder_CheckBox->property("invalid").toBool());
+    EXPECT_TRUE(f->P1_CourtOrder_CheckBox->toolTip().isEmpty());
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("42500"));
+}
+
+TEST_F(GspFrameTest, EveryStoredInputMakesTheCalculationModified)
+{
+    auto f = NewFrame();
+    FDialogAnswer = Path(QStringLiteral("m.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    ASSERT_FALSE(f->IsModified());
+    f->PageControl1->setCurrentIndex(3);
+    ASSERT_TRUE(f->SaveCalc());
+    f->P4_Satisfied_Edit->setText(QStringLiteral("5"));
+    EXPECT_TRUE(f->IsModified());
+}
+
 TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
 {
     struct Row
@@ -226,15 +309,16 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         const char *typed;
         const char *shown;
         const char *duty;
+        const char *kopecks; // the duty to the kopeck
         bool valid;
     };
     const Row rows[] = {
-        {"12500.5", "12500,5", "4000", true}, // a point is the decimal comma
-        {"150000,5", "150000,5", "5500,02", true},
-        {"1a5-0 000", "150000", "5500", true}, // letters, minus and blanks are not typed
-        {"1,2,3", "1,2,3", "", false},         // no figure for text that is no amount
-        {"1.2.3", "1,2,3", "", false},
-        {"99999999999999999999", "99999999999999999999", "", false},
+        {"12500.5", "12500,5", "4000", "4 000,00", true}, // a point is the decimal comma
+        {"150000,5", "150000,5", "5500,02", "5 500,02", true},
+        {"1a5-0 000", "150000", "5500", "5 500,00", true}, // letters, minus and blanks are not typed
+        {"1,2,3", "1,2,3", "", "", false},                 // no figure for text that is no amount
+        {"1.2.3", "1,2,3", "", "", false},
+        {"99999999999999999999", "99999999999999999999", "", "", false},
     };
     auto f = NewFrame();
     for (const Row &r : rows) {
@@ -246,15 +330,19 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         EXPECT_EQ(f->P1_Claim_Edit->property("invalid").toBool(), !r.valid) << at;
         EXPECT_EQ(f->P1_Claim_Edit->toolTip().isEmpty(), r.valid) << at;
         EXPECT_EQ(f->P1_Claim_Edit->styleSheet().contains(QStringLiteral("border")), !r.valid) << at;
-        // the document pairs the claim with its own duty, or shows no figure at all
+        // the document pairs the claim with its own duty, or says why there is no figure
         const QString doc = Doc(*f);
-        EXPECT_TRUE(doc.contains(QStringLiteral("Госпошлина: ") + QString::fromUtf8(r.duty))) << at;
-        EXPECT_EQ(doc.contains(QStringLiteral("Сумма: \n")), !r.valid) << at;
+        EXPECT_EQ(doc.contains(Line("Госпошлина", r.kopecks)), r.valid) << at;
+        EXPECT_EQ(doc.contains(QStringLiteral("Сумма:")), r.valid) << at;
+        if (!r.valid) {
+            EXPECT_TRUE(doc.contains(f->P1_Claim_Edit->toolTip())) << at;
+        }
         // the other pages take the same claim, and with it the same verdict
         EXPECT_EQ(f->P4_Claim_Edit->property("invalid").toBool(), !r.valid) << at;
-        EXPECT_EQ(f->P4_StateDuty_Edit->text(), QString::fromUtf8(r.duty)) << at;
+        EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop(r.kopecks)) << at;
     }
-    EXPECT_TRUE(f->P1_Claim_Edit->toolTip().startsWith(QStringLiteral("Слишком большая сумма")));
+    // the tooltip names the field
+    EXPECT_EQ(f->P1_Claim_Edit->toolTip(), QStringLiteral("«Цена иска»: Слишком большая сумма"));
 
     // the keypad's separator gives the comma under any layout
     f->P1_Claim_Edit->clear();
@@ -308,7 +396,7 @@ TEST_F(GspFrameTest, EveryAmountFieldShowsTextThatIsNoAmount)
     f->PageControl1->setCurrentIndex(3);
     f->P4_Claim_Edit->setText(QStringLiteral("200000"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5250"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("5 250,00"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("1,5,0"));
     EXPECT_TRUE(f->P4_ToPlaintiff_Edit->text().isEmpty());
     EXPECT_TRUE(f->P4_ToDefendant_Edit->text().isEmpty());
@@ -368,7 +456,7 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     f->P1_SOU_Radio->click();
     // the single claim never takes the option, and the document shows it, not the last line
     EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("5000"));
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 300000")));
+    EXPECT_TRUE(Doc(*f).contains(Line("Сумма", "300 000,00")));
     EXPECT_TRUE(f->InputData().IsCourtCommand);
 
     f->P1_CourtOrder_CheckBox->setChecked(false);
@@ -464,7 +552,7 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("1500"));
     // page 3's initial claim is the claim of the other pages
     EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("100000"));
-    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("100000"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), Kop("100 000,00"));
 
     f->P3_Claim1_Edit->setText(QStringLiteral("150000"));
     f->P3_Claim2_Edit->setText(QStringLiteral("100000"));
@@ -475,48 +563,97 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     f->P3_Claim2_Edit->setText(QStringLiteral("150000"));
     EXPECT_EQ(f->P3_Additional_Label->text(), QStringLiteral("К доплате / возврату"));
     EXPECT_EQ(f->P3_Additional_Edit->text(), QStringLiteral("0"));
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Госпошлина: 5500")));
+    EXPECT_TRUE(Doc(*f).contains(Line("Госпошлина", "5 500,00")));
 }
 
 TEST_F(GspFrameTest, DistributionOnPage4)
 {
     auto f = NewFrame();
     f->PageControl1->setCurrentIndex(3);
+    // every figure the page computes is money to the kopeck with grouped thousands
+    const QRegularExpression kopecks(QStringLiteral("^\\d{1,3}(\u00A0\\d{3})*,\\d\\d$"));
+    const auto shownToTheKopeck = [&] {
+        for (TEdit *e : {f->P4_StateDuty_Edit, f->P4_Denied_Edit, f->P4_ToPlaintiff_Edit, f->P4_ToDefendant_Edit})
+            EXPECT_TRUE(kopecks.match(e->text()).hasMatch())
+                << e->objectName().toStdString() << " " << e->text().toStdString();
+    };
     f->P4_Claim_Edit->setText(QStringLiteral("200000"));
-    EXPECT_EQ(f->P4_StateDuty_Edit->text(), QStringLiteral("7000"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("7 000,00"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f->P4_Denied_Edit->text(), QStringLiteral("50000"));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5250"));
-    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("1750"));
+    EXPECT_EQ(f->P4_Denied_Edit->text(), Kop("50 000,00"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("5 250,00"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), Kop("1 750,00"));
+    shownToTheKopeck();
 
+    // thirds: no fractions of a kopeck, and the parts add up to the duty
     f->P4_Claim_Edit->setText(QStringLiteral("150000"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("50000"));
-    EXPECT_EQ(f->P4_StateDuty_Edit->text(), QStringLiteral("5500"));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("1833,3315"));
-    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("3666,6685"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("5 500,00"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("1 833,33"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), Kop("3 666,67"));
+    shownToTheKopeck();
+    // an exact half of an odd kopeck: 2 000,005 each; rounding each alone would give 4 000,02 or 4 000,00
+    f->P4_Claim_Edit->setText(QStringLiteral("100000,34"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("50000,17"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("4 000,01"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("2 000,01"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), Kop("2 000,00"));
+    shownToTheKopeck();
+    // large amounts get their separators
+    f->P4_Claim_Edit->setText(QStringLiteral("1000000"));
+    f->P4_Satisfied_Edit->setText(QStringLiteral("100000"));
+    EXPECT_EQ(f->P4_Denied_Edit->text(), Kop("900 000,00"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("2 500,00"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), Kop("22 500,00"));
+    // the other pages keep their short form of the same duty
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
 
     // full satisfaction, as the same text or the same value
+    f->P4_Claim_Edit->setText(QStringLiteral("150000"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f->P4_Denied_Edit->text(), QStringLiteral("0"));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5500"));
-    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_Denied_Edit->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("5 500,00"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0,00"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("150000,00"));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("5500"));
-    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), Kop("5 500,00"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0,00"));
+    shownToTheKopeck();
 
     // more than claimed: the claim turns red, nothing is divided
     f->P4_Satisfied_Edit->setText(QStringLiteral("200000"));
     EXPECT_EQ(f->P4_Claim_Edit->palette().color(QPalette::Base), QColor(Qt::red));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("0"));
-    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0,00"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("100000"));
     EXPECT_EQ(f->P4_Claim_Edit->palette().color(QPalette::Base), QColor(Qt::white));
 
+    // typed in the short form, read to the kopeck once the field is left
+    f->P4_Satisfied_Edit->setFocus();
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("100000"));
+    f->P4_Satisfied_Edit->selectAll();
+    QTest::keyClicks(f->P4_Satisfied_Edit, QStringLiteral("123456.7"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("123456,7"));
+    f->P4_Claim_Edit->setFocus();
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("150000"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), Kop("123 456,70"));
+    shownToTheKopeck();
+    // a typed fraction of a kopeck is never shown rounded away
+    f->P4_Satisfied_Edit->setFocus();
+    f->P4_Satisfied_Edit->selectAll();
+    QTest::keyClicks(f->P4_Satisfied_Edit, QStringLiteral("0,125"));
+    f->P4_Claim_Edit->setFocus();
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), QStringLiteral("0,125"));
+    f->P4_Claim_Edit->setText(QStringLiteral("1,2,3"));
+    f->P4_Satisfied_Edit->setFocus();
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("1,2,3")); // no amount: left as typed
+    EXPECT_TRUE(f->P4_Claim_Edit->property("invalid").toBool());
+
     // a zero claim divides nothing
     f->P4_Claim_Edit->setText(QStringLiteral("0"));
-    EXPECT_EQ(f->P4_StateDuty_Edit->text(), QStringLiteral("4000"));
-    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("0"));
-    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->P4_StateDuty_Edit->text(), Kop("4 000,00"));
+    EXPECT_EQ(f->P4_ToPlaintiff_Edit->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->P4_ToDefendant_Edit->text(), QStringLiteral("0,00"));
+    shownToTheKopeck();
 }
 
 TEST_F(GspFrameTest, SummaryAndTheInsertButtons)
@@ -538,7 +675,8 @@ TEST_F(GspFrameTest, SummaryAndTheInsertButtons)
     f->PageControl1->setCurrentIndex(3);
     f->P4_Claim_Edit->setText(QStringLiteral("7"));
     f->P4_Image1->click();
-    EXPECT_EQ(f->P4_Claim_Edit->text(), f->P1_Claim_Edit->text());
+    EXPECT_EQ(f->P1_Claim_Edit->text(), QStringLiteral("7"));
+    EXPECT_EQ(f->P4_Claim_Edit->text(), QStringLiteral("7,00"));
 }
 
 TEST_F(GspFrameTest, LinksOpenOnlyWebAddressesFromTheSettings)
@@ -590,18 +728,21 @@ TEST_F(GspFrameTest, TheDocumentPairsEachClaimWithItsOwnDuty)
     f->PageControl1->setCurrentIndex(2);
     f->P3_Claim2_Edit->setText(QStringLiteral("150000"));
     // page 3 shows its initial claim with that claim's duty, not the changed claim
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 100000\nГоспошлина: 4000"))) << Doc(*f).toStdString();
+    EXPECT_TRUE(Doc(*f).contains(Line("Сумма", "100 000,00") + u'\n' + Line("Госпошлина", "4 000,00")))
+        << Doc(*f).toStdString();
     f->P3_Claim1_Edit->setText(QStringLiteral("300000"));
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 300000\nГоспошлина: 10000")));
+    EXPECT_TRUE(Doc(*f).contains(Line("Сумма", "300 000,00") + u'\n' + Line("Госпошлина", "10 000,00")));
     f->PageControl1->setCurrentIndex(3);
     f->P4_Claim_Edit->setText(QStringLiteral("200000"));
     f->P4_Satisfied_Edit->setText(QStringLiteral("150000"));
     f->P3_Claim2_Edit->setText(QStringLiteral("2000000"));
     f->PageControl1->setCurrentIndex(3);
     f->ShowResults();
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 200000\nГоспошлина: 7000"))) << Doc(*f).toStdString();
+    EXPECT_TRUE(Doc(*f).contains(Line("Сумма", "200 000,00") + u'\n' + Line("Госпошлина", "7 000,00")))
+        << Doc(*f).toStdString();
     f->PageControl1->setCurrentIndex(1);
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма: 200000\nГоспошлина: 7000"))) << Doc(*f).toStdString();
+    EXPECT_TRUE(Doc(*f).contains(Line("Сумма", "200 000,00") + u'\n' + Line("Госпошлина", "7 000,00")))
+        << Doc(*f).toStdString();
 }
 
 TEST_F(GspFrameTest, CopyingFromTheDocumentGivesRtfAsWell)
@@ -613,7 +754,7 @@ TEST_F(GspFrameTest, CopyingFromTheDocumentGivesRtfAsWell)
     QTest::keyClick(f->rv, Qt::Key_C, Qt::ControlModifier);
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
-    EXPECT_TRUE(mime->text().contains(QStringLiteral("Госпошлина: 5500")));
+    EXPECT_TRUE(mime->text().contains(Line("Госпошлина", "5 500,00")));
     for (const char *format : {"text/rtf", "application/rtf"}) {
         ASSERT_TRUE(mime->hasFormat(QLatin1String(format))) << format;
         EXPECT_TRUE(mime->data(QLatin1String(format)).startsWith("{\\rtf1")) << format;
@@ -761,11 +902,11 @@ TEST_F(GspFrameTest, SaveAndLoadEveryKey)
     EXPECT_EQ(g->P2_Total_Edit->text(), QStringLiteral("25312"));
     EXPECT_EQ(g->P3_Claim1_Edit->text(), QStringLiteral("2000000"));
     EXPECT_EQ(g->P3_Claim2_Edit->text(), QStringLiteral("500000"));
-    EXPECT_EQ(g->P4_Claim_Edit->text(), QStringLiteral("2000000"));
-    EXPECT_EQ(g->P4_Satisfied_Edit->text(), QStringLiteral("1500000"));
-    EXPECT_EQ(g->P4_Denied_Edit->text(), QStringLiteral("500000"));
-    EXPECT_EQ(g->P4_ToPlaintiff_Edit->text(), QStringLiteral("18750"));
-    EXPECT_EQ(g->P4_ToDefendant_Edit->text(), QStringLiteral("6250"));
+    EXPECT_EQ(g->P4_Claim_Edit->text(), Kop("2 000 000,00"));
+    EXPECT_EQ(g->P4_Satisfied_Edit->text(), Kop("1 500 000,00"));
+    EXPECT_EQ(g->P4_Denied_Edit->text(), Kop("500 000,00"));
+    EXPECT_EQ(g->P4_ToPlaintiff_Edit->text(), Kop("18 750,00"));
+    EXPECT_EQ(g->P4_ToDefendant_Edit->text(), Kop("6 250,00"));
     EXPECT_TRUE(Doc(*g).contains(QStringLiteral("Инстанция: Кассационная или надзорная жалоба в ВС РФ")));
     ASSERT_FALSE(FReports.empty());
     EXPECT_EQ(FReports.back(), std::make_pair(cptSave, false));
@@ -775,6 +916,60 @@ TEST_F(GspFrameTest, SaveAndLoadEveryKey)
     g->GetCalcActions()->Save();
     EXPECT_EQ(tv::TCalcFile::Read(FDialogAnswer).Params.value(QStringLiteral("CALC_P1_Claim")),
               QStringLiteral("3000000"));
+}
+
+TEST_F(GspFrameTest, AFileOfTheEarlierProgramLoadsAndSavesAsItWas)
+{
+    const QString fixture = QStringLiteral(TV_SOURCE_DIR "/tests/frames/gsp/fixtures/duty-every-key.tvx");
+    const QString path = Path(QStringLiteral("copy.tvx"));
+    ASSERT_TRUE(QFile::copy(fixture, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(path));
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_EQ(g->P1_Claim_Edit->text(), QStringLiteral("2000000"));
+    EXPECT_TRUE(g->P1_KN_Radio->isChecked());
+    EXPECT_TRUE(g->P1_UL_Radio->isChecked());
+    EXPECT_EQ(g->P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(g->P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n1000000\n\n750000,5"));
+    EXPECT_EQ(g->P2_Total_Edit->text(), QStringLiteral("25312"));
+    EXPECT_EQ(g->P4_Denied_Edit->text(), Kop("500 000,00"));
+
+    // saved again, every row holds what the earlier program wrote
+    g->P1_Claim_Edit->setText(QStringLiteral("1"));
+    g->P1_Claim_Edit->setText(QStringLiteral("2000000"));
+    ASSERT_TRUE(g->SaveCalc());
+    const tv::TCalcFileContent before = tv::TCalcFile::Read(fixture);
+    const tv::TCalcFileContent after = tv::TCalcFile::Read(path);
+    EXPECT_EQ(after.Params, before.Params);
+    EXPECT_FALSE(after.PreviewContent.has_value());
+}
+
+TEST_F(GspFrameTest, TheFieldsShowAModelAndGiveItBack)
+{
+    TGspInputs in;
+    in.Claim = QStringLiteral("2000000");
+    in.ConsumerProtection = true;
+    in.FirstInstance = false;
+    in.Cassation = true;
+    in.NaturalPerson = false;
+    in.LegalEntity = true;
+    in.MassClaims = QStringLiteral("1\n\n2,5");
+    in.NonPropertyDuty = QStringLiteral("300");
+    in.Add2 = QStringLiteral("2,5");
+    in.InitialClaim = QStringLiteral("2000000");
+    in.ChangedClaim = QStringLiteral("500000");
+    in.DistributionClaim = QStringLiteral("2000000");
+    in.Satisfied = QStringLiteral("1500000,5");
+    in.Denied = QStringLiteral("499999,5");
+    auto f = NewFrame();
+    f->ShowInputs(in);
+    EXPECT_EQ(f->Inputs(), in);
+    EXPECT_TRUE(f->P1_NI_Radio->isChecked());
+    EXPECT_TRUE(f->P1_UL_Radio->isEnabled());
+    EXPECT_EQ(f->InputData().Instance, 2);
+    EXPECT_EQ(f->P1_StateDuty_Edit->text(), QStringLiteral("20000"));
+    EXPECT_EQ(f->P4_Satisfied_Edit->text(), Kop("1 500 000,50"));
 }
 
 TEST_F(GspFrameTest, SecondInstanceAndEmptyFieldsRoundTrip)
@@ -826,7 +1021,7 @@ TEST_F(GspFrameTest, FileWithoutTheSupremeCourtKeyLoadsAsBefore)
     EXPECT_EQ(g->P1_StateDuty_Edit->text(), QStringLiteral("12500"));
     // missing keys keep their reset defaults
     EXPECT_TRUE(g->P3_Claim2_Edit->text().isEmpty());
-    EXPECT_EQ(g->P4_Satisfied_Edit->text(), QStringLiteral("100000"));
+    EXPECT_EQ(g->P4_Satisfied_Edit->text(), Kop("100 000,00"));
 }
 
 TEST_F(GspFrameTest, FileOfAnotherKindChangesNothing)
@@ -917,5 +1112,56 @@ TEST_F(GspFrameTest, EveryControlOfEveryPageIsReachableOnASmallScreen)
             ++checked;
         }
         EXPECT_GT(checked, 0) << page;
+    }
+}
+
+TEST_F(GspFrameTest, CtrlWInAFieldReachesTheWindowsShortcut)
+{
+    // the window's close command, as the main window sets it up, over a plain tab widget
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    auto *tabs = new QTabWidget(&window);
+    lay->addWidget(tabs);
+    tabs->addTab(new QWidget, QStringLiteral("start"));
+    QPointer<TframeCalc_Gsp> f;
+    const auto addFrame = [&] {
+        auto *page = new QWidget;
+        f = new TframeCalc_Gsp(page);
+        (new QVBoxLayout(page))->addWidget(f);
+        tabs->setCurrentIndex(tabs->addTab(page, QStringLiteral("duty")));
+    };
+    auto *close = new QAction(&window);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(close);
+    QObject::connect(close, &QAction::triggered, &window, [&] {
+        if (f)
+            f->CloseCalc();
+    });
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // the claim field, a memo and a field of page 4 all let the key through
+    const std::function<QWidget *(TframeCalc_Gsp &)> fields[] = {
+        [](TframeCalc_Gsp &g) -> QWidget * { return g.P1_Claim_Edit; },
+        [](TframeCalc_Gsp &g) -> QWidget * { return g.P1_MassCalc_Memo; },
+        [](TframeCalc_Gsp &g) -> QWidget * {
+            g.PageControl1->setCurrentIndex(3);
+            return g.P4_Satisfied_Edit;
+        },
+    };
+    for (const auto &field : fields) {
+        addFrame();
+        ASSERT_EQ(tabs->count(), 2);
+        QWidget *w = field(*f);
+        w->setFocus();
+        QTest::keyClicks(w, QStringLiteral("15"));
+        ASSERT_TRUE(w->hasFocus()) << w->objectName().toStdString();
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull()) << w->objectName().toStdString();
+        EXPECT_EQ(tabs->count(), 1);
     }
 }

@@ -27,6 +27,12 @@ TGSPInputData generalFirstInstance(bool courtOrder = false)
     return d;
 }
 
+// Money as MoneyText shows it: the blanks of the expected text are no-break spaces.
+QString nbsp(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 QStringList lines(std::initializer_list<const char *> l)
 {
     QStringList r;
@@ -119,33 +125,61 @@ TEST(GspSurcharge, ThreeOutcomes)
     EXPECT_EQ(r3.amount, Money());
 }
 
-TEST(GspDistribution, PartialSatisfaction)
+TEST(GspDistribution, SharesInKopecksThatAddUpToTheDuty)
 {
     struct Case
     {
         const char *claim, *satisfied, *duty, *denied, *plaintiff, *defendant;
     } cases[] = {
-        {"200000", "150000", "7000", "50000", "5250", "1750"},
-        {"300000", "100000", "10000", "200000", "3333,33", "6666,67"},
-        {"150000", "50000", "5500", "100000", "1833,3315", "3666,6685"},
-        {"100000,5", "0", "4000", "100000,5", "0", "4000"},
+        {"200000", "150000", "7000", "50 000,00", "5 250,00", "1 750,00"},
+        {"300000", "100000", "10000", "200 000,00", "3 333,33", "6 666,67"},
+        // no fractions of a kopeck (once 1833,3315 and 3666,6685)
+        {"150000", "50000", "5500", "100 000,00", "1 833,33", "3 666,67"},
+        {"1000000", "100000", "25000", "900 000,00", "2 500,00", "22 500,00"},
+        {"100000,5", "0", "4000", "100 000,50", "0,00", "4 000,00"},
+        // the exact third, not a percentage cut to four decimals (299 999,97)
+        {"3000000", "1000000", "900000", "2 000 000,00", "300 000,00", "600 000,00"},
+        // halves: rounding each share alone gives 50,01 + 50,01 (half up) or
+        // 50,00 + 50,00 (half even); the odd kopeck goes to the plaintiff on a tie
+        {"200000", "100000", "100,01", "100 000,00", "50,01", "50,00"},
+        {"100000,34", "50000,17", "4000,01", "50 000,17", "2 000,01", "2 000,00"},
+        // the larger remainder takes the kopeck: 0,00667 and 0,01333
+        {"3", "1", "0,02", "2,00", "0,01", "0,01"},
+        {"3", "2", "0,04", "1,00", "0,03", "0,01"},
     };
     for (const Case &c : cases) {
         const TDistribution d = DistributeDuty(c.claim, c.satisfied, c.duty);
         ASSERT_TRUE(d.denied && d.toPlaintiff && d.toDefendant) << c.claim;
-        EXPECT_EQ(*d.denied, QString::fromUtf8(c.denied)) << c.claim;
-        EXPECT_EQ(*d.toPlaintiff, QString::fromUtf8(c.plaintiff)) << c.claim;
-        EXPECT_EQ(*d.toDefendant, QString::fromUtf8(c.defendant)) << c.claim;
+        EXPECT_EQ(*d.denied, nbsp(c.denied)) << c.claim << " " << c.satisfied;
+        EXPECT_EQ(*d.toPlaintiff, nbsp(c.plaintiff)) << c.claim << " " << c.satisfied;
+        EXPECT_EQ(*d.toDefendant, nbsp(c.defendant)) << c.claim << " " << c.satisfied;
     }
+}
+
+TEST(GspDistribution, EverySplitAddsUpToTheDutyInKopecks)
+{
+    for (const char *duty : {"4000,01", "7777,77", "900000"})
+        for (int satisfied = 1; satisfied < 300; ++satisfied) {
+            const TDistribution d =
+                DistributeDuty(QStringLiteral("300"), QString::number(satisfied), QString::fromLatin1(duty));
+            ASSERT_TRUE(d.toPlaintiff && d.toDefendant);
+            const Money p = *Money::parse(d.toPlaintiff->toStdString());
+            const Money q = *Money::parse(d.toDefendant->toStdString());
+            EXPECT_EQ(p + q, *Money::parse(duty)) << duty << " " << satisfied;
+            EXPECT_EQ(p.rounded(2), p);
+            // each share is within a kopeck of its exact value
+            const Money exact = Money::parse(duty)->mulRatio(satisfied, 300);
+            EXPECT_LE((p - exact).abs(), Money::fromKopecks(1)) << duty << " " << satisfied;
+        }
 }
 
 TEST(GspDistribution, FullSatisfactionGivesTheWholeDutyToThePlaintiffLine)
 {
     for (const auto &[claim, satisfied] : {std::pair{"100000", "100000"}, std::pair{"100000", "100000,00"}}) {
         const TDistribution d = DistributeDuty(claim, satisfied, "4000");
-        EXPECT_EQ(d.denied, QStringLiteral("0"));
-        EXPECT_EQ(d.toPlaintiff, QStringLiteral("4000"));
-        EXPECT_EQ(d.toDefendant, QStringLiteral("0"));
+        EXPECT_EQ(d.denied, nbsp("0,00"));
+        EXPECT_EQ(d.toPlaintiff, nbsp("4 000,00"));
+        EXPECT_EQ(d.toDefendant, nbsp("0,00"));
     }
 }
 
@@ -153,17 +187,17 @@ TEST(GspDistribution, SatisfiedAboveClaimDividesNothing)
 {
     const TDistribution d = DistributeDuty("100000", "150000", "4000");
     EXPECT_FALSE(d.denied.has_value());
-    EXPECT_EQ(d.toPlaintiff, QStringLiteral("0"));
-    EXPECT_EQ(d.toDefendant, QStringLiteral("0"));
+    EXPECT_EQ(d.toPlaintiff, nbsp("0,00"));
+    EXPECT_EQ(d.toDefendant, nbsp("0,00"));
 }
 
 TEST(GspDistribution, ZeroClaimNeverDivides)
 {
     for (const char *claim : {"0", ""}) {
         const TDistribution d = DistributeDuty(claim, "50", "4000");
-        EXPECT_EQ(d.denied, QStringLiteral("0")) << claim;
-        EXPECT_EQ(d.toPlaintiff, QStringLiteral("0")) << claim;
-        EXPECT_EQ(d.toDefendant, QStringLiteral("0")) << claim;
+        EXPECT_EQ(d.denied, nbsp("0,00")) << claim;
+        EXPECT_EQ(d.toPlaintiff, nbsp("0,00")) << claim;
+        EXPECT_EQ(d.toDefendant, nbsp("0,00")) << claim;
     }
 }
 
@@ -179,34 +213,6 @@ TEST(GspDistribution, AFieldThatIsNoAmountLeavesEveryShareEmpty)
         EXPECT_EQ(d.toPlaintiff, QString()) << r[0] << " " << r[1] << " " << r[2];
         EXPECT_EQ(d.toDefendant, QString()) << r[0] << " " << r[1] << " " << r[2];
     }
-}
-
-TEST(GspResult, LinesOfTheDocument)
-{
-    TGSPInputData d;
-    d.CourtType = 1;
-    d.Instance = 3;
-    d.PayerType = 0;
-    d.IsCourtCommand = true;
-    d.DebtSum = *Money::parse("99"); // the record's amount is not what the line shows
-    EXPECT_EQ(ResultText(d, QStringLiteral("2750,50"), QStringLiteral("80000")),
-              QStringLiteral("Суд: Арбитражный суд\n"
-                             "Инстанция: Кассационная или надзорная жалоба в ВС РФ, жалоба на определение ВС РФ\n"
-                             "Плательщик ГП: Юридическое лицо\n"
-                             "Судебный приказ: Да\n"
-                             "Защита прав потребителей: Нет\n"
-                             "Сумма: 2750,5\n"
-                             "Госпошлина: 80000"));
-    TGSPInputData g;
-    g.PayerType = 1;
-    g.IsConsumerProtection = true;
-    const QString text = ResultText(g, QString(), QStringLiteral("4000"));
-    EXPECT_TRUE(
-        text.startsWith(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья\nИнстанция: Первая инстанция\n"
-                                       "Плательщик ГП: Физическое лицо\nСудебный приказ: Нет\n"
-                                       "Защита прав потребителей: Да\nСумма: 0\n")));
-    // a claim that is no amount shows no figure, and its duty line is empty too
-    EXPECT_TRUE(ResultText(g, QStringLiteral("1,2,3"), QString()).endsWith(QStringLiteral("\nСумма: \nГоспошлина: ")));
 }
 
 TEST(GspAmount, WhatAFieldHolds)
