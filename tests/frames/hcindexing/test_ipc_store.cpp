@@ -1,7 +1,7 @@
 // The CPI rows' storage: the shipped rows, the IPC table of the application
 // database, and the local copy "ipc_local_data.tbl".
 
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/IpcStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace tv;
-using namespace tv::indexing;
+using namespace tv::hcindexing;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "frames/indexing/APPFrameCalc_HCIndexingAmounts.h"
+#include "frames/hcindexing/APPFrameCalc_HCIndexingAmounts.h"
 
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/IpcStore.h"
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
@@ -32,7 +32,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 namespace {
 
@@ -510,7 +510,7 @@ bool TframeCalc_HCIndexingAmounts::DeleteIpcRow(int index)
     if (index < 0 || index >= int(IpcRows().size()))
         return false;
     const TIpcRow old = IpcRows()[size_t(index)];
-    return ChangeIpcTable([&](SQLite::Database &db) { return tv::indexing::DeleteIpcRow(db, old.year, old.month); },
+    return ChangeIpcTable([&](SQLite::Database &db) { return tv::hcindexing::DeleteIpcRow(db, old.year, old.month); },
                           [&](std::vector<TIpcRow> &rows) {
                               rows.erase(rows.begin() + index);
                               return true;
@@ -613,4 +613,4 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
 }
 
 TV_REGISTER_FRAME(TframeCalc_HCIndexingAmounts)
-} // namespace tv::indexing
+} // namespace tv::hcindexing

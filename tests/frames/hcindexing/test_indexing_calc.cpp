@@ -2,8 +2,8 @@
 // year table, the index and the indexed sum, the refusals, and the texts the
 // template receives.
 
-#include "frames/indexing/IndexingCalc.h"
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/IndexingCalc.h"
+#include "frames/hcindexing/IpcStore.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace tv;
-using namespace tv::indexing;
+using namespace tv::hcindexing;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)

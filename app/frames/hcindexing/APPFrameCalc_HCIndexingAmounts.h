@@ -10,7 +10,7 @@
 // them at once. "ipc_local_data.tbl" in the data folder keeps a copy of it,
 // which is merged into the database when a tab opens.
 
-#include "frames/indexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingCalc.h"
 #include "shell/APPFrameBase.h"
 #include "shell/TNullDateEdit.h"
 
@@ -33,7 +33,7 @@ namespace SQLite {
 class Database;
 }
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 // The CPI grid's rows: year, month, index.
 class TIpcModel : public QAbstractTableModel
@@ -149,4 +149,4 @@ private:
     TFixed FIndexValue = TFixed::One();
 };
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

@@ -3,8 +3,8 @@
 // database shared by every open tab, the local copy, the modified rule and the
 // calculation file.
 
-#include "frames/indexing/APPFrameCalc_HCIndexingAmounts.h"
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/APPFrameCalc_HCIndexingAmounts.h"
+#include "frames/hcindexing/IpcStore.h"
 
 #include "shell/TDocumentView.h"
 #include "services/APPCalcFile.h"
@@ -34,7 +34,7 @@
 #include <memory>
 
 using namespace tv;
-using namespace tv::indexing;
+using namespace tv::hcindexing;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)

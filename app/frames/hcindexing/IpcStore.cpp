@@ -1,4 +1,4 @@
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/IpcStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 namespace {
 
@@ -228,4 +228,4 @@ bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows)
     return f.commit();
 }
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

@@ -1,9 +1,9 @@
-#include "frames/indexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingCalc.h"
 
 #include <algorithm>
 #include <map>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 namespace {
 
@@ -298,4 +298,4 @@ TTextTable OutIpcTable(const TIndexingResult &result)
     return t;
 }
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

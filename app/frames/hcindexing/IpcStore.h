@@ -4,7 +4,7 @@
 // truth every indexation tab reads and edits), the rows the program ships, and
 // the local copy "ipc_local_data.tbl" in the per-user data folder.
 
-#include "frames/indexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingCalc.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ namespace SQLite {
 class Database;
 }
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 // The rows of the shipped database template (January 2010 to October 2022).
 const std::vector<TIpcRow> &BuiltInIpcRows();
@@ -51,4 +51,4 @@ std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path);
 // Replaces the file only once the new one is complete; false on failure.
 bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows);
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

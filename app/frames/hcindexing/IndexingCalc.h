@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 // One CPI row: the month's index in percent of the previous month, kept in
 // hundredths of a percent (100,40 % is 10040).
@@ -124,4 +124,4 @@ QVector<std::pair<QString, QString>> ReportVariables(const TIndexingResult &resu
 TTextTable OutTable(const TIndexingResult &result);
 TTextTable OutIpcTable(const TIndexingResult &result);
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing
