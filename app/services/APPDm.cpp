@@ -70,14 +70,16 @@ void Tdm::InstallTranslations()
     }
 }
 
-bool Tdm::Connect(const QString &path)
+bool Tdm::Connect(const QString &path, QString *reason)
 {
     FMainDB.reset();
     try {
         FMainDB = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         FMainDB.reset();
+        if (reason)
+            *reason = ExceptionText(e);
         return false;
     }
 }
@@ -95,8 +97,10 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     if (!QFileInfo::exists(dbPath)) {
         try {
             tv::ExtractDbTemplate(dbPath);
-        } catch (const EAppError &) {
-            // Nothing to open; the steps below report it as a failed conversion.
+        } catch (const EAppError &e) {
+            ReportError(e.Message() + QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+            FMainDBPath.clear();
+            return;
         }
     }
     Connect(dbPath);
@@ -114,14 +118,17 @@ void Tdm::DataModuleCreate(const QString &dbPath)
             FMainDBPath.clear();
             return;
         }
+        QString failure;
         try {
             tv::ExtractDbTemplate(dbPath);
-        } catch (const EAppError &) {
+            Connect(dbPath, &failure);
+        } catch (const EAppError &e) {
+            failure = e.Message();
         }
-        if (!Connect(dbPath)) {
+        if (!FMainDB) {
             ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ") +
                         QDir::toNativeSeparators(aside) +
-                        QStringLiteral("\r\nНовый файл с данными создать не удалось.") +
+                        QStringLiteral("\r\nНовый файл с данными создать не удалось: ") + failure +
                         QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
             FMainDBPath.clear();
             return;

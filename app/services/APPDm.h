@@ -82,7 +82,8 @@ public:
 
 private:
     void DataModuleCreate(const QString &dbPath);
-    bool Connect(const QString &path);
+    // False with the reason when the file cannot be opened.
+    bool Connect(const QString &path, QString *reason = nullptr);
     void Disconnect();
     // True when the connected file is no database of ours (unreadable, damaged, no table).
     bool IsDamaged() const;

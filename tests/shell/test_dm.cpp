@@ -336,6 +336,22 @@ TEST_F(DmTest, DatabasePathThatIsAFolderDoesNotCrash)
     EXPECT_TRUE(QFileInfo(DbPath()).isDir());
 }
 
+// A database that cannot be created is told with its reason, not as a failed conversion.
+TEST_F(DmTest, DatabaseThatCannotBeCreatedIsToldWithItsReason)
+{
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir.path() + QStringLiteral("/file/TarventoRidazu.db");
+    Tdm dm(nullptr, path);
+    EXPECT_EQ(dm.MainDB(), nullptr);
+    EXPECT_TRUE(dm.MainDBPath().isEmpty());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось создать базу данных ") + path)) << Std(texts[0]);
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("Нормальное функционирование приложения невозможно.")));
+    EXPECT_FALSE(texts[0].contains(QStringLiteral("преобразовать")));
+}
+
 TEST_F(DmTest, MissingFolderIsCreatedForTheDatabase)
 {
     const QString path = dir.path() + QStringLiteral("/a/b/TarventoRidazu.db");

@@ -11,11 +11,13 @@
 // which is merged into the database when a tab opens.
 
 #include "frames/hcindexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingInputs.h"
 #include "shell/APPFrameBase.h"
 #include "shell/TNullDateEdit.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -90,9 +92,12 @@ public:
 
     static constexpr const char *kTemplateName = "tplHCIndexingAmounts.rtf";
 
-    // Run: checks the inputs, merges the CPI table into the database, computes
-    // and builds the document. Refused inputs are told and nothing is computed.
+    // Run: reads the inputs, checks them, computes once and builds the document.
+    // Refused inputs are told and nothing is computed.
     void RunCalc() override;
+    // The inputs as the widgets hold them, and the widgets set from inputs.
+    TIndexingInputs Inputs() const;
+    void ShowInputs(const TIndexingInputs &inputs);
     // Writes every row of the CPI table into the IPC table (insert or replace);
     // errors are ignored.
     void SaveIpcTable();
@@ -135,15 +140,16 @@ protected:
 
 private:
     void BuildLayout();
-    // Rereads the CPI table from the database (or the local copy without one).
-    void ReloadIpcTable();
+    // Rereads the CPI table from the database (or the local copy without one); the
+    // reason when it could not be read, else an empty text.
+    QString ReloadIpcTable();
     // After a change: the local copy follows, and every frame rereads the table.
     void IpcTableChanged(const std::vector<TIpcRow> &rowsWithoutDb);
     // Applies a change to the database, or to the rows when there is none.
     bool ChangeIpcTable(const std::function<bool(SQLite::Database &db)> &inDb,
                         const std::function<bool(std::vector<TIpcRow> &rows)> &inMemory);
     int CurrentIpcRow() const;
-    void ShowMessage(const QString &text, int icon);
+    void ShowMessage(const QString &text, QMessageBox::Icon icon);
 
     TIpcModel *FIpcModel = nullptr;
     TFixed FIndexValue = TFixed::One();

@@ -1,5 +1,7 @@
 #include "frames/hcindexing/IndexingCalc.h"
 
+#include "services/Texts.h"
+
 #include <algorithm>
 #include <map>
 
@@ -108,19 +110,9 @@ QString TFixed::Format(int decimals) const
 
 // ---- Texts ---------------------------------------------------------------------------
 
-QString FormatMoney(Money value)
-{
-    return QString::fromStdString(value.format(2));
-}
-
 QString FormatIpc(int64_t hundredths)
 {
     return QString::fromStdString(Money::fromKopecks(hundredths).format(2));
-}
-
-QString FormatDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 // ---- Calculation -----------------------------------------------------------------
@@ -205,7 +197,7 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
                                .arg(FormatIpc(row.ipc - 10000))
                                .arg(c)
                                .arg(D)
-                               .arg(FormatMoney(S));
+                               .arg(tv::MoneyText(S));
                 line.fdelta = nextS - S;
                 lines.push_back(line);
                 index = next;
@@ -223,7 +215,7 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
             line.idrec = 1;
             line.fsum = S;
             line.fperc = TFixed::FromRatio(row.ipc, 100);
-            line.ffx = QStringLiteral("+ %1 x (%2").arg(FormatMoney(S), factor);
+            line.ffx = QStringLiteral("+ %1 x (%2").arg(tv::MoneyText(S), factor);
             full = int(lines.size());
             lines.push_back(line);
         } else {
@@ -257,19 +249,6 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 
 // ---- Template data ---------------------------------------------------------------
 
-QVector<std::pair<QString, QString>> ReportVariables(const TIndexingResult &result, const QString &startText,
-                                                     const QString &stopText)
-{
-    return {
-        {QStringLiteral("Долг"), FormatMoney(result.sum)},
-        {QStringLiteral("Индекс"), result.index.Format(6)},
-        {QStringLiteral("ИндексПодробно"), result.details},
-        {QStringLiteral("ИндексСумма"), FormatMoney(result.Increase())},
-        {QStringLiteral("ДолгИндекс"), FormatMoney(result.indexedSum)},
-        {QStringLiteral("Период"), startText + QStringLiteral(" - ") + stopText},
-    };
-}
-
 TTextTable OutTable(const TIndexingResult &result)
 {
     TTextTable t;
@@ -277,8 +256,8 @@ TTextTable OutTable(const TIndexingResult &result)
     t.fields = {QStringLiteral("fsum"),  QStringLiteral("ffrom"), QStringLiteral("fto"),    QStringLiteral("fdays"),
                 QStringLiteral("fperc"), QStringLiteral("ffx"),   QStringLiteral("fdelta"), QStringLiteral("idrec")};
     for (const TOutLine &l : result.lines)
-        t.rows.push_back({FormatMoney(l.fsum), FormatDate(l.ffrom), FormatDate(l.fto), QString::number(l.fdays),
-                          l.fperc.Format(2), l.ffx, FormatMoney(l.fdelta), QString::number(l.idrec)});
+        t.rows.push_back({tv::MoneyText(l.fsum), tv::DateText(l.ffrom), tv::DateText(l.fto), QString::number(l.fdays),
+                          l.fperc.Format(2), l.ffx, tv::MoneyText(l.fdelta), QString::number(l.idrec)});
     return t;
 }
 

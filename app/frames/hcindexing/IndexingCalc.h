@@ -102,12 +102,8 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 
 // ---- Texts of the document ---------------------------------------------------
 
-// "#,##0.00": "100 000,00" (no-break spaces).
-QString FormatMoney(Money value);
 // The CPI in percent: "100,40".
 QString FormatIpc(int64_t hundredths);
-// Dates in the document: "15.01.2020".
-QString FormatDate(const QDate &date);
 
 // A table handed to the template: field names and display texts per row.
 struct TTextTable
@@ -117,9 +113,6 @@ struct TTextTable
     QVector<QStringList> rows;
 };
 
-// The variables of the template, in the order they are set.
-QVector<std::pair<QString, QString>> ReportVariables(const TIndexingResult &result, const QString &startText,
-                                                     const QString &stopText);
 // The datasets of the template: mt_out, then mt_out_ipc.
 TTextTable OutTable(const TIndexingResult &result);
 TTextTable OutIpcTable(const TIndexingResult &result);

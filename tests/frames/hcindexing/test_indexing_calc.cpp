@@ -3,7 +3,9 @@
 // template receives.
 
 #include "frames/hcindexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingInputs.h"
 #include "frames/hcindexing/IpcStore.h"
+#include "services/Texts.h"
 
 #include <QRegularExpression>
 
@@ -59,12 +61,12 @@ void ExpectLines(const TIndexingResult &r, const std::vector<LineText> &expected
         const LineText &e = expected[i];
         SCOPED_TRACE("line " + std::to_string(i));
         EXPECT_EQ(l.idrec, e.idrec);
-        EXPECT_EQ(FormatDate(l.ffrom), QString::fromLatin1(e.from));
-        EXPECT_EQ(FormatDate(l.fto), QString::fromLatin1(e.to));
+        EXPECT_EQ(tv::DateText(l.ffrom), QString::fromLatin1(e.from));
+        EXPECT_EQ(tv::DateText(l.fto), QString::fromLatin1(e.to));
         EXPECT_EQ(l.fdays, e.days);
         EXPECT_EQ(l.fperc.Format(2), Nb(e.perc));
         EXPECT_EQ(l.ffx, Nb(e.fx));
-        EXPECT_EQ(FormatMoney(l.fdelta), Nb(e.delta));
+        EXPECT_EQ(tv::MoneyText(l.fdelta), Nb(e.delta));
     }
 }
 
@@ -89,11 +91,11 @@ TEST(IndexingCalc, WorkedExampleWithTheBuiltInIndices)
                        {1, "01.02.2020", "29.02.2020", 29, "100,33", "+ 100 219,35 x (1,0033 - 1)", "330,72"},
                        {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 550,08", "178,40"},
                    });
-    EXPECT_EQ(FormatMoney(r.lines[0].fsum), Nb("100 000,00"));
-    EXPECT_EQ(FormatMoney(r.lines[2].fsum), Nb("100 550,08"));
+    EXPECT_EQ(tv::MoneyText(r.lines[0].fsum), Nb("100 000,00"));
+    EXPECT_EQ(tv::MoneyText(r.lines[2].fsum), Nb("100 550,08"));
     EXPECT_EQ(r.index.Format(6), QStringLiteral("1,007285"));
-    EXPECT_EQ(FormatMoney(r.indexedSum), Nb("100 728,47"));
-    EXPECT_EQ(FormatMoney(r.Increase()), QStringLiteral("728,47"));
+    EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb("100 728,47"));
+    EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("728,47"));
     EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 * 10 дней"));
     EXPECT_EQ(r.indexedSum, Money::fromRaw(1007284740)); // to ten-thousandths
     ExpectBalanced(r);
@@ -124,7 +126,7 @@ TEST_P(IndexingPeriods, LinesIndexAndTotal)
     const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), c.rows);
     ExpectLines(r, c.lines);
     EXPECT_EQ(r.index.Format(6), Nb(c.index));
-    EXPECT_EQ(FormatMoney(r.indexedSum), Nb(c.indexed));
+    EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.indexed));
     EXPECT_EQ(r.details, QString::fromUtf8(c.details));
     ExpectBalanced(r);
 }
@@ -232,8 +234,8 @@ TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
     EXPECT_EQ(r.years[0].f[11], 10036);
     // the whole months run from December 2019 to January 2021
     ASSERT_EQ(r.lines.size(), 3u);
-    EXPECT_EQ(FormatDate(r.lines[1].ffrom), QStringLiteral("01.12.2019"));
-    EXPECT_EQ(FormatDate(r.lines[1].fto), QStringLiteral("31.01.2021"));
+    EXPECT_EQ(tv::DateText(r.lines[1].ffrom), QStringLiteral("01.12.2019"));
+    EXPECT_EQ(tv::DateText(r.lines[1].fto), QStringLiteral("31.01.2021"));
     EXPECT_EQ(r.lines[1].fdays, 31 + 366 + 31);
     EXPECT_EQ(r.lines[1].ffx.count(QStringLiteral(" x ")), 14); // the sum and 14 factors
     EXPECT_TRUE(r.lines[1].ffx.endsWith(QStringLiteral(" - 1)")));
@@ -300,8 +302,8 @@ TEST(IndexingCalc, FixedPointFormats)
 TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
 {
     const TIndexingResult r = Calculate(Rub("100000"), D("15.01.2020"), D("10.03.2020"), BuiltInIpcRows());
-    const auto vars = ReportVariables(r, QStringLiteral("15.01.2020"), QStringLiteral("10.03.2020"));
-    const QVector<std::pair<QString, QString>> expected = {
+    const auto vars = ReportVariables({QStringLiteral("100000"), D("15.01.2020"), D("10.03.2020")}, r);
+    const std::vector<std::pair<QString, QString>> expected = {
         {QStringLiteral("Долг"), Nb("100 000,00")},
         {QStringLiteral("Индекс"), QStringLiteral("1,007285")},
         {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 * 10 дней")},

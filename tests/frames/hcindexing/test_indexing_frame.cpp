@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace tv;
@@ -341,32 +342,64 @@ TEST_F(IndexingFrameTest, WithoutTheDatabaseTheLocalCopyIsTheTable)
     EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,009522")); // 1,0040 x 1,0055
 }
 
-TEST_F(IndexingFrameTest, InputsMarkTheCalculationModified)
+// Each input edit puts the shown document out of date: the view is emptied and says
+// so, the document commands are off until the next Run, and Save is on.
+TEST_F(IndexingFrameTest, InputEditsPutTheDocumentOutOfDate)
 {
     auto f = NewFrame();
-    f->SetCalcActionEnabled(cptSave, false);
     f->activateWindow();
-
-    f->ed_loanAmount->setFocus();
-    FReports.clear();
-    QTest::keyClick(f->ed_loanAmount, Qt::Key_Backspace);
-    EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
-
-    for (TNullDateEdit *e : {f->ed_start, f->ed_stop}) {
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"sum",
+         [&] {
+             f->ed_loanAmount->setFocus();
+             QTest::keyClick(f->ed_loanAmount, Qt::Key_Backspace);
+         }},
+        {"start",
+         [&] {
+             f->ed_start->setFocus();
+             QTest::keyClick(f->ed_start, Qt::Key_Backspace);
+         }},
+        {"stop",
+         [&] {
+             f->ed_stop->setFocus();
+             QTest::keyClick(f->ed_stop, Qt::Key_Backspace);
+         }},
+        {"today", [&] { emit f->lblToday->linkActivated(QStringLiteral("today")); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+        f->RunCalc();
+        ASSERT_FALSE(Doc(*f).isEmpty()) << name;
         f->SetCalcActionEnabled(cptSave, false);
         FReports.clear();
-        e->setFocus();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}))
-            << e->objectName().toStdString();
+        edit();
+        EXPECT_TRUE(f->DocumentOutOfDate()) << name;
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument()) << name;
+        for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+            EXPECT_FALSE(f->GetCalcActionEnabled(op)) << name << " " << int(op);
+        EXPECT_TRUE(Reported(cptSave, true)) << name;
     }
-
-    f->ed_stop->clear();
-    f->SetCalcActionEnabled(cptSave, false);
-    FReports.clear();
-    emit f->lblToday->linkActivated(QStringLiteral("today"));
     EXPECT_EQ(f->ed_stop->date(), QDate::currentDate());
-    EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
+
+    // a Run for the new inputs brings the commands back
+    SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+}
+
+// A file the frame wrote before its inputs became a model opens with its inputs and document.
+TEST_F(IndexingFrameTest, FileWrittenBeforeTheModelOpens)
+{
+    const QString file = Path(QStringLiteral("old.tvx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TV_SOURCE_DIR "/tests/frames/hcindexing/fixtures/indexing.tvx"), file));
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(file));
+    EXPECT_EQ(f->Inputs(),
+              (TIndexingInputs{QStringLiteral("100\u00A0000,50"), QDate(2020, 1, 15), QDate(2020, 3, 10)}));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Присужденная сумма: 100 000,50 руб.")));
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
 }
 
 TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)

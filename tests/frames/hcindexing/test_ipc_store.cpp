@@ -153,3 +153,11 @@ TEST(IpcStore, LocalCopyIsReplacedOnlyWhenComplete)
     }
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+// A local copy written by an earlier version of the program reads the same.
+TEST(IpcStore, LocalCopyWrittenEarlierReadsTheSame)
+{
+    const auto rows = LoadIpcFile(QStringLiteral(TV_SOURCE_DIR "/tests/frames/hcindexing/fixtures/ipc_local_data.tbl"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, (std::vector<TIpcRow>{{2010, 1, 10164}, {2017, 8, 9946}, {2022, 10, 10018}, {2023, 1, 10084}}));
+}
