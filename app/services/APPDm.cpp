@@ -138,9 +138,9 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     }
 
     const QString stored = GetFileParam(QStringLiteral("BASE_VERSION"), QString());
-    const QString program = tv::AppVersion;
+    const QString program = DbVersion();
     if (tv::CompareVersions(stored, program) != -1)
-        return; // as new as the program, or newer: used as it is
+        return; // as new as the program's database, or newer: used as it is
 
     const QString backup = tv::BackupDbFile(dbPath);
     if (UpgradeAppDb(stored, program))
@@ -230,8 +230,14 @@ QString Tdm::GetFileParam(const QString &AParam, const QString &ADefault) const
 
 const QStringList &Tdm::UpgradeSteps()
 {
-    static const QStringList steps = {QStringLiteral("1.1"), QStringLiteral("9.1"), QStringLiteral("9.2")};
+    static const QStringList steps = {QStringLiteral("1.1"), QStringLiteral("9.1"), QStringLiteral("9.2"),
+                                      QStringLiteral("9.2.1")};
     return steps;
+}
+
+QString Tdm::DbVersion()
+{
+    return UpgradeSteps().constLast();
 }
 
 bool Tdm::UpgradeAppDb(const QString &fromVersion, const QString &toVersion)

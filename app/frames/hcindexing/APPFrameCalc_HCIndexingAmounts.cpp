@@ -147,7 +147,7 @@ TIpcRowDialog::TIpcRowDialog(const TIpcRow &row, bool append, QWidget *parent) :
     edIpc = new QDoubleSpinBox(this);
     edIpc->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     edIpc->setDecimals(2);
-    edIpc->setRange(0.0, 99999.99);
+    edIpc->setRange(double(kMinIpc) / 100.0, double(kMaxIpc) / 100.0);
     edIpc->setValue(double(row.ipc) / 100.0);
     form->addRow(QStringLiteral("Год"), sedYear);
     form->addRow(QStringLiteral("Месяц"), sedMonth);
@@ -184,13 +184,21 @@ TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent) : TC
     BuildLayout();
     ResetParams();
 
-    // The local copy (or the shipped rows) joins the database, which then is the table.
-    const std::optional<std::vector<TIpcRow>> local = LoadIpcFile(IpcLocalPath());
+    // The local copy joins the database, which then is the table; without a
+    // database the copy (or the shipped rows) is the table. The shipped rows are
+    // not merged: the database has them, and merging would undo the user's changes.
+    QString refused;
+    const std::optional<std::vector<TIpcRow>> local = LoadIpcFile(IpcLocalPath(), &refused);
+    if (!refused.isEmpty())
+        ShowMessage(refused, QMessageBox::Warning);
     FIpcModel->SetRows(local ? *local : BuiltInIpcRows());
-    SaveIpcTable();
-    const QString unread = ReloadIpcTable();
-    if (!unread.isEmpty())
-        ShowMessage(unread, QMessageBox::Critical);
+    if (AppDb()) {
+        if (local)
+            SaveIpcTable();
+        const QString unread = ReloadIpcTable();
+        if (!unread.isEmpty())
+            ShowMessage(unread, QMessageBox::Critical);
+    }
     // A table that cannot be read is told by the Run that needs it, not by every open tab at once.
     connect(&TIpcTableSignal::Instance(), &TIpcTableSignal::changed, this, [this] { (void)ReloadIpcTable(); });
 }
@@ -401,7 +409,10 @@ QString TframeCalc_HCIndexingAmounts::ReloadIpcTable()
                    ExceptionText(e);
         }
     } else {
-        rows = LoadIpcFile(IpcLocalPath());
+        QString refused;
+        rows = LoadIpcFile(IpcLocalPath(), &refused);
+        if (!refused.isEmpty())
+            return refused;
     }
     if (!rows)
         return QString(); // no local copy yet: the grid keeps its rows

@@ -27,6 +27,8 @@ QString ValidateInputs(const TIndexingInputs &inputs)
         return QStringLiteral("Размер присужденной суммы указан неверно.");
     if (sum->isNegative())
         return QStringLiteral("Размер присужденной суммы не может быть отрицательным.");
+    if (sum->isZero())
+        return QStringLiteral("Размер присужденной суммы должен быть больше нуля.");
     if (sum->raw() % 100 != 0)
         return QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.");
     return CheckPeriod(inputs.start, inputs.stop);
@@ -55,9 +57,7 @@ const std::vector<TInputKey> &InputKeys()
              in.loanAmount = tv::MoneyText(tv::DecodeCalcMoney(stored).value_or(Money()));
          }},
         {"PERIOD_START", [](const TIndexingInputs &in) { return tv::EncodeCalcDate(in.start); },
-         [](const QString &stored, TIndexingInputs &in) {
-             in.start = tv::DecodeCalcDate(stored).value_or(in.start);
-         }},
+         [](const QString &stored, TIndexingInputs &in) { in.start = tv::DecodeCalcDate(stored).value_or(in.start); }},
         {"PERIOD_STOP", [](const TIndexingInputs &in) { return tv::EncodeCalcDate(in.stop); },
          [](const QString &stored, TIndexingInputs &in) { in.stop = tv::DecodeCalcDate(stored).value_or(in.stop); }},
     };

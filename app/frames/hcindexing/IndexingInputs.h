@@ -59,7 +59,6 @@ void ReadInputs(const tv::TCalcFileContent &file, TIndexingInputs &inputs);
 // ---- The document ----------------------------------------------------------------
 
 // The variables of the template, in the order they are set.
-std::vector<std::pair<QString, QString>> ReportVariables(const TIndexingInputs &inputs,
-                                                         const TIndexingResult &result);
+std::vector<std::pair<QString, QString>> ReportVariables(const TIndexingInputs &inputs, const TIndexingResult &result);
 
 } // namespace tv::hcindexing

@@ -1,5 +1,7 @@
 #include "frames/hcindexing/IpcStore.h"
 
+#include "core/BoundedJson.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -12,12 +14,20 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv::hcindexing {
 
 namespace {
 
 const char *const kFormat = "TarventoRidazu.IPC";
+// Every month of the table's thousand years fits many times over.
+const TJsonLimits kIpcFileLimits{8, 200000};
 
 // The database keeps the index as REAL with two decimals: read back to hundredths.
 std::optional<int64_t> HundredthsOf(const SQLite::Column &c)
@@ -172,44 +182,118 @@ QByteArray EncodeIpcFile(const std::vector<TIpcRow> &rows)
     return QByteArray::fromStdString(j.dump(1));
 }
 
-std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data)
+std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data, QString *error)
 {
-    const auto j = nlohmann::json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || j.value("format", std::string()) != kFormat)
+    auto refuse = [error](const QString &why) -> std::optional<std::vector<TIpcRow>> {
+        if (error)
+            *error = why;
         return std::nullopt;
+    };
+    const QString notTable = QStringLiteral("это не таблица индексов");
+    nlohmann::json j;
+    try {
+        j = ParseJsonBounded(std::string_view(data.constData(), size_t(data.size())), kIpcFileLimits);
+    } catch (const JsonLimitError &e) {
+        return refuse(QString::fromUtf8(e.what()));
+    } catch (const nlohmann::json::exception &) {
+        return refuse(notTable); // the parser's own text says nothing to a user
+    }
+    if (!j.is_object() || !j.contains("format") || j["format"] != kFormat)
+        return refuse(notTable);
     const auto it = j.find("rows");
     if (it == j.end() || !it->is_array())
-        return std::nullopt;
+        return refuse(notTable);
     std::vector<TIpcRow> rows;
+    int n = 0;
     for (const auto &o : *it) {
-        if (!o.is_object())
-            continue;
-        const auto y = o.find("year"), m = o.find("month"), v = o.find("ipc");
-        if (y == o.end() || m == o.end() || v == o.end() || !y->is_number_integer() || !m->is_number_integer())
-            continue;
+        ++n;
+        const auto y = o.is_object() ? o.find("year") : o.end();
+        const auto m = o.is_object() ? o.find("month") : o.end();
+        const auto v = o.is_object() ? o.find("ipc") : o.end();
+        if (!o.is_object() || y == o.end() || m == o.end() || v == o.end() || !y->is_number_integer() ||
+            !m->is_number_integer() || y->get<int64_t>() < kMinYear || y->get<int64_t>() > kMaxYear ||
+            m->get<int64_t>() < 1 || m->get<int64_t>() > 12)
+            return refuse(QStringLiteral("строка %1 неверна: %2").arg(n).arg(QString::fromStdString(JsonExcerpt(o))));
+        const int year = int(y->get<int64_t>()), month = int(m->get<int64_t>());
+        const QString when = QStringLiteral("%1.%2").arg(month, 2, 10, QLatin1Char('0')).arg(year);
         std::optional<int64_t> ipc;
-        if (v->is_string())
+        if (v->is_string()) {
             ipc = ParseIpcText(v->get<std::string>());
-        else if (v->is_number_integer())
-            ipc = v->get<int64_t>() * 100;
+        } else if (v->is_number_integer()) {
+            // checked before it is scaled: a huge integer must not overflow
+            const int64_t whole = v->get<int64_t>();
+            if (whole >= kMinIpc / 100 && whole <= kMaxIpc / 100)
+                ipc = whole * 100;
+            else
+                return refuse(QStringLiteral("индекс за %1 равен %2, а индекс месяца бывает только от %3 до %4")
+                                  .arg(when, QString::fromStdString(JsonExcerpt(*v)))
+                                  .arg(kMinIpc / 100)
+                                  .arg(kMaxIpc / 100));
+        }
         if (!ipc)
-            continue;
-        const int64_t year = y->get<int64_t>(), month = m->get<int64_t>();
-        if (year < kMinYear || year > kMaxYear || month < 1 || month > 12)
-            continue;
-        const TIpcRow row{int(year), int(month), *ipc};
-        if (IsValidIpcRow(row))
-            rows.push_back(row);
+            return refuse(
+                QStringLiteral("индекс за %1 указан неверно: %2").arg(when, QString::fromStdString(JsonExcerpt(*v))));
+        if (*ipc < kMinIpc || *ipc > kMaxIpc)
+            return refuse(QStringLiteral("индекс за %1 равен %2, а индекс месяца бывает только от %3 до %4")
+                              .arg(when, FormatIpc(*ipc))
+                              .arg(kMinIpc / 100)
+                              .arg(kMaxIpc / 100));
+        rows.push_back({year, month, *ipc});
     }
     return rows;
 }
 
-std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path)
+std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (error)
+        error->clear();
+    if (path.isEmpty())
         return std::nullopt;
-    return DecodeIpcFile(f.readAll());
+    auto refuse = [&](const QString &why) -> std::optional<std::vector<TIpcRow>> {
+        if (error)
+            *error = QStringLiteral("Файл индексов %1 не прочитан: %2.").arg(QDir::toNativeSeparators(path), why);
+        return std::nullopt;
+    };
+    // Opened without waiting (a FIFO would block the open), then checked on the open file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt; // no copy yet
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("это не обычный файл"));
+    if (st.st_size > kMaxIpcFileBytes)
+        return refuse(QStringLiteral("файл больше %1 байт").arg(kMaxIpcFileBytes));
+    // The size may grow while it is read: no more than the bound is read in any case.
+    QByteArray data(qsizetype(kMaxIpcFileBytes + 1), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > kMaxIpcFileBytes)
+        return refuse(QStringLiteral("файл больше %1 байт").arg(kMaxIpcFileBytes));
+    data.truncate(got);
+    QString why;
+    auto rows = DecodeIpcFile(data, &why);
+    if (!rows)
+        return refuse(why);
+    return rows;
 }
 
 bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows)

@@ -43,11 +43,16 @@ inline constexpr const char *kIpcLocalFileName = "ipc_local_data.tbl";
 // {"format": "TarventoRidazu.IPC", "version": 1,
 //  "rows": [{"year": 2010, "month": 1, "ipc": "101.64"}, ...]}
 QByteArray EncodeIpcFile(const std::vector<TIpcRow> &rows);
-// nullopt for text that is not such a file; rows outside the limits are dropped.
-std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data);
+// The largest local copy read (every month of the table's thousand years is far less).
+inline constexpr qint64 kMaxIpcFileBytes = 4 * 1024 * 1024;
 
-// nullopt when the file is missing or unreadable.
-std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path);
+// nullopt for text that is not such a file or has any row that is not a month of the
+// table with an index from 50 to 200 (error says which, naming its month).
+std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data, QString *error = nullptr);
+
+// nullopt when the file is missing (error empty) or refused (error says why): only a
+// regular file of at most kMaxIpcFileBytes is read.
+std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *error = nullptr);
 // Replaces the file only once the new one is complete; false on failure.
 bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows);
 

@@ -97,7 +97,7 @@ TEST(IndexingCalc, WorkedExampleWithTheBuiltInIndices)
     EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb("100 728,47"));
     EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("728,47"));
     EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 * 10 дней"));
-    EXPECT_EQ(r.indexedSum, Money::fromRaw(1007284740)); // to ten-thousandths
+    EXPECT_EQ(r.indexedSum, Money::fromKopecks(10072847)); // 100 728,474… rounded once
     ExpectBalanced(r);
 
     // the year table holds every month of 2020 the table has, also those after the stop
@@ -146,17 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "1,008818",
                    "100 881,82",
                    "29 дней : 1,003300 * 31 день : 1,005500"},
-        // February missing from the table: factor 1, no line of its own
-        PeriodCase{"MissingMonth",
-                   "100000",
-                   "15.01.2020",
-                   "10.03.2020",
-                   {{2020, 1, 10040}, {2020, 3, 10055}},
-                   {{0, "15.01.2020", "31.01.2020", 17, "100,40", "+ 0,40% x (17/31) x 100 000,00", "219,35"},
-                    {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 219,35", "177,81"}},
-                   "1,003972",
-                   "100 397,16",
-                   "17 дней : 10 дней"},
         // an index of exactly 100 adds nothing
         PeriodCase{"IndexOf100",
                    "5000",
@@ -218,8 +207,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "0,996168",
                    "9 961,68",
                    "22 дня"},
-        // no month of the period in the table
-        PeriodCase{"NoIndices", "1000", "01.01.2030", "31.12.2030", kRows2020, {}, "1,000000", "1 000,00", ""}),
+        // the 2024 example with the shipped indices: a rise, not 0,00
+        PeriodCase{"Shipped2024",
+                   "100000",
+                   "15.01.2024",
+                   "21.03.2024",
+                   BuiltInIpcRows(),
+                   {{0, "15.01.2024", "31.01.2024", 17, "100,86", "+ 0,86% x (17/31) x 100 000,00", "471,61"},
+                    {1, "01.02.2024", "29.02.2024", 29, "100,68", "+ 100 471,61 x (1,0068 - 1)", "683,21"},
+                    {2, "01.03.2024", "21.03.2024", 21, "100,39", "+ 0,39% x (21/31) x 101 154,82", "267,24"}},
+                   "1,014221",
+                   "101 422,06",
+                   "17 дней : 1,006800 * 21 день"},
+        // each line rounded alone gives 368,00 + 14 899,69 + 38,42 = 15 306,11; the exact
+        // increase is 15 306,117…: the kopeck left goes to the largest remainder (,694…)
+        PeriodCase{"LinesAddUpToTheTotal",
+                   "100000",
+                   "15.06.2021",
+                   "20.09.2022",
+                   BuiltInIpcRows(),
+                   {{0, "15.06.2021", "30.06.2021", 16, "100,69", "+ 0,69% x (16/30) x 100 000,00", "368,00"},
+                    {1, "01.07.2021", "31.08.2022", 427, "114,85",
+                     "+ 100 368,00 x (1,0031 x 1,0017 x 1,0060 x 1,0111 x 1,0096 x 1,0082 x 1,0099 x 1,0117 x "
+                     "1,0761 x 1,0156 x 1,0012 x 0,9965 x 0,9961 x 0,9948 - 1)",
+                     "14 899,70"},
+                    {2, "01.09.2022", "20.09.2022", 20, "100,05", "+ 0,05% x (20/30) x 115 267,69", "38,42"}},
+                   "1,153061",
+                   "115 306,12",
+                   "16 дней : 1,003100 * 1,001700 * 1,006000 * 1,011100 * 1,009600 * 1,008200 * 1,009900 * "
+                   "1,011700 * 1,076100 * 1,015600 * 1,001200 * 0,996500 * 0,996100 * 0,994800 * 20 дней"},
+        // 3 000 × 1,004034999… = 3 012,104998…: 3 012,10, not 3 012,11 from a rounding on a rounding
+        PeriodCase{"RoundedOnce",
+                   "3000",
+                   "04.04.2018",
+                   "05.05.2018",
+                   BuiltInIpcRows(),
+                   {{0, "04.04.2018", "30.04.2018", 27, "100,38", "+ 0,38% x (27/30) x 3 000,00", "10,26"},
+                    {2, "01.05.2018", "05.05.2018", 5, "100,38", "+ 0,38% x (5/31) x 3 010,26", "1,84"}},
+                   "1,004035",
+                   "3 012,10",
+                   "27 дней : 5 дней"}),
     [](const ::testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
 
 TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
@@ -276,6 +303,8 @@ TEST(IndexingCalc, RefusesEmptyDatesAReversedPeriodAndANegativeSum)
         {D("10.03.2020"), QDate(), "1", "Укажите дату окончания периода индексации."},
         {D("11.03.2020"), D("10.03.2020"), "1", "Дата начала периода индексации позже даты его окончания."},
         {D("01.03.2020"), D("10.03.2020"), "-1", "Размер присужденной суммы не может быть отрицательным."},
+        {D("01.03.2020"), D("10.03.2020"), "0", "Размер присужденной суммы должен быть больше нуля."},
+        {D("01.03.2020"), D("10.03.2020"), "0,001", "Размер присужденной суммы указывается в рублях и копейках."},
     };
     for (const Refusal &c : cases) {
         try {
@@ -340,4 +369,47 @@ TEST(IndexingCalc, DetailsDayWordsAgreeWithTheCount)
         const TIndexingResult r = Calculate(Rub("1000"), D(c.start), D(c.stop), rows);
         EXPECT_EQ(r.details, QString::fromUtf8(c.details)) << c.start << " - " << c.stop;
     }
+}
+
+// A month of the period without its index refuses the whole calculation, naming
+// the months: a result would hide the missing rise.
+TEST(IndexingCalc, PeriodWithAMonthWithoutItsIndexIsRefused)
+{
+    std::vector<TIpcRow> withoutFebruary = BuiltInIpcRows();
+    std::erase_if(withoutFebruary, [](const TIpcRow &r) { return r.year == 2020 && r.month == 2; });
+    std::vector<TIpcRow> outOfLimits = BuiltInIpcRows();
+    for (TIpcRow &r : outOfLimits)
+        if (r.year == 2020 && r.month == 3)
+            r.ipc = 0;
+    const struct
+    {
+        const char *start, *stop;
+        std::vector<TIpcRow> rows;
+        const char *message;
+    } cases[] = {
+        {"15.06.2025", "31.08.2025", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 07.2025, 08.2025. Добавьте их в таблицу индексов."},
+        {"01.07.2025", "01.07.2025", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 07.2025. Добавьте их в таблицу индексов."},
+        {"15.01.2020", "10.03.2020", withoutFebruary,
+         "Нет индексов потребительских цен за: 02.2020. Добавьте их в таблицу индексов."},
+        {"15.01.2020", "10.03.2020", outOfLimits,
+         "Нет индексов потребительских цен за: 03.2020. Добавьте их в таблицу индексов."},
+        {"31.12.2009", "01.01.2010", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 12.2009. Добавьте их в таблицу индексов."},
+        // a long gap names its first 24 months and counts the rest
+        {"01.07.2025", "31.12.2027", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 07.2025, 08.2025, 09.2025, 10.2025, 11.2025, 12.2025, 01.2026, "
+         "02.2026, 03.2026, 04.2026, 05.2026, 06.2026, 07.2026, 08.2026, 09.2026, 10.2026, 11.2026, 12.2026, "
+         "01.2027, 02.2027, 03.2027, 04.2027, 05.2027, 06.2027 и еще 6 мес. Добавьте их в таблицу индексов."},
+    };
+    for (const auto &c : cases) {
+        try {
+            Calculate(Rub("100000"), D(c.start), D(c.stop), c.rows);
+            ADD_FAILURE() << "computed: " << c.start << " - " << c.stop;
+        } catch (const CalcError &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_NO_THROW(Calculate(Rub("100000"), D("01.06.2025"), D("30.06.2025"), BuiltInIpcRows()));
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace tv;
 using namespace tv::hcindexing;
 
@@ -38,12 +41,16 @@ std::optional<int64_t> Find(const std::vector<TIpcRow> &rows, int year, int mont
 
 } // namespace
 
-TEST(IpcStore, BuiltInRowsAreEveryMonthFrom2010To2022October)
+TEST(IpcStore, BuiltInRowsAreEveryMonthFrom2010To2025June)
 {
     const auto &rows = BuiltInIpcRows();
-    ASSERT_EQ(rows.size(), 154u);
+    ASSERT_EQ(rows.size(), 186u);
     EXPECT_EQ(rows.front(), (TIpcRow{2010, 1, 10164}));
-    EXPECT_EQ(rows.back(), (TIpcRow{2022, 10, 10018}));
+    EXPECT_EQ(rows[153], (TIpcRow{2022, 10, 10018})); // the last of the first 154
+    EXPECT_EQ(rows[154], (TIpcRow{2022, 11, 10037}));
+    EXPECT_EQ(rows.back(), (TIpcRow{2025, 6, 10020}));
+    EXPECT_EQ(Find(rows, 2024, 1), 10086);
+    EXPECT_EQ(Find(rows, 2024, 12), 10132);
     for (size_t i = 1; i < rows.size(); ++i) {
         const int prev = rows[i - 1].year * 12 + rows[i - 1].month;
         EXPECT_EQ(rows[i].year * 12 + rows[i].month, prev + 1) << i;
@@ -58,33 +65,37 @@ TEST(IpcStore, DatabaseRowsAreAddedReplacedAndDeleted)
     EXPECT_EQ(ReadIpcRows(*db), BuiltInIpcRows());
 
     // upsert: a new month is added, an existing one replaced, the others stay
-    UpsertIpcRows(*db, {{2022, 11, 10037}, {2010, 1, 10100}, {1999, 1, 10100} /* outside the limits */});
+    UpsertIpcRows(*db, {{2025, 7, 10037}, {2010, 1, 10100}, {1999, 1, 10100} /* outside the limits */});
     auto rows = ReadIpcRows(*db);
-    EXPECT_EQ(rows.size(), 155u);
-    EXPECT_EQ(Find(rows, 2022, 11), 10037);
+    EXPECT_EQ(rows.size(), 187u);
+    EXPECT_EQ(Find(rows, 2025, 7), 10037);
     EXPECT_EQ(Find(rows, 2010, 1), 10100);
     EXPECT_FALSE(Find(rows, 1999, 1));
-    EXPECT_EQ(rows.back(), (TIpcRow{2022, 11, 10037})); // in year and month order
+    EXPECT_EQ(rows.back(), (TIpcRow{2025, 7, 10037})); // in year and month order
 
     // a year and month that exist are not added twice
-    EXPECT_FALSE(InsertIpcRow(*db, {2022, 11, 10099}));
-    EXPECT_EQ(Find(ReadIpcRows(*db), 2022, 11), 10037);
-    EXPECT_TRUE(InsertIpcRow(*db, {2022, 12, 10078}));
-    EXPECT_FALSE(InsertIpcRow(*db, {2023, 13, 10000}));
-    EXPECT_FALSE(InsertIpcRow(*db, {2023, 1, -1}));
+    EXPECT_FALSE(InsertIpcRow(*db, {2025, 7, 10099}));
+    EXPECT_EQ(Find(ReadIpcRows(*db), 2025, 7), 10037);
+    EXPECT_TRUE(InsertIpcRow(*db, {2025, 8, 10078}));
+    EXPECT_FALSE(InsertIpcRow(*db, {2025, 13, 10000}));
+    // no month's index is below 50 or above 200 percent
+    for (int64_t ipc : {int64_t(-1), int64_t(0), int64_t(4999), int64_t(20001)})
+        EXPECT_FALSE(InsertIpcRow(*db, {2026, 1, ipc})) << ipc;
+    EXPECT_TRUE(InsertIpcRow(*db, {2026, 1, 5000}));
+    EXPECT_TRUE(DeleteIpcRow(*db, 2026, 1));
 
     // editing may move a row to a free month only
-    EXPECT_FALSE(UpdateIpcRow(*db, 2022, 12, {2022, 11, 10050}));
-    EXPECT_TRUE(UpdateIpcRow(*db, 2022, 12, {2023, 1, 10084}));
-    EXPECT_TRUE(UpdateIpcRow(*db, 2023, 1, {2023, 1, 10085}));
+    EXPECT_FALSE(UpdateIpcRow(*db, 2025, 8, {2025, 7, 10050}));
+    EXPECT_TRUE(UpdateIpcRow(*db, 2025, 8, {2025, 9, 10084}));
+    EXPECT_TRUE(UpdateIpcRow(*db, 2025, 9, {2025, 9, 10085}));
     EXPECT_FALSE(UpdateIpcRow(*db, 2040, 1, {2040, 1, 10085}));
     rows = ReadIpcRows(*db);
-    EXPECT_FALSE(Find(rows, 2022, 12));
-    EXPECT_EQ(Find(rows, 2023, 1), 10085);
+    EXPECT_FALSE(Find(rows, 2025, 8));
+    EXPECT_EQ(Find(rows, 2025, 9), 10085);
 
-    EXPECT_TRUE(DeleteIpcRow(*db, 2023, 1));
-    EXPECT_FALSE(DeleteIpcRow(*db, 2023, 1));
-    EXPECT_FALSE(Find(ReadIpcRows(*db), 2023, 1));
+    EXPECT_TRUE(DeleteIpcRow(*db, 2025, 9));
+    EXPECT_FALSE(DeleteIpcRow(*db, 2025, 9));
+    EXPECT_FALSE(Find(ReadIpcRows(*db), 2025, 9));
 
     // the stored value is REAL with two decimals; text with a comma is read too
     db->exec("INSERT INTO IPC (YEAR, MONTH, IPC) VALUES (2030, 1, '101,27'), (2030, 2, 100.1)");
@@ -97,40 +108,144 @@ TEST(IpcStore, DatabaseRowsAreAddedReplacedAndDeleted)
     EXPECT_EQ(Find(rows, 2030, 2), 10010);
 }
 
-TEST(IpcStore, LocalCopyRoundTripAndDamagedFiles)
+TEST(IpcStore, LocalCopyRoundTrip)
 {
-    const std::vector<TIpcRow> rows = {{2020, 1, 10040}, {2020, 2, 9946}, {2999, 12, 0}};
+    const std::vector<TIpcRow> rows = {{2020, 1, 10040}, {2020, 2, 9946}, {2999, 12, 5000}, {2000, 1, 20000}};
     const QByteArray data = EncodeIpcFile(rows);
     EXPECT_TRUE(data.contains("\"ipc\": \"99.46\"")) << data.constData();
     EXPECT_EQ(DecodeIpcFile(data), rows);
+    // rows that no month can have are not written
+    EXPECT_EQ(DecodeIpcFile(EncodeIpcFile({{2020, 1, 10040}, {2020, 2, 0}})), (std::vector<TIpcRow>{{2020, 1, 10040}}));
+}
 
-    struct Bad
+// A copy with anything but months of the table and indices from 50 to 200 is
+// refused as a whole, and the reason names the month.
+TEST(IpcStore, DamagedLocalCopyIsRefusedWithItsReason)
+{
+    auto file = [](const char *rows) {
+        return QByteArray(R"({"format": "TarventoRidazu.IPC", "version": 1, "rows": [)") + rows + "]}";
+    };
+    const struct
     {
-        const char *text;
-        std::optional<size_t> rows; // nullopt: refused as a whole
+        QByteArray text;
+        const char *error; // empty: read, with one row per object
+    } cases[] = {
+        {file(""), ""},
+        {file(R"({"year": 2020, "month": 1, "ipc": "100.4"}, {"year": 2020, "month": 2, "ipc": 101})"), ""},
+        {"", "это не таблица индексов"},
+        {"not json", "это не таблица индексов"},
+        {"[]", "это не таблица индексов"},
+        {R"({"format": "other", "rows": []})", "это не таблица индексов"},
+        {R"({"format": "TarventoRidazu.IPC", "rows": {}})", "это не таблица индексов"},
+        {file(R"({"year": 2020, "month": 13, "ipc": "100.00"})"),
+         R"(строка 1 неверна: {"ipc":"100.00","month":13,"year":2020})"},
+        {file(R"({"year": 2020, "month": 1, "ipc": "100.00"}, 7)"), "строка 2 неверна: 7"},
+        {file(R"({"year": 99999999999, "month": 1, "ipc": "1"})"),
+         R"(строка 1 неверна: {"ipc":"1","month":1,"year":99999999999})"},
+        {file(R"({"year": 2020, "month": 5})"), R"(строка 1 неверна: {"month":5,"year":2020})"},
+        {file(R"({"year": 2020, "month": 2, "ipc": "1e5"})"), R"(индекс за 02.2020 указан неверно: "1e5")"},
+        {file(R"({"year": 2020, "month": 3, "ipc": "100.123"})"), R"(индекс за 03.2020 указан неверно: "100.123")"},
+        {file(R"({"year": 2020, "month": 3, "ipc": [100]})"), R"(индекс за 03.2020 указан неверно: [100])"},
+        {file(R"({"year": 2020, "month": 4, "ipc": "-1.00"})"),
+         "индекс за 04.2020 равен -1,00, а индекс месяца бывает только от 50 до 200"},
+        {file(R"({"year": 2020, "month": 4, "ipc": "49.99"})"),
+         "индекс за 04.2020 равен 49,99, а индекс месяца бывает только от 50 до 200"},
+        {file(R"({"year": 2020, "month": 4, "ipc": "200.01"})"),
+         "индекс за 04.2020 равен 200,01, а индекс месяца бывает только от 50 до 200"},
+        // the extremes of a 64-bit integer: refused before any arithmetic
+        {file(R"({"year": 2021, "month": 5, "ipc": 9223372036854775807})"),
+         "индекс за 05.2021 равен 9223372036854775807, а индекс месяца бывает только от 50 до 200"},
+        {file(R"({"year": 2021, "month": 6, "ipc": -9223372036854775807})"),
+         "индекс за 06.2021 равен -9223372036854775807, а индекс месяца бывает только от 50 до 200"},
+        {file(R"({"year": 2021, "month": 7, "ipc": "9223372036854775807"})"),
+         R"(индекс за 07.2021 указан неверно: "9223372036854775807")"},
     };
-    const Bad cases[] = {
-        {"", std::nullopt},
-        {"not json", std::nullopt},
-        {"[]", std::nullopt},
-        {R"({"format": "other", "rows": []})", std::nullopt},
-        {R"({"format": "TarventoRidazu.IPC", "rows": {}})", std::nullopt},
-        {R"({"format": "TarventoRidazu.IPC", "rows": []})", 0},
-        // a row with a bad value is dropped, the others stay
-        {R"({"format": "TarventoRidazu.IPC", "rows": [{"year": 2020, "month": 1, "ipc": "100.4"},
-            {"year": 2020, "month": 13, "ipc": "100.00"}, {"year": 99999999999, "month": 1, "ipc": "1"},
-            {"year": 2020, "month": 2, "ipc": "1e5"}, {"year": 2020, "month": 3, "ipc": "100.123"},
-            {"year": 2020, "month": 4, "ipc": "-1.00"}, {"year": 2020, "month": 5}, 7]})",
-         1},
-    };
-    for (const Bad &c : cases) {
-        const auto decoded = DecodeIpcFile(QByteArray(c.text));
-        EXPECT_EQ(decoded.has_value(), c.rows.has_value()) << c.text;
-        if (decoded && c.rows) {
-            EXPECT_EQ(decoded->size(), *c.rows) << c.text;
+    for (const auto &c : cases) {
+        QString error;
+        const auto decoded = DecodeIpcFile(c.text, &error);
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.text.constData();
+        EXPECT_EQ(decoded.has_value(), !*c.error) << c.text.constData();
+        if (decoded) {
+            EXPECT_EQ(qsizetype(decoded->size()), c.text.count("\"year\"")) << c.text.constData();
         }
     }
-    EXPECT_EQ(DecodeIpcFile(QByteArray(cases[6].text))->front(), (TIpcRow{2020, 1, 10040}));
+    EXPECT_EQ(DecodeIpcFile(cases[1].text), (std::vector<TIpcRow>{{2020, 1, 10040}, {2020, 2, 10100}}));
+}
+
+namespace {
+
+// The peak memory of the process so far, in KiB.
+long PeakRssKiB()
+{
+    struct rusage ru = {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+} // namespace
+
+// Only a regular file of bounded size is read: a FIFO does not hang, a link to a
+// device is not read, a huge file is not taken into memory.
+TEST(IpcStore, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.tbl"));
+    ASSERT_TRUE(SaveIpcFile(good, {{2020, 1, 10040}}));
+    const QString linkToGood = dir.filePath(QStringLiteral("link.tbl"));
+    ASSERT_TRUE(QFile::link(good, linkToGood));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.tbl"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.tbl"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.tbl"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString big = dir.filePath(QStringLiteral("big.tbl"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxIpcFileBytes + 1)); // sparse: no disk taken
+    }
+    const QString justRight = dir.filePath(QStringLiteral("right.tbl"));
+    {
+        QByteArray data = EncodeIpcFile({{2020, 1, 10040}});
+        data.append(QByteArray(qsizetype(kMaxIpcFileBytes) - data.size(), ' '));
+        QFile f(justRight);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(data), kMaxIpcFileBytes);
+    }
+
+    const long before = PeakRssKiB();
+    const struct
+    {
+        QString path;
+        const char *why; // empty: read
+    } cases[] = {
+        {good, ""},
+        {linkToGood, ""},
+        {justRight, ""},
+        {fifo, "это не обычный файл"},
+        {zero, "это не обычный файл"},
+        {folder, "это не обычный файл"},
+        {big, "файл больше 4194304 байт"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const auto rows = LoadIpcFile(c.path, &error);
+        if (*c.why) {
+            EXPECT_FALSE(rows) << c.path.toStdString();
+            EXPECT_EQ(error, QStringLiteral("Файл индексов %1 не прочитан: %2.")
+                                 .arg(QDir::toNativeSeparators(c.path), QString::fromUtf8(c.why)));
+        } else {
+            EXPECT_EQ(rows, (std::vector<TIpcRow>{{2020, 1, 10040}})) << c.path.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+    }
+    // a missing file is no copy yet, and says nothing
+    QString error = QStringLiteral("x");
+    EXPECT_FALSE(LoadIpcFile(dir.filePath(QStringLiteral("none.tbl")), &error));
+    EXPECT_TRUE(error.isEmpty());
+    // nothing above the bound was taken into memory (a few file buffers at most)
+    EXPECT_LT(PeakRssKiB() - before, 64 * 1024);
 }
 
 TEST(IpcStore, LocalCopyIsReplacedOnlyWhenComplete)
