@@ -11,6 +11,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -95,8 +97,36 @@ const std::vector<TIpcRow> &BuiltInIpcRows()
 
 std::vector<TIpcRow> ReadIpcRows(SQLite::Database &db)
 {
+    // Only a plain table of the main schema: a view (an endless recursive one
+    // included) or a virtual table is never read.
+    {
+        SQLite::Statement kind(db, "SELECT type, sql FROM main.sqlite_master WHERE name = 'IPC' COLLATE NOCASE");
+        if (!kind.executeStep())
+            throw CalcError("В файле с данными программы нет таблицы индексов IPC.");
+        const std::string sql = kind.getColumn(1).isNull() ? std::string() : kind.getColumn(1).getString();
+        if (kind.getColumn(0).getString() != "table" ||
+            QString::fromStdString(sql).simplified().startsWith(QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            throw CalcError("Таблица индексов IPC в файле с данными программы не является обычной таблицей.");
+    }
+    // Bounded rows: no more than every month of the table's years.
+    {
+        SQLite::Statement count(db, "SELECT count(*) FROM (SELECT 1 FROM main.IPC LIMIT ?)");
+        count.bind(1, int64_t(kMaxIpcRows) + 1);
+        if (count.executeStep() && count.getColumn(0).getInt64() > int64_t(kMaxIpcRows))
+            throw CalcError(QStringLiteral("В таблице индексов IPC больше %1 строк.").arg(kMaxIpcRows).toStdString());
+    }
+    // Bounded bytes: a value longer than any index could be is refused before it is loaded.
+    sqlite3 *handle = db.getHandle();
+    const int oldLength = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kMaxIpcValueBytes);
+    struct Restore
+    {
+        sqlite3 *handle;
+        int length;
+        ~Restore() { sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, length); }
+    } restore{handle, oldLength};
+
     std::vector<TIpcRow> rows;
-    SQLite::Statement q(db, "SELECT YEAR, MONTH, IPC FROM IPC ORDER BY YEAR, MONTH");
+    SQLite::Statement q(db, "SELECT YEAR, MONTH, IPC FROM main.IPC ORDER BY YEAR, MONTH");
     while (q.executeStep()) {
         const auto ipc = HundredthsOf(q.getColumn(2));
         if (!ipc || q.getColumn(0).isNull() || q.getColumn(1).isNull())

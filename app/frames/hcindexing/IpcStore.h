@@ -22,7 +22,13 @@ const std::vector<TIpcRow> &BuiltInIpcRows();
 
 // ---- The IPC table (all of these throw on a database error) ---------------------
 
+// The most rows and the longest value (bytes) the IPC table is read with.
+inline constexpr int kMaxIpcRows = (kMaxYear - kMinYear + 1) * 12;
+inline constexpr int kMaxIpcValueBytes = 1024;
+
 // Every row, in year and month order. A stored index is read to hundredths.
+// Only a plain table is read, of at most kMaxIpcRows rows and values of at most
+// kMaxIpcValueBytes: anything else throws with the reason.
 std::vector<TIpcRow> ReadIpcRows(SQLite::Database &db);
 // One transaction: each row inserted, or its index replaced when the year and
 // month exist. Rows the table holds and `rows` lacks stay.

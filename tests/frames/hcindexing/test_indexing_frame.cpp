@@ -385,6 +385,26 @@ TEST_F(IndexingFrameTest, RefusedLocalCopyIsToldAndMergesNothing)
     EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
+// An application database whose IPC is an endless view: the tab opens and says so,
+// Run refuses at once instead of spinning, and nothing is computed.
+TEST_F(IndexingFrameTest, EndlessViewInsteadOfTheIndexTableIsRefused)
+{
+    FDm->MainDB()->exec("DROP TABLE IPC;"
+                        "CREATE VIEW IPC AS WITH RECURSIVE r(YEAR, MONTH, IPC) AS (SELECT 2020, 1, 100.4 UNION ALL "
+                        "SELECT YEAR, MONTH, IPC FROM r) SELECT * FROM r;");
+    const QString refused = QStringLiteral("Не удалось прочитать таблицу индексов из файла с данными программы\n"
+                                           "Таблица индексов IPC в файле с данными программы не является обычной "
+                                           "таблицей.");
+    auto f = NewFrame();
+    EXPECT_EQ(FMessages, QStringList{refused});
+    FMessages.clear();
+    SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{refused});
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    EXPECT_EQ(f->IndexValue(), TFixed::One());
+}
+
 TEST_F(IndexingFrameTest, WithoutTheDatabaseTheLocalCopyIsTheTable)
 {
     FDm.reset();

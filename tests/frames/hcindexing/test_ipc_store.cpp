@@ -11,9 +11,13 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace tv;
@@ -275,4 +279,79 @@ TEST(IpcStore, LocalCopyWrittenEarlierReadsTheSame)
     const auto rows = LoadIpcFile(QStringLiteral(TV_SOURCE_DIR "/tests/frames/hcindexing/fixtures/ipc_local_data.tbl"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(*rows, (std::vector<TIpcRow>{{2010, 1, 10164}, {2017, 8, 9946}, {2022, 10, 10018}, {2023, 1, 10084}}));
+}
+
+// The IPC table is read only when it is a plain table with bounded rows and
+// values: an endless view, a virtual table, a flood of rows or a huge value is
+// refused with its reason, at once and without taking memory.
+TEST(IpcStore, OnlyAPlainBoundedIpcTableIsRead)
+{
+    const char *plain = "CREATE TABLE IPC (YEAR INTEGER, MONTH INTEGER, IPC REAL);";
+    const struct
+    {
+        const char *name;
+        std::string script;
+        const char *error; // empty: read
+    } cases[] = {
+        {"plain", std::string(plain) + "INSERT INTO IPC VALUES (2020, 1, 100.4), (2020, 2, '100,33');", ""},
+        {"no table", "CREATE TABLE OTHER (A);", "В файле с данными программы нет таблицы индексов IPC."},
+        {"endless view",
+         "CREATE VIEW IPC AS WITH RECURSIVE r(YEAR, MONTH, IPC) AS (SELECT 2020, 1, 100.4 UNION ALL "
+         "SELECT YEAR, MONTH, IPC FROM r) SELECT * FROM r;",
+         "Таблица индексов IPC в файле с данными программы не является обычной таблицей."},
+        {"view of large values",
+         "CREATE VIEW ipc AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+         "SELECT 2020 AS YEAR, 1 AS MONTH, zeroblob(400000000) AS IPC FROM r;",
+         "Таблица индексов IPC в файле с данными программы не является обычной таблицей."},
+        {"virtual table", "CREATE VIRTUAL TABLE IPC USING fts5(YEAR, MONTH, RATE);",
+         "Таблица индексов IPC в файле с данными программы не является обычной таблицей."},
+        {"too many rows",
+         std::string(plain) + "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r LIMIT 12013) "
+                              "INSERT INTO IPC SELECT 2000 + n / 12, n % 12 + 1, 100 FROM r;",
+         "В таблице индексов IPC больше 12012 строк."},
+        {"every month of the table's years",
+         std::string(plain) + "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r LIMIT 12012) "
+                              "INSERT INTO IPC SELECT 2000 + n / 12, n % 12 + 1, 100 FROM r;",
+         ""},
+        {"huge value", std::string(plain) + "INSERT INTO IPC VALUES (2020, 1, zeroblob(50000000));",
+         "string or blob too big"},
+        {"huge text", std::string(plain) + "INSERT INTO IPC VALUES (2020, 1, printf('%.*c', 30000000, 'x'));",
+         "string or blob too big"},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto &c : cases) {
+        const std::string path = QFile::encodeName(dir.filePath(QStringLiteral("app%1.db").arg(++n))).toStdString();
+        // Made by a child process: the memory it takes is not this process's peak.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                SQLite::Database make(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                make.exec(c.script);
+            } catch (const std::exception &) {
+                _exit(1); // the parent sees the exit code
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        SQLite::Database db(path, SQLite::OPEN_READWRITE);
+        const long before = PeakRssKiB();
+        std::string error;
+        std::vector<TIpcRow> rows;
+        try {
+            rows = ReadIpcRows(db);
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_LT(PeakRssKiB() - before, 16 * 1024) << c.name; // KiB
+        if (!*c.error && std::string(c.name) == "plain") {
+            EXPECT_EQ(rows, (std::vector<TIpcRow>{{2020, 1, 10040}, {2020, 2, 10033}}));
+        }
+        // the connection's own length limit is as it was
+        EXPECT_EQ(sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LENGTH, -1), 1000000000) << c.name;
+    }
 }
