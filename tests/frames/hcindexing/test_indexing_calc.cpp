@@ -413,3 +413,44 @@ TEST(IndexingCalc, PeriodWithAMonthWithoutItsIndexIsRefused)
     }
     EXPECT_NO_THROW(Calculate(Rub("100000"), D("01.06.2025"), D("30.06.2025"), BuiltInIpcRows()));
 }
+
+// Figures worked out with exact fractions for long periods, large and tiny sums:
+// the total is the exact product rounded once, and the lines add up to it.
+TEST(IndexingCalc, ExactFiguresOfLongPeriodsAndLargeSums)
+{
+    const struct
+    {
+        const char *sum, *start, *stop, *index, *total;
+        std::vector<const char *> deltas;
+    } cases[] = {
+        // 2 930 875 666,5794…; lines 15 675 029,884… + 1 921 890 888,906… + 5 655 425,798…
+        {"987654321,99",
+         "02.01.2010",
+         "29.06.2025",
+         "2,967512",
+         "2 930 875 666,58",
+         {"15 675 029,88", "1 921 890 888,91", "5 655 425,80"}},
+        // 2 535 722,847…; lines 326,563… + 1 300 233,950… + 594,443…: the kopeck left goes to ,443
+        {"1234567,89", "31.07.2013", "01.02.2024", "2,053936", "2 535 722,85", {"326,56", "1 300 233,95", "594,45"}},
+        // 53 855 473,0946…; lines 20 892,857… + 3 806 589,946… + 27 990,291…: ,857 and ,946 round up, ,291 not
+        {"50000000",
+         "28.02.2022",
+         "01.04.2022",
+         "1,077109",
+         "53 855 473,09",
+         {"20 892,86", "3 806 589,94", "27 990,29"}},
+        // one kopeck × 1,0657…: still one kopeck
+        {"0,01", "01.12.2014", "31.01.2015", "1,065709", "0,01", {"0,00"}},
+        // a fall: 776,2796…
+        {"777,77", "10.08.2017", "20.08.2017", "0,998084", "776,28", {"-1,49"}},
+    };
+    for (const auto &c : cases) {
+        const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), BuiltInIpcRows());
+        EXPECT_EQ(r.index.Format(6), QString::fromUtf8(c.index)) << c.sum;
+        EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.total)) << c.sum;
+        ASSERT_EQ(r.lines.size(), c.deltas.size()) << c.sum;
+        for (size_t i = 0; i < c.deltas.size(); ++i)
+            EXPECT_EQ(tv::MoneyText(r.lines[i].fdelta), Nb(c.deltas[i])) << c.sum << " line " << i;
+        ExpectBalanced(r);
+    }
+}
