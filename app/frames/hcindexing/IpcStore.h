@@ -17,7 +17,7 @@ class Database;
 
 namespace tv::hcindexing {
 
-// The rows of the shipped database template (January 2010 to October 2022).
+// The rows of the shipped database template (January 2010 to June 2025).
 const std::vector<TIpcRow> &BuiltInIpcRows();
 
 // ---- The IPC table (all of these throw on a database error) ---------------------
