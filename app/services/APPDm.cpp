@@ -103,7 +103,14 @@ void Tdm::DataModuleCreate(const QString &dbPath)
             return;
         }
     }
-    Connect(dbPath);
+    QString unopened;
+    if (!Connect(dbPath, &unopened)) {
+        ReportError(QStringLiteral("Не удалось открыть файл с данными программы %1: %2")
+                        .arg(QDir::toNativeSeparators(dbPath), unopened) +
+                    QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+        FMainDBPath.clear();
+        return;
+    }
     if (QFileInfo(dbPath).isFile() && IsDamaged()) {
         // Moved aside once under a name that says so; the fresh file makes the next
         // start a normal one, so no copy piles up per start.

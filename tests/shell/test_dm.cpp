@@ -382,7 +382,11 @@ TEST_F(DmTest, DatabasePathThatIsAFolderDoesNotCrash)
     ASSERT_TRUE(QDir().mkpath(DbPath()));
     Tdm dm(nullptr, DbPath());
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось преобразовать файл с данными  -> 9.2.1")));
+    // told with the reason it cannot be opened, not as a failed conversion
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось открыть файл с данными программы ") + DbPath() +
+                                    QStringLiteral(": ")))
+        << Std(texts[0]);
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("Нормальное функционирование приложения невозможно.")));
     EXPECT_EQ(dm.MainDB(), nullptr);
     EXPECT_TRUE(QFileInfo(DbPath()).isDir());
 }
