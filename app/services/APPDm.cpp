@@ -70,14 +70,16 @@ void Tdm::InstallTranslations()
     }
 }
 
-bool Tdm::Connect(const QString &path)
+bool Tdm::Connect(const QString &path, QString *reason)
 {
     FMainDB.reset();
     try {
         FMainDB = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         FMainDB.reset();
+        if (reason)
+            *reason = ExceptionText(e);
         return false;
     }
 }
@@ -95,11 +97,20 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     if (!QFileInfo::exists(dbPath)) {
         try {
             tv::ExtractDbTemplate(dbPath);
-        } catch (const EAppError &) {
-            // Nothing to open; the steps below report it as a failed conversion.
+        } catch (const EAppError &e) {
+            ReportError(e.Message() + QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+            FMainDBPath.clear();
+            return;
         }
     }
-    Connect(dbPath);
+    QString unopened;
+    if (!Connect(dbPath, &unopened)) {
+        ReportError(QStringLiteral("Не удалось открыть файл с данными программы %1: %2")
+                        .arg(QDir::toNativeSeparators(dbPath), unopened) +
+                    QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+        FMainDBPath.clear();
+        return;
+    }
     if (QFileInfo(dbPath).isFile() && IsDamaged()) {
         // Moved aside once under a name that says so; the fresh file makes the next
         // start a normal one, so no copy piles up per start.
@@ -114,14 +125,17 @@ void Tdm::DataModuleCreate(const QString &dbPath)
             FMainDBPath.clear();
             return;
         }
+        QString failure;
         try {
             tv::ExtractDbTemplate(dbPath);
-        } catch (const EAppError &) {
+            Connect(dbPath, &failure);
+        } catch (const EAppError &e) {
+            failure = e.Message();
         }
-        if (!Connect(dbPath)) {
+        if (!FMainDB) {
             ReportError(QStringLiteral("Файл с данными программы был поврежден и перемещен в ") +
                         QDir::toNativeSeparators(aside) +
-                        QStringLiteral("\r\nНовый файл с данными создать не удалось.") +
+                        QStringLiteral("\r\nНовый файл с данными создать не удалось: ") + failure +
                         QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
             FMainDBPath.clear();
             return;
@@ -131,9 +145,9 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     }
 
     const QString stored = GetFileParam(QStringLiteral("BASE_VERSION"), QString());
-    const QString program = tv::AppVersion;
+    const QString program = DbVersion();
     if (tv::CompareVersions(stored, program) != -1)
-        return; // as new as the program, or newer: used as it is
+        return; // as new as the program's database, or newer: used as it is
 
     const QString backup = tv::BackupDbFile(dbPath);
     if (UpgradeAppDb(stored, program))
@@ -223,8 +237,14 @@ QString Tdm::GetFileParam(const QString &AParam, const QString &ADefault) const
 
 const QStringList &Tdm::UpgradeSteps()
 {
-    static const QStringList steps = {QStringLiteral("1.1"), QStringLiteral("9.1"), QStringLiteral("9.2")};
+    static const QStringList steps = {QStringLiteral("1.1"), QStringLiteral("9.1"), QStringLiteral("9.2"),
+                                      QStringLiteral("9.2.1")};
     return steps;
+}
+
+QString Tdm::DbVersion()
+{
+    return UpgradeSteps().constLast();
 }
 
 bool Tdm::UpgradeAppDb(const QString &fromVersion, const QString &toVersion)

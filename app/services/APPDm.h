@@ -78,11 +78,16 @@ public:
 
     // The steps in the order they run, and the text of the failure message.
     static const QStringList &UpgradeSteps();
+    // The version the program brings its database to: that of its last step. It runs
+    // ahead of the program's version when a step only adds built-in rows ("9.2.1":
+    // the price indices published after October 2022).
+    static QString DbVersion();
     static QString UpgradeFailureText(const QString &stored, const QString &program);
 
 private:
     void DataModuleCreate(const QString &dbPath);
-    bool Connect(const QString &path);
+    // False with the reason when the file cannot be opened.
+    bool Connect(const QString &path, QString *reason = nullptr);
     void Disconnect();
     // True when the connected file is no database of ours (unreadable, damaged, no table).
     bool IsDamaged() const;

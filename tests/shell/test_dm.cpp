@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace tv;
 
 namespace {
@@ -101,7 +104,7 @@ TEST_F(DmTest, FreshInstallCreatesTheDatabase)
         EXPECT_EQ(tv::dm, &dm);
         ASSERT_NE(dm.MainDB(), nullptr);
         EXPECT_EQ(dm.MainDBPath(), DbPath());
-        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2.1"));
         EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBERZ_SIZE"), QString()), QStringLiteral("0"));
         EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBKN_SIZE"), QString()), QStringLiteral("0"));
         EXPECT_EQ(dm.GetFileParam(QStringLiteral("NO_SUCH"), QStringLiteral("def")), QStringLiteral("def"));
@@ -114,20 +117,21 @@ TEST_F(DmTest, FreshInstallCreatesTheDatabase)
 
     SQLite::Database db(Std(DbPath()));
     EXPECT_EQ(db.execAndGet("PRAGMA page_size").getInt(), 4096);
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 154);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 186);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM APP_DATA").getInt(), 3);
-    // Every month from 2010-01 to 2022-10, no gaps.
+    // Every month from 2010-01 to 2025-06, no gaps.
     EXPECT_EQ(db.execAndGet("SELECT count(DISTINCT YEAR * 12 + MONTH - 1) FROM IPC "
-                            "WHERE YEAR * 12 + MONTH - 1 BETWEEN 2010 * 12 AND 2022 * 12 + 9")
+                            "WHERE YEAR * 12 + MONTH - 1 BETWEEN 2010 * 12 AND 2025 * 12 + 5")
                   .getInt(),
-              154);
+              186);
     struct Row
     {
         int y, m;
         double v;
     };
     for (const Row r : {Row{2010, 1, 101.64}, Row{2010, 2, 100.86}, Row{2015, 1, 103.85}, Row{2017, 8, 99.46},
-                        Row{2022, 3, 107.61}, Row{2022, 10, 100.18}}) {
+                        Row{2022, 3, 107.61}, Row{2022, 10, 100.18}, Row{2022, 11, 100.37}, Row{2024, 1, 100.86},
+                        Row{2024, 12, 101.32}, Row{2025, 6, 100.20}}) {
         SQLite::Statement q(db, "SELECT IPC, typeof(IPC) FROM IPC WHERE YEAR = ? AND MONTH = ?");
         q.bind(1, r.y);
         q.bind(2, r.m);
@@ -147,11 +151,11 @@ TEST_F(DmTest, OldLayoutRunsEveryStepAndKeepsABackup)
     {
         Tdm dm(nullptr, DbPath());
         ASSERT_NE(dm.MainDB(), nullptr);
-        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
+        EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2.1"));
     }
     EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
     SQLite::Database db(Std(DbPath()));
-    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2.1"));
     EXPECT_EQ(Value(db, "DBERZ_SIZE"), QStringLiteral("0"));
     EXPECT_EQ(Value(db, "DBKN_SIZE"), QStringLiteral("0"));
     // The text 101,64 became the number 101.64.
@@ -175,7 +179,7 @@ TEST_F(DmTest, Version91RunsOnlyTheLastStep)
     Tdm dm(nullptr, DbPath());
     EXPECT_TRUE(texts.isEmpty());
     ASSERT_NE(dm.MainDB(), nullptr);
-    EXPECT_EQ(Value(*dm.MainDB(), "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(Value(*dm.MainDB(), "BASE_VERSION"), QStringLiteral("9.2.1"));
     EXPECT_EQ(Value(*dm.MainDB(), "DBERZ_SIZE"), QStringLiteral("0"));
     EXPECT_EQ(Value(*dm.MainDB(), "DBKN_SIZE"), QStringLiteral("0"));
     const QStringList backups = Backups();
@@ -183,6 +187,53 @@ TEST_F(DmTest, Version91RunsOnlyTheLastStep)
     SQLite::Database old(Std(dir.path() + QLatin1Char('/') + backups[0]));
     EXPECT_EQ(Value(old, "BASE_VERSION"), QStringLiteral("9.1"));
     EXPECT_EQ(Value(old, "DBERZ_SIZE"), QStringLiteral("<none>"));
+}
+
+// A database of 9.2 holds the 154 months to October 2022 and what the user entered or
+// changed. The upgrade adds the later months it lacks and keeps every row of the user.
+TEST_F(DmTest, Version92GetsTheLaterIndicesAndKeepsTheUsersRows)
+{
+    std::vector<std::tuple<int, int, double>> shipped;
+    {
+        // The shipped rows, as a fresh database has them.
+        Tdm fresh(nullptr, dir.path() + QStringLiteral("/fresh.db"));
+        ASSERT_NE(fresh.MainDB(), nullptr);
+        SQLite::Statement q(*fresh.MainDB(), "SELECT YEAR, MONTH, IPC FROM IPC ORDER BY YEAR, MONTH");
+        while (q.executeStep())
+            shipped.emplace_back(q.getColumn(0).getInt(), q.getColumn(1).getInt(), q.getColumn(2).getDouble());
+    }
+    ASSERT_EQ(shipped.size(), 186u);
+    ASSERT_TRUE(QFile::copy(dir.path() + QStringLiteral("/fresh.db"), DbPath()));
+    {
+        SQLite::Database db(Std(DbPath()), SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM IPC WHERE YEAR * 100 + MONTH > 202210;"
+                "UPDATE APP_DATA SET VALUE = '9.2' WHERE NAME = 'BASE_VERSION';"
+                "UPDATE IPC SET IPC = 101.00 WHERE YEAR = 2020 AND MONTH = 2;" // changed by the user
+                "INSERT INTO IPC VALUES (2024, 1, 100.9);");                   // entered by the user
+        ASSERT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 155);
+    }
+    Tdm dm(nullptr, DbPath());
+    ASSERT_NE(dm.MainDB(), nullptr);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+    EXPECT_EQ(Value(*dm.MainDB(), "BASE_VERSION"), QStringLiteral("9.2.1"));
+    std::vector<std::tuple<int, int, double>> upgraded;
+    SQLite::Statement q(*dm.MainDB(), "SELECT YEAR, MONTH, IPC FROM IPC ORDER BY YEAR, MONTH");
+    while (q.executeStep())
+        upgraded.emplace_back(q.getColumn(0).getInt(), q.getColumn(1).getInt(), q.getColumn(2).getDouble());
+    auto expected = shipped;
+    for (auto &[y, m, v] : expected) {
+        if (y == 2020 && m == 2)
+            v = 101.00;
+        if (y == 2024 && m == 1)
+            v = 100.9;
+    }
+    EXPECT_EQ(upgraded, expected);
+    // The database as it was is kept beside it.
+    EXPECT_EQ(Backups().size(), 1);
+
+    // The next start finds it up to date.
+    Tdm again(nullptr, DbPath());
+    EXPECT_EQ(Backups().size(), 1);
 }
 
 TEST_F(DmTest, NewerDatabaseIsLeftAlone)
@@ -243,7 +294,7 @@ TEST_F(DmTest, DamagedDatabaseIsMovedAsideOnceAndReplaced)
         {
             Tdm dm(nullptr, DbPath());
             ASSERT_NE(dm.MainDB(), nullptr);
-            EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2"));
+            EXPECT_EQ(dm.GetFileParam(QStringLiteral("BASE_VERSION"), QString()), QStringLiteral("9.2.1"));
         }
         const QStringList aside =
             QDir(dir.path()).entryList({QStringLiteral("TarventoRidazu_damaged_*.db")}, QDir::Files);
@@ -295,7 +346,7 @@ TEST_F(DmTest, FailingStepIsRolledBack)
     {
         Tdm dm(nullptr, DbPath());
         ASSERT_EQ(texts.size(), 1);
-        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось преобразовать файл с данными 9.1 -> 9.2\r\n")));
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось преобразовать файл с данными 9.1 -> 9.2.1\r\n")));
         EXPECT_EQ(dm.MainDB(), nullptr);
     }
     SQLite::Database db(Std(DbPath()), SQLite::OPEN_READWRITE);
@@ -331,9 +382,29 @@ TEST_F(DmTest, DatabasePathThatIsAFolderDoesNotCrash)
     ASSERT_TRUE(QDir().mkpath(DbPath()));
     Tdm dm(nullptr, DbPath());
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось преобразовать файл с данными  -> 9.2")));
+    // told with the reason it cannot be opened, not as a failed conversion
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось открыть файл с данными программы ") + DbPath() +
+                                    QStringLiteral(": ")))
+        << Std(texts[0]);
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("Нормальное функционирование приложения невозможно.")));
     EXPECT_EQ(dm.MainDB(), nullptr);
     EXPECT_TRUE(QFileInfo(DbPath()).isDir());
+}
+
+// A database that cannot be created is told with its reason, not as a failed conversion.
+TEST_F(DmTest, DatabaseThatCannotBeCreatedIsToldWithItsReason)
+{
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir.path() + QStringLiteral("/file/TarventoRidazu.db");
+    Tdm dm(nullptr, path);
+    EXPECT_EQ(dm.MainDB(), nullptr);
+    EXPECT_TRUE(dm.MainDBPath().isEmpty());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Не удалось создать базу данных ") + path)) << Std(texts[0]);
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("Нормальное функционирование приложения невозможно.")));
+    EXPECT_FALSE(texts[0].contains(QStringLiteral("преобразовать")));
 }
 
 TEST_F(DmTest, MissingFolderIsCreatedForTheDatabase)
@@ -395,8 +466,8 @@ TEST_F(DmTest, ExtractDbTemplateReplacesAnyFile)
     }
     tv::ExtractDbTemplate(DbPath());
     SQLite::Database db(Std(DbPath()));
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 154);
-    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2"));
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 186);
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2.1"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("TarventoRidazu.db")});
 }
 

@@ -78,6 +78,6 @@ TEST(InstanceProgram, SecondStartHandsItsFileToTheFirst)
     }
 
     SQLite::Database database(QFile::encodeName(db).toStdString());
-    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM IPC").getInt(), 154);
-    EXPECT_EQ(database.execAndGet("SELECT VALUE FROM APP_DATA WHERE NAME = 'BASE_VERSION'").getString(), "9.2");
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM IPC").getInt(), 186);
+    EXPECT_EQ(database.execAndGet("SELECT VALUE FROM APP_DATA WHERE NAME = 'BASE_VERSION'").getString(), "9.2.1");
 }

@@ -1,15 +1,17 @@
-#include "frames/indexing/APPFrameCalc_HCIndexingAmounts.h"
+#include "frames/hcindexing/APPFrameCalc_HCIndexingAmounts.h"
 
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/IpcStore.h"
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
 #include "services/APPDm.h"
 #include "shell/APPHelpers.h"
 #include "services/FrameRegistry.h"
+#include "services/Texts.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -32,7 +34,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 namespace {
 
@@ -145,7 +147,7 @@ TIpcRowDialog::TIpcRowDialog(const TIpcRow &row, bool append, QWidget *parent) :
     edIpc = new QDoubleSpinBox(this);
     edIpc->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     edIpc->setDecimals(2);
-    edIpc->setRange(0.0, 99999.99);
+    edIpc->setRange(double(kMinIpc) / 100.0, double(kMaxIpc) / 100.0);
     edIpc->setValue(double(row.ipc) / 100.0);
     form->addRow(QStringLiteral("Год"), sedYear);
     form->addRow(QStringLiteral("Месяц"), sedMonth);
@@ -182,12 +184,23 @@ TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent) : TC
     BuildLayout();
     ResetParams();
 
-    // The local copy (or the shipped rows) joins the database, which then is the table.
-    const std::optional<std::vector<TIpcRow>> local = LoadIpcFile(IpcLocalPath());
+    // The local copy joins the database, which then is the table; without a
+    // database the copy (or the shipped rows) is the table. The shipped rows are
+    // not merged: the database has them, and merging would undo the user's changes.
+    QString refused;
+    const std::optional<std::vector<TIpcRow>> local = LoadIpcFile(IpcLocalPath(), &refused);
+    if (!refused.isEmpty())
+        ShowMessage(refused, QMessageBox::Warning);
     FIpcModel->SetRows(local ? *local : BuiltInIpcRows());
-    SaveIpcTable();
-    ReloadIpcTable();
-    connect(&TIpcTableSignal::Instance(), &TIpcTableSignal::changed, this, [this] { ReloadIpcTable(); });
+    if (AppDb()) {
+        if (local)
+            SaveIpcTable();
+        const QString unread = ReloadIpcTable();
+        if (!unread.isEmpty())
+            ShowMessage(unread, QMessageBox::Critical);
+    }
+    // A table that cannot be read is told by the Run that needs it, not by every open tab at once.
+    connect(&TIpcTableSignal::Instance(), &TIpcTableSignal::changed, this, [this] { (void)ReloadIpcTable(); });
 }
 
 TframeCalc_HCIndexingAmounts::~TframeCalc_HCIndexingAmounts()
@@ -196,10 +209,13 @@ TframeCalc_HCIndexingAmounts::~TframeCalc_HCIndexingAmounts()
     if (SQLite::Database *db = AppDb()) {
         try {
             rows = ReadIpcRows(*db);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // No box while the tab closes: the grid holds what the database last gave, and that is kept.
+            qWarning("Таблица индексов не прочитана при закрытии расчета: %s", e.what());
         }
     }
-    SaveIpcFile(IpcLocalPath(), rows);
+    if (!SaveIpcFile(IpcLocalPath(), rows))
+        qWarning("Не удалось сохранить копию таблицы индексов %s", qPrintable(IpcLocalPath()));
 }
 
 QString TframeCalc_HCIndexingAmounts::IpcLocalPath()
@@ -304,20 +320,19 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({340, 800});
 
-    // Inputs the file stores mark the calculation modified.
-    connect(ed_loanAmount, &QLineEdit::textEdited, this, [this] { MarkModified(); });
+    // Every input is part of the document: an edit puts the shown document out of date.
+    connect(ed_loanAmount, &QLineEdit::textEdited, this, [this] { InputsChanged(); });
     connect(ed_loanAmount, &QLineEdit::editingFinished, this, [this] {
-        const auto m = Money::parse(ed_loanAmount->text().toStdString());
-        if (m && !ed_loanAmount->text().isEmpty())
-            ed_loanAmount->setText(FormatMoney(*m));
+        if (const auto m = LoanAmountOf(ed_loanAmount->text()))
+            ed_loanAmount->setText(tv::MoneyText(*m));
     });
     for (TNullDateEdit *e : {ed_start, ed_stop}) {
-        connect(e, &QLineEdit::textEdited, this, [this] { MarkModified(); });
-        connect(e, &TNullDateEdit::dateCommitted, this, [this] { MarkModified(); });
+        connect(e, &QLineEdit::textEdited, this, [this] { InputsChanged(); });
+        connect(e, &TNullDateEdit::dateCommitted, this, [this] { InputsChanged(); });
     }
     connect(lblToday, &QLabel::linkActivated, this, [this] {
         ed_stop->setDate(QDate::currentDate());
-        MarkModified();
+        InputsChanged();
     });
 
     connect(btnIpcAdd, &QToolButton::clicked, this, [this] { AppendIpcRow(); });
@@ -330,37 +345,41 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     });
 }
 
-void TframeCalc_HCIndexingAmounts::ShowMessage(const QString &text, int icon)
+void TframeCalc_HCIndexingAmounts::ShowMessage(const QString &text, QMessageBox::Icon icon)
 {
-    tv::MessageBox(QMessageBox::Icon(icon), kCaption, text, QMessageBox::Ok, this);
+    tv::MessageBox(icon, kCaption, text, QMessageBox::Ok, this);
 }
 
 // ---- Parameters and file -------------------------------------------------------------
 
+TIndexingInputs TframeCalc_HCIndexingAmounts::Inputs() const
+{
+    return {ed_loanAmount->text(), ed_start->date(), ed_stop->date()};
+}
+
+void TframeCalc_HCIndexingAmounts::ShowInputs(const TIndexingInputs &inputs)
+{
+    ed_loanAmount->setText(inputs.loanAmount);
+    ed_start->setDate(inputs.start);
+    ed_stop->setDate(inputs.stop);
+}
+
 void TframeCalc_HCIndexingAmounts::ResetParams()
 {
-    ed_loanAmount->setText(FormatMoney(Money()));
-    ed_start->setDate(QDate::currentDate());
-    ed_stop->setDate(QDate::currentDate());
+    ShowInputs(DefaultInputs(QDate::currentDate()));
     DocumentView()->clearDocument();
 }
 
 void TframeCalc_HCIndexingAmounts::WriteParams(tv::TCalcParams &params) const
 {
-    const auto sum = Money::parse(ed_loanAmount->text().toStdString());
-    params.AddText(QStringLiteral("LOANAMOUNT"), sum ? tv::EncodeCalcMoney(*sum) : QString());
-    params.AddDate(QStringLiteral("PERIOD_START"), ed_start->date());
-    params.AddDate(QStringLiteral("PERIOD_STOP"), ed_stop->date());
+    WriteInputs(Inputs(), params);
 }
 
 void TframeCalc_HCIndexingAmounts::ReadParams(const tv::TCalcFileContent &file)
 {
-    if (file.HasValue(QStringLiteral("LOANAMOUNT")))
-        ed_loanAmount->setText(FormatMoney(file.ReadMoney(QStringLiteral("LOANAMOUNT"), Money())));
-    if (file.HasValue(QStringLiteral("PERIOD_START")))
-        ed_start->setDate(file.ReadDate(QStringLiteral("PERIOD_START"), ed_start->date()));
-    if (file.HasValue(QStringLiteral("PERIOD_STOP")))
-        ed_stop->setDate(file.ReadDate(QStringLiteral("PERIOD_STOP"), ed_stop->date()));
+    TIndexingInputs inputs = Inputs();
+    ReadInputs(file, inputs);
+    ShowInputs(inputs);
     // A loaded calculation may be run again at once.
     SetCalcActionEnabled(cptRun, true);
 }
@@ -375,23 +394,28 @@ void TframeCalc_HCIndexingAmounts::SaveIpcTable()
     try {
         UpsertIpcRows(*db, FIpcModel->Rows());
     } catch (const std::exception &) {
-        // Run then uses whatever the table holds.
+        // Only sharing fails: Run computes with the grid's rows, which hold the change.
     }
 }
 
-void TframeCalc_HCIndexingAmounts::ReloadIpcTable()
+QString TframeCalc_HCIndexingAmounts::ReloadIpcTable()
 {
     std::optional<std::vector<TIpcRow>> rows;
     if (SQLite::Database *db = AppDb()) {
         try {
             rows = ReadIpcRows(*db);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            return QStringLiteral("Не удалось прочитать таблицу индексов из файла с данными программы\n") +
+                   ExceptionText(e);
         }
     } else {
-        rows = LoadIpcFile(IpcLocalPath());
+        QString refused;
+        rows = LoadIpcFile(IpcLocalPath(), &refused);
+        if (!refused.isEmpty())
+            return refused;
     }
     if (!rows)
-        return;
+        return QString(); // no local copy yet: the grid keeps its rows
     // Keep the current row where it still is.
     const int cur = CurrentIpcRow();
     std::optional<std::pair<int, int>> key;
@@ -405,19 +429,25 @@ void TframeCalc_HCIndexingAmounts::ReloadIpcTable()
                 break;
             }
     }
+    return QString();
 }
 
 void TframeCalc_HCIndexingAmounts::IpcTableChanged(const std::vector<TIpcRow> &rowsWithoutDb)
 {
     std::vector<TIpcRow> rows = rowsWithoutDb;
+    bool haveRows = true;
     if (SQLite::Database *db = AppDb()) {
         try {
             rows = ReadIpcRows(*db);
         } catch (const std::exception &) {
-            rows = FIpcModel->Rows();
+            // The change is in the database; the copy catches up with the next change or when the tab closes.
+            haveRows = false;
         }
     }
-    SaveIpcFile(IpcLocalPath(), rows);
+    if (haveRows && !SaveIpcFile(IpcLocalPath(), rows))
+        ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
+                        QDir::toNativeSeparators(IpcLocalPath()),
+                    QMessageBox::Warning);
     if (!AppDb())
         FIpcModel->SetRows(rows);
     emit TIpcTableSignal::Instance().changed();
@@ -510,7 +540,7 @@ bool TframeCalc_HCIndexingAmounts::DeleteIpcRow(int index)
     if (index < 0 || index >= int(IpcRows().size()))
         return false;
     const TIpcRow old = IpcRows()[size_t(index)];
-    return ChangeIpcTable([&](SQLite::Database &db) { return tv::indexing::DeleteIpcRow(db, old.year, old.month); },
+    return ChangeIpcTable([&](SQLite::Database &db) { return tv::hcindexing::DeleteIpcRow(db, old.year, old.month); },
                           [&](std::vector<TIpcRow> &rows) {
                               rows.erase(rows.begin() + index);
                               return true;
@@ -559,18 +589,8 @@ void TframeCalc_HCIndexingAmounts::DeleteIpcRow()
 
 void TframeCalc_HCIndexingAmounts::RunCalc()
 {
-    const QString sumText = ed_loanAmount->text().trimmed();
-    const auto sum = Money::parse(sumText.toStdString());
-    if (sumText.isEmpty()) {
-        ShowMessage(QStringLiteral("Укажите размер присужденной суммы."), QMessageBox::Warning);
-        return;
-    }
-    if (!sum) {
-        ShowMessage(QStringLiteral("Размер присужденной суммы указан неверно."), QMessageBox::Warning);
-        return;
-    }
-    const QDate start = ed_start->date(), stop = ed_stop->date();
-    const QString refused = CheckPeriod(start, stop);
+    const TIndexingInputs inputs = Inputs();
+    const QString refused = ValidateInputs(inputs);
     if (!refused.isEmpty()) {
         ShowMessage(refused, QMessageBox::Warning);
         return;
@@ -578,13 +598,16 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
 
     // The grid first takes what the database holds now, so that the merge
     // cannot bring back rows another tab has changed or deleted.
-    ReloadIpcTable();
+    const QString unread = ReloadIpcTable();
+    if (!unread.isEmpty()) {
+        ShowMessage(unread, QMessageBox::Critical);
+        return;
+    }
     SaveIpcTable();
-    const std::vector<TIpcRow> rows = FIpcModel->Rows();
 
     TIndexingResult result;
     try {
-        result = Calculate(*sum, start, stop, rows);
+        result = Calculate(inputs, FIpcModel->Rows());
     } catch (const CalcError &e) {
         ShowMessage(ExceptionText(e), QMessageBox::Warning);
         return;
@@ -593,7 +616,7 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
 
     const bool built = BuildDocument(QString::fromLatin1(kTemplateName), [&](tv::richtext::TRtfReport &report) {
         report.clearVariables();
-        for (const auto &[name, value] : ReportVariables(result, FormatDate(start), FormatDate(stop)))
+        for (const auto &[name, value] : ReportVariables(inputs, result))
             report.setVariable(name, value);
         report.clearDatasets();
         for (const TTextTable &t : {OutTable(result), OutIpcTable(result)}) {
@@ -606,11 +629,9 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
     });
     if (!built)
         return;
-    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
-        SetCalcActionEnabled(op, true);
     // The document is part of the calculation file.
     MarkModified();
 }
 
 TV_REGISTER_FRAME(TframeCalc_HCIndexingAmounts)
-} // namespace tv::indexing
+} // namespace tv::hcindexing

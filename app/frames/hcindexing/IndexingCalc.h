@@ -4,7 +4,8 @@
 // the first and the last month of the period count in proportion to their
 // days, every other month in full. Money is exact (tv::Money); the factors are
 // exact ratios and their running product is kept in fixed point with 18
-// decimals, far below anything a figure of the document shows.
+// decimals, far below anything a figure of the document shows. Every month of
+// the period must have its index; amounts are rounded once, to kopecks.
 
 #include "core/Money.h"
 
@@ -17,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 // One CPI row: the month's index in percent of the previous month, kept in
 // hundredths of a percent (100,40 % is 10040).
@@ -29,9 +30,11 @@ struct TIpcRow
     friend bool operator==(const TIpcRow &, const TIpcRow &) = default;
 };
 
-// The limits of the CPI table.
+// The limits of the CPI table. No month's index lies outside 50 to 200 percent.
 inline constexpr int kMinYear = 2000;
 inline constexpr int kMaxYear = 3000;
+inline constexpr int64_t kMinIpc = 5000;  // 50,00 %
+inline constexpr int64_t kMaxIpc = 20000; // 200,00 %
 bool IsValidIpcRow(const TIpcRow &row);
 
 // A non-negative fixed-point value with 18 decimals: factors, indices, percents.
@@ -47,7 +50,7 @@ public:
 
     // this × num / den, rounded at the last decimal; throws CalcError on overflow.
     TFixed MulRatio(Int128 num, Int128 den) const;
-    // amount × this, rounded to ten-thousandths.
+    // amount × this, rounded once to kopecks (half away from zero).
     Money Apply(Money amount) const;
 
     // Russian form with `decimals` decimals (0 to 18), half away from zero,
@@ -88,26 +91,30 @@ struct TIndexingResult
     std::vector<TOutYear> years;  // in order of year
     TFixed index = TFixed::One(); // the cumulative index
     QString details;              // "17 дней : 1,003300 * 10 дней"
-    Money indexedSum;             // sum × index
+    Money indexedSum;             // sum × index, rounded once to kopecks
+    // The increase: the lines' fdelta add up to it.
     Money Increase() const { return indexedSum - sum; }
 };
 
 // The reason a period cannot be computed, or an empty string.
 QString CheckPeriod(const QDate &start, const QDate &stop);
 
+// The months of start..stop that rows lack (or hold outside the limits), in order.
+std::vector<std::pair<int, int>> MissingMonths(const QDate &start, const QDate &stop, const std::vector<TIpcRow> &rows);
+// "Нет индексов потребительских цен за: 07.2025, 08.2025. Добавьте их в таблицу индексов."
+QString MissingMonthsText(const std::vector<std::pair<int, int>> &months);
+
 // Indexes sum over start..stop (both included) by rows (any order). Throws
-// CalcError with the message of CheckPeriod for a period it refuses, for a
-// negative sum, and on overflow.
+// CalcError with the message of CheckPeriod for a period it refuses, for a sum
+// that is not a positive number of kopecks, for a month without an index, and
+// on overflow. The lines' increases are the exact ones rounded to kopecks so
+// that they add up to the increase of the total (largest remainders).
 TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std::vector<TIpcRow> rows);
 
 // ---- Texts of the document ---------------------------------------------------
 
-// "#,##0.00": "100 000,00" (no-break spaces).
-QString FormatMoney(Money value);
 // The CPI in percent: "100,40".
 QString FormatIpc(int64_t hundredths);
-// Dates in the document: "15.01.2020".
-QString FormatDate(const QDate &date);
 
 // A table handed to the template: field names and display texts per row.
 struct TTextTable
@@ -117,11 +124,8 @@ struct TTextTable
     QVector<QStringList> rows;
 };
 
-// The variables of the template, in the order they are set.
-QVector<std::pair<QString, QString>> ReportVariables(const TIndexingResult &result, const QString &startText,
-                                                     const QString &stopText);
 // The datasets of the template: mt_out, then mt_out_ipc.
 TTextTable OutTable(const TIndexingResult &result);
 TTextTable OutIpcTable(const TIndexingResult &result);
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

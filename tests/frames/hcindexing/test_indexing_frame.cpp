@@ -3,8 +3,8 @@
 // database shared by every open tab, the local copy, the modified rule and the
 // calculation file.
 
-#include "frames/indexing/APPFrameCalc_HCIndexingAmounts.h"
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/APPFrameCalc_HCIndexingAmounts.h"
+#include "frames/hcindexing/IpcStore.h"
 
 #include "shell/TDocumentView.h"
 #include "services/APPCalcFile.h"
@@ -15,6 +15,7 @@
 #include "services/FrameRegistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,10 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 
 using namespace tv;
-using namespace tv::indexing;
+using namespace tv::hcindexing;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -159,7 +163,7 @@ TEST_F(IndexingFrameTest, StartsWithAllOperationsTheDefaultsAndTheDatabaseTable)
     EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
 
     EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
-    EXPECT_EQ(f->grdIpc->model()->rowCount(), 154);
+    EXPECT_EQ(f->grdIpc->model()->rowCount(), 186); // to June 2025
     EXPECT_EQ(f->grdIpc->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("ИПЦ"));
     EXPECT_EQ(f->grdIpc->model()->index(0, 2).data().toString(), QStringLiteral("101,64"));
     EXPECT_FALSE(f->lblNoData->isVisible());
@@ -217,6 +221,10 @@ TEST_F(IndexingFrameTest, RefusedInputsAreToldAndComputeNothing)
         {"1000", "11.03.2020", "10.03.2020", "Дата начала периода индексации позже даты его окончания."},
         {"", "15.01.2020", "10.03.2020", "Укажите размер присужденной суммы."},
         {",", "15.01.2020", "10.03.2020", "Размер присужденной суммы указан неверно."},
+        {"0", "15.01.2020", "10.03.2020", "Размер присужденной суммы должен быть больше нуля."},
+        {"0,00", "15.01.2020", "10.03.2020", "Размер присужденной суммы должен быть больше нуля."},
+        {"1000", "15.06.2025", "31.08.2025",
+         "Нет индексов потребительских цен за: 07.2025, 08.2025. Добавьте их в таблицу индексов."},
     };
     for (const Case &c : cases) {
         FMessages.clear();
@@ -229,13 +237,26 @@ TEST_F(IndexingFrameTest, RefusedInputsAreToldAndComputeNothing)
         EXPECT_EQ(f->IndexValue(), TFixed::One());
     }
 
-    // a period of one day is fine; no month of the table: index 1, document still made
+    // a period of one day is fine
     FMessages.clear();
-    SetInputs(*f, "1000", "10.03.2031", "10.03.2031");
+    SetInputs(*f, "1000", "10.03.2020", "10.03.2020");
     f->RunCalc();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Индекс за период: 1,000000")));
-    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("с учетом индексации: 1 000,00 руб.")));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Индекс за период: 1,000177")));
+
+    // the 2024 example: the shipped indices give the rise, a refused Run leaves no document
+    SetInputs(*f, "100000", "15.01.2024", "21.03.2024");
+    f->RunCalc();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Индекс за период: 1,014221")));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Сумма индексации: 1 422,06 руб.")));
+    const QString shown = Doc(*f);
+    SetInputs(*f, "100000", "15.01.2024", "21.07.2025");
+    f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral(
+                             "Нет индексов потребительских цен за: 07.2025. Добавьте их в таблицу индексов.")});
+    EXPECT_EQ(Doc(*f), shown); // nothing new is produced
+    EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,014221"));
 }
 
 TEST_F(IndexingFrameTest, MissingTemplateIsToldAndTheViewKeepsItsDocument)
@@ -258,21 +279,21 @@ TEST_F(IndexingFrameTest, GridEditsReachTheDatabaseAndEveryOpenTab)
     auto b = NewFrame();
 
     // a new month through the edit form: proposed after the last one
-    FEditorAnswer = TIpcRow{2022, 11, 10037};
+    FEditorAnswer = TIpcRow{2025, 7, 10037};
     QTest::mouseClick(a->btnIpcAdd, Qt::LeftButton);
     ASSERT_EQ(FEdited.size(), 1u);
-    EXPECT_EQ(FEdited[0].first, (TIpcRow{2022, 11, 10000}));
+    EXPECT_EQ(FEdited[0].first, (TIpcRow{2025, 7, 10000}));
     EXPECT_TRUE(FEdited[0].second);
-    EXPECT_EQ(DbIpc(2022, 11), 10037);
-    EXPECT_EQ(b->IpcRows().back(), (TIpcRow{2022, 11, 10037}));
+    EXPECT_EQ(DbIpc(2025, 7), 10037);
+    EXPECT_EQ(b->IpcRows().back(), (TIpcRow{2025, 7, 10037}));
     // CPI edits are not inputs of the calculation file
     EXPECT_FALSE(Reported(cptSave, true));
 
     // the same year and month again is refused
-    FEditorAnswer = TIpcRow{2022, 11, 10099};
+    FEditorAnswer = TIpcRow{2025, 7, 10099};
     a->AppendIpcRow();
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Индекс за 11.2022 уже есть в таблице.")});
-    EXPECT_EQ(DbIpc(2022, 11), 10037);
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Индекс за 07.2025 уже есть в таблице.")});
+    EXPECT_EQ(DbIpc(2025, 7), 10037);
 
     // an edit in one tab is what the other tab runs with, and its merge keeps it
     a->grdIpc->selectRow(RowOf(*a, 2020, 2));
@@ -307,7 +328,7 @@ TEST_F(IndexingFrameTest, GridEditsReachTheDatabaseAndEveryOpenTab)
     auto c = NewFrame();
     EXPECT_FALSE(DbIpc(2020, 3));
     EXPECT_EQ(RowOf(*c, 2020, 3), -1);
-    EXPECT_EQ(c->IpcRows().size(), 154u); // one added, one deleted
+    EXPECT_EQ(c->IpcRows().size(), 186u); // one added, one deleted
 
     // the local copy follows the database
     const auto local = LoadIpcFile(TFrame::IpcLocalPath());
@@ -317,14 +338,71 @@ TEST_F(IndexingFrameTest, GridEditsReachTheDatabaseAndEveryOpenTab)
 
 TEST_F(IndexingFrameTest, LocalCopyIsMergedIntoTheDatabaseWhenATabOpens)
 {
-    ASSERT_TRUE(SaveIpcFile(TFrame::IpcLocalPath(), {{2020, 1, 10050}, {2023, 1, 10084}}));
+    ASSERT_TRUE(SaveIpcFile(TFrame::IpcLocalPath(), {{2020, 1, 10050}, {2025, 7, 10084}}));
     auto f = NewFrame();
     EXPECT_EQ(DbIpc(2020, 1), 10050); // replaced
-    EXPECT_EQ(DbIpc(2023, 1), 10084); // added
+    EXPECT_EQ(DbIpc(2025, 7), 10084); // added
     EXPECT_EQ(DbIpc(2020, 2), 10033); // rows the copy lacks stay
-    EXPECT_EQ(f->IpcRows().size(), 155u);
+    EXPECT_EQ(f->IpcRows().size(), 187u);
     f.reset();
-    EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 155u);
+    EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 187u);
+}
+
+// A local copy that is not what it claims is told when the tab opens and merges
+// nothing; a FIFO in its place does not hang the tab.
+TEST_F(IndexingFrameTest, RefusedLocalCopyIsToldAndMergesNothing)
+{
+    const QString path = TFrame::IpcLocalPath();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "TarventoRidazu.IPC", "version": 1, "rows": [{"year": 2020, "month": 1, "ipc": "100.50"},
+                    {"year": 2020, "month": 3, "ipc": 9223372036854775807}]})");
+    }
+    {
+        auto f = NewFrame();
+        EXPECT_EQ(FMessages,
+                  QStringList{QStringLiteral("Файл индексов %1 не прочитан: индекс за 03.2020 равен "
+                                             "9223372036854775807, а индекс месяца бывает только от 50 до 200.")
+                                  .arg(QDir::toNativeSeparators(path))});
+        EXPECT_EQ(DbIpc(2020, 1), 10040);
+        EXPECT_EQ(DbIpc(2020, 3), 10055);
+        EXPECT_EQ(f->IpcRows(), ReadIpcRows(*FDm->MainDB()));
+    }
+    // the closing tab wrote a good copy over it
+    EXPECT_EQ(LoadIpcFile(path), ReadIpcRows(*FDm->MainDB()));
+
+    FMessages.clear();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    {
+        auto f = NewFrame();
+        EXPECT_EQ(FMessages, QStringList{QStringLiteral("Файл индексов %1 не прочитан: это не обычный файл.")
+                                             .arg(QDir::toNativeSeparators(path))});
+        EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
+        ASSERT_TRUE(QFile::remove(path)); // the closing tab then writes a copy of its own
+    }
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+// An application database whose IPC is an endless view: the tab opens and says so,
+// Run refuses at once instead of spinning, and nothing is computed.
+TEST_F(IndexingFrameTest, EndlessViewInsteadOfTheIndexTableIsRefused)
+{
+    FDm->MainDB()->exec("DROP TABLE IPC;"
+                        "CREATE VIEW IPC AS WITH RECURSIVE r(YEAR, MONTH, IPC) AS (SELECT 2020, 1, 100.4 UNION ALL "
+                        "SELECT YEAR, MONTH, IPC FROM r) SELECT * FROM r;");
+    const QString refused = QStringLiteral("Не удалось прочитать таблицу индексов из файла с данными программы\n"
+                                           "Таблица индексов IPC в файле с данными программы не является обычной "
+                                           "таблицей.");
+    auto f = NewFrame();
+    EXPECT_EQ(FMessages, QStringList{refused});
+    FMessages.clear();
+    SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{refused});
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    EXPECT_EQ(f->IndexValue(), TFixed::One());
 }
 
 TEST_F(IndexingFrameTest, WithoutTheDatabaseTheLocalCopyIsTheTable)
@@ -334,39 +412,77 @@ TEST_F(IndexingFrameTest, WithoutTheDatabaseTheLocalCopyIsTheTable)
     auto f = NewFrame();
     EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
     EXPECT_TRUE(f->DeleteIpcRow(RowOf(*f, 2020, 2)));
-    EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 153u);
+    EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 185u);
     SetInputs(*f, "100000", "01.01.2020", "31.03.2020");
     f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral(
+                             "Нет индексов потребительских цен за: 02.2020. Добавьте их в таблицу индексов.")});
+    EXPECT_EQ(f->IndexValue(), TFixed::One());
+    FMessages.clear();
+    SetInputs(*f, "100000", "01.03.2020", "31.03.2020");
+    f->RunCalc();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
-    EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,009522")); // 1,0040 x 1,0055
+    EXPECT_EQ(f->IndexValue().Format(6), QStringLiteral("1,005500"));
 }
 
-TEST_F(IndexingFrameTest, InputsMarkTheCalculationModified)
+// Each input edit puts the shown document out of date: the view is emptied and says
+// so, the document commands are off until the next Run, and Save is on.
+TEST_F(IndexingFrameTest, InputEditsPutTheDocumentOutOfDate)
 {
     auto f = NewFrame();
-    f->SetCalcActionEnabled(cptSave, false);
     f->activateWindow();
-
-    f->ed_loanAmount->setFocus();
-    FReports.clear();
-    QTest::keyClick(f->ed_loanAmount, Qt::Key_Backspace);
-    EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
-
-    for (TNullDateEdit *e : {f->ed_start, f->ed_stop}) {
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"sum",
+         [&] {
+             f->ed_loanAmount->setFocus();
+             QTest::keyClick(f->ed_loanAmount, Qt::Key_Backspace);
+         }},
+        {"start",
+         [&] {
+             f->ed_start->setFocus();
+             QTest::keyClick(f->ed_start, Qt::Key_Backspace);
+         }},
+        {"stop",
+         [&] {
+             f->ed_stop->setFocus();
+             QTest::keyClick(f->ed_stop, Qt::Key_Backspace);
+         }},
+        {"today", [&] { emit f->lblToday->linkActivated(QStringLiteral("today")); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+        f->RunCalc();
+        ASSERT_FALSE(Doc(*f).isEmpty()) << name;
         f->SetCalcActionEnabled(cptSave, false);
         FReports.clear();
-        e->setFocus();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}))
-            << e->objectName().toStdString();
+        edit();
+        EXPECT_TRUE(f->DocumentOutOfDate()) << name;
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument()) << name;
+        for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+            EXPECT_FALSE(f->GetCalcActionEnabled(op)) << name << " " << int(op);
+        EXPECT_TRUE(Reported(cptSave, true)) << name;
     }
-
-    f->ed_stop->clear();
-    f->SetCalcActionEnabled(cptSave, false);
-    FReports.clear();
-    emit f->lblToday->linkActivated(QStringLiteral("today"));
     EXPECT_EQ(f->ed_stop->date(), QDate::currentDate());
-    EXPECT_EQ(FReports, (std::vector<std::pair<TCalcProcType, bool>>{{cptSave, true}}));
+
+    // a Run for the new inputs brings the commands back
+    SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+}
+
+// A file the frame wrote before its inputs became a model opens with its inputs and document.
+TEST_F(IndexingFrameTest, FileWrittenBeforeTheModelOpens)
+{
+    const QString file = Path(QStringLiteral("old.tvx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TV_SOURCE_DIR "/tests/frames/hcindexing/fixtures/indexing.tvx"), file));
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(file));
+    EXPECT_EQ(f->Inputs(),
+              (TIndexingInputs{QStringLiteral("100\u00A0000,50"), QDate(2020, 1, 15), QDate(2020, 3, 10)}));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Присужденная сумма: 100 000,50 руб.")));
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
 }
 
 TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)
@@ -438,7 +554,8 @@ TEST_F(IndexingFrameTest, EmptyTableAndTheEditFormsLimits)
     EXPECT_EQ(dlg.sedYear->maximum(), 3000);
     EXPECT_EQ(dlg.sedMonth->minimum(), 1);
     EXPECT_EQ(dlg.sedMonth->maximum(), 12);
-    EXPECT_EQ(dlg.edIpc->minimum(), 0.0);
+    EXPECT_EQ(dlg.edIpc->minimum(), 50.0); // no month's index lies outside 50 to 200
+    EXPECT_EQ(dlg.edIpc->maximum(), 200.0);
     EXPECT_EQ(dlg.Row(), (TIpcRow{2020, 2, 10033}));
     dlg.edIpc->setValue(101.276); // two decimals only
     EXPECT_EQ(dlg.Row().ipc, 10128);

@@ -4,7 +4,7 @@
 // truth every indexation tab reads and edits), the rows the program ships, and
 // the local copy "ipc_local_data.tbl" in the per-user data folder.
 
-#include "frames/indexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingCalc.h"
 
 #include <QString>
 
@@ -15,14 +15,20 @@ namespace SQLite {
 class Database;
 }
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
-// The rows of the shipped database template (January 2010 to October 2022).
+// The rows of the shipped database template (January 2010 to June 2025).
 const std::vector<TIpcRow> &BuiltInIpcRows();
 
 // ---- The IPC table (all of these throw on a database error) ---------------------
 
+// The most rows and the longest value (bytes) the IPC table is read with.
+inline constexpr int kMaxIpcRows = (kMaxYear - kMinYear + 1) * 12;
+inline constexpr int kMaxIpcValueBytes = 1024;
+
 // Every row, in year and month order. A stored index is read to hundredths.
+// Only a plain table is read, of at most kMaxIpcRows rows and values of at most
+// kMaxIpcValueBytes: anything else throws with the reason.
 std::vector<TIpcRow> ReadIpcRows(SQLite::Database &db);
 // One transaction: each row inserted, or its index replaced when the year and
 // month exist. Rows the table holds and `rows` lacks stay.
@@ -43,12 +49,17 @@ inline constexpr const char *kIpcLocalFileName = "ipc_local_data.tbl";
 // {"format": "TarventoRidazu.IPC", "version": 1,
 //  "rows": [{"year": 2010, "month": 1, "ipc": "101.64"}, ...]}
 QByteArray EncodeIpcFile(const std::vector<TIpcRow> &rows);
-// nullopt for text that is not such a file; rows outside the limits are dropped.
-std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data);
+// The largest local copy read (every month of the table's thousand years is far less).
+inline constexpr qint64 kMaxIpcFileBytes = 4 * 1024 * 1024;
 
-// nullopt when the file is missing or unreadable.
-std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path);
+// nullopt for text that is not such a file or has any row that is not a month of the
+// table with an index from 50 to 200 (error says which, naming its month).
+std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data, QString *error = nullptr);
+
+// nullopt when the file is missing (error empty) or refused (error says why): only a
+// regular file of at most kMaxIpcFileBytes is read.
+std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *error = nullptr);
 // Replaces the file only once the new one is complete; false on failure.
 bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows);
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

@@ -2,8 +2,10 @@
 // year table, the index and the indexed sum, the refusals, and the texts the
 // template receives.
 
-#include "frames/indexing/IndexingCalc.h"
-#include "frames/indexing/IpcStore.h"
+#include "frames/hcindexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingInputs.h"
+#include "frames/hcindexing/IpcStore.h"
+#include "services/Texts.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +14,7 @@
 #include <string>
 
 using namespace tv;
-using namespace tv::indexing;
+using namespace tv::hcindexing;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -59,12 +61,12 @@ void ExpectLines(const TIndexingResult &r, const std::vector<LineText> &expected
         const LineText &e = expected[i];
         SCOPED_TRACE("line " + std::to_string(i));
         EXPECT_EQ(l.idrec, e.idrec);
-        EXPECT_EQ(FormatDate(l.ffrom), QString::fromLatin1(e.from));
-        EXPECT_EQ(FormatDate(l.fto), QString::fromLatin1(e.to));
+        EXPECT_EQ(tv::DateText(l.ffrom), QString::fromLatin1(e.from));
+        EXPECT_EQ(tv::DateText(l.fto), QString::fromLatin1(e.to));
         EXPECT_EQ(l.fdays, e.days);
         EXPECT_EQ(l.fperc.Format(2), Nb(e.perc));
         EXPECT_EQ(l.ffx, Nb(e.fx));
-        EXPECT_EQ(FormatMoney(l.fdelta), Nb(e.delta));
+        EXPECT_EQ(tv::MoneyText(l.fdelta), Nb(e.delta));
     }
 }
 
@@ -89,13 +91,13 @@ TEST(IndexingCalc, WorkedExampleWithTheBuiltInIndices)
                        {1, "01.02.2020", "29.02.2020", 29, "100,33", "+ 100 219,35 x (1,0033 - 1)", "330,72"},
                        {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 550,08", "178,40"},
                    });
-    EXPECT_EQ(FormatMoney(r.lines[0].fsum), Nb("100 000,00"));
-    EXPECT_EQ(FormatMoney(r.lines[2].fsum), Nb("100 550,08"));
+    EXPECT_EQ(tv::MoneyText(r.lines[0].fsum), Nb("100 000,00"));
+    EXPECT_EQ(tv::MoneyText(r.lines[2].fsum), Nb("100 550,08"));
     EXPECT_EQ(r.index.Format(6), QStringLiteral("1,007285"));
-    EXPECT_EQ(FormatMoney(r.indexedSum), Nb("100 728,47"));
-    EXPECT_EQ(FormatMoney(r.Increase()), QStringLiteral("728,47"));
+    EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb("100 728,47"));
+    EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("728,47"));
     EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 * 10 дней"));
-    EXPECT_EQ(r.indexedSum, Money::fromRaw(1007284740)); // to ten-thousandths
+    EXPECT_EQ(r.indexedSum, Money::fromKopecks(10072847)); // 100 728,474… rounded once
     ExpectBalanced(r);
 
     // the year table holds every month of 2020 the table has, also those after the stop
@@ -124,7 +126,7 @@ TEST_P(IndexingPeriods, LinesIndexAndTotal)
     const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), c.rows);
     ExpectLines(r, c.lines);
     EXPECT_EQ(r.index.Format(6), Nb(c.index));
-    EXPECT_EQ(FormatMoney(r.indexedSum), Nb(c.indexed));
+    EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.indexed));
     EXPECT_EQ(r.details, QString::fromUtf8(c.details));
     ExpectBalanced(r);
 }
@@ -144,17 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "1,008818",
                    "100 881,82",
                    "29 дней : 1,003300 * 31 день : 1,005500"},
-        // February missing from the table: factor 1, no line of its own
-        PeriodCase{"MissingMonth",
-                   "100000",
-                   "15.01.2020",
-                   "10.03.2020",
-                   {{2020, 1, 10040}, {2020, 3, 10055}},
-                   {{0, "15.01.2020", "31.01.2020", 17, "100,40", "+ 0,40% x (17/31) x 100 000,00", "219,35"},
-                    {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 219,35", "177,81"}},
-                   "1,003972",
-                   "100 397,16",
-                   "17 дней : 10 дней"},
         // an index of exactly 100 adds nothing
         PeriodCase{"IndexOf100",
                    "5000",
@@ -216,8 +207,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "0,996168",
                    "9 961,68",
                    "22 дня"},
-        // no month of the period in the table
-        PeriodCase{"NoIndices", "1000", "01.01.2030", "31.12.2030", kRows2020, {}, "1,000000", "1 000,00", ""}),
+        // the 2024 example with the shipped indices: a rise, not 0,00
+        PeriodCase{"Shipped2024",
+                   "100000",
+                   "15.01.2024",
+                   "21.03.2024",
+                   BuiltInIpcRows(),
+                   {{0, "15.01.2024", "31.01.2024", 17, "100,86", "+ 0,86% x (17/31) x 100 000,00", "471,61"},
+                    {1, "01.02.2024", "29.02.2024", 29, "100,68", "+ 100 471,61 x (1,0068 - 1)", "683,21"},
+                    {2, "01.03.2024", "21.03.2024", 21, "100,39", "+ 0,39% x (21/31) x 101 154,82", "267,24"}},
+                   "1,014221",
+                   "101 422,06",
+                   "17 дней : 1,006800 * 21 день"},
+        // each line rounded alone gives 368,00 + 14 899,69 + 38,42 = 15 306,11; the exact
+        // increase is 15 306,117…: the kopeck left goes to the largest remainder (,694…)
+        PeriodCase{"LinesAddUpToTheTotal",
+                   "100000",
+                   "15.06.2021",
+                   "20.09.2022",
+                   BuiltInIpcRows(),
+                   {{0, "15.06.2021", "30.06.2021", 16, "100,69", "+ 0,69% x (16/30) x 100 000,00", "368,00"},
+                    {1, "01.07.2021", "31.08.2022", 427, "114,85",
+                     "+ 100 368,00 x (1,0031 x 1,0017 x 1,0060 x 1,0111 x 1,0096 x 1,0082 x 1,0099 x 1,0117 x "
+                     "1,0761 x 1,0156 x 1,0012 x 0,9965 x 0,9961 x 0,9948 - 1)",
+                     "14 899,70"},
+                    {2, "01.09.2022", "20.09.2022", 20, "100,05", "+ 0,05% x (20/30) x 115 267,69", "38,42"}},
+                   "1,153061",
+                   "115 306,12",
+                   "16 дней : 1,003100 * 1,001700 * 1,006000 * 1,011100 * 1,009600 * 1,008200 * 1,009900 * "
+                   "1,011700 * 1,076100 * 1,015600 * 1,001200 * 0,996500 * 0,996100 * 0,994800 * 20 дней"},
+        // 3 000 × 1,004034999… = 3 012,104998…: 3 012,10, not 3 012,11 from a rounding on a rounding
+        PeriodCase{"RoundedOnce",
+                   "3000",
+                   "04.04.2018",
+                   "05.05.2018",
+                   BuiltInIpcRows(),
+                   {{0, "04.04.2018", "30.04.2018", 27, "100,38", "+ 0,38% x (27/30) x 3 000,00", "10,26"},
+                    {2, "01.05.2018", "05.05.2018", 5, "100,38", "+ 0,38% x (5/31) x 3 010,26", "1,84"}},
+                   "1,004035",
+                   "3 012,10",
+                   "27 дней : 5 дней"}),
     [](const ::testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
 
 TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
@@ -232,8 +261,8 @@ TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
     EXPECT_EQ(r.years[0].f[11], 10036);
     // the whole months run from December 2019 to January 2021
     ASSERT_EQ(r.lines.size(), 3u);
-    EXPECT_EQ(FormatDate(r.lines[1].ffrom), QStringLiteral("01.12.2019"));
-    EXPECT_EQ(FormatDate(r.lines[1].fto), QStringLiteral("31.01.2021"));
+    EXPECT_EQ(tv::DateText(r.lines[1].ffrom), QStringLiteral("01.12.2019"));
+    EXPECT_EQ(tv::DateText(r.lines[1].fto), QStringLiteral("31.01.2021"));
     EXPECT_EQ(r.lines[1].fdays, 31 + 366 + 31);
     EXPECT_EQ(r.lines[1].ffx.count(QStringLiteral(" x ")), 14); // the sum and 14 factors
     EXPECT_TRUE(r.lines[1].ffx.endsWith(QStringLiteral(" - 1)")));
@@ -274,6 +303,8 @@ TEST(IndexingCalc, RefusesEmptyDatesAReversedPeriodAndANegativeSum)
         {D("10.03.2020"), QDate(), "1", "Укажите дату окончания периода индексации."},
         {D("11.03.2020"), D("10.03.2020"), "1", "Дата начала периода индексации позже даты его окончания."},
         {D("01.03.2020"), D("10.03.2020"), "-1", "Размер присужденной суммы не может быть отрицательным."},
+        {D("01.03.2020"), D("10.03.2020"), "0", "Размер присужденной суммы должен быть больше нуля."},
+        {D("01.03.2020"), D("10.03.2020"), "0,001", "Размер присужденной суммы указывается в рублях и копейках."},
     };
     for (const Refusal &c : cases) {
         try {
@@ -300,8 +331,8 @@ TEST(IndexingCalc, FixedPointFormats)
 TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
 {
     const TIndexingResult r = Calculate(Rub("100000"), D("15.01.2020"), D("10.03.2020"), BuiltInIpcRows());
-    const auto vars = ReportVariables(r, QStringLiteral("15.01.2020"), QStringLiteral("10.03.2020"));
-    const QVector<std::pair<QString, QString>> expected = {
+    const auto vars = ReportVariables({QStringLiteral("100000"), D("15.01.2020"), D("10.03.2020")}, r);
+    const std::vector<std::pair<QString, QString>> expected = {
         {QStringLiteral("Долг"), Nb("100 000,00")},
         {QStringLiteral("Индекс"), QStringLiteral("1,007285")},
         {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 * 10 дней")},
@@ -337,5 +368,89 @@ TEST(IndexingCalc, DetailsDayWordsAgreeWithTheCount)
     for (const auto &c : cases) {
         const TIndexingResult r = Calculate(Rub("1000"), D(c.start), D(c.stop), rows);
         EXPECT_EQ(r.details, QString::fromUtf8(c.details)) << c.start << " - " << c.stop;
+    }
+}
+
+// A month of the period without its index refuses the whole calculation, naming
+// the months: a result would hide the missing rise.
+TEST(IndexingCalc, PeriodWithAMonthWithoutItsIndexIsRefused)
+{
+    std::vector<TIpcRow> withoutFebruary = BuiltInIpcRows();
+    std::erase_if(withoutFebruary, [](const TIpcRow &r) { return r.year == 2020 && r.month == 2; });
+    std::vector<TIpcRow> outOfLimits = BuiltInIpcRows();
+    for (TIpcRow &r : outOfLimits)
+        if (r.year == 2020 && r.month == 3)
+            r.ipc = 0;
+    const struct
+    {
+        const char *start, *stop;
+        std::vector<TIpcRow> rows;
+        const char *message;
+    } cases[] = {
+        {"15.06.2025", "31.08.2025", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 07.2025, 08.2025. Добавьте их в таблицу индексов."},
+        {"01.07.2025", "01.07.2025", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 07.2025. Добавьте их в таблицу индексов."},
+        {"15.01.2020", "10.03.2020", withoutFebruary,
+         "Нет индексов потребительских цен за: 02.2020. Добавьте их в таблицу индексов."},
+        {"15.01.2020", "10.03.2020", outOfLimits,
+         "Нет индексов потребительских цен за: 03.2020. Добавьте их в таблицу индексов."},
+        {"31.12.2009", "01.01.2010", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 12.2009. Добавьте их в таблицу индексов."},
+        // a long gap names its first 24 months and counts the rest
+        {"01.07.2025", "31.12.2027", BuiltInIpcRows(),
+         "Нет индексов потребительских цен за: 07.2025, 08.2025, 09.2025, 10.2025, 11.2025, 12.2025, 01.2026, "
+         "02.2026, 03.2026, 04.2026, 05.2026, 06.2026, 07.2026, 08.2026, 09.2026, 10.2026, 11.2026, 12.2026, "
+         "01.2027, 02.2027, 03.2027, 04.2027, 05.2027, 06.2027 и еще 6 мес. Добавьте их в таблицу индексов."},
+    };
+    for (const auto &c : cases) {
+        try {
+            Calculate(Rub("100000"), D(c.start), D(c.stop), c.rows);
+            ADD_FAILURE() << "computed: " << c.start << " - " << c.stop;
+        } catch (const CalcError &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_NO_THROW(Calculate(Rub("100000"), D("01.06.2025"), D("30.06.2025"), BuiltInIpcRows()));
+}
+
+// Figures worked out with exact fractions for long periods, large and tiny sums:
+// the total is the exact product rounded once, and the lines add up to it.
+TEST(IndexingCalc, ExactFiguresOfLongPeriodsAndLargeSums)
+{
+    const struct
+    {
+        const char *sum, *start, *stop, *index, *total;
+        std::vector<const char *> deltas;
+    } cases[] = {
+        // 2 930 875 666,5794…; lines 15 675 029,884… + 1 921 890 888,906… + 5 655 425,798…
+        {"987654321,99",
+         "02.01.2010",
+         "29.06.2025",
+         "2,967512",
+         "2 930 875 666,58",
+         {"15 675 029,88", "1 921 890 888,91", "5 655 425,80"}},
+        // 2 535 722,847…; lines 326,563… + 1 300 233,950… + 594,443…: the kopeck left goes to ,443
+        {"1234567,89", "31.07.2013", "01.02.2024", "2,053936", "2 535 722,85", {"326,56", "1 300 233,95", "594,45"}},
+        // 53 855 473,0946…; lines 20 892,857… + 3 806 589,946… + 27 990,291…: ,857 and ,946 round up, ,291 not
+        {"50000000",
+         "28.02.2022",
+         "01.04.2022",
+         "1,077109",
+         "53 855 473,09",
+         {"20 892,86", "3 806 589,94", "27 990,29"}},
+        // one kopeck × 1,0657…: still one kopeck
+        {"0,01", "01.12.2014", "31.01.2015", "1,065709", "0,01", {"0,00"}},
+        // a fall: 776,2796…
+        {"777,77", "10.08.2017", "20.08.2017", "0,998084", "776,28", {"-1,49"}},
+    };
+    for (const auto &c : cases) {
+        const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), BuiltInIpcRows());
+        EXPECT_EQ(r.index.Format(6), QString::fromUtf8(c.index)) << c.sum;
+        EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.total)) << c.sum;
+        ASSERT_EQ(r.lines.size(), c.deltas.size()) << c.sum;
+        for (size_t i = 0; i < c.deltas.size(); ++i)
+            EXPECT_EQ(tv::MoneyText(r.lines[i].fdelta), Nb(c.deltas[i])) << c.sum << " line " << i;
+        ExpectBalanced(r);
     }
 }

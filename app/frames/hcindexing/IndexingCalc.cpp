@@ -1,9 +1,14 @@
-#include "frames/indexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingCalc.h"
+
+#include "services/Texts.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
+#include <set>
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 namespace {
 
@@ -73,7 +78,8 @@ TFixed MonthFactor(int64_t ipc)
 
 bool IsValidIpcRow(const TIpcRow &row)
 {
-    return row.year >= kMinYear && row.year <= kMaxYear && row.month >= 1 && row.month <= 12 && row.ipc >= 0;
+    return row.year >= kMinYear && row.year <= kMaxYear && row.month >= 1 && row.month <= 12 && row.ipc >= kMinIpc &&
+           row.ipc <= kMaxIpc;
 }
 
 // ---- TFixed ------------------------------------------------------------------------
@@ -90,7 +96,8 @@ TFixed TFixed::MulRatio(Int128 num, Int128 den) const
 
 Money TFixed::Apply(Money amount) const
 {
-    return Money::fromRatio(checkedMul(amount.raw(), FRaw), kScale, Rounding::HalfAwayFromZero);
+    // ten-thousandths × 10^18 → kopecks: one rounding from the exact product
+    return Money::fromKopecks(roundDiv(checkedMul(amount.raw(), FRaw), kScale * 100, Rounding::HalfAwayFromZero));
 }
 
 QString TFixed::Format(int decimals) const
@@ -108,19 +115,9 @@ QString TFixed::Format(int decimals) const
 
 // ---- Texts ---------------------------------------------------------------------------
 
-QString FormatMoney(Money value)
-{
-    return QString::fromStdString(value.format(2));
-}
-
 QString FormatIpc(int64_t hundredths)
 {
     return QString::fromStdString(Money::fromKopecks(hundredths).format(2));
-}
-
-QString FormatDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 // ---- Calculation -----------------------------------------------------------------
@@ -136,6 +133,61 @@ QString CheckPeriod(const QDate &start, const QDate &stop)
     return QString();
 }
 
+std::vector<std::pair<int, int>> MissingMonths(const QDate &start, const QDate &stop, const std::vector<TIpcRow> &rows)
+{
+    std::set<std::pair<int, int>> have;
+    for (const TIpcRow &r : rows)
+        if (IsValidIpcRow(r))
+            have.insert({r.year, r.month});
+    std::vector<std::pair<int, int>> missing;
+    if (!start.isValid() || !stop.isValid())
+        return missing;
+    for (int y = start.year(), m = start.month(); y < stop.year() || (y == stop.year() && m <= stop.month());) {
+        if (!have.count({y, m}))
+            missing.push_back({y, m});
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    return missing;
+}
+
+QString MissingMonthsText(const std::vector<std::pair<int, int>> &months)
+{
+    // A long gap is named by its first months: the message must fit a box.
+    constexpr size_t kNamed = 24;
+    QStringList names;
+    for (size_t i = 0; i < months.size() && i < kNamed; ++i)
+        names << QStringLiteral("%1.%2").arg(months[i].second, 2, 10, QLatin1Char('0')).arg(months[i].first);
+    QString list = names.join(QStringLiteral(", "));
+    if (months.size() > kNamed)
+        list += QStringLiteral(" и еще %1 мес").arg(months.size() - kNamed);
+    return QStringLiteral("Нет индексов потребительских цен за: ") + list +
+           QStringLiteral(". Добавьте их в таблицу индексов.");
+}
+
+namespace {
+
+// a / b rounded toward minus infinity (b > 0).
+Int128 FloorDiv(Int128 a, Int128 b)
+{
+    Int128 q = a / b;
+    if (a % b != 0 && a < 0)
+        --q;
+    return q;
+}
+
+// A line and the index before and after it; its money is worked out at the end.
+struct TLineSpan
+{
+    TOutLine line;
+    TFixed before = TFixed::One();
+    TFixed after = TFixed::One();
+};
+
+} // namespace
+
 TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std::vector<TIpcRow> rows)
 {
     const QString refused = CheckPeriod(start, stop);
@@ -143,13 +195,22 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
         throw CalcError(refused.toStdString());
     if (sum.isNegative())
         throw CalcError("Размер присужденной суммы не может быть отрицательным.");
+    if (sum.isZero())
+        throw CalcError("Размер присужденной суммы должен быть больше нуля.");
+    if (sum.raw() % 100 != 0)
+        throw CalcError("Размер присужденной суммы указывается в рублях и копейках.");
 
+    std::erase_if(rows, [](const TIpcRow &r) { return !IsValidIpcRow(r); });
     std::stable_sort(rows.begin(), rows.end(), [](const TIpcRow &a, const TIpcRow &b) {
         return a.year != b.year ? a.year < b.year : a.month < b.month;
     });
     rows.erase(std::unique(rows.begin(), rows.end(),
                            [](const TIpcRow &a, const TIpcRow &b) { return a.year == b.year && a.month == b.month; }),
                rows.end());
+    // A month without its index would count as no rise at all: nothing is produced.
+    const auto missing = MissingMonths(start, stop, rows);
+    if (!missing.empty())
+        throw CalcError(MissingMonthsText(missing).toStdString());
 
     const int y1 = start.year(), m1 = start.month(), d1 = start.day();
     const int y2 = stop.year(), m2 = stop.month(), d2 = stop.day();
@@ -165,15 +226,12 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 
     TIndexingResult result;
     result.sum = sum;
-    Money S = sum;
     TFixed index = TFixed::One();
     std::map<int, TOutYear> years;
-    std::vector<TOutLine> lines;
-    int full = -1; // the line of the whole months
+    std::vector<TLineSpan> spans; // in the order of the period
+    int full = -1;                // the span of the whole months
 
     for (const TIpcRow &row : rows) {
-        if (row.month < 1 || row.month > 12 || row.ipc < 0)
-            continue;
         if (row.year >= y1 && row.year <= y2) {
             TOutYear &y = years[row.year];
             y.fyear = row.year;
@@ -193,10 +251,10 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
             if (c != D) {
                 // r = (ipc/100 % − 1) × c/D + 1
                 const TFixed next = index.MulRatio(Int128(10000) * D + Int128(row.ipc - 10000) * c, Int128(10000) * D);
-                const Money nextS = next.Apply(sum);
-                TOutLine line;
+                TLineSpan span;
+                TOutLine &line = span.line;
                 line.idrec = isFirst ? 0 : 2;
-                line.fsum = S;
+                line.fsum = index.Apply(sum);
                 line.ffrom = isFirst ? start : B2;
                 line.fto = isFirst && !sameMonth ? E1 : stop;
                 line.fdays = c;
@@ -205,70 +263,77 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
                                .arg(FormatIpc(row.ipc - 10000))
                                .arg(c)
                                .arg(D)
-                               .arg(FormatMoney(S));
-                line.fdelta = nextS - S;
-                lines.push_back(line);
+                               .arg(tv::MoneyText(line.fsum));
+                span.before = index;
+                span.after = next;
+                spans.push_back(span);
                 index = next;
-                S = nextS;
                 continue;
             }
         }
 
         // A whole month.
         const TFixed next = index.MulRatio(row.ipc, 10000);
-        const Money nextS = next.Apply(sum);
         const QString factor = MonthFactor(row.ipc).Format(4);
         if (full < 0) {
-            TOutLine line;
+            TLineSpan span;
+            TOutLine &line = span.line;
             line.idrec = 1;
-            line.fsum = S;
+            line.fsum = index.Apply(sum);
             line.fperc = TFixed::FromRatio(row.ipc, 100);
-            line.ffx = QStringLiteral("+ %1 x (%2").arg(FormatMoney(S), factor);
-            full = int(lines.size());
-            lines.push_back(line);
+            line.ffx = QStringLiteral("+ %1 x (%2").arg(tv::MoneyText(line.fsum), factor);
+            line.ffrom = fullFrom;
+            line.fto = fullTo;
+            line.fdays = int(fullFrom.daysTo(fullTo)) + 1;
+            span.before = index;
+            full = int(spans.size());
+            spans.push_back(span);
         } else {
-            TOutLine &l = lines[size_t(full)];
+            TOutLine &l = spans[size_t(full)].line;
             l.fperc = l.fperc.MulRatio(row.ipc, 10000);
             l.ffx += QStringLiteral(" x ") + factor;
         }
-        TOutLine &l = lines[size_t(full)];
-        l.ffrom = fullFrom;
-        l.fto = fullTo;
-        l.fdays = int(fullFrom.daysTo(fullTo)) + 1;
-        l.fdelta += nextS - S;
+        spans[size_t(full)].after = next;
         result.details += MonthFactor(row.ipc).Format(6) + QStringLiteral(" * ");
         index = next;
-        S = nextS;
     }
-
-    for (TOutLine &l : lines)
-        if (l.idrec == 1)
-            l.ffx += QStringLiteral(" - 1)");
+    if (full >= 0)
+        spans[size_t(full)].line.ffx += QStringLiteral(" - 1)");
     result.details.chop(3);
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const TOutLine &a, const TOutLine &b) { return a.idrec < b.idrec; });
-    result.lines = std::move(lines);
+
+    // The total is the exact product rounded once; each line takes its exact
+    // increase rounded down, and the kopecks left go to the largest remainders.
+    result.index = index;
+    result.indexedSum = index.Apply(sum);
+    const Int128 kopeck = TFixed::kScale * 100; // in ten-thousandths × 10^18
+    const Int128 target = (result.indexedSum - sum).raw() / 100;
+    Int128 floors = 0;
+    std::vector<std::pair<Int128, size_t>> remainders;
+    std::vector<Int128> kopecks;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Int128 exact = checkedMul(sum.raw(), spans[i].after.Raw() - spans[i].before.Raw());
+        const Int128 k = FloorDiv(exact, kopeck);
+        kopecks.push_back(k);
+        floors += k;
+        remainders.push_back({exact - k * kopeck, i});
+    }
+    const Int128 left = target - floors;
+    if (left < 0 || left > Int128(spans.size()))
+        throw CalcError("Не удалось разложить сумму индексации по строкам расчета.");
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (Int128 n = 0; n < left; ++n)
+        ++kopecks[remainders[size_t(n)].second];
+    for (size_t i = 0; i < spans.size(); ++i) {
+        spans[i].line.fdelta = Money::fromKopecks(int64_t(kopecks[i]));
+        result.lines.push_back(spans[i].line);
+    }
     for (auto &[year, y] : years)
         result.years.push_back(y);
-    result.index = index;
-    result.indexedSum = S;
     return result;
 }
 
 // ---- Template data ---------------------------------------------------------------
-
-QVector<std::pair<QString, QString>> ReportVariables(const TIndexingResult &result, const QString &startText,
-                                                     const QString &stopText)
-{
-    return {
-        {QStringLiteral("Долг"), FormatMoney(result.sum)},
-        {QStringLiteral("Индекс"), result.index.Format(6)},
-        {QStringLiteral("ИндексПодробно"), result.details},
-        {QStringLiteral("ИндексСумма"), FormatMoney(result.Increase())},
-        {QStringLiteral("ДолгИндекс"), FormatMoney(result.indexedSum)},
-        {QStringLiteral("Период"), startText + QStringLiteral(" - ") + stopText},
-    };
-}
 
 TTextTable OutTable(const TIndexingResult &result)
 {
@@ -277,8 +342,8 @@ TTextTable OutTable(const TIndexingResult &result)
     t.fields = {QStringLiteral("fsum"),  QStringLiteral("ffrom"), QStringLiteral("fto"),    QStringLiteral("fdays"),
                 QStringLiteral("fperc"), QStringLiteral("ffx"),   QStringLiteral("fdelta"), QStringLiteral("idrec")};
     for (const TOutLine &l : result.lines)
-        t.rows.push_back({FormatMoney(l.fsum), FormatDate(l.ffrom), FormatDate(l.fto), QString::number(l.fdays),
-                          l.fperc.Format(2), l.ffx, FormatMoney(l.fdelta), QString::number(l.idrec)});
+        t.rows.push_back({tv::MoneyText(l.fsum), tv::DateText(l.ffrom), tv::DateText(l.fto), QString::number(l.fdays),
+                          l.fperc.Format(2), l.ffx, tv::MoneyText(l.fdelta), QString::number(l.idrec)});
     return t;
 }
 
@@ -298,4 +363,4 @@ TTextTable OutIpcTable(const TIndexingResult &result)
     return t;
 }
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing

@@ -10,12 +10,14 @@
 // them at once. "ipc_local_data.tbl" in the data folder keeps a copy of it,
 // which is merged into the database when a tab opens.
 
-#include "frames/indexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingCalc.h"
+#include "frames/hcindexing/IndexingInputs.h"
 #include "shell/APPFrameBase.h"
 #include "shell/TNullDateEdit.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +35,7 @@ namespace SQLite {
 class Database;
 }
 
-namespace tv::indexing {
+namespace tv::hcindexing {
 
 // The CPI grid's rows: year, month, index.
 class TIpcModel : public QAbstractTableModel
@@ -90,9 +92,12 @@ public:
 
     static constexpr const char *kTemplateName = "tplHCIndexingAmounts.rtf";
 
-    // Run: checks the inputs, merges the CPI table into the database, computes
-    // and builds the document. Refused inputs are told and nothing is computed.
+    // Run: reads the inputs, checks them, computes once and builds the document.
+    // Refused inputs are told and nothing is computed.
     void RunCalc() override;
+    // The inputs as the widgets hold them, and the widgets set from inputs.
+    TIndexingInputs Inputs() const;
+    void ShowInputs(const TIndexingInputs &inputs);
     // Writes every row of the CPI table into the IPC table (insert or replace);
     // errors are ignored.
     void SaveIpcTable();
@@ -135,18 +140,19 @@ protected:
 
 private:
     void BuildLayout();
-    // Rereads the CPI table from the database (or the local copy without one).
-    void ReloadIpcTable();
+    // Rereads the CPI table from the database (or the local copy without one); the
+    // reason when it could not be read, else an empty text.
+    QString ReloadIpcTable();
     // After a change: the local copy follows, and every frame rereads the table.
     void IpcTableChanged(const std::vector<TIpcRow> &rowsWithoutDb);
     // Applies a change to the database, or to the rows when there is none.
     bool ChangeIpcTable(const std::function<bool(SQLite::Database &db)> &inDb,
                         const std::function<bool(std::vector<TIpcRow> &rows)> &inMemory);
     int CurrentIpcRow() const;
-    void ShowMessage(const QString &text, int icon);
+    void ShowMessage(const QString &text, QMessageBox::Icon icon);
 
     TIpcModel *FIpcModel = nullptr;
     TFixed FIndexValue = TFixed::One();
 };
 
-} // namespace tv::indexing
+} // namespace tv::hcindexing
