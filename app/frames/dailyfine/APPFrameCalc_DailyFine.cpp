@@ -14,6 +14,7 @@
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "services/ReferenceData.h"
+#include "services/Texts.h"
 #include "shell/TWrapButton.h"
 #include "shell/WaitInfo.h"
 
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -48,7 +50,6 @@ namespace {
 
 const QString kSection = QStringLiteral("frameCalc_DailyFine");
 const QString kTemplate = QStringLiteral("tplSimpleFineCalc.rtf");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 const QString kCaption = QStringLiteral("Сообщение");
 
 const QString kNoInternetRate = QStringLiteral(
@@ -80,30 +81,6 @@ TFrameSetup DailyFineSetup()
     return s;
 }
 
-// The non-empty parts joined by commas and closed by a dot; empty when all are empty.
-QString PartyDetails(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &p : parts)
-        if (!p.trimmed().isEmpty())
-            kept << p.trimmed();
-    return kept.isEmpty() ? QString() : kept.join(QStringLiteral(", ")) + QLatin1Char('.');
-}
-
-QString AddressPart(const QString &address)
-{
-    return address.trimmed().isEmpty() ? QString() : QStringLiteral("адрес: ") + address.trimmed();
-}
-
-QString MoneyText(Money m)
-{
-    return QString::fromStdString(m.toPlainString());
-}
-QString Grouped(Money m)
-{
-    return QString::fromStdString(m.format(2));
-}
-
 // Shows the period dates of the grid as dd.MM.yyyy and edits them in a date field.
 class TPeriodDateDelegate : public QStyledItemDelegate
 {
@@ -112,7 +89,7 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
         if (value.metaType().id() == QMetaType::QDate)
-            return value.toDate().isValid() ? value.toDate().toString(kDateFormat) : QString();
+            return tv::DateText(value.toDate());
         return QStyledItemDelegate::displayText(value, locale);
     }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -145,25 +122,13 @@ void TDevEdit::FilterACItems(const QString &text)
     setCandidates(RankEntries(text, ACItems()));
 }
 
-// ---- Programmatic changes ----------------------------------------------------------
-
-class TframeCalc_DailyFine::THold
-{
-public:
-    explicit THold(TframeCalc_DailyFine *f) : F(f) { ++F->FHold; }
-    ~THold() { --F->FHold; }
-
-private:
-    TframeCalc_DailyFine *F;
-};
-
 // ---- Construction ------------------------------------------------------------------
 
 TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(DailyFineSetup(), parent)
 {
     BuildLayout();
     {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         dtPeriodStart->setDate(QDate::currentDate());
         dtPeriodFinish->setDate(QDate::currentDate());
         cbLawStatus->setCurrentIndex(1);
@@ -180,7 +145,7 @@ TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(Dai
 
 TframeCalc_DailyFine::~TframeCalc_DailyFine()
 {
-    ++FHold;
+    FUpdating = true;
     for (QObject *o : findChildren<QObject *>())
         disconnect(o, nullptr, this, nullptr);
 }
@@ -415,7 +380,7 @@ void TframeCalc_DailyFine::WireEvents()
     connect(chbExclMode, &QCheckBox::toggled, this, [this](bool on) {
         for (TNullDateEdit *e : {dtPeriodStartExcl, dtPeriodFinishExcl, dtPeriodStartExcl2, dtPeriodFinishExcl2})
             e->setEnabled(on);
-        if (!FHold)
+        if (!FUpdating)
             FAdressesChanged = true;
     });
     // the actual date: stored at once, the rate asked when the user is done with it
@@ -424,20 +389,20 @@ void TframeCalc_DailyFine::WireEvents()
     // a rate typed by the user is a stored input like the others
     connect(edKeyRate, &QLineEdit::textEdited, this, input);
     connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FHold)
-            MarkModified();
+        if (!FUpdating)
+            InputsChanged();
     });
     for (QPlainTextEdit *m : {memCourtByPayerData, memCourtByDevData, memCourtByObjData})
         connect(m, &QPlainTextEdit::textChanged, this, [this] {
-            if (!FHold)
-                MarkModified();
+            if (!FUpdating)
+                InputsChanged();
         });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
-        if (FHold)
+        if (FUpdating)
             return;
         LawStatusChanged();
         FAdressesChanged = true;
-        MarkModified();
+        InputsChanged();
     });
     for (QLineEdit *e : {edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress})
         connect(e, &QLineEdit::textChanged, this, [this] { PayerChanged(); });
@@ -467,10 +432,10 @@ void TframeCalc_DailyFine::WireEvents()
 
 void TframeCalc_DailyFine::InputChanged()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
 }
 
 void TframeCalc_DailyFine::LawStatusChanged()
@@ -484,30 +449,30 @@ void TframeCalc_DailyFine::LawStatusChanged()
 void TframeCalc_DailyFine::PayerChanged()
 {
     UpdatePayerCaption();
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
 }
 
 void TframeCalc_DailyFine::ClearFiltersAndReload()
 {
     FDevFilter.reset();
     FObjFilter.reset();
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     LoadHandbooks();
 }
 
 void TframeCalc_DailyFine::DevTitleChanged()
 {
     UpdateDevCaption();
-    if (FHold)
+    if (FUpdating)
         return;
     const QString text = edDevTitle->text();
     if (text.isEmpty() && edObjAddress->currentText().isEmpty() && (FDevFilter || FObjFilter)) {
         ClearFiltersAndReload();
     } else if (const std::optional<TDevRecordData> dev = CurrentDeveloper()) {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         edObjAddress->setEditText(QString());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         FObjFilter = dev->id;
@@ -517,12 +482,12 @@ void TframeCalc_DailyFine::DevTitleChanged()
         UpdateObjCaption();
     }
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
 }
 
 void TframeCalc_DailyFine::ObjAddressChanged()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     const QString text = edObjAddress->currentText();
     if (text.isEmpty() && edDevTitle->text().isEmpty() && (FDevFilter || FObjFilter)) {
@@ -530,7 +495,7 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     } else if (const std::optional<TObjRecordData> obj = CurrentObject()) {
         bool finishMoved = false;
         {
-            THold hold(this);
+            const QScopedValueRollback<bool> guard(FUpdating, true);
             FDevFilter = obj->devId;
             if (obj->start.isValid()) {
                 dtPeriodStart->setDate(obj->start);
@@ -550,13 +515,13 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     }
     UpdateObjCaption();
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
 }
 
 void TframeCalc_DailyFine::ObjAddressEnter()
 {
     if (edDevTitle->text().isEmpty() && FObjFilter) {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         edObjAddress->setEditText(QString());
         ClearFiltersAndReload();
     }
@@ -564,34 +529,35 @@ void TframeCalc_DailyFine::ObjAddressEnter()
 
 void TframeCalc_DailyFine::ActualDateCommitted()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     KeyRateRefresh();
 }
 
 void TframeCalc_DailyFine::CourtClicked(int index)
 {
-    if (FHold)
+    if (FUpdating)
         return;
     FSelectedCourtIndex = index;
     FCourtChosenByUser = true;
-    MarkModified();
+    InputsChanged();
 }
 
 void TframeCalc_DailyFine::PageChanged(int index)
 {
-    if (FHold)
+    if (FUpdating)
         return;
     if (index == 3 && FAdressesChanged)
-        UpdateCourts();
+        if (const std::optional<Money> fine = FineForCourts())
+            UpdateCourts(*fine);
 }
 
 void TframeCalc_DailyFine::PeriodsEdited()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
 }
 
 // ---- Captions ----------------------------------------------------------------------
@@ -658,7 +624,7 @@ void TframeCalc_DailyFine::LoadHbDevData()
     tv::TReferenceData *reg = Register();
     if (!reg)
         return;
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     ShowWaitInfo(QStringLiteral("Загружаем данные по застройщикам..."));
     try {
         FDevs = ReadDevelopers(reg->localDb(), FDevFilter);
@@ -678,7 +644,7 @@ void TframeCalc_DailyFine::LoadHbObjects()
     tv::TReferenceData *reg = Register();
     if (!reg)
         return;
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     ShowWaitInfo(QStringLiteral("Загружаем данные по объектам строительства..."));
     try {
         FObjs = ReadObjects(reg->localDb(), FObjFilter);
@@ -724,20 +690,11 @@ std::optional<TObjRecordData> TframeCalc_DailyFine::CurrentObject() const
 
 // ---- Excluded periods --------------------------------------------------------------
 
-QList<tv::TExcludedPeriod> TframeCalc_DailyFine::DefaultPeriods()
+QList<TExcludedPeriod> TframeCalc_DailyFine::Periods() const
 {
-    auto d = [](int y, int m, int day) { return QDate(y, m, day); };
-    // the government's moratoria on penalties under the shared-construction law
-    return {{true, d(2020, 4, 3), d(2020, 12, 31)},
-            {true, d(2022, 3, 29), d(2023, 6, 30)},
-            {true, d(2024, 3, 22), d(2025, 12, 31)}};
-}
-
-QList<tv::TExcludedPeriod> TframeCalc_DailyFine::Periods() const
-{
-    QList<tv::TExcludedPeriod> out;
+    QList<TExcludedPeriod> out;
     for (int r = 0; r < grdPeriods->rowCount(); ++r) {
-        tv::TExcludedPeriod p;
+        TExcludedPeriod p;
         const QTableWidgetItem *used = grdPeriods->item(r, 0);
         p.used = used && used->checkState() == Qt::Checked;
         if (const QTableWidgetItem *s = grdPeriods->item(r, 1))
@@ -749,11 +706,11 @@ QList<tv::TExcludedPeriod> TframeCalc_DailyFine::Periods() const
     return out;
 }
 
-void TframeCalc_DailyFine::SetPeriods(const QList<tv::TExcludedPeriod> &periods)
+void TframeCalc_DailyFine::SetPeriods(const QList<TExcludedPeriod> &periods)
 {
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     grdPeriods->setRowCount(0);
-    for (const tv::TExcludedPeriod &p : periods) {
+    for (const TExcludedPeriod &p : periods) {
         const int r = grdPeriods->rowCount();
         grdPeriods->insertRow(r);
         auto *used = new QTableWidgetItem;
@@ -773,7 +730,7 @@ void TframeCalc_DailyFine::SetPeriods(const QList<tv::TExcludedPeriod> &periods)
 
 QString TframeCalc_DailyFine::JSONPeriods() const
 {
-    return tv::EncodeExcludedPeriods(Periods());
+    return EncodeExcludedPeriods(Periods());
 }
 
 void TframeCalc_DailyFine::SetJSONPeriods(const QString &json)
@@ -781,13 +738,13 @@ void TframeCalc_DailyFine::SetJSONPeriods(const QString &json)
     SetPeriods(DefaultPeriods());
     if (json.trimmed().isEmpty())
         return;
-    if (const std::optional<QList<tv::TExcludedPeriod>> periods = tv::DecodeExcludedPeriods(json))
+    if (const std::optional<QList<TExcludedPeriod>> periods = DecodeExcludedPeriods(json))
         SetPeriods(*periods);
 }
 
 void TframeCalc_DailyFine::AddPeriod()
 {
-    QList<tv::TExcludedPeriod> p = Periods();
+    QList<TExcludedPeriod> p = Periods();
     p.append({true, QDate::currentDate(), QDate::currentDate().addDays(1)});
     SetPeriods(p);
     grdPeriods->setCurrentCell(grdPeriods->rowCount() - 1, 1);
@@ -799,14 +756,13 @@ void TframeCalc_DailyFine::DeletePeriod()
     const int r = grdPeriods->currentRow();
     if (r < 0 || r >= grdPeriods->rowCount())
         return;
-    const tv::TExcludedPeriod p = Periods().at(r);
-    const QString text =
-        QStringLiteral("Удалить период (%1 - %2)?").arg(p.start.toString(kDateFormat), p.finish.toString(kDateFormat));
+    const TExcludedPeriod p = Periods().at(r);
+    const QString text = QStringLiteral("Удалить период (%1 - %2)?").arg(tv::DateText(p.start), tv::DateText(p.finish));
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
                        QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         grdPeriods->removeRow(r);
     }
     UpdateDelEnabled();
@@ -837,8 +793,8 @@ void TframeCalc_DailyFine::KeyRateRefresh()
         edKeyRate->setReadOnly(false);
         return;
     case TLookupState::Done: {
-        THold hold(this);
-        edKeyRate->setText(MoneyText(r.rate));
+        const QScopedValueRollback<bool> guard(FUpdating, true);
+        edKeyRate->setText(tv::MoneyEditText(r.rate));
     }
         edKeyRate->setReadOnly(true);
         lblKeyRateGetInfo->setText(QStringLiteral("(получена с сайта ЦБ РФ ") +
@@ -855,10 +811,10 @@ void TframeCalc_DailyFine::KeyRateRefresh()
         lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + r.error + QLatin1Char(')'));
         break;
     }
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
 }
 
 // ---- Courts ------------------------------------------------------------------------
@@ -875,21 +831,23 @@ QPlainTextEdit *TframeCalc_DailyFine::CourtMemo(int index) const
 
 void TframeCalc_DailyFine::SelectCourt(int index)
 {
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     CourtRadio(index)->setChecked(true);
     FSelectedCourtIndex = index;
 }
 
-Money TframeCalc_DailyFine::FineForCourts() const
+std::optional<Money> TframeCalc_DailyFine::FineForCourts()
 {
     try {
-        return CalculateFine(CalcInput()).Fine;
-    } catch (const std::exception &) {
-        return Money();
+        return CalculateFine(ValidatedInput(Inputs())).Fine;
+    } catch (const std::exception &e) {
+        // no penalty, no court: the page says why instead of choosing one for a wrong figure
+        lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не определен: ") + ExceptionText(e));
+        return std::nullopt;
     }
 }
 
-void TframeCalc_DailyFine::UpdateCourts()
+void TframeCalc_DailyFine::UpdateCourts(Money fine)
 {
     lblNoInternetForAutoCourt->clear();
     const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
@@ -900,7 +858,6 @@ void TframeCalc_DailyFine::UpdateCourts()
     if (!FAdressesChanged)
         return;
     ShowWaitInfo(QStringLiteral("Обновляем данные по судам..."));
-    const Money fine = FineForCourts();
     const std::optional<TDevRecordData> dev = CurrentDeveloper();
     const std::optional<TObjRecordData> obj = CurrentObject();
     const QString addresses[3] = {edPayerAddress->text().trimmed(), dev ? dev->address : QString(),
@@ -920,10 +877,10 @@ void TframeCalc_DailyFine::UpdateCourts()
             const QString address = GetCourtAddress(r.court, fine);
             SetCourtMemo(i, QString());
             if (!title.isEmpty() && !address.isEmpty()) {
-                SetCourtMemo(i, title + QLatin1Char('\n') + address);
+                SetCourtMemo(i, JoinCourtText(title, address));
                 if (!FCourtChosenByUser) {
                     SelectCourt(i);
-                    MarkModified();
+                    InputsChanged();
                 }
             } else {
                 notFound << QString::fromUtf8(kCourtWhere[i]);
@@ -966,7 +923,7 @@ void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
 
 void TframeCalc_DailyFine::ResetParams()
 {
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     dgSum->setText(QStringLiteral("0"));
     cbPeriodOpt->setCurrentIndex(0);
     dtPeriodStart->setDate(QDate::currentDate());
@@ -993,198 +950,111 @@ void TframeCalc_DailyFine::ResetParams()
 
 void TframeCalc_DailyFine::WriteParams(tv::TCalcParams &p) const
 {
-    const std::optional<Money> sum = Money::parse(dgSum->text().toStdString());
-    const std::optional<Money> rate = Money::parse(edKeyRate->text().toStdString());
-    // a figure that does not read is kept as typed, never silently as 0
-    if (sum)
-        p.AddMoney(QStringLiteral("CALC_DGSUM"), *sum);
-    else
-        p.AddText(QStringLiteral("CALC_DGSUM"), dgSum->text());
-    if (rate)
-        p.AddMoney(QStringLiteral("CALC_KEYRATE"), *rate);
-    else
-        p.AddText(QStringLiteral("CALC_KEYRATE"), edKeyRate->text());
-    p.AddInt(QStringLiteral("CALC_PERIODOPT"), cbPeriodOpt->currentIndex());
-    p.AddDate(QStringLiteral("CALC_PERIODSTART"), dtPeriodStart->date());
-    p.AddDate(QStringLiteral("CALC_PERIODFINISH"), dtPeriodFinish->date());
-    p.AddFlag(QStringLiteral("CALC_EXCLMODE"), chbExclMode->isChecked());
-    p.AddDate(QStringLiteral("CALC_PERIODSTARTEXCL"), dtPeriodStartExcl->date());
-    p.AddDate(QStringLiteral("CALC_PERIODFINISHEXCL"), dtPeriodFinishExcl->date());
-    p.AddDate(QStringLiteral("CALC_PERIODSTARTEXCL2"), dtPeriodStartExcl2->date());
-    p.AddDate(QStringLiteral("CALC_PERIODFINISHEXCL2"), dtPeriodFinishExcl2->date());
-    p.AddInt(QStringLiteral("CALC_LAWSTATUS"), cbLawStatus->currentIndex());
-    p.AddText(QStringLiteral("CALC_ORGTITLE"), edOrgTitle->text());
-    p.AddText(QStringLiteral("CALC_PAYERLASTNAME"), edPayerLastName->text());
-    p.AddText(QStringLiteral("CALC_PAYERFIRSTNAME"), edPayerFirstName->text());
-    p.AddText(QStringLiteral("CALC_PAYERMIDDLENAME"), edPayerMiddleName->text());
-    p.AddText(QStringLiteral("CALC_PAYERADDRESS"), edPayerAddress->text());
-    p.AddText(QStringLiteral("CALC_DEVTITLE"), edDevTitle->text());
-    p.AddText(QStringLiteral("CALC_OBJADDRESS"), edObjAddress->currentText());
-    p.AddFlag(QStringLiteral("CALC_COURTBYPAYER"), rdCourtByPayer->isChecked());
-    p.AddFlag(QStringLiteral("CALC_COURTBYDEV"), rdCourtByDev->isChecked());
-    p.AddFlag(QStringLiteral("CALC_COURTBYOBJ"), rdCourtByObj->isChecked());
-    p.AddText(QStringLiteral("CALC_COURTBYPAYERNAME"), memCourtByPayerData->toPlainText());
-    p.AddText(QStringLiteral("CALC_COURTBYDEVNAME"), memCourtByDevData->toPlainText());
-    p.AddText(QStringLiteral("CALC_COURTBYOBJNAME"), memCourtByObjData->toPlainText());
-    p.AddFlag(QStringLiteral("CALC_PERCLIMIT"), chbFivePercentLimit->isChecked());
-    p.AddText(QStringLiteral("CALC_JSONPERIODS"), JSONPeriods());
+    WriteInputs(Inputs(), p);
 }
 
 void TframeCalc_DailyFine::ReadParams(const tv::TCalcFileContent &f)
 {
-    THold hold(this);
-    auto money = [&](const QString &key, const QString &def) {
-        const QString text = f.ReadFileParam(key, def);
-        const std::optional<Money> m = tv::DecodeCalcMoney(text);
-        return m ? MoneyText(*m) : text;
-    };
-    auto date = [&](TNullDateEdit *e, const QString &key) { e->setDate(f.ReadDate(key, QDate())); };
-    dgSum->setText(money(QStringLiteral("CALC_DGSUM"), QStringLiteral("0")));
-    edKeyRate->setText(money(QStringLiteral("CALC_KEYRATE"), QStringLiteral("0")));
-    const int opt = int(f.ReadInt(QStringLiteral("CALC_PERIODOPT"), 0));
-    cbPeriodOpt->setCurrentIndex(opt >= 0 && opt < cbPeriodOpt->count() ? opt : 0);
-    date(dtPeriodStart, QStringLiteral("CALC_PERIODSTART"));
-    date(dtPeriodFinish, QStringLiteral("CALC_PERIODFINISH"));
-    chbExclMode->setChecked(f.ReadFlag(QStringLiteral("CALC_EXCLMODE"), false));
-    date(dtPeriodStartExcl, QStringLiteral("CALC_PERIODSTARTEXCL"));
-    date(dtPeriodFinishExcl, QStringLiteral("CALC_PERIODFINISHEXCL"));
-    date(dtPeriodStartExcl2, QStringLiteral("CALC_PERIODSTARTEXCL2"));
-    date(dtPeriodFinishExcl2, QStringLiteral("CALC_PERIODFINISHEXCL2"));
-    const int status = int(f.ReadInt(QStringLiteral("CALC_LAWSTATUS"), 1));
-    cbLawStatus->setCurrentIndex(status == 0 ? 0 : 1);
-    LawStatusChanged();
-    edOrgTitle->setText(f.ReadFileParam(QStringLiteral("CALC_ORGTITLE")));
-    edPayerLastName->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERLASTNAME")));
-    edPayerFirstName->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERFIRSTNAME")));
-    edPayerMiddleName->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERMIDDLENAME")));
-    edPayerAddress->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERADDRESS")));
-    edDevTitle->setText(f.ReadFileParam(QStringLiteral("CALC_DEVTITLE")));
-    edObjAddress->setEditText(f.ReadFileParam(QStringLiteral("CALC_OBJADDRESS")));
-    const bool byDev = f.ReadFlag(QStringLiteral("CALC_COURTBYDEV"), false);
-    const bool byObj = f.ReadFlag(QStringLiteral("CALC_COURTBYOBJ"), false);
-    SelectCourt(byObj ? 2 : byDev ? 1 : 0);
+    ShowInputs(ReadInputs(f));
     // the court stored in the file is the user's choice
     FCourtChosenByUser = true;
-    SetCourtMemo(0, f.ReadFileParam(QStringLiteral("CALC_COURTBYPAYERNAME")));
-    SetCourtMemo(1, f.ReadFileParam(QStringLiteral("CALC_COURTBYDEVNAME")));
-    SetCourtMemo(2, f.ReadFileParam(QStringLiteral("CALC_COURTBYOBJNAME")));
-    chbFivePercentLimit->setChecked(f.ReadFlag(QStringLiteral("CALC_PERCLIMIT"), false));
-    SetJSONPeriods(f.ReadFileParam(QStringLiteral("CALC_JSONPERIODS")));
-    UpdatePayerCaption();
-    UpdateDevCaption();
-    UpdateObjCaption();
     // the courts are looked up again for the loaded addresses
     FAdressesChanged = true;
 }
 
-// ---- Run ---------------------------------------------------------------------------
+// ---- The inputs --------------------------------------------------------------------
 
-TDailyFineInput TframeCalc_DailyFine::CalcInput() const
+TDailyFineInputs TframeCalc_DailyFine::Inputs() const
 {
-    TDailyFineInput in;
-    const QString sumText = dgSum->text().trimmed();
-    const std::optional<Money> sum = sumText.isEmpty() ? Money() : Money::parse(sumText.toStdString());
-    if (!sum)
-        throw tv::CalcError(QStringLiteral("Цена договора указана неверно: «%1».").arg(sumText).toStdString());
-    const QString rateText = edKeyRate->text().trimmed();
-    const std::optional<Money> rate = rateText.isEmpty() ? Money() : Money::parse(rateText.toStdString());
-    if (!rate)
-        throw tv::CalcError(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(rateText).toStdString());
-    in.Price = *sum;
-    in.KeyRate = *rate;
-    in.LawStatus = cbLawStatus->currentIndex();
-    // the delay begins the day after the contractual date (art. 191 of the Civil Code)
-    const QDate start = dtPeriodStart->date();
-    in.Start = start.isValid() ? start.addDays(1) : QDate();
-    in.Finish = dtPeriodFinish->date();
-    for (const tv::TExcludedPeriod &p : Periods())
-        in.Periods.append(TExcludedPeriod{p.used ? 1 : 0, p.start, p.finish});
+    TDailyFineInputs in;
+    in.Price = dgSum->text();
+    in.KeyRate = edKeyRate->text();
+    in.PeriodOpt = cbPeriodOpt->currentIndex();
+    in.ContractDate = dtPeriodStart->date();
+    in.ActualDate = dtPeriodFinish->date();
+    in.ExclMode = chbExclMode->isChecked();
+    in.ExclStart = dtPeriodStartExcl->date();
+    in.ExclFinish = dtPeriodFinishExcl->date();
+    in.ExclStart2 = dtPeriodStartExcl2->date();
+    in.ExclFinish2 = dtPeriodFinishExcl2->date();
+    in.LawStatus = cbLawStatus->currentIndex() == kLegalEntity ? kLegalEntity : kNaturalPerson;
+    in.OrgTitle = edOrgTitle->text();
+    in.LastName = edPayerLastName->text();
+    in.FirstName = edPayerFirstName->text();
+    in.MiddleName = edPayerMiddleName->text();
+    in.PayerAddress = edPayerAddress->text();
+    in.DevTitle = edDevTitle->text();
+    in.ObjAddress = edObjAddress->currentText();
+    in.SelectedCourt = FSelectedCourtIndex;
+    for (int i = 0; i < 3; ++i)
+        in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
+    in.Periods = Periods();
     return in;
 }
 
-QString TframeCalc_DailyFine::PayerShort() const
+void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
 {
-    if (cbLawStatus->currentIndex() == 0)
-        return edOrgTitle->text().trimmed();
-    QString initials;
-    for (const QLineEdit *e : {edPayerFirstName, edPayerMiddleName}) {
-        const QString part = e->text().trimmed();
-        if (!part.isEmpty())
-            initials += part.left(1).toUpper() + QLatin1Char('.');
-    }
-    const QString last = edPayerLastName->text().trimmed();
-    return initials.isEmpty() ? last : (last + QLatin1Char(' ') + initials).trimmed();
+    const QScopedValueRollback<bool> guard(FUpdating, true);
+    dgSum->setText(in.Price);
+    edKeyRate->setText(in.KeyRate);
+    cbPeriodOpt->setCurrentIndex(in.PeriodOpt >= 0 && in.PeriodOpt < cbPeriodOpt->count() ? in.PeriodOpt : 0);
+    dtPeriodStart->setDate(in.ContractDate);
+    dtPeriodFinish->setDate(in.ActualDate);
+    chbExclMode->setChecked(in.ExclMode);
+    dtPeriodStartExcl->setDate(in.ExclStart);
+    dtPeriodFinishExcl->setDate(in.ExclFinish);
+    dtPeriodStartExcl2->setDate(in.ExclStart2);
+    dtPeriodFinishExcl2->setDate(in.ExclFinish2);
+    cbLawStatus->setCurrentIndex(in.LawStatus == kLegalEntity ? kLegalEntity : kNaturalPerson);
+    LawStatusChanged();
+    edOrgTitle->setText(in.OrgTitle);
+    edPayerLastName->setText(in.LastName);
+    edPayerFirstName->setText(in.FirstName);
+    edPayerMiddleName->setText(in.MiddleName);
+    edPayerAddress->setText(in.PayerAddress);
+    edDevTitle->setText(in.DevTitle);
+    edObjAddress->setEditText(in.ObjAddress);
+    SelectCourt(in.SelectedCourt >= 0 && in.SelectedCourt < 3 ? in.SelectedCourt : 0);
+    for (int i = 0; i < 3; ++i)
+        SetCourtMemo(i, in.CourtTexts[size_t(i)]);
+    chbFivePercentLimit->setChecked(in.FivePercentLimit);
+    SetPeriods(in.Periods);
+    UpdatePayerCaption();
+    UpdateDevCaption();
+    UpdateObjCaption();
 }
 
-QString TframeCalc_DailyFine::PayerShortTP() const
+// ---- Run ---------------------------------------------------------------------------
+
+QString TframeCalc_DailyFine::PayerShortTP(const TDailyFineInputs &in)
 {
-    const QString shortName = PayerShort();
-    if (cbLawStatus->currentIndex() == 0)
+    const QString shortName = PayerShort(in);
+    if (!PayerDeclined(in))
         return shortName;
-    if (edPayerLastName->text().trimmed().isEmpty() || edPayerFirstName->text().trimmed().isEmpty())
-        return shortName;
-    const QString middle = edPayerMiddleName->text().trimmed();
+    const QString middle = in.MiddleName.trimmed();
     int sex = middle.isEmpty() ? -1 : tv::DeklinGetSex(middle);
     // no patronymic, or one that tells nothing: the first name decides
     if (sex != 0 && sex != 1)
-        sex = tv::SexByFirstName(edPayerFirstName->text());
+        sex = tv::SexByFirstName(in.FirstName);
     const std::uint8_t sexByte = sex == 0 ? 0 : 255;
     return tv::DeklinGetFIOFS(shortName, sexByte, 5);
 }
 
-QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
+TDocumentContext TframeCalc_DailyFine::DocumentContext(const TDailyFineInputs &in) const
 {
-    const TDailyFineInput in = CalcInput();
-    const TDailyFineResult res = CalculateFine(in);
-    const QString payerShortTP = PayerShortTP();
-    const bool org = cbLawStatus->currentIndex() == 0;
-    const QString payer =
-        org ? edOrgTitle->text().trimmed()
-            : (edPayerLastName->text().trimmed() + QLatin1Char(' ') + edPayerFirstName->text().trimmed() +
-               QLatin1Char(' ') + edPayerMiddleName->text().trimmed())
-                  .simplified();
-    const QString keyRate = MoneyText(in.KeyRate);
-    // the daily rate is shown also when there is no delay
-    TDailyFineResult rate;
-    rate.DailyRateNum = in.KeyRate.raw();
-    rate.DailyRateDen = Money::kScale * (in.LawStatus == 0 ? 300 : 150);
-    const int index = FSelectedCourtIndex >= 0 && FSelectedCourtIndex < 3 ? FSelectedCourtIndex : 0;
-    const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    QString objDate;
-    if (obj)
-        objDate = obj->start.isValid() ? obj->start.toString(kDateFormat) : QStringLiteral("нет данных");
-    return {
-        {QStringLiteral("PayerAddress"), edPayerAddress->text().trimmed()},
-        {QStringLiteral("Payer"), payer},
-        {QStringLiteral("PayerShort"), PayerShort()},
-        {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(edPayerAddress->text())})},
-        {QStringLiteral("PayerShortTP"), payerShortTP},
-        {QStringLiteral("ContractSum"), Grouped(in.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
-        {QStringLiteral("KeyRateRaschet"),
-         keyRate + (in.LawStatus == 0 ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
-        {QStringLiteral("KeyRateBase"), keyRate},
-        {QStringLiteral("KeyRate"), DailyRateText(rate)},
-        {QStringLiteral("FineValue"), Grouped(res.Fine)},
-        {QStringLiteral("DateRangeFrom"), in.Start.toString(kDateFormat)},
-        {QStringLiteral("DateRangeTo"), in.Finish.toString(kDateFormat)},
-        {QStringLiteral("CalcMethodName"), cbPeriodOpt->currentText()},
-        {QStringLiteral("DateRangeSummarySize"), QString::number(res.Days)},
-        {QStringLiteral("DeveloperCourt"), GetCourtTitle(FCourts[index], res.Fine)},
-        {QStringLiteral("DeveloperCourtAddress"), GetCourtAddress(FCourts[index], res.Fine)},
-        {QStringLiteral("Developer"), dev ? dev->title.trimmed() : QString()},
-        {QStringLiteral("DeveloperInn"), dev ? dev->inn.trimmed() : QString()},
-        {QStringLiteral("DeveloperOgrn"), dev ? dev->ogrn.trimmed() : QString()},
-        {QStringLiteral("DeveloperAddress"), dev ? dev->address : QString()},
-        {QStringLiteral("DeveloperDetails"),
-         dev ? PartyDetails(
-                   {dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
-             : QString()},
-        {QStringLiteral("Object"), obj ? obj->comNm : QString()},
-        {QStringLiteral("ObjectCompleteDate"), objDate},
-        {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},
-    };
+    TDocumentContext c;
+    c.developer = CurrentDeveloper();
+    c.object = CurrentObject();
+    c.payerShortTP = PayerShortTP(in);
+    return c;
+}
+
+TVariables TframeCalc_DailyFine::ReportVariables()
+{
+    const TDailyFineInputs in = Inputs();
+    const TDailyFineInput calc = ValidatedInput(in);
+    return DocumentVariables(in, calc, CalculateFine(calc), DocumentContext(in));
 }
 
 void TframeCalc_DailyFine::ShowError(const QString &text)
@@ -1198,10 +1068,25 @@ void TframeCalc_DailyFine::RunCalc()
         BuildDocument(kTemplate, {}); // says that the template is missing
         return;
     }
-    UpdateCourts();
-    QList<QPair<QString, QString>> vars;
+    // read once, refused before anything changes
+    TDailyFineInputs in = Inputs();
+    TDailyFineInput calc;
+    TDailyFineResult result;
     try {
-        vars = ReportVariables();
+        calc = ValidatedInput(in);
+        result = CalculateFine(calc);
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+        return;
+    }
+    // the court depends on the penalty: the court itself or its higher court
+    UpdateCourts(result.Fine);
+    in.SelectedCourt = FSelectedCourtIndex;
+    for (int i = 0; i < 3; ++i)
+        in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
+    TVariables vars;
+    try {
+        vars = DocumentVariables(in, calc, result, DocumentContext(in));
     } catch (const tv::EDeklinError &e) {
         ShowError(e.Message());
         return;
@@ -1213,10 +1098,8 @@ void TframeCalc_DailyFine::RunCalc()
         for (const auto &[name, value] : vars)
             report.setVariable(name, value);
     });
-    if (!built)
-        return;
-    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptSave})
-        SetCalcActionEnabled(op, true);
+    if (built)
+        MarkModified(); // the document is stored with the calculation
 }
 
 TV_REGISTER_FRAME(TframeCalc_DailyFine)

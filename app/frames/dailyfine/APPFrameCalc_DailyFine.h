@@ -6,6 +6,7 @@
 // dates, and Run builds the claim annex from "tplSimpleFineCalc.rtf".
 
 #include "frames/dailyfine/DailyFineCalc.h"
+#include "frames/dailyfine/DailyFineModel.h"
 #include "frames/dailyfine/DailyFineLookups.h"
 #include "frames/dailyfine/DailyFineRegister.h"
 #include "net/HttpClient.h"
@@ -66,21 +67,24 @@ public:
     void LoadHandbooks();
     void LoadHbDevData();
     void LoadHbObjects();
-    void UpdateCourts();
+    // Looks up the courts of the three addresses when an input changed since the last
+    // look-up; fine chooses between a court and its higher court.
+    void UpdateCourts(Money fine);
     // The key-rate handler: asks the central bank's page for the actual date's rate.
     void KeyRateRefresh();
 
     // The excluded periods as stored text, and back (defaults for text that is no table).
     QString JSONPeriods() const;
     void SetJSONPeriods(const QString &json);
-    QList<tv::TExcludedPeriod> Periods() const;
-    void SetPeriods(const QList<tv::TExcludedPeriod> &periods);
-    static QList<tv::TExcludedPeriod> DefaultPeriods();
+    QList<TExcludedPeriod> Periods() const;
+    void SetPeriods(const QList<TExcludedPeriod> &periods);
 
-    // The inputs as the calculator takes them (throws tv::CalcError for a bad price or rate).
-    TDailyFineInput CalcInput() const;
-    // The variables of the document, as Run fills them (throws on bad input or a declension failure).
-    QList<QPair<QString, QString>> ReportVariables();
+    // The inputs as the widgets hold them, and back.
+    TDailyFineInputs Inputs() const;
+    void ShowInputs(const TDailyFineInputs &in);
+    // The variables of the document for the current inputs and courts (throws on bad
+    // input or a declension failure).
+    TVariables ReportVariables();
 
     // The developer and object whose entries equal the fields' texts.
     std::optional<TDevRecordData> CurrentDeveloper() const;
@@ -127,8 +131,6 @@ protected:
     void ReadParams(const tv::TCalcFileContent &file) override;
 
 private:
-    class THold;
-
     void BuildLayout();
     void WireEvents();
 
@@ -158,17 +160,17 @@ private:
     QRadioButton *CourtRadio(int index) const;
     QPlainTextEdit *CourtMemo(int index) const;
 
-    // The penalty for the court choice; zero when the inputs give none.
-    Money FineForCourts() const;
-    QString PayerShort() const;
-    QString PayerShortTP() const;
+    // The penalty for the court choice; nullopt (and the reason shown) for inputs that give none.
+    std::optional<Money> FineForCourts();
+    static QString PayerShortTP(const TDailyFineInputs &in);
+    TDocumentContext DocumentContext(const TDailyFineInputs &in) const;
     void ShowError(const QString &text);
 
     std::array<TCourtData, 3> FCourts;
     int FSelectedCourtIndex = 0;
     bool FCourtChosenByUser = false;
     bool FAdressesChanged = false;
-    int FHold = 0; // > 0: programmatic changes, the change handlers stay quiet
+    bool FUpdating = false; // programmatic changes: the change handlers stay quiet
 
     QList<TDevRecordData> FDevs;
     QList<TObjRecordData> FObjs;

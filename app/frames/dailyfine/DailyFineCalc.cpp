@@ -68,33 +68,54 @@ QString formatGeneral(Int128 num, Int128 den, int digits)
 
 } // namespace
 
-TDailyFineResult CalculateFine(const TDailyFineInput &input)
+namespace {
+
+void CheckDates(const TDailyFineInput &input)
 {
-    TDailyFineResult result;
     if (!input.Start.isValid())
         fail(QStringLiteral("Не указана дата передачи квартиры по договору."));
     if (!input.Finish.isValid())
         fail(QStringLiteral("Не указана дата фактической передачи квартиры."));
-    if (input.Finish < input.Start)
-        return result;
+}
 
-    QList<QDate> pairs;
+void CheckPeriods(const TDailyFineInput &input)
+{
     for (qsizetype i = 0; i < input.Periods.size(); ++i) {
         const TExcludedPeriod &p = input.Periods[i];
-        if (p.fUsed != 1)
+        if (!p.used)
             continue;
         const qsizetype row = i + 1;
-        if (!p.fStart.isValid())
+        if (!p.start.isValid())
             fail(QStringLiteral("Исключаемый период в строке %1: не указана дата начала периода.").arg(row));
-        if (!p.fFinish.isValid())
+        if (!p.finish.isValid())
             fail(QStringLiteral("Исключаемый период в строке %1: не указана дата окончания периода.").arg(row));
-        if (p.fFinish < p.fStart)
+        if (p.finish < p.start)
             fail(QStringLiteral("Исключаемый период в строке %1: дата окончания (%2) раньше даты начала (%3).")
                      .arg(row)
-                     .arg(p.fFinish.toString(QLatin1String(kDateFormat)),
-                          p.fStart.toString(QLatin1String(kDateFormat))));
-        pairs << p.fStart << p.fFinish;
+                     .arg(p.finish.toString(QLatin1String(kDateFormat)), p.start.toString(QLatin1String(kDateFormat))));
     }
+}
+
+} // namespace
+
+void CheckInput(const TDailyFineInput &input)
+{
+    CheckDates(input);
+    CheckPeriods(input);
+}
+
+TDailyFineResult CalculateFine(const TDailyFineInput &input)
+{
+    TDailyFineResult result;
+    CheckDates(input);
+    if (input.Finish < input.Start)
+        return result;
+    CheckPeriods(input);
+
+    QList<QDate> pairs;
+    for (const TExcludedPeriod &p : input.Periods)
+        if (p.used)
+            pairs << p.start << p.finish;
 
     result.Calculated = true;
     result.Days = DaysExcludingRanges(pairs, input.Start, input.Finish);

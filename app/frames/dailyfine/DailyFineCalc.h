@@ -6,20 +6,13 @@
 // capped at five per cent of the price. Exact integer arithmetic throughout.
 
 #include "core/Money.h"
+#include "frames/dailyfine/DailyFinePeriods.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
 namespace tv::dailyfine {
-
-// One row of the table of periods without penalty.
-struct TExcludedPeriod
-{
-    int fUsed = 1; // 1: the period is taken out; anything else: ignored
-    QDate fStart;  // first day of the period
-    QDate fFinish; // last day of the period
-};
 
 struct TDailyFineInput
 {
@@ -47,6 +40,10 @@ struct TDailyFineResult
     bool CapApplied = false; // the five-per-cent cap gave the result
     tv::Money Fine;          // the penalty, rounded once to kopecks (half away from zero)
 };
+
+// Throws tv::CalcError with a Russian message when a date is missing or an excluded
+// period in use has an empty date or ends before it starts.
+void CheckInput(const TDailyFineInput &input);
 
 // Throws tv::CalcError with a Russian message when a date is missing, an
 // excluded period in use has an empty date or ends before it starts, or the

@@ -225,7 +225,7 @@ TEST_F(DailyFineFrameTest, StartsAsANewCalculation)
         EXPECT_EQ(a->Exists(op), op != cptOpen) << int(op);
         EXPECT_EQ(f->GetCalcActionEnabled(op), op != cptOpen) << int(op);
     }
-    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_EQ(f->Periods().size(), 3);
     EXPECT_EQ(f->dtPeriodStart->date(), QDate::currentDate());
     EXPECT_EQ(f->dtPeriodFinish->date(), QDate::currentDate());
@@ -322,7 +322,7 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
     EXPECT_TRUE(f->IsModified());
     EXPECT_TRUE(f->AddressesChanged());
     ASSERT_EQ(f->Periods().size(), 4);
-    EXPECT_EQ(f->Periods().at(3), (tv::TExcludedPeriod{true, QDate::currentDate(), QDate::currentDate().addDays(1)}));
+    EXPECT_EQ(f->Periods().at(3), (TExcludedPeriod{true, QDate::currentDate(), QDate::currentDate().addDays(1)}));
 
     // deleting asks with both dates; No keeps the row
     f->SaveCalc();
@@ -353,7 +353,7 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
     // restored to the defaults
     f->SaveCalc();
     f->actClear->trigger();
-    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_TRUE(f->IsModified());
 
     // all gone: delete is off
@@ -365,9 +365,9 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
 
     // text that is no table leaves the defaults
     f->SetJSONPeriods(QStringLiteral("не JSON"));
-    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
-    const QList<tv::TExcludedPeriod> one = {{false, d("01.01.2021"), d("02.01.2021")}};
-    f->SetJSONPeriods(tv::EncodeExcludedPeriods(one));
+    EXPECT_EQ(f->Periods(), DefaultPeriods());
+    const QList<TExcludedPeriod> one = {{false, d("01.01.2021"), d("02.01.2021")}};
+    f->SetJSONPeriods(EncodeExcludedPeriods(one));
     EXPECT_EQ(f->Periods(), one);
 }
 
@@ -466,7 +466,7 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
     };
     const Row rows[] = {
         {[](TframeCalc_DailyFine &g) {
-             QList<tv::TExcludedPeriod> p = g.Periods();
+             QList<TExcludedPeriod> p = g.Periods();
              p.append({true, d("05.02.2021"), d("04.02.2021")});
              g.SetPeriods(p);
          },
@@ -670,8 +670,9 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     EXPECT_EQ(f->SelectedCourtIndex(), 2);
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок № 5"));
 
-    // above 50 000: the higher court
+    // above 50 000: the higher court, once Run has looked the courts up for that penalty
     f->dgSum->setText(QStringLiteral("10000000"));
+    f->GetCalcActions()->Run();
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Тверской районный суд"));
     EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул. Цветной бульвар, 25А"));
 
@@ -680,7 +681,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->rdCourtByPayer->click();
     f->edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 3"));
     f->pgctrlParams->setCurrentIndex(3);
-    EXPECT_EQ(server.courtRequests, 6);
+    EXPECT_EQ(server.courtRequests, 9);
     EXPECT_TRUE(f->rdCourtByPayer->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
 
@@ -748,7 +749,7 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
         {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "31.12.2023"},
         {"2000000,01", "13", "31.07.2023", "31.08.2023"},  {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
     };
-    const QList<tv::TExcludedPeriod> excluded = TframeCalc_DailyFine::DefaultPeriods();
+    const QList<TExcludedPeriod> excluded = DefaultPeriods();
     for (const Row &row : rows) {
         for (int status : {0, 1}) {
             SCOPED_TRACE(std::string(row.contract) + " " + row.actual + " status " + std::to_string(status));
@@ -761,7 +762,7 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
             qint64 days = 0;
             for (QDate day = d(row.contract).addDays(1); day <= d(row.actual); day = day.addDays(1)) {
                 bool out = false;
-                for (const tv::TExcludedPeriod &p : excluded)
+                for (const TExcludedPeriod &p : excluded)
                     out = out || (day >= p.start && day <= p.finish);
                 days += out ? 0 : 1;
             }
@@ -867,4 +868,81 @@ TEST_F(DailyFineFrameTest, CourtChoiceTextsWrapWithinThePage)
     QApplication::processEvents();
     EXPECT_GT(dev->height(), 2 * dev->fontMetrics().height() - 2);
     EXPECT_LE(dev->geometry().right(), dev->parentWidget()->width());
+}
+
+TEST_F(DailyFineFrameTest, InputEditsMarkTheDocumentOutOfDate)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    const std::function<void(TframeCalc_DailyFine &)> edits[] = {
+        [](TframeCalc_DailyFine &g) { Type(g.dgSum, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Type(g.edKeyRate, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { g.dtPeriodStart->setDate(d("30.12.2025")); },
+        [](TframeCalc_DailyFine &g) { g.chbFivePercentLimit->toggle(); },
+        [](TframeCalc_DailyFine &g) { g.cbLawStatus->setCurrentIndex(0); },
+        [](TframeCalc_DailyFine &g) { Type(g.edPayerAddress, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { g.memCourtByPayerData->setPlainText(QStringLiteral("Суд\nадрес")); },
+        [](TframeCalc_DailyFine &g) { g.rdCourtByObj->click(); },
+        [](TframeCalc_DailyFine &g) { g.actClear->trigger(); },
+    };
+    int n = 0;
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(n++);
+        f->GetCalcActions()->Run();
+        ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+        ASSERT_FALSE(f->DocumentOutOfDate());
+        ASSERT_TRUE(f->GetCalcActionEnabled(cptPrint));
+        edit(*f);
+        EXPECT_TRUE(f->DocumentOutOfDate());
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+        for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+            EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
+        EXPECT_TRUE(f->GetCalcActionEnabled(cptSave));
+    }
+}
+
+TEST_F(DailyFineFrameTest, RefusedInputsChooseNoCourt)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = kCourtsReply.toStdString();
+    auto f = NewFrame();
+    Fill(*f);
+    f->dgSum->setText(QStringLiteral("много"));
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Цена договора указана неверно: «много»."));
+    EXPECT_EQ(server.courtRequests, 0);
+    EXPECT_EQ(f->SelectedCourtIndex(), 0);
+    EXPECT_TRUE(f->memCourtByObjData->toPlainText().isEmpty());
+    // the page «Суды» says why no court is looked up, instead of choosing one for 0
+    f->pgctrlParams->setCurrentIndex(3);
+    EXPECT_EQ(server.courtRequests, 0);
+    EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
+              QStringLiteral("Суд не определен: Цена договора указана неверно: «много»."));
+    EXPECT_TRUE(f->AddressesChanged());
+}
+
+TEST_F(DailyFineFrameTest, InputsShownAreTheInputsRead)
+{
+    auto f = NewFrame();
+    TDailyFineInputs in;
+    in.Price = QStringLiteral("1500000,5");
+    in.KeyRate = QStringLiteral("9,5");
+    in.ContractDate = d("30.06.2023");
+    in.ActualDate = d("15.01.2026");
+    in.LawStatus = kLegalEntity;
+    in.OrgTitle = QStringLiteral("ООО \"Ромашка\"");
+    in.PayerAddress = QStringLiteral("г. Москва");
+    in.DevTitle = kDev2;
+    in.SelectedCourt = 2;
+    in.CourtTexts = {QString(), QStringLiteral("a"), QStringLiteral("Суд\nадрес")};
+    in.FivePercentLimit = true;
+    in.Periods = {{false, d("01.01.2021"), d("02.01.2021")}};
+    f->ShowInputs(in);
+    EXPECT_EQ(f->Inputs(), in);
+    EXPECT_TRUE(f->rdCourtByObj->isChecked());
+    EXPECT_FALSE(f->pnlOrgData->isHidden());
+    EXPECT_TRUE(f->pnlPersonData->isHidden());
 }
