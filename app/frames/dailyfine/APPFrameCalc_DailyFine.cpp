@@ -40,7 +40,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolBar>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -106,6 +106,76 @@ public:
     }
 };
 
+// Dates in the first two columns, the cap in the third (digits and one decimal
+// separator only), the decree as text.
+class TRateCapDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.metaType().id() == QMetaType::QDate)
+            return tv::DateText(value.toDate());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() <= 1)
+            return new TNullDateEdit(parent);
+        auto *e = new QLineEdit(parent);
+        if (index.column() == 2)
+            e->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,3}([,.]\\d{1,4})?")), e));
+        return e;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (index.column() <= 1)
+            static_cast<TNullDateEdit *>(editor)->setDate(index.data(Qt::EditRole).toDate());
+        else
+            static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (index.column() <= 1) {
+            model->setData(index, static_cast<TNullDateEdit *>(editor)->date(), Qt::EditRole);
+            return;
+        }
+        QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+        if (index.column() == 2) {
+            // an unfinished figure keeps the cell as it was
+            const std::optional<Money> rate = Money::parse(text.toStdString());
+            if (!rate)
+                return;
+            text = tv::MoneyEditText(*rate);
+        }
+        model->setData(index, text, Qt::EditRole);
+    }
+};
+
+// The commands of a list above it: two short ones side by side, the long one below,
+// so that all stay visible in a narrow page.
+QGridLayout *ListButtons(QWidget *parent, const QList<QAction *> &actions)
+{
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        auto *b = new QToolButton(parent);
+        b->setDefaultAction(actions[i]);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setObjectName(QStringLiteral("bt") + actions[i]->objectName().mid(3));
+        if (i < 2)
+            grid->addWidget(b, 0, int(i));
+        else
+            grid->addWidget(b, 1, 0, 1, 2);
+    }
+    grid->setColumnStretch(2, 1);
+    return grid;
+}
+
 QLabel *Caption(const QString &text, QWidget *parent, bool wrap = false)
 {
     auto *l = new QLabel(text, parent);
@@ -134,6 +204,7 @@ TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(Dai
         cbLawStatus->setCurrentIndex(1);
         LawStatusChanged();
         SetPeriods(DefaultPeriods());
+        SetRateCaps(DefaultRateCaps());
         LoadHandbooks();
         pgctrlParams->setCurrentIndex(0);
         chbFivePercentLimit->setChecked(false);
@@ -230,9 +301,6 @@ void TframeCalc_DailyFine::BuildLayout()
 
         auto *box = new QGroupBox(QStringLiteral("Исключаемые периоды"), main);
         auto *boxLay = new QVBoxLayout(box);
-        auto *bar = new QToolBar(box);
-        bar->setIconSize(QSize(16, 16));
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         actAddRec = named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить период"), this),
                           "actAddRec");
         actDelRec = named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить период"), this),
@@ -240,10 +308,7 @@ void TframeCalc_DailyFine::BuildLayout()
         actClear =
             named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
                   "actClear");
-        bar->addAction(actAddRec);
-        bar->addAction(actDelRec);
-        bar->addAction(actClear);
-        boxLay->addWidget(bar);
+        boxLay->addLayout(ListButtons(box, {actAddRec, actDelRec, actClear}));
         grdPeriods = named(new QTableWidget(0, 3, box), "grdPeriods");
         grdPeriods->setHorizontalHeaderLabels(
             {QStringLiteral("Использовать"), QStringLiteral("Начало периода"), QStringLiteral("Конец периода")});
@@ -255,6 +320,30 @@ void TframeCalc_DailyFine::BuildLayout()
         grdPeriods->setMinimumHeight(140);
         boxLay->addWidget(grdPeriods);
         lay->addWidget(box, 1);
+
+        auto *capsBox = new QGroupBox(QStringLiteral("Ограничения ставки (постановления Правительства РФ)"), main);
+        auto *capsLay = new QVBoxLayout(capsBox);
+        actAddCap =
+            named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить"), this), "actAddCap");
+        actDelCap =
+            named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить"), this), "actDelCap");
+        actClearCaps =
+            named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
+                  "actClearCaps");
+        capsLay->addLayout(ListButtons(capsBox, {actAddCap, actDelCap, actClearCaps}));
+        grdRateCaps = named(new QTableWidget(0, 4, capsBox), "grdRateCaps");
+        grdRateCaps->setHorizontalHeaderLabels({QStringLiteral("Начало"), QStringLiteral("Конец"),
+                                                QStringLiteral("Не выше, %"), QStringLiteral("Постановление")});
+        grdRateCaps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        grdRateCaps->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+        grdRateCaps->verticalHeader()->hide();
+        grdRateCaps->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grdRateCaps->setSelectionMode(QAbstractItemView::SingleSelection);
+        grdRateCaps->setItemDelegate(new TRateCapDelegate(grdRateCaps));
+        grdRateCaps->setWordWrap(true);
+        grdRateCaps->setMinimumHeight(110);
+        capsLay->addWidget(grdRateCaps);
+        lay->addWidget(capsBox, 1);
 
         chbFivePercentLimit =
             named(new QCheckBox(QStringLiteral("Не более 5% от суммы договора"), main), "chbFivePercentLimit");
@@ -365,7 +454,6 @@ void TframeCalc_DailyFine::BuildLayout()
     FSplitter->setSizes({400, 700}); // shared in this proportion once the tab has its width
 
     edKeyRate->setText(QStringLiteral("7,5"));
-    edKeyRate->setReadOnly(true);
     dgSum->setText(QStringLiteral("0"));
 }
 
@@ -424,6 +512,14 @@ void TframeCalc_DailyFine::WireEvents()
     connect(actAddRec, &QAction::triggered, this, [this] { AddPeriod(); });
     connect(actDelRec, &QAction::triggered, this, [this] { DeletePeriod(); });
     connect(actClear, &QAction::triggered, this, [this] { ClearPeriods(); });
+    connect(actAddCap, &QAction::triggered, this, [this] { AddRateCap(); });
+    connect(actDelCap, &QAction::triggered, this, [this] { DeleteRateCap(); });
+    connect(actClearCaps, &QAction::triggered, this, [this] {
+        SetRateCaps(DefaultRateCaps());
+        PeriodsEdited();
+    });
+    connect(grdRateCaps, &QTableWidget::itemChanged, this, [this] { PeriodsEdited(); });
+    connect(grdRateCaps, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
     connect(grdPeriods, &QTableWidget::itemChanged, this, [this] { PeriodsEdited(); });
     connect(grdPeriods, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
 }
@@ -775,9 +871,76 @@ void TframeCalc_DailyFine::ClearPeriods()
     PeriodsEdited();
 }
 
+QList<TRateCap> TframeCalc_DailyFine::RateCaps() const
+{
+    QList<TRateCap> out;
+    for (int r = 0; r < grdRateCaps->rowCount(); ++r) {
+        TRateCap c;
+        auto cell = [&](int col) {
+            const QTableWidgetItem *item = grdRateCaps->item(r, col);
+            return item ? item->data(Qt::EditRole) : QVariant();
+        };
+        c.start = cell(0).toDate();
+        c.finish = cell(1).toDate();
+        c.rate = Money::parse(cell(2).toString().toStdString()).value_or(Money());
+        c.decree = cell(3).toString();
+        out << c;
+    }
+    return out;
+}
+
+void TframeCalc_DailyFine::SetRateCaps(const QList<TRateCap> &caps)
+{
+    const QScopedValueRollback<bool> guard(FUpdating, true);
+    grdRateCaps->setRowCount(0);
+    for (const TRateCap &c : caps) {
+        const int r = grdRateCaps->rowCount();
+        grdRateCaps->insertRow(r);
+        const QVariant values[4] = {c.start, c.finish, tv::MoneyEditText(c.rate), c.decree};
+        for (int col = 0; col < 4; ++col) {
+            auto *item = new QTableWidgetItem;
+            item->setData(Qt::EditRole, values[col]);
+            if (col == 3)
+                item->setToolTip(c.decree);
+            grdRateCaps->setItem(r, col, item);
+        }
+    }
+    grdRateCaps->resizeRowsToContents();
+    UpdateDelEnabled();
+}
+
+void TframeCalc_DailyFine::AddRateCap()
+{
+    QList<TRateCap> caps = RateCaps();
+    caps.append({QDate::currentDate(), QDate::currentDate().addDays(1), Money(), QString()});
+    SetRateCaps(caps);
+    grdRateCaps->setCurrentCell(grdRateCaps->rowCount() - 1, 0);
+    PeriodsEdited();
+}
+
+void TframeCalc_DailyFine::DeleteRateCap()
+{
+    const int r = grdRateCaps->currentRow();
+    if (r < 0 || r >= grdRateCaps->rowCount())
+        return;
+    const TRateCap c = RateCaps().at(r);
+    const QString text =
+        QStringLiteral("Удалить ограничение ставки (%1 - %2)?").arg(tv::DateText(c.start), tv::DateText(c.finish));
+    if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
+                       QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    {
+        const QScopedValueRollback<bool> guard(FUpdating, true);
+        grdRateCaps->removeRow(r);
+    }
+    UpdateDelEnabled();
+    PeriodsEdited();
+}
+
 void TframeCalc_DailyFine::UpdateDelEnabled()
 {
     actDelRec->setEnabled(grdPeriods->rowCount() > 0);
+    actDelCap->setEnabled(grdRateCaps->rowCount() > 0);
 }
 
 // ---- Key rate ----------------------------------------------------------------------
@@ -788,26 +951,20 @@ void TframeCalc_DailyFine::KeyRateRefresh()
     const TKeyRateResult r = FetchKeyRate(Client(), base, dtPeriodFinish->date(), [] { return tv::CheckInternet(); });
     switch (r.state) {
     case TLookupState::NoInternet:
-    case TLookupState::NotConfigured:
-        lblKeyRateGetInfo->setText(kNoInternetRate);
-        edKeyRate->setReadOnly(false);
-        return;
+    case TLookupState::NotConfigured: lblKeyRateGetInfo->setText(kNoInternetRate); return;
     case TLookupState::Done: {
         const QScopedValueRollback<bool> guard(FUpdating, true);
         edKeyRate->setText(tv::MoneyEditText(r.rate));
     }
-        edKeyRate->setReadOnly(true);
         lblKeyRateGetInfo->setText(QStringLiteral("(получена с сайта ЦБ РФ ") +
                                    QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                                    QLatin1Char(')'));
         break;
     case TLookupState::NotFound:
         // the value stays as it was, for the user to check or replace
-        edKeyRate->setReadOnly(false);
         lblKeyRateGetInfo->setText(kRateFailed);
         break;
     case TLookupState::Failed:
-        edKeyRate->setReadOnly(false);
         lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + r.error + QLatin1Char(')'));
         break;
     }
@@ -990,6 +1147,7 @@ TDailyFineInputs TframeCalc_DailyFine::Inputs() const
         in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
     in.Periods = Periods();
+    in.RateCaps = RateCaps();
     return in;
 }
 
@@ -1020,6 +1178,7 @@ void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
         SetCourtMemo(i, in.CourtTexts[size_t(i)]);
     chbFivePercentLimit->setChecked(in.FivePercentLimit);
     SetPeriods(in.Periods);
+    SetRateCaps(in.RateCaps);
     UpdatePayerCaption();
     UpdateDevCaption();
     UpdateObjCaption();
@@ -1085,8 +1244,11 @@ void TframeCalc_DailyFine::RunCalc()
     for (int i = 0; i < 3; ++i)
         in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
     TVariables vars;
+    QList<TDocumentTable> tables;
     try {
-        vars = DocumentVariables(in, calc, result, DocumentContext(in));
+        const TDocumentContext context = DocumentContext(in);
+        vars = DocumentVariables(in, calc, result, context);
+        tables = DocumentTables(in, calc, result, context);
     } catch (const tv::EDeklinError &e) {
         ShowError(e.Message());
         return;
@@ -1097,6 +1259,12 @@ void TframeCalc_DailyFine::RunCalc()
     const bool built = BuildDocument(kTemplate, [&](tv::richtext::TRtfReport &report) {
         for (const auto &[name, value] : vars)
             report.setVariable(name, value);
+        for (const TDocumentTable &t : tables) {
+            tv::richtext::TReportDataset dataset{t.name, t.fields, {}};
+            for (const QStringList &row : t.rows)
+                dataset.addRow(row);
+            report.addDataset(dataset);
+        }
     });
     if (built)
         MarkModified(); // the document is stored with the calculation

@@ -78,6 +78,9 @@ public:
     void SetJSONPeriods(const QString &json);
     QList<TExcludedPeriod> Periods() const;
     void SetPeriods(const QList<TExcludedPeriod> &periods);
+    // The rate caps of the list.
+    QList<TRateCap> RateCaps() const;
+    void SetRateCaps(const QList<TRateCap> &caps);
 
     // The inputs as the widgets hold them, and back.
     TDailyFineInputs Inputs() const;
@@ -109,6 +112,8 @@ public:
     QTableWidget *grdPeriods = nullptr;
     QAction *actAddRec = nullptr, *actDelRec = nullptr, *actClear = nullptr;
     QCheckBox *chbFivePercentLimit = nullptr;
+    QTableWidget *grdRateCaps = nullptr;
+    QAction *actAddCap = nullptr, *actDelCap = nullptr, *actClearCaps = nullptr;
     // ---- Page "Дольщик (истец)" ----
     QComboBox *cbLawStatus = nullptr;
     QWidget *pnlOrgData = nullptr, *pnlPersonData = nullptr, *pnlPayerAddress = nullptr;
@@ -149,6 +154,8 @@ private:
     void AddPeriod();
     void DeletePeriod();
     void ClearPeriods();
+    void AddRateCap();
+    void DeleteRateCap();
     void UpdateDelEnabled();
 
     void UpdatePayerCaption();

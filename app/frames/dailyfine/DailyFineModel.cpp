@@ -50,7 +50,8 @@ TFileKey MoneyKey(const char *name, QString TDailyFineInputs::*field)
 
 TFileKey TextKey(const char *name, QString TDailyFineInputs::*field)
 {
-    return {name, [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddText(key, in.*field); },
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddText(key, in.*field); },
             [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
                 in.*field = f.ReadFileParam(key);
             }};
@@ -58,7 +59,8 @@ TFileKey TextKey(const char *name, QString TDailyFineInputs::*field)
 
 TFileKey DateKey(const char *name, QDate TDailyFineInputs::*field)
 {
-    return {name, [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddDate(key, in.*field); },
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddDate(key, in.*field); },
             [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
                 in.*field = f.ReadDate(key, QDate());
             }};
@@ -66,7 +68,8 @@ TFileKey DateKey(const char *name, QDate TDailyFineInputs::*field)
 
 TFileKey FlagKey(const char *name, bool TDailyFineInputs::*field)
 {
-    return {name, [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddFlag(key, in.*field); },
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddFlag(key, in.*field); },
             [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
                 in.*field = f.ReadFlag(key, false);
             }};
@@ -145,6 +148,18 @@ const QList<TFileKey> &Keys()
              if (const std::optional<QList<TExcludedPeriod>> p = DecodeExcludedPeriods(f.ReadFileParam(key)))
                  in.Periods = *p;
          }},
+        {"CALC_RATECAPS",
+         [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+             p.AddText(key, EncodeRateCaps(in.RateCaps));
+         },
+         [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+             // files from before the caps compute as the law says: with the decrees' caps
+             in.RateCaps = DefaultRateCaps();
+             if (f.HasValue(key)) {
+                 if (const std::optional<QList<TRateCap>> c = DecodeRateCaps(f.ReadFileParam(key)))
+                     in.RateCaps = *c;
+             }
+         }},
     };
     return keys;
 }
@@ -183,7 +198,11 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
     calc.Finish = in.ActualDate;
     calc.Periods = in.Periods;
     calc.FivePercentLimit = in.FivePercentLimit;
+    calc.RateCaps = in.RateCaps;
     CheckInput(calc);
+    if (in.ActualDate < in.ContractDate)
+        fail(QStringLiteral("Дата фактической передачи квартиры (%1) раньше даты передачи квартиры по договору (%2).")
+                 .arg(tv::DateText(in.ActualDate), tv::DateText(in.ContractDate)));
     return calc;
 }
 
@@ -245,6 +264,10 @@ TCourtText SplitCourtText(const QString &text)
     if (lines.isEmpty())
         return court;
     court.name = lines.takeFirst();
+    // the address typed over several lines reads as one
+    for (QString &line : lines)
+        while (line.endsWith(QLatin1Char(',')))
+            line = line.chopped(1).trimmed();
     court.address = lines.join(QStringLiteral(", "));
     return court;
 }
@@ -300,6 +323,63 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
         {QStringLiteral("ObjectCompleteDate"), objDate},
         {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},
     };
+}
+
+QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
+                                     const TDailyFineResult &result, const TDocumentContext &context)
+{
+    const QString divisor = calc.LawStatus == kLegalEntity ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150");
+    TDocumentTable oneRate{QStringLiteral("OneRate"), {QStringLiteral("Days")}, {}};
+    TDocumentTable parts{QStringLiteral("Parts"),
+                         {QStringLiteral("Period"), QStringLiteral("Days"), QStringLiteral("Rate"),
+                          QStringLiteral("Basis"), QStringLiteral("DailyRate"), QStringLiteral("Calc"),
+                          QStringLiteral("Sum")},
+                         {}};
+    if (!result.RateCapped) {
+        oneRate.rows << QStringList{QString::number(result.Days)};
+    } else {
+        const qint64 den = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
+        for (const TFinePart &part : result.Parts) {
+            TDailyFineResult daily;
+            daily.DailyRateNum = part.Rate.raw();
+            daily.DailyRateDen = den;
+            const QString rate = tv::MoneyEditText(part.Rate);
+            const QString dailyRate = DailyRateText(daily);
+            parts.rows << QStringList{
+                QStringLiteral("с %1 по %2").arg(tv::DateText(part.First), tv::DateText(part.Last)),
+                QString::number(part.Days),
+                rate,
+                part.Decree.isEmpty() ? QStringLiteral("ключевая ставка ЦБ РФ")
+                                      : QStringLiteral("не выше %1 % годовых, %2").arg(rate, part.Decree),
+                rate + divisor + QStringLiteral(" = ") + dailyRate,
+                QStringLiteral("%1 × %2 × %3 / 100 = %4")
+                    .arg(tv::MoneyText(result.ContractSum), QString::number(part.Days), dailyRate,
+                         tv::MoneyText(part.Sum)),
+                tv::MoneyText(part.Sum)};
+        }
+    }
+    TDocumentTable limit{QStringLiteral("Limit"), {QStringLiteral("Uncapped"), QStringLiteral("Limit")}, {}};
+    if (result.CapApplied)
+        limit.rows << QStringList{tv::MoneyText(result.Uncapped), tv::MoneyText(result.Limit)};
+    TDocumentTable object{QStringLiteral("ObjectLine"), {QStringLiteral("Details")}, {}};
+    const std::optional<TObjRecordData> &obj = context.object;
+    QString details;
+    if (obj) {
+        QStringList head;
+        for (const QString &part : {obj->comNm.trimmed(), AddressPart(obj->address)})
+            if (!part.isEmpty())
+                head << part;
+        const QString date = QStringLiteral("дата завершения строительства: ") +
+                             (obj->start.isValid() ? tv::DateText(obj->start) : QStringLiteral("нет данных"));
+        details =
+            (head.isEmpty() ? date : head.join(QStringLiteral(", ")) + QStringLiteral("; ") + date) + QLatin1Char('.');
+    } else {
+        // typed, not picked from the register: as typed
+        details = PartyDetails({in.ObjAddress});
+    }
+    if (!details.isEmpty())
+        object.rows << QStringList{details};
+    return {oneRate, parts, limit, object};
 }
 
 } // namespace tv::dailyfine

@@ -39,19 +39,20 @@ struct TDailyFineInputs
     QString OrgTitle;
     QString LastName, FirstName, MiddleName;
     QString PayerAddress;
-    QString DevTitle;   // the developer entry as shown
-    QString ObjAddress; // the object entry as shown
-    int SelectedCourt = 0;            // 0 by the payer's, 1 the developer's, 2 the object's address
+    QString DevTitle;                  // the developer entry as shown
+    QString ObjAddress;                // the object entry as shown
+    int SelectedCourt = 0;             // 0 by the payer's, 1 the developer's, 2 the object's address
     std::array<QString, 3> CourtTexts; // the court texts of the page «Суды»: name, then address
     bool FivePercentLimit = false;
     QList<TExcludedPeriod> Periods = DefaultPeriods();
+    QList<TRateCap> RateCaps = DefaultRateCaps();
 
     bool operator==(const TDailyFineInputs &) const = default;
 };
 
 // The calculator's input: the figures read, the delay from the day after the contract
 // date. Throws tv::CalcError with a Russian message naming the field when an input is
-// missing or wrong.
+// missing or wrong (an actual date before the contract date too).
 TDailyFineInput ValidatedInput(const TDailyFineInputs &in);
 
 // ---- Calculation file ----
@@ -93,5 +94,19 @@ struct TDocumentContext
 using TVariables = QList<QPair<QString, QString>>;
 TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &calc, const TDailyFineResult &result,
                              const TDocumentContext &context);
+
+// A table the template repeats rows for (SCAN): a row per line, a text per field.
+struct TDocumentTable
+{
+    QString name;
+    QStringList fields;
+    QList<QStringList> rows;
+};
+// "OneRate": one row when every day counts at the key rate (the rows of the single
+// rate), none otherwise. "Parts": a row per stretch at its own rate when a cap bit.
+// "Limit": one row when the five-per-cent limit gave the penalty. "ObjectLine": one
+// row when the object is known.
+QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
+                                     const TDailyFineResult &result, const TDocumentContext &context);
 
 } // namespace tv::dailyfine

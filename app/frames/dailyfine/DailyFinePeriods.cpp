@@ -1,6 +1,7 @@
 #include "frames/dailyfine/DailyFinePeriods.h"
 
 #include "core/BoundedJson.h"
+#include "services/APPCalcFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -170,6 +171,64 @@ std::optional<QList<TExcludedPeriod>> DecodeExcludedPeriods(const QString &json)
         result.push_back(p);
     }
     return result;
+}
+
+QList<TRateCap> DefaultRateCaps()
+{
+    return {{QDate(2022, 2, 25), QDate(2023, 6, 30), Money::fromRaw(95000),
+             QStringLiteral("постановление Правительства РФ от 26.03.2022 № 479")},
+            {QDate(2023, 7, 1), QDate(2025, 12, 31), Money::fromRaw(75000),
+             QStringLiteral("постановление Правительства РФ от 18.03.2024 № 326")}};
+}
+
+QString EncodeRateCaps(const QList<TRateCap> &caps)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const TRateCap &c : caps) {
+        nlohmann::ordered_json row;
+        row["start"] = PeriodDate(c.start);
+        row["finish"] = PeriodDate(c.finish);
+        row["rate"] = tv::EncodeCalcMoney(c.rate).toStdString();
+        row["decree"] = c.decree.toStdString();
+        list.push_back(std::move(row));
+    }
+    return QString::fromStdString(list.dump(-1, ' ', true));
+}
+
+std::optional<QList<TRateCap>> DecodeRateCaps(const QString &json)
+{
+    nlohmann::json list;
+    try {
+        list = tv::ParseJsonBounded(json.toStdString(), kLimits);
+    } catch (const std::exception &) {
+        return std::nullopt; // not a list: the caller keeps the defaults
+    }
+    if (!list.is_array())
+        return std::nullopt;
+    QList<TRateCap> caps;
+    for (const nlohmann::json &row : list) {
+        if (!row.is_object())
+            return std::nullopt;
+        const auto start = row.find("start");
+        const auto finish = row.find("finish");
+        const auto rate = row.find("rate");
+        const auto decree = row.find("decree");
+        if (start == row.end() || finish == row.end() || rate == row.end() || !rate->is_string())
+            return std::nullopt;
+        TRateCap c;
+        const auto s = PeriodDateFrom(*start);
+        const auto f = PeriodDateFrom(*finish);
+        const auto r = tv::DecodeCalcMoney(QString::fromStdString(rate->get<std::string>()));
+        if (!s || !f || !r)
+            return std::nullopt;
+        c.start = *s;
+        c.finish = *f;
+        c.rate = *r;
+        if (decree != row.end() && decree->is_string())
+            c.decree = QString::fromStdString(decree->get<std::string>());
+        caps.push_back(c);
+    }
+    return caps;
 }
 
 } // namespace tv::dailyfine

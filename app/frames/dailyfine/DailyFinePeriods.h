@@ -32,4 +32,24 @@ QString EncodeExcludedPeriods(const QList<TExcludedPeriod> &periods);
 // row without readable dates, beyond the size limits).
 std::optional<QList<TExcludedPeriod>> DecodeExcludedPeriods(const QString &json);
 
+// A window of days in which the rate of the penalty may not exceed a cap (a
+// government decree fixes the window and the cap).
+struct TRateCap
+{
+    QDate start;    // first day of the window
+    QDate finish;   // last day of the window
+    tv::Money rate; // the cap, per cent a year
+    QString decree; // the decree, as the document names it
+    bool operator==(const TRateCap &) const = default;
+};
+
+// Decree No. 479 (25.02.2022–30.06.2023, 9,5 %) and decree No. 326 (01.07.2023–31.12.2025, 7,5 %).
+QList<TRateCap> DefaultRateCaps();
+
+// The caps as JSON text: an array of {"start": "yyyyMMdd", "finish": "yyyyMMdd",
+// "rate": number text, "decree": text}. ASCII only.
+QString EncodeRateCaps(const QList<TRateCap> &caps);
+// nullopt for text that is no such list.
+std::optional<QList<TRateCap>> DecodeRateCaps(const QString &json);
+
 } // namespace tv::dailyfine

@@ -552,7 +552,8 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
                                       "CALC_COURTBYDEVNAME",
                                       "CALC_COURTBYOBJNAME",
                                       "CALC_PERCLIMIT",
-                                      "CALC_JSONPERIODS"};
+                                      "CALC_JSONPERIODS",
+                                      "CALC_RATECAPS"};
         EXPECT_EQ(names, expected);
         EXPECT_EQ(values["CALC_DGSUM"], QStringLiteral("5459694.12"));
         EXPECT_EQ(values["CALC_KEYRATE"], QStringLiteral("20"));
@@ -594,7 +595,8 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
     Online(server);
     auto f = NewFrame();
     EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
-    EXPECT_TRUE(f->edKeyRate->isReadOnly());
+    // fetched, and still open to the rate the court will apply
+    EXPECT_FALSE(f->edKeyRate->isReadOnly());
     EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("(получена с сайта ЦБ РФ ")));
 
     // typing a date asks nothing until the user is done with it
@@ -634,7 +636,6 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
         server.rateReply = row.reply;
         SetService(kKeyRateUrl, row.reset ? server.ResetBase() : server.Base());
         f->SaveCalc();
-        f->edKeyRate->setReadOnly(true);
         f->edKeyRate->setText(QStringLiteral("8,75"));
         day = day.addDays(1);
         f->dtPeriodFinish->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
@@ -750,6 +751,7 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
         {"2000000,01", "13", "31.07.2023", "31.08.2023"},  {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
     };
     const QList<TExcludedPeriod> excluded = DefaultPeriods();
+    const QList<TRateCap> caps = DefaultRateCaps();
     for (const Row &row : rows) {
         for (int status : {0, 1}) {
             SCOPED_TRACE(std::string(row.contract) + " " + row.actual + " status " + std::to_string(status));
@@ -759,18 +761,27 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
             f->dtPeriodFinish->setDate(d(row.actual));
             f->cbLawStatus->setCurrentIndex(status);
 
+            // each day at the lesser of the key rate and the caps of that day
             qint64 days = 0;
+            __int128 rateSum = 0; // ten-thousandths of a per cent, summed over the days
+            const qint64 key = tv::Money::parse(row.rate)->raw();
             for (QDate day = d(row.contract).addDays(1); day <= d(row.actual); day = day.addDays(1)) {
                 bool out = false;
                 for (const TExcludedPeriod &p : excluded)
                     out = out || (day >= p.start && day <= p.finish);
-                days += out ? 0 : 1;
+                if (out)
+                    continue;
+                ++days;
+                qint64 rate = key;
+                for (const TRateCap &c : caps)
+                    if (day >= c.start && day <= c.finish)
+                        rate = std::min<qint64>(rate, c.rate.raw());
+                rateSum += rate;
             }
             const __int128 kopecks = tv::Money::parse(row.price)->raw() / 100;
-            const __int128 rate = tv::Money::parse(row.rate)->raw(); // ten-thousandths of a per cent
             const __int128 divisor = status == 0 ? 300 : 150;
-            // kopecks × days × rate% / divisor / 100, rounded half up
-            const __int128 num = kopecks * days * rate;
+            // kopecks × Σ rate% / divisor / 100, rounded half up
+            const __int128 num = kopecks * rateSum;
             const __int128 den = divisor * 100 * 10000;
             const qint64 fine = qint64((2 * num + den) / (2 * den));
             EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QString::number(days));
@@ -945,4 +956,147 @@ TEST_F(DailyFineFrameTest, InputsShownAreTheInputsRead)
     EXPECT_TRUE(f->rdCourtByObj->isChecked());
     EXPECT_FALSE(f->pnlOrgData->isHidden());
     EXPECT_TRUE(f->pnlPersonData->isHidden());
+}
+
+// The caps of the decrees in the document: each part with its days, rate, sum and
+// decree, then the whole; with no cap biting the single-rate rows as before.
+TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->dgSum->setText(QStringLiteral("5000000"));
+    f->edKeyRate->setText(QStringLiteral("16"));
+    f->dtPeriodStart->setDate(d("30.06.2023"));
+    f->dtPeriodFinish->setDate(d("15.01.2026"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    QString doc = Doc(*f);
+    for (const char *text :
+         {"Часть периода просрочки с 01.07.2023 по 21.03.2024, дней: 265",
+          "ставка 7,5 % годовых (не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326); в день: "
+          "7,5 * 1/150 = 0,05; 5 000 000,00 × 265 × 0,05 / 100 = 662 500,00",
+          "Часть периода просрочки с 01.01.2026 по 15.01.2026, дней: 15",
+          "ставка 16 % годовых (ключевая ставка ЦБ РФ); в день: 16 * 1/150 = 0,106666666666667; 5 000 000,00 × "
+          "15 × 0,106666666666667 / 100 = 80 000,00",
+          "Размер неустойки, руб.\n742 500,00", "составляет 742 500,00 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("Ставка неустойки в день"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("1 493 333,33")));
+
+    // the 5 % limit: both figures and a word of it
+    f->chbFivePercentLimit->setChecked(true);
+    f->GetCalcActions()->Run();
+    doc = Doc(*f);
+    for (const char *text :
+         {"Неустойка без ограничения, руб.\n742 500,00", "Ограничение: не более 5% от цены договора, руб.\n250 000,00",
+          "Размер неустойки, руб.\n250 000,00",
+          "Неустойка ограничена 5% от цены договора: 250 000,00 руб. вместо 742 500,00 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+
+    // no cap bites: the rows of one rate, no parts, no limit
+    f->chbFivePercentLimit->setChecked(false);
+    f->dtPeriodStart->setDate(d("31.12.2025"));
+    f->dtPeriodFinish->setDate(d("31.03.2026"));
+    f->GetCalcActions()->Run();
+    doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ставка неустойки в день, %\n16 * 1/150 = 0,106666666666667")))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет\n5 000 000,00 × 90 × 0,106666666666667 / 100")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Размер неустойки, руб.\n480 000,00")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("Часть периода")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("без ограничения")));
+}
+
+TEST_F(DailyFineFrameTest, RateCapsListEditsAndRestores)
+{
+    auto f = NewFrame();
+    EXPECT_EQ(f->RateCaps(), DefaultRateCaps());
+    EXPECT_EQ(f->grdRateCaps->item(0, 2)->text(), QStringLiteral("9,5"));
+    Fill(*f);
+    f->SaveCalc();
+    FDialogAnswer = FDir.filePath(QStringLiteral("caps.tvx"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_FALSE(f->IsModified());
+    f->grdRateCaps->item(1, 1)->setData(Qt::EditRole, d("31.01.2026"));
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_EQ(f->RateCaps().at(1).finish, d("31.01.2026"));
+    f->actAddCap->trigger();
+    EXPECT_EQ(f->RateCaps().size(), 3);
+    FAnswer = QMessageBox::Yes;
+    f->grdRateCaps->setCurrentCell(2, 0);
+    f->actDelCap->trigger();
+    EXPECT_EQ(f->RateCaps().size(), 2);
+    f->GetCalcActions()->Save();
+    // stored under its own key and read back
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    EXPECT_EQ(g->RateCaps(), f->RateCaps());
+    g->actClearCaps->trigger();
+    EXPECT_EQ(g->RateCaps(), DefaultRateCaps());
+    EXPECT_TRUE(g->IsModified());
+}
+
+TEST_F(DailyFineFrameTest, TypedKeyRateIsKeptSavedAndMarksModified)
+{
+    TLookupServer server;
+    Online(server);
+    server.rateCell = "16,00";
+    auto f = NewFrame();
+    ASSERT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    FDialogAnswer = FDir.filePath(QStringLiteral("rate.tvx"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_FALSE(f->IsModified());
+    f->edKeyRate->selectAll();
+    Type(f->edKeyRate, QStringLiteral("21"));
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("21"));
+    EXPECT_TRUE(f->IsModified());
+    f->GetCalcActions()->Save();
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    EXPECT_EQ(g->edKeyRate->text(), QStringLiteral("21"));
+}
+
+// With no court service the court is typed on the page «Суды»: its first line is the
+// court's name, the lines after it its address.
+TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->rdCourtByDev->click();
+    f->memCourtByDevData->setPlainText(
+        QStringLiteral("Никулинский районный суд г. Москвы\n119192, г. Москва,\nул. Мосфильмовская, д. 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("119192, г. Москва, ул. Мосфильмовская, д. 2"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Суд\nНикулинский районный суд г. Москвы"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Адрес суда\n119192, г. Москва, ул. Мосфильмовская, д. 2")));
+}
+
+TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->dtPeriodStart->setDate(d("11.05.2024"));
+    f->dtPeriodFinish->setDate(d("01.05.2024"));
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2024) раньше даты "
+                                                     "передачи квартиры по договору (11.05.2024)."));
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    FMessages.clear();
+
+    f->dtPeriodFinish->setDate(d("01.06.2024"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_TRUE(
+        Doc(*f).contains(QStringLiteral("Объект долевого строительства: ЖК «Берег», корпус 1, адрес: г. Москва, "
+                                        "ул. Лесная, д. 5; дата завершения строительства: 10.03.2023.")))
+        << Doc(*f).toStdString();
+    // no object: no line at all
+    f->edObjAddress->setEditText(QString());
+    f->GetCalcActions()->Run();
+    EXPECT_FALSE(Doc(*f).contains(QStringLiteral("Объект долевого строительства"))) << Doc(*f).toStdString();
+    EXPECT_FALSE(Doc(*f).contains(QStringLiteral(", адрес: ;")));
 }

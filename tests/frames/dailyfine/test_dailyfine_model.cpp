@@ -75,13 +75,16 @@ TEST(DailyFineInputs, ValidationNamesTheField)
         {[](TDailyFineInputs &in) { in.Price = QStringLiteral("много"); }, "Цена договора указана неверно: «много»."},
         {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1 000,00,5"); },
          "Цена договора указана неверно: «1 000,00,5»."},
-        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,5%"); },
-         "Ключевая ставка указана неверно: «7,5%»."},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,5%"); }, "Ключевая ставка указана неверно: «7,5%»."},
         {[](TDailyFineInputs &in) { in.ContractDate = QDate(); }, "Не указана дата передачи квартиры по договору."},
         {[](TDailyFineInputs &in) { in.ActualDate = QDate(); }, "Не указана дата фактической передачи квартиры."},
-        {[](TDailyFineInputs &in) { in.Periods.append({true, d("05.02.2021"), d("04.02.2021")}); },
+        {[](TDailyFineInputs &in) {
+             in.Periods.append({true, d("05.02.2021"), d("04.02.2021")});
+         },
          "Исключаемый период в строке 4: дата окончания (04.02.2021) раньше даты начала (05.02.2021)."},
-        {[](TDailyFineInputs &in) { in.Periods = {{true, QDate(), d("04.02.2021")}}; },
+        {[](TDailyFineInputs &in) {
+             in.Periods = {{true, QDate(), d("04.02.2021")}};
+         },
          "Исключаемый период в строке 1: не указана дата начала периода."},
     };
     for (const Row &row : rows) {
@@ -175,14 +178,33 @@ TEST_F(DailyFineFileTest, RoundTripKeepsEveryInput)
 
 TEST_F(DailyFineFileTest, FileKeysInTheirOrder)
 {
-    const QStringList expected = {
-        "CALC_DGSUM",           "CALC_KEYRATE",          "CALC_PERIODOPT",        "CALC_PERIODSTART",
-        "CALC_PERIODFINISH",    "CALC_EXCLMODE",         "CALC_PERIODSTARTEXCL",  "CALC_PERIODFINISHEXCL",
-        "CALC_PERIODSTARTEXCL2", "CALC_PERIODFINISHEXCL2", "CALC_LAWSTATUS",        "CALC_ORGTITLE",
-        "CALC_PAYERLASTNAME",   "CALC_PAYERFIRSTNAME",   "CALC_PAYERMIDDLENAME",  "CALC_PAYERADDRESS",
-        "CALC_DEVTITLE",        "CALC_OBJADDRESS",       "CALC_COURTBYPAYER",     "CALC_COURTBYDEV",
-        "CALC_COURTBYOBJ",      "CALC_COURTBYPAYERNAME", "CALC_COURTBYDEVNAME",   "CALC_COURTBYOBJNAME",
-        "CALC_PERCLIMIT",       "CALC_JSONPERIODS"};
+    const QStringList expected = {"CALC_DGSUM",
+                                  "CALC_KEYRATE",
+                                  "CALC_PERIODOPT",
+                                  "CALC_PERIODSTART",
+                                  "CALC_PERIODFINISH",
+                                  "CALC_EXCLMODE",
+                                  "CALC_PERIODSTARTEXCL",
+                                  "CALC_PERIODFINISHEXCL",
+                                  "CALC_PERIODSTARTEXCL2",
+                                  "CALC_PERIODFINISHEXCL2",
+                                  "CALC_LAWSTATUS",
+                                  "CALC_ORGTITLE",
+                                  "CALC_PAYERLASTNAME",
+                                  "CALC_PAYERFIRSTNAME",
+                                  "CALC_PAYERMIDDLENAME",
+                                  "CALC_PAYERADDRESS",
+                                  "CALC_DEVTITLE",
+                                  "CALC_OBJADDRESS",
+                                  "CALC_COURTBYPAYER",
+                                  "CALC_COURTBYDEV",
+                                  "CALC_COURTBYOBJ",
+                                  "CALC_COURTBYPAYERNAME",
+                                  "CALC_COURTBYDEVNAME",
+                                  "CALC_COURTBYOBJNAME",
+                                  "CALC_PERCLIMIT",
+                                  "CALC_JSONPERIODS",
+                                  "CALC_RATECAPS"};
     EXPECT_EQ(FileKeys(), expected);
     // the stored forms
     TCalcParams params;
@@ -202,7 +224,8 @@ TEST_F(DailyFineFileTest, FileKeysInTheirOrder)
 // A file written by the program before the inputs had a model of their own.
 TEST_F(DailyFineFileTest, FileOfTheEarlierProgramReadsAsBefore)
 {
-    const TCalcFileContent file = TCalcFile::Read(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"));
+    const TCalcFileContent file =
+        TCalcFile::Read(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"));
     EXPECT_EQ(ReadInputs(file), Filled());
     ASSERT_TRUE(file.PreviewContent.has_value());
 }
@@ -225,10 +248,11 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
     in.FivePercentLimit = false;
     TDocumentContext context;
     context.payerShortTP = QStringLiteral("Ивановым И.И.");
-    context.developer = TDevRecordData{1, QStringLiteral("ООО \"СЗ Северный берег\" "), QStringLiteral("ИНН 7701234567 "),
-                                       QStringLiteral("ОГРН 1027700000001"), QStringLiteral("г. Москва, ул. Тверская, д. 1")};
-    context.object = TObjRecordData{10, 1, QStringLiteral("ЖК «Берег», корпус 1"), QStringLiteral("г. Москва, ул. Лесная, д. 5"),
-                                    d("10.03.2023")};
+    context.developer =
+        TDevRecordData{1, QStringLiteral("ООО \"СЗ Северный берег\" "), QStringLiteral("ИНН 7701234567 "),
+                       QStringLiteral("ОГРН 1027700000001"), QStringLiteral("г. Москва, ул. Тверская, д. 1")};
+    context.object = TObjRecordData{10, 1, QStringLiteral("ЖК «Берег», корпус 1"),
+                                    QStringLiteral("г. Москва, ул. Лесная, д. 5"), d("10.03.2023")};
     const TDailyFineInput calc = ValidatedInput(in);
     const TVariables vars = DocumentVariables(in, calc, CalculateFine(calc), context);
     // 01.01.2026 to 04.08.2027: 581 days; 5 459 694,12 × 581 × 16/150 % = 3 383 554,44
@@ -301,7 +325,7 @@ TEST(DailyFineDocument, CourtTextsSplitIntoNameAndAddress)
         {"Тверской районный суд\nМосква, ул. Цветной бульвар, 25А", "Тверской районный суд",
          "Москва, ул. Цветной бульвар, 25А"},
         {"  Мировой судья участка № 5  \n\n г. Москва,\nул. Судебная, 5 ", "Мировой судья участка № 5",
-         "г. Москва,, ул. Судебная, 5"},
+         "г. Москва, ул. Судебная, 5"},
         {"Тверской районный суд", "Тверской районный суд", ""},
         {"", "", ""},
         {"\n\n", "", ""},
@@ -364,4 +388,3 @@ TEST(ExcludedPeriods, EditedRowsReadTheirCurrentValues)
     ASSERT_EQ(rows->size(), 1);
     EXPECT_EQ(rows->at(0), (TExcludedPeriod{false, QDate(2020, 4, 5), QDate(2021, 1, 1)}));
 }
-
