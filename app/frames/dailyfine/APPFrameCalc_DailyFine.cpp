@@ -11,8 +11,10 @@
 #include "shell/APPMain.h"
 #include "services/APPTemplates.h"
 #include "shell/AppIcons.h"
+#include "shell/BackgroundTask.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
+#include "services/InternetProbe.h"
 #include "services/ReferenceData.h"
 #include "services/Texts.h"
 #include "shell/TWrapButton.h"
@@ -210,12 +212,21 @@ TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(Dai
         chbFivePercentLimit->setChecked(false);
     }
     WireEvents();
+    // the rate of today, asked off the window's thread; its answer leaves the new
+    // calculation unmodified
+    FQuietKeyRate = true;
     KeyRateRefresh();
     FAdressesChanged = false;
+    connect(tv::InternetState(), &tv::TInternetState::changed, this, [this](bool online) { InternetChanged(online); });
 }
 
 TframeCalc_DailyFine::~TframeCalc_DailyFine()
 {
+    // answers still on their way are dropped
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    if (FCourtsCancel)
+        FCourtsCancel->store(true);
     FUpdating = true;
     for (QObject *o : findChildren<QObject *>())
         disconnect(o, nullptr, this, nullptr);
@@ -276,10 +287,17 @@ void TframeCalc_DailyFine::BuildLayout()
         edKeyRate = named(new QLineEdit(main), "edKeyRate");
         edKeyRate->setAlignment(Qt::AlignCenter);
         edKeyRate->setMaximumWidth(150);
+        btKeyRate = named(new QToolButton(main), "btKeyRate");
+        btKeyRate->setText(QStringLiteral("Получить с сайта ЦБ РФ"));
+        btKeyRate->setToolTip(QStringLiteral("Получить ключевую ставку на дату фактической передачи квартиры"));
+        auto *rateRow = new QHBoxLayout;
+        rateRow->addWidget(edKeyRate);
+        rateRow->addWidget(btKeyRate);
+        rateRow->addStretch(1);
         form->addRow(Caption(QStringLiteral("Ключевая ставка (ставка рефинансирования) ЦБ РФ на дату окончания периода "
                                             "просрочки, %"),
                              main, true),
-                     edKeyRate);
+                     rateRow);
         lblKeyRateGetInfo = named(new QLabel(main), "lblKeyRateGetInfo");
         lblKeyRateGetInfo->setWordWrap(true);
         lblKeyRateGetInfo->setStyleSheet(QStringLiteral("color: #505050;"));
@@ -475,22 +493,26 @@ void TframeCalc_DailyFine::WireEvents()
     connect(dtPeriodFinish, &TNullDateEdit::dateChanged, this, input);
     connect(dtPeriodFinish, &TNullDateEdit::dateCommitted, this, [this] { ActualDateCommitted(); });
     // a rate typed by the user is a stored input like the others
-    connect(edKeyRate, &QLineEdit::textEdited, this, input);
+    connect(edKeyRate, &QLineEdit::textEdited, this, [this] {
+        KeyRateTyped();
+        InputChanged();
+    });
+    connect(btKeyRate, &QToolButton::clicked, this, [this] { KeyRateLookup(); });
     connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] {
         if (!FUpdating)
-            InputsChanged();
+            InputEdited();
     });
     for (QPlainTextEdit *m : {memCourtByPayerData, memCourtByDevData, memCourtByObjData})
         connect(m, &QPlainTextEdit::textChanged, this, [this] {
             if (!FUpdating)
-                InputsChanged();
+                InputEdited();
         });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
         if (FUpdating)
             return;
         LawStatusChanged();
         FAdressesChanged = true;
-        InputsChanged();
+        InputEdited();
     });
     for (QLineEdit *e : {edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress})
         connect(e, &QLineEdit::textChanged, this, [this] { PayerChanged(); });
@@ -531,7 +553,7 @@ void TframeCalc_DailyFine::InputChanged()
     if (FUpdating)
         return;
     FAdressesChanged = true;
-    InputsChanged();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::LawStatusChanged()
@@ -548,7 +570,7 @@ void TframeCalc_DailyFine::PayerChanged()
     if (FUpdating)
         return;
     FAdressesChanged = true;
-    InputsChanged();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::ClearFiltersAndReload()
@@ -578,7 +600,7 @@ void TframeCalc_DailyFine::DevTitleChanged()
         UpdateObjCaption();
     }
     FAdressesChanged = true;
-    InputsChanged();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::ObjAddressChanged()
@@ -611,7 +633,7 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     }
     UpdateObjCaption();
     FAdressesChanged = true;
-    InputsChanged();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::ObjAddressEnter()
@@ -623,10 +645,18 @@ void TframeCalc_DailyFine::ObjAddressEnter()
     }
 }
 
+void TframeCalc_DailyFine::InputEdited()
+{
+    // a court answer on its way belongs to the inputs before this edit
+    ++FCourtsGeneration;
+    InputsChanged();
+}
+
 void TframeCalc_DailyFine::ActualDateCommitted()
 {
     if (FUpdating)
         return;
+    FQuietKeyRate = false;
     KeyRateRefresh();
 }
 
@@ -636,7 +666,7 @@ void TframeCalc_DailyFine::CourtClicked(int index)
         return;
     FSelectedCourtIndex = index;
     FCourtChosenByUser = true;
-    InputsChanged();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::PageChanged(int index)
@@ -645,7 +675,7 @@ void TframeCalc_DailyFine::PageChanged(int index)
         return;
     if (index == 3 && FAdressesChanged)
         if (const std::optional<Money> fine = FineForCourts())
-            UpdateCourts(*fine);
+            RefreshCourtsInBackground(*fine);
 }
 
 void TframeCalc_DailyFine::PeriodsEdited()
@@ -653,7 +683,7 @@ void TframeCalc_DailyFine::PeriodsEdited()
     if (FUpdating)
         return;
     FAdressesChanged = true;
-    InputsChanged();
+    InputEdited();
 }
 
 // ---- Captions ----------------------------------------------------------------------
@@ -945,13 +975,119 @@ void TframeCalc_DailyFine::UpdateDelEnabled()
 
 // ---- Key rate ----------------------------------------------------------------------
 
+namespace {
+
+// Asked on the look-up's own thread: the state follows the answer.
+TInternetCheck ProbeOf(const QString &probe)
+{
+    return [probe] {
+        const bool online = tv::ProbeInternet(probe);
+        tv::InternetState()->Set(online);
+        return online;
+    };
+}
+
+TKeyRateResult FetchKeyRateOffThread(const TLookupSetup &setup, const QDate &actual)
+{
+    THttpClient client;
+    client.SetConnectTimeout(setup.connectTimeout);
+    client.SetTotalTimeout(setup.totalTimeout);
+    return FetchKeyRate(client, setup.base, actual, ProbeOf(setup.probe));
+}
+
+// The courts of the three addresses in order; stops at the first that could not be asked.
+QList<TCourtResult> LookupCourtsOffThread(const TLookupSetup &setup, const std::array<QString, 3> &addresses)
+{
+    THttpClient client;
+    client.SetConnectTimeout(setup.connectTimeout);
+    client.SetTotalTimeout(setup.totalTimeout);
+    const TInternetCheck online = ProbeOf(setup.probe);
+    QList<TCourtResult> results;
+    for (const QString &address : addresses) {
+        TCourtResult r;
+        if (address.isEmpty())
+            r.state = TLookupState::NotFound;
+        else
+            r = LookupCourt(client, setup.base, address, online);
+        results << r;
+        if (r.state != TLookupState::Done && r.state != TLookupState::NotFound)
+            break;
+    }
+    return results;
+}
+
+} // namespace
+
 void TframeCalc_DailyFine::KeyRateRefresh()
 {
-    const QString base = tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl));
-    const TKeyRateResult r = FetchKeyRate(Client(), base, dtPeriodFinish->date(), [] { return tv::CheckInternet(); });
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    const int generation = ++FKeyRateGeneration;
+    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
+    const QDate actual = dtPeriodFinish->date();
+    lblKeyRateGetInfo->setText(QStringLiteral("Получение ключевой ставки ЦБ РФ…"));
+    FKeyRateCancel = tv::RunInBackground<TKeyRateResult>(
+        this, [setup, actual] { return FetchKeyRateOffThread(setup, actual); },
+        [this, generation](TKeyRateResult r) {
+            // a rate typed, a date changed or a file opened since: the answer is too late
+            if (generation == FKeyRateGeneration)
+                ShowKeyRate(r);
+        },
+        [this, generation](const QString &error) {
+            if (generation == FKeyRateGeneration)
+                lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + error + QLatin1Char(')'));
+        });
+}
+
+void TframeCalc_DailyFine::KeyRateLookup()
+{
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    const int generation = ++FKeyRateGeneration;
+    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
+    const QDate actual = dtPeriodFinish->date();
+    std::optional<TKeyRateResult> r;
+    try {
+        r = tv::RunWithWait<TKeyRateResult>(this, QStringLiteral("Получение ключевой ставки ЦБ РФ…"),
+                                            [setup, actual] { return FetchKeyRateOffThread(setup, actual); });
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+        return;
+    }
+    if (r && generation == FKeyRateGeneration)
+        ShowKeyRate(*r);
+}
+
+void TframeCalc_DailyFine::KeyRateTyped()
+{
+    // the user's figure wins over an answer still on its way
+    ++FKeyRateGeneration;
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    FKeyRateWaitsForInternet = false;
+    lblKeyRateGetInfo->setText(QStringLiteral("Указана вручную"));
+}
+
+TLookupSetup TframeCalc_DailyFine::LookupSetup(const QString &base)
+{
+    TLookupSetup setup;
+    setup.base = base;
+    setup.probe = tv::InternetProbeAddress();
+    setup.connectTimeout = Client().ConnectTimeout();
+    setup.totalTimeout = Client().TotalTimeout();
+    return setup;
+}
+
+void TframeCalc_DailyFine::ShowKeyRate(const TKeyRateResult &r)
+{
+    FKeyRateWaitsForInternet = false;
     switch (r.state) {
     case TLookupState::NoInternet:
-    case TLookupState::NotConfigured: lblKeyRateGetInfo->setText(kNoInternetRate); return;
+    case TLookupState::NotConfigured:
+        // the rate is asked again as soon as the internet is back
+        FKeyRateWaitsForInternet = r.state == TLookupState::NoInternet;
+        lblKeyRateGetInfo->setText(kNoInternetRate);
+        return;
     case TLookupState::Done: {
         const QScopedValueRollback<bool> guard(FUpdating, true);
         edKeyRate->setText(tv::MoneyEditText(r.rate));
@@ -968,10 +1104,20 @@ void TframeCalc_DailyFine::KeyRateRefresh()
         lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + r.error + QLatin1Char(')'));
         break;
     }
-    if (FUpdating)
+    if (std::exchange(FQuietKeyRate, false))
         return;
     FAdressesChanged = true;
     InputsChanged();
+}
+
+void TframeCalc_DailyFine::InternetChanged(bool online)
+{
+    if (online && FKeyRateWaitsForInternet)
+        KeyRateRefresh();
+    if (!online && FCourtsCancel == nullptr && FAdressesChanged)
+        lblNoInternetForAutoCourt->setText(kNoInternetCourts);
+    else if (online && lblNoInternetForAutoCourt->text() == kNoInternetCourts)
+        lblNoInternetForAutoCourt->clear();
 }
 
 // ---- Courts ------------------------------------------------------------------------
@@ -1004,50 +1150,109 @@ std::optional<Money> TframeCalc_DailyFine::FineForCourts()
     }
 }
 
-void TframeCalc_DailyFine::UpdateCourts(Money fine)
+std::array<QString, 3> TframeCalc_DailyFine::CourtAddresses() const
 {
+    const std::optional<TDevRecordData> dev = CurrentDeveloper();
+    const std::optional<TObjRecordData> obj = CurrentObject();
+    return {edPayerAddress->text().trimmed(), dev ? dev->address : QString(), obj ? obj->address : QString()};
+}
+
+void TframeCalc_DailyFine::CancelCourts()
+{
+    ++FCourtsGeneration;
+    if (FCourtsCancel)
+        FCourtsCancel->store(true);
+    FCourtsCancel.reset();
+}
+
+bool TframeCalc_DailyFine::UpdateCourts(Money fine)
+{
+    CancelCourts();
+    lblNoInternetForAutoCourt->clear();
+    const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
+    if (base.isEmpty()) {
+        lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
+        return true;
+    }
+    if (!FAdressesChanged)
+        return true;
+    const TLookupSetup setup = LookupSetup(base);
+    const std::array<QString, 3> addresses = CourtAddresses();
+    std::optional<QList<TCourtResult>> results;
+    try {
+        results =
+            tv::RunWithWait<QList<TCourtResult>>(this, QStringLiteral("Поиск судов по адресам…"), [setup, addresses] {
+                return LookupCourtsOffThread(setup, addresses);
+            });
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+        return false;
+    }
+    if (!results)
+        return false; // «Отмена»: everything stays as it was
+    ShowCourts(*results, addresses, fine);
+    return true;
+}
+
+void TframeCalc_DailyFine::RefreshCourtsInBackground(Money fine)
+{
+    CancelCourts();
     lblNoInternetForAutoCourt->clear();
     const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
     if (base.isEmpty()) {
         lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
         return;
     }
-    if (!FAdressesChanged)
-        return;
-    ShowWaitInfo(QStringLiteral("Обновляем данные по судам..."));
-    const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    const QString addresses[3] = {edPayerAddress->text().trimmed(), dev ? dev->address : QString(),
-                                  obj ? obj->address : QString()};
+    const TLookupSetup setup = LookupSetup(base);
+    const std::array<QString, 3> addresses = CourtAddresses();
+    const int generation = FCourtsGeneration;
+    lblNoInternetForAutoCourt->setText(QStringLiteral("Обновляем данные по судам…"));
+    FCourtsCancel = tv::RunInBackground<QList<TCourtResult>>(
+        this, [setup, addresses] { return LookupCourtsOffThread(setup, addresses); },
+        [this, generation, addresses, fine](QList<TCourtResult> results) {
+            // an input changed since: the answer belongs to other addresses or another penalty
+            if (generation != FCourtsGeneration)
+                return;
+            FCourtsCancel.reset();
+            ShowCourts(results, addresses, fine);
+        },
+        [this, generation](const QString &error) {
+            if (generation != FCourtsGeneration)
+                return;
+            FCourtsCancel.reset();
+            lblNoInternetForAutoCourt->setText(
+                QStringLiteral("Сервис автоопределения суда не ответил (%1). Укажите суд вручную").arg(error));
+        });
+}
+
+void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses,
+                                      Money fine)
+{
+    const TDailyFineInputs before = Inputs();
+    lblNoInternetForAutoCourt->clear();
     QStringList notFound;
-    bool complete = true;
-    for (int i = 0; i < 3 && complete; ++i) {
-        TCourtResult r;
-        if (addresses[i].isEmpty())
-            r.state = TLookupState::NotFound;
-        else
-            r = LookupCourt(Client(), base, addresses[i], [] { return tv::CheckInternet(); });
+    bool complete = results.size() == 3;
+    for (int i = 0; i < int(results.size()); ++i) {
+        const TCourtResult &r = results[i];
         switch (r.state) {
         case TLookupState::Done: {
             FCourts[i] = r.court;
             const QString title = GetCourtTitle(r.court, fine);
             const QString address = GetCourtAddress(r.court, fine);
-            SetCourtMemo(i, QString());
             if (!title.isEmpty() && !address.isEmpty()) {
                 SetCourtMemo(i, JoinCourtText(title, address));
-                if (!FCourtChosenByUser) {
+                if (!FCourtChosenByUser)
                     SelectCourt(i);
-                    InputsChanged();
-                }
             } else {
+                SetCourtMemo(i, QString());
                 notFound << QString::fromUtf8(kCourtWhere[i]);
             }
             break;
         }
         case TLookupState::NotFound:
-            // the memo is the user's text: it stays; the document gets no court from here
+            // the memo is the user's text: it stays
             FCourts[i] = TCourtData();
-            if (!addresses[i].isEmpty())
+            if (!addresses[size_t(i)].isEmpty())
                 notFound << QString::fromUtf8(kCourtWhere[i]);
             break;
         case TLookupState::NoInternet:
@@ -1068,11 +1273,15 @@ void TframeCalc_DailyFine::UpdateCourts(Money fine)
             lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не найден по адресу: ") +
                                                notFound.join(QStringLiteral(", ")));
     }
-    HideWaitInfo();
+    // the court texts are inputs of the document
+    const TDailyFineInputs after = Inputs();
+    if (after.SelectedCourt != before.SelectedCourt || after.CourtTexts != before.CourtTexts)
+        InputsChanged();
 }
 
 void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
 {
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     CourtMemo(index)->setPlainText(text);
 }
 
@@ -1080,6 +1289,14 @@ void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
 
 void TframeCalc_DailyFine::ResetParams()
 {
+    // a look-up still on its way must not overwrite what the file holds
+    ++FKeyRateGeneration;
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    FKeyRateWaitsForInternet = false;
+    FQuietKeyRate = false;
+    lblKeyRateGetInfo->clear();
+    CancelCourts();
     const QScopedValueRollback<bool> guard(FUpdating, true);
     dgSum->setText(QStringLiteral("0"));
     cbPeriodOpt->setCurrentIndex(0);
@@ -1239,7 +1456,8 @@ void TframeCalc_DailyFine::RunCalc()
         return;
     }
     // the court depends on the penalty: the court itself or its higher court
-    UpdateCourts(result.Fine);
+    if (!UpdateCourts(result.Fine))
+        return;
     in.SelectedCourt = FSelectedCourtIndex;
     for (int i = 0; i < 3; ++i)
         in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();

@@ -18,6 +18,8 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -68,10 +70,17 @@ public:
     void LoadHbDevData();
     void LoadHbObjects();
     // Looks up the courts of the three addresses when an input changed since the last
-    // look-up; fine chooses between a court and its higher court.
-    void UpdateCourts(Money fine);
-    // The key-rate handler: asks the central bank's page for the actual date's rate.
+    // look-up, behind the wait window; fine chooses between a court and its higher
+    // court. False after «Отмена» (nothing changed).
+    bool UpdateCourts(Money fine);
+    // The same for a look-up nobody asked for (the page «Суды» shown): the window goes
+    // on, and an answer that comes after an input changed is dropped.
+    void RefreshCourtsInBackground(Money fine);
+    // The key-rate handler: asks the central bank's page for the actual date's rate
+    // off the window's thread; a rate typed meanwhile keeps the answer out.
     void KeyRateRefresh();
+    // The same when the user asks (the button), behind the wait window.
+    void KeyRateLookup();
 
     // The excluded periods as stored text, and back (defaults for text that is no table).
     QString JSONPeriods() const;
@@ -108,6 +117,7 @@ public:
     TNullDateEdit *dtPeriodStartExcl = nullptr, *dtPeriodFinishExcl = nullptr;
     TNullDateEdit *dtPeriodStartExcl2 = nullptr, *dtPeriodFinishExcl2 = nullptr;
     QLineEdit *edKeyRate = nullptr;
+    QToolButton *btKeyRate = nullptr;
     QComboBox *cbPeriodOpt = nullptr;
     QTableWidget *grdPeriods = nullptr;
     QAction *actAddRec = nullptr, *actDelRec = nullptr, *actClear = nullptr;
@@ -147,6 +157,14 @@ private:
     void ObjAddressChanged();
     void ObjAddressEnter();
     void ActualDateCommitted();
+    void InputEdited(); // InputsChanged for the user's edits
+    void KeyRateTyped();
+    void ShowKeyRate(const TKeyRateResult &r);
+    void InternetChanged(bool online);
+    std::array<QString, 3> CourtAddresses() const;
+    void CancelCourts();
+    void ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses, Money fine);
+    TLookupSetup LookupSetup(const QString &base);
     void CourtClicked(int index);
     void PageChanged(int index);
     void PeriodsEdited();
@@ -178,6 +196,15 @@ private:
     bool FCourtChosenByUser = false;
     bool FAdressesChanged = false;
     bool FUpdating = false; // programmatic changes: the change handlers stay quiet
+
+    // Look-ups off the window's thread: an answer counts only for the generation it
+    // was asked in; the flags cancel the requests.
+    int FKeyRateGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> FKeyRateCancel;
+    bool FKeyRateWaitsForInternet = false; // asked again when the internet is back
+    bool FQuietKeyRate = false;            // the first answer of a new frame marks nothing modified
+    int FCourtsGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> FCourtsCancel; // a background court refresh runs
 
     QList<TDevRecordData> FDevs;
     QList<TObjRecordData> FObjs;

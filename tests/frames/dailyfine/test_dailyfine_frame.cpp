@@ -6,12 +6,14 @@
 #include "frames/dailyfine/APPFrameCalc_DailyFine.h"
 
 #include "LookupServer.h"
+#include "StallServers.h"
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
 #include "shell/TDocumentView.h"
 #include "services/APPCalcFile.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
+#include "shell/BackgroundTask.h"
 #include "services/APPTemplates.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
@@ -21,7 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -142,6 +148,7 @@ protected:
         SetService(kKeyRateUrl, server.Base());
     }
 
+    // A new frame, once its first key-rate answer is in.
     std::unique_ptr<TframeCalc_DailyFine> NewFrame()
     {
         auto f = std::make_unique<TframeCalc_DailyFine>();
@@ -149,7 +156,27 @@ protected:
         f->resize(1400, 900);
         f->show();
         QApplication::setActiveWindow(f.get());
+        WaitKeyRate(*f);
         return f;
+    }
+
+    // Lets the window's events run until done() holds (the bound only stops a broken test).
+    static bool WaitUntil(const std::function<bool()> &done)
+    {
+        QDeadlineTimer bound(30000);
+        while (!done() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        return done();
+    }
+    static void WaitKeyRate(TframeCalc_DailyFine &f)
+    {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return f.lblKeyRateGetInfo->text() != QStringLiteral("Получение ключевой ставки ЦБ РФ…"); }));
+    }
+    static void WaitCourts(TframeCalc_DailyFine &f)
+    {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return f.lblNoInternetForAutoCourt->text() != QStringLiteral("Обновляем данные по судам…"); }));
     }
 
     // A natural person, a developer and an object, a price and dates.
@@ -607,6 +634,7 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
     EXPECT_EQ(server.rateRequests, before);
     server.rateCell = "8.75";
     QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+    WaitKeyRate(*f);
     EXPECT_EQ(server.rateRequests, before + 1);
     EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
     {
@@ -640,6 +668,7 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
         day = day.addDays(1);
         f->dtPeriodFinish->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
         QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        WaitKeyRate(*f);
         // the value stays, the user can type one, the frame says why
         EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
         EXPECT_FALSE(f->edKeyRate->isReadOnly());
@@ -662,6 +691,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->dtPeriodFinish->setDate(d("10.01.2026")); // 10 days: 100 000 × 10 × 20/150 % = 1 333,33
 
     f->pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, 3);
     EXPECT_FALSE(f->AddressesChanged());
     EXPECT_EQ(f->memCourtByPayerData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
@@ -682,6 +712,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->rdCourtByPayer->click();
     f->edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 3"));
     f->pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, 9);
     EXPECT_TRUE(f->rdCourtByPayer->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
@@ -713,6 +744,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
         f->pgctrlParams->setCurrentIndex(0);
         f->edPayerAddress->setText(f->edPayerAddress->text() + QLatin1Char(' '));
         f->pgctrlParams->setCurrentIndex(3);
+        WaitCourts(*f);
         EXPECT_EQ(f->memCourtByPayerData->toPlainText(), kept);
         EXPECT_EQ(f->AddressesChanged(), row.keepsChanged);
         EXPECT_TRUE(f->lblNoInternetForAutoCourt->text().startsWith(QString::fromUtf8(row.label)))
@@ -725,6 +757,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->pgctrlParams->setCurrentIndex(0);
     f->edPayerAddress->setText(QStringLiteral("г. Москва"));
     f->pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, asked);
     EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
               QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен"));
@@ -1099,4 +1132,176 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
     f->GetCalcActions()->Run();
     EXPECT_FALSE(Doc(*f).contains(QStringLiteral("Объект долевого строительства"))) << Doc(*f).toStdString();
     EXPECT_FALSE(Doc(*f).contains(QStringLiteral(", адрес: ;")));
+}
+
+// ---- Look-ups off the window's thread ----------------------------------------------
+
+namespace {
+
+// Presses «Отмена» of the wait window as soon as it shows.
+struct TCanceller
+{
+    QTimer timer;
+    bool pressed = false;
+    QElapsedTimer sincePress;
+
+    TCanceller()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != QStringLiteral("formWaitCancel"))
+                return;
+            auto *b = w->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+            if (!b)
+                return;
+            timer.stop();
+            pressed = true;
+            sincePress.start();
+            b->click();
+        });
+        timer.start();
+    }
+};
+
+std::unique_ptr<TframeCalc_DailyFine> FrameNotWaiting()
+{
+    auto f = std::make_unique<TframeCalc_DailyFine>();
+    f->SetCalcActionEnabledPropNotify([](TCalcProcType, bool) {});
+    f->resize(1400, 900);
+    f->show();
+    return f;
+}
+
+const QString kAskingRate = QStringLiteral("Получение ключевой ставки ЦБ РФ…");
+
+} // namespace
+
+TEST_F(DailyFineFrameTest, WindowGoesOnWhileTheKeyRateStallsAndCancelLeavesInputs)
+{
+    TLookupServer online;
+    lookuptest::TSilentServer silent;
+    SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
+    SetService(kKeyRateUrl, silent.Base());
+    auto f = FrameNotWaiting();
+    EXPECT_EQ(f->lblKeyRateGetInfo->text(), kAskingRate);
+    // the event loop runs: a timer fires, typing goes on
+    bool fired = false;
+    QTimer::singleShot(10, f.get(), [&] { fired = true; });
+    EXPECT_TRUE(WaitUntil([&] { return fired; }));
+    f->dgSum->selectAll();
+    Type(f->dgSum, QStringLiteral("250000"));
+    EXPECT_EQ(f->dgSum->text(), QStringLiteral("250000"));
+
+    // asked with the button: the wait window, and «Отмена» ends it with the inputs as they were
+    const TDailyFineInputs before = f->Inputs();
+    TCanceller cancel;
+    f->btKeyRate->click();
+    const qint64 afterPress = cancel.sincePress.elapsed();
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(f->Inputs(), before);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    RecordProperty("cancel_to_return_ms", int(afterPress));
+}
+
+TEST_F(DailyFineFrameTest, RunCancelledWhileTheCourtServiceStalls)
+{
+    TLookupServer online;
+    lookuptest::TSilentServer silent;
+    Online(online);
+    auto f = NewFrame();
+    Fill(*f);
+    SetService(kCourtLookupUrl, silent.Base());
+    const TDailyFineInputs before = f->Inputs();
+    TCanceller cancel;
+    f->GetCalcActions()->Run();
+    const qint64 afterPress = cancel.sincePress.elapsed();
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(f->Inputs(), before);
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    EXPECT_TRUE(f->AddressesChanged());
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    RecordProperty("cancel_to_return_ms", int(afterPress));
+}
+
+TEST_F(DailyFineFrameTest, OpeningAFileIsNotDelayedByAStalledKeyRate)
+{
+    TLookupServer online;
+    lookuptest::TGateServer gate;
+    SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
+    SetService(kKeyRateUrl, gate.Base());
+    const QString path = FDir.filePath(QStringLiteral("old.tvx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"), path));
+    auto f = FrameNotWaiting();
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+    // the file opens while the rate of the new frame is still held
+    ASSERT_TRUE(f->LoadFromFile(path));
+    EXPECT_EQ(gate.waiting, 1);
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    EXPECT_FALSE(f->IsModified());
+    // the late answer does not overwrite the file's rate
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return gate.answered == 1 && tv::BackgroundWorksRunning() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    EXPECT_FALSE(f->IsModified());
+    EXPECT_EQ(f->Inputs().Price, QStringLiteral("5459694,12"));
+}
+
+TEST_F(DailyFineFrameTest, LateAnswersNeverOverwriteWhatWasTyped)
+{
+    TLookupServer online;
+    SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
+    {
+        // a key rate typed while the answer is on its way
+        lookuptest::TGateServer gate;
+        SetService(kKeyRateUrl, gate.Base());
+        auto f = FrameNotWaiting();
+        ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+        f->edKeyRate->selectAll();
+        Type(f->edKeyRate, QStringLiteral("21"));
+        gate.Open();
+        ASSERT_TRUE(WaitUntil([&] { return gate.answered == 1 && tv::BackgroundWorksRunning() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("21"));
+        // a new date asks again, and that answer is taken
+        f->dtPeriodFinish->setFocus();
+        f->dtPeriodFinish->selectAll();
+        QTest::keyClicks(f->dtPeriodFinish, QStringLiteral("15.01.2026"));
+        QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        WaitKeyRate(*f);
+        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("12"));
+    }
+    {
+        // courts looked up for the page «Суды» while the payer's address is typed
+        lookuptest::TGateServer gate;
+        SetService(kKeyRateUrl, online.Base());
+        SetService(kCourtLookupUrl, gate.Base());
+        auto f = NewFrame();
+        Fill(*f);
+        f->pgctrlParams->setCurrentIndex(3);
+        ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+        Type(f->edPayerAddress, QStringLiteral(", кв. 3"));
+        EXPECT_TRUE(f->edPayerAddress->text().endsWith(QStringLiteral(", кв. 3")));
+        gate.Open();
+        ASSERT_TRUE(WaitUntil([&] { return gate.answered >= 1 && tv::BackgroundWorksRunning() == 0; }));
+        QCoreApplication::processEvents();
+        for (QPlainTextEdit *m : {f->memCourtByPayerData, f->memCourtByDevData, f->memCourtByObjData})
+            EXPECT_TRUE(m->toPlainText().isEmpty()) << m->toPlainText().toStdString();
+        EXPECT_TRUE(f->AddressesChanged());
+    }
+}
+
+TEST_F(DailyFineFrameTest, KeyRateFollowsTheInternetState)
+{
+    auto f = NewFrame(); // offline
+    EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("Отсутствует интернет подключение")));
+    TLookupServer server;
+    Online(server);
+    tv::InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    tv::InternetState()->Set(true);
+    ASSERT_TRUE(WaitUntil([&] { return server.rateRequests > 0; }));
+    WaitKeyRate(*f);
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
 }

@@ -106,13 +106,12 @@ TEST(RateCaps, HandComputedCasesAgreeWithADayByDayCount)
         // one stretch, all of it capped: the moratorium of 22.03.2024 ends the delay
         {"2023–2024 capped", "2500000", "16", kNaturalPerson, "30.06.2023", "01.04.2024", false, "331250",
          "01.07.2023–21.03.2024 265@7,5=331250 326", true},
-        {"2023–2024 capped, legal entity", "2500000", "16", kLegalEntity, "30.06.2023", "01.04.2024", false,
-         "165625", "", true},
+        {"2023–2024 capped, legal entity", "2500000", "16", kLegalEntity, "30.06.2023", "01.04.2024", false, "165625",
+         "", true},
         // the moratorium of 2020: 33 days
         {"2020", "3000000", "6", kNaturalPerson, "29.02.2020", "30.04.2020", false, "39600",
          "01.03.2020–02.04.2020 33@6=39600", false},
-        {"2020, legal entity, 5 %", "3000000", "6", kLegalEntity, "29.02.2020", "30.04.2020", true, "19800", "",
-         false},
+        {"2020, legal entity, 5 %", "3000000", "6", kLegalEntity, "29.02.2020", "30.04.2020", true, "19800", "", false},
         // 2026, after every cap
         {"2026", "1000000", "16", kLegalEntity, "31.12.2025", "31.03.2026", false, "48000", "", false},
         {"2026, natural person, 5 %", "1000000", "16", kNaturalPerson, "31.12.2025", "31.03.2026", true, "50000", "",
@@ -212,9 +211,10 @@ TEST(RateCaps, StoredFormAndDefaults)
     EXPECT_TRUE(json.contains(QStringLiteral("\"rate\":\"9.5\"")));
     EXPECT_EQ(DecodeRateCaps(json), caps);
     EXPECT_EQ(DecodeRateCaps(EncodeRateCaps({})), QList<TRateCap>());
-    for (const char *text : {"", "not json", "{}", "[1]", "[{\"start\":\"2022\",\"finish\":\"20230630\",\"rate\":\"9.5\"}]",
-                             "[{\"start\":\"20220225\",\"finish\":\"20230630\",\"rate\":9.5}]",
-                             "[{\"start\":\"20220225\",\"finish\":\"20230630\",\"rate\":\"много\"}]"})
+    for (const char *text :
+         {"", "not json", "{}", "[1]", "[{\"start\":\"2022\",\"finish\":\"20230630\",\"rate\":\"9.5\"}]",
+          "[{\"start\":\"20220225\",\"finish\":\"20230630\",\"rate\":9.5}]",
+          "[{\"start\":\"20220225\",\"finish\":\"20230630\",\"rate\":\"много\"}]"})
         EXPECT_FALSE(DecodeRateCaps(QString::fromUtf8(text)).has_value()) << text;
 }
 
