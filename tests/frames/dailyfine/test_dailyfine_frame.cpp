@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -1304,4 +1306,32 @@ TEST_F(DailyFineFrameTest, KeyRateFollowsTheInternetState)
     ASSERT_TRUE(WaitUntil([&] { return server.rateRequests > 0; }));
     WaitKeyRate(*f);
     EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
+}
+
+// At 1366×768 the commands of both lists stay on the page «Основные»: nothing goes
+// behind an overflow button, and the page does not scroll sideways.
+TEST_F(DailyFineFrameTest, ListCommandsFitAtTheSmallestScreen)
+{
+    auto f = NewFrame();
+    // the tab of the main window at 1366×768: the frame gets about 1346×620
+    f->resize(1346, 620);
+    QApplication::processEvents();
+    auto *scroll = qobject_cast<QScrollArea *>(f->pgctrlParams->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    QWidget *viewport = scroll->viewport();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), viewport->width());
+    for (const char *name : {"btAddRec", "btDelRec", "btClear", "btAddCap", "btDelCap", "btClearCaps"}) {
+        SCOPED_TRACE(name);
+        auto *b = f->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisibleTo(f.get()));
+        const QRect r(b->mapTo(viewport, QPoint(0, 0)), b->size());
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.right(), viewport->width());
+        // the whole caption is shown
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    }
+    EXPECT_EQ(f->findChild<QToolButton *>(QStringLiteral("btClear"))->text(),
+              QStringLiteral("Восстановить по-умолчанию"));
 }
