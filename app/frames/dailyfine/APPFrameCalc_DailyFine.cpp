@@ -17,6 +17,7 @@
 #include "services/InternetProbe.h"
 #include "services/ReferenceData.h"
 #include "services/Texts.h"
+#include "services/UserMessages.h"
 #include "shell/TWrapButton.h"
 #include "shell/WaitInfo.h"
 
@@ -754,8 +755,10 @@ void TframeCalc_DailyFine::LoadHbDevData()
     ShowWaitInfo(QStringLiteral("Загружаем данные по застройщикам..."));
     try {
         FDevs = ReadDevelopers(reg->localDb(), FDevFilter);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // the field stays a plain text field; the user learns why it offers nothing
         FDevs.clear();
+        tv::ReportError(QStringLiteral("Не удалось прочитать справочник застройщиков: ") + ExceptionText(e));
     }
     QStringList entries;
     for (const TDevRecordData &d : FDevs)
@@ -774,8 +777,9 @@ void TframeCalc_DailyFine::LoadHbObjects()
     ShowWaitInfo(QStringLiteral("Загружаем данные по объектам строительства..."));
     try {
         FObjs = ReadObjects(reg->localDb(), FObjFilter);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         FObjs.clear();
+        tv::ReportError(QStringLiteral("Не удалось прочитать справочник объектов строительства: ") + ExceptionText(e));
     }
     const QString text = edObjAddress->currentText();
     edObjAddress->clear();
@@ -1236,7 +1240,6 @@ void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const 
         const TCourtResult &r = results[i];
         switch (r.state) {
         case TLookupState::Done: {
-            FCourts[i] = r.court;
             const QString title = GetCourtTitle(r.court, fine);
             const QString address = GetCourtAddress(r.court, fine);
             if (!title.isEmpty() && !address.isEmpty()) {
@@ -1251,7 +1254,6 @@ void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const 
         }
         case TLookupState::NotFound:
             // the memo is the user's text: it stays
-            FCourts[i] = TCourtData();
             if (!addresses[size_t(i)].isEmpty())
                 notFound << QString::fromUtf8(kCourtWhere[i]);
             break;

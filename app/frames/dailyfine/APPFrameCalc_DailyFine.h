@@ -101,7 +101,6 @@ public:
     // The developer and object whose entries equal the fields' texts.
     std::optional<TDevRecordData> CurrentDeveloper() const;
     std::optional<TObjRecordData> CurrentObject() const;
-    const std::array<TCourtData, 3> &Courts() const { return FCourts; }
     int SelectedCourtIndex() const { return FSelectedCourtIndex; }
     bool AddressesChanged() const { return FAdressesChanged; }
     // The HTTP client of the look-ups: the data module's, or the frame's own without one.
@@ -191,7 +190,6 @@ private:
     TDocumentContext DocumentContext(const TDailyFineInputs &in) const;
     void ShowError(const QString &text);
 
-    std::array<TCourtData, 3> FCourts;
     int FSelectedCourtIndex = 0;
     bool FCourtChosenByUser = false;
     bool FAdressesChanged = false;

@@ -245,6 +245,7 @@ QString DailyRateText(const TDailyFineResult &result)
     try {
         return formatGeneral(result.DailyRateNum, result.DailyRateDen, 15);
     } catch (const tv::CalcError &) {
+        // beyond exact range (a rate of absurd size): the nearest double is as good a text
         return QString::number(result.DailyRate, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
     }
 }
