@@ -228,6 +228,9 @@ TEST_F(DailyFineFileTest, FileOfTheEarlierProgramReadsAsBefore)
         TCalcFile::Read(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"));
     EXPECT_EQ(ReadInputs(file), Filled());
     ASSERT_TRUE(file.PreviewContent.has_value());
+    // written before the caps: it computes with the decrees' caps
+    EXPECT_FALSE(file.HasValue(QStringLiteral("CALC_RATECAPS")));
+    EXPECT_EQ(ReadInputs(file).RateCaps, DefaultRateCaps());
 }
 
 TEST_F(DailyFineFileTest, MissingKeysReadAsANewCalculation)
@@ -387,4 +390,56 @@ TEST(ExcludedPeriods, EditedRowsReadTheirCurrentValues)
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1);
     EXPECT_EQ(rows->at(0), (TExcludedPeriod{false, QDate(2020, 4, 5), QDate(2021, 1, 1)}));
+}
+
+TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
+{
+    TDailyFineInputs in;
+    in.Price = QStringLiteral("5000000");
+    in.KeyRate = QStringLiteral("16");
+    in.ContractDate = d("30.06.2023");
+    in.ActualDate = d("15.01.2026");
+    in.FivePercentLimit = true;
+    TDocumentContext context;
+    context.object = TObjRecordData{10, 1, QString(), QStringLiteral("г. Москва, ул. Лесная, д. 5"), QDate()};
+    TDailyFineInput calc = ValidatedInput(in);
+    QList<TDocumentTable> tables = DocumentTables(in, calc, CalculateFine(calc), context);
+    std::map<QString, TDocumentTable> byName;
+    for (const TDocumentTable &t : tables)
+        byName[t.name] = t;
+    EXPECT_TRUE(byName["OneRate"].rows.isEmpty());
+    ASSERT_EQ(byName["Parts"].rows.size(), 2);
+    EXPECT_EQ(byName["Parts"].rows[0],
+              (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
+                           QStringLiteral("не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326"),
+                           QStringLiteral("7,5 * 1/150 = 0,05"),
+                           QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 0,05 / 100 = 662\u00a0500,00"),
+                           QStringLiteral("662\u00a0500,00")}));
+    EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ"));
+    EXPECT_EQ(byName["Parts"].rows[1].at(6), QStringLiteral("80\u00a0000,00"));
+    EXPECT_EQ(byName["Limit"].rows,
+              (QList<QStringList>{{QStringLiteral("742\u00a0500,00"), QStringLiteral("250\u00a0000,00")}}));
+    // an object without a name or a completion date: only what is known
+    EXPECT_EQ(byName["ObjectLine"].rows,
+              (QList<QStringList>{
+                  {QStringLiteral("адрес: г. Москва, ул. Лесная, д. 5; дата завершения строительства: нет данных.")}}));
+
+    // no cap bites, the limit is not reached, no object: one rate, nothing else
+    in.ContractDate = d("31.12.2025");
+    in.ActualDate = d("31.01.2026");
+    context.object.reset();
+    calc = ValidatedInput(in);
+    tables = DocumentTables(in, calc, CalculateFine(calc), context);
+    for (const TDocumentTable &t : tables)
+        byName[t.name] = t;
+    EXPECT_EQ(byName["OneRate"].rows, (QList<QStringList>{{QStringLiteral("31")}}));
+    EXPECT_TRUE(byName["Parts"].rows.isEmpty());
+    EXPECT_TRUE(byName["Limit"].rows.isEmpty());
+    EXPECT_TRUE(byName["ObjectLine"].rows.isEmpty());
+    // an object typed by hand: as typed
+    in.ObjAddress = QStringLiteral("ЖК «Новый», г. Москва");
+    tables = DocumentTables(in, calc, CalculateFine(calc), context);
+    for (const TDocumentTable &t : tables)
+        byName[t.name] = t;
+    EXPECT_EQ(byName["ObjectLine"].rows, (QList<QStringList>{{QStringLiteral("ЖК «Новый», г. Москва.")}}));
 }
