@@ -45,22 +45,6 @@ std::optional<qint64> DecodeCalcInt(const QString &text);
 std::optional<QDate> DecodeCalcDate(const QString &text);
 std::optional<bool> DecodeCalcFlag(const QString &text);
 
-// One excluded period of the late-delivery penalty.
-struct TExcludedPeriod
-{
-    bool used = true;
-    QDate start;
-    QDate finish;
-    bool operator==(const TExcludedPeriod &) const = default;
-};
-
-// The periods as JSON text in the in-memory table storage envelope ({"FDBS": {...}}),
-// rows with fUsed (number 1/0), fStart and fFinish ("yyyyMMdd"). ASCII only.
-QString EncodeExcludedPeriods(const QList<TExcludedPeriod> &periods);
-// Reads that text back; nullopt when it is not such a table (no JSON, no "FDBS", a
-// row without readable dates).
-std::optional<QList<TExcludedPeriod>> DecodeExcludedPeriods(const QString &json);
-
 // ---- Writing ---------------------------------------------------------------------
 
 struct TCalcParam
@@ -79,10 +63,6 @@ public:
     void AddInt(const QString &key, qint64 value) { AddText(key, EncodeCalcInt(value)); }
     void AddDate(const QString &key, const QDate &value) { AddText(key, EncodeCalcDate(value)); }
     void AddFlag(const QString &key, bool value) { AddText(key, EncodeCalcFlag(value)); }
-    void AddPeriods(const QString &key, const QList<TExcludedPeriod> &periods)
-    {
-        AddText(key, EncodeExcludedPeriods(periods));
-    }
 
     const QList<TCalcParam> &Items() const { return FItems; }
     bool IsEmpty() const { return FItems.isEmpty(); }
@@ -119,7 +99,6 @@ public:
     qint64 ReadInt(const QString &key, qint64 def) const;
     QDate ReadDate(const QString &key, const QDate &def) const;
     bool ReadFlag(const QString &key, bool def) const;
-    std::optional<QList<TExcludedPeriod>> ReadPeriods(const QString &key) const;
 };
 
 class TCalcFile

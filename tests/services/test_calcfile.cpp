@@ -135,57 +135,9 @@ TEST(CalcFileValues, DatesFlagsAndPositions)
     EXPECT_FALSE(DecodeCalcInt(QStringLiteral("2.5")).has_value());
 }
 
-TEST(CalcFileValues, ExcludedPeriodsAreEightDigitDatesInTheStorageEnvelope)
-{
-    const QList<TExcludedPeriod> periods = {
-        {true, QDate(2020, 4, 3), QDate(2021, 1, 1)},
-        {false, QDate(2022, 3, 29), QDate(2022, 12, 31)},
-    };
-    const QString json = EncodeExcludedPeriods(periods);
-    EXPECT_TRUE(json.startsWith(QStringLiteral("{\"FDBS\":{\"Version\":")));
-    EXPECT_TRUE(json.contains(QStringLiteral("\"fStart\":\"20200403\"")));
-    EXPECT_TRUE(json.contains(QStringLiteral("\"fFinish\":\"20210101\"")));
-    EXPECT_TRUE(json.contains(QStringLiteral("\"fUsed\":1")));
-    EXPECT_TRUE(json.contains(QStringLiteral("\"fUsed\":0")));
-    for (QChar c : json)
-        ASSERT_LT(c.unicode(), 128) << "not ASCII";
-
-    const auto back = DecodeExcludedPeriods(json);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, periods);
-
-    const auto none = DecodeExcludedPeriods(EncodeExcludedPeriods({}));
-    ASSERT_TRUE(none.has_value());
-    EXPECT_TRUE(none->isEmpty());
-}
-
-TEST(CalcFileValues, TextThatIsNoPeriodTableIsRefused)
-{
-    for (const char *text :
-         {"", "not json", "[]", "{}", "{\"FDBS\":1}",
-          "{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":"
-          "[{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"2020\",\"fFinish\":\"20210101\"}}]}]}}}"})
-        EXPECT_FALSE(DecodeExcludedPeriods(QString::fromUtf8(text)).has_value()) << text;
-}
-
-TEST(CalcFileValues, EditedRowsReadTheirCurrentValues)
-{
-    const QString json =
-        QStringLiteral("{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":["
-                       "{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"20200403\",\"fFinish\":\"20210101\"},"
-                       "\"Current\":{\"fUsed\":0,\"fStart\":\"20200405\",\"fFinish\":\"20210101\"}},"
-                       "{\"RowID\":1,\"RowState\":\"Deleted\",\"Original\":{\"fUsed\":1,\"fStart\":\"20220101\","
-                       "\"fFinish\":\"20220102\"}}"
-                       "]}]}}}");
-    const auto rows = DecodeExcludedPeriods(json);
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 1);
-    EXPECT_EQ(rows->at(0), (TExcludedPeriod{false, QDate(2020, 4, 5), QDate(2021, 1, 1)}));
-}
-
 TEST_F(CalcFileTest, EveryValueFormSurvivesARoundTrip)
 {
-    const QList<TExcludedPeriod> periods = {{true, QDate(2020, 4, 3), QDate(2021, 1, 1)}};
+    const QString periods = QStringLiteral("{\"FDBS\":{\"Version\":15}}");
     TCalcParams p;
     p.AddText(QStringLiteral("CALC_PAYER"), QStringLiteral("О'Брайен Патрик \"младший\""));
     p.AddText(QStringLiteral("CALC_ADDRESS"), QStringLiteral("г. Москва, ул. Ленина, д. 1; кв. 2\nвторая строка"));
@@ -199,7 +151,7 @@ TEST_F(CalcFileTest, EveryValueFormSurvivesARoundTrip)
     p.AddDate(QStringLiteral("CALC_NODATE"), QDate());
     p.AddFlag(QStringLiteral("CALC_ON"), true);
     p.AddFlag(QStringLiteral("CALC_OFF"), false);
-    p.AddPeriods(QStringLiteral("CALC_JSONPERIODS"), periods);
+    p.AddText(QStringLiteral("CALC_JSONPERIODS"), periods);
     const QByteArray doc = QByteArrayLiteral("{\\rtf1\\ansi \\u1044?\\u1086?\\u1082? \\'e4\\par}");
 
     const QString path = Path(QStringLiteral("Расчет.tvx"));
@@ -240,7 +192,7 @@ TEST_F(CalcFileTest, EveryValueFormSurvivesARoundTrip)
     EXPECT_EQ(c.ReadDate(QStringLiteral("CALC_NODATE"), QDate(2000, 1, 1)), QDate(2000, 1, 1));
     EXPECT_TRUE(c.ReadFlag(QStringLiteral("CALC_ON"), false));
     EXPECT_FALSE(c.ReadFlag(QStringLiteral("CALC_OFF"), true));
-    EXPECT_EQ(c.ReadPeriods(QStringLiteral("CALC_JSONPERIODS")), periods);
+    EXPECT_EQ(c.ReadFileParam(QStringLiteral("CALC_JSONPERIODS")), periods);
     // Values of the wrong form fall back to the default.
     EXPECT_DOUBLE_EQ(c.ReadNumber(QStringLiteral("CALC_PAYER"), 3), 3);
     EXPECT_TRUE(c.ReadFlag(QStringLiteral("CALC_PAYER"), true));

@@ -66,7 +66,7 @@ struct TInputs
     int mode;
     QDate start;
     bool limit;
-    QList<tv::TExcludedPeriod> periods;
+    QList<tv::dailyfine::TExcludedPeriod> periods;
     QString document;
     bool operator==(const TInputs &) const = default;
 };
@@ -309,7 +309,7 @@ TEST_F(FrameBaseTest, ARoundTripRestoresEveryInputAndTheDocument)
     EXPECT_EQ(g->cbMode->currentIndex(), 2);
     EXPECT_EQ(g->dtStart->date(), QDate(2022, 1, 12));
     EXPECT_TRUE(g->chbLimit->isChecked());
-    EXPECT_EQ(g->periods, (QList<tv::TExcludedPeriod>{{false, QDate(2021, 2, 3), QDate(2021, 3, 4)}}));
+    EXPECT_EQ(g->periods, (QList<tv::dailyfine::TExcludedPeriod>{{false, QDate(2021, 2, 3), QDate(2021, 3, 4)}}));
     EXPECT_TRUE(g->DocumentView()->toPlainText().startsWith(QStringLiteral("Payer:")));
     EXPECT_EQ(g->FilePath(), path);
     EXPECT_EQ(g->GetCalcTitle(), QStringLiteral("  Тестовый расчет [ saved.tvx ]"));

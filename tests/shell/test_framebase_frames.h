@@ -3,6 +3,7 @@
 // a saving frame with one input of every stored form, and a frame with the states of the
 // upload test (no handlers, states 1 to 6 only).
 
+#include "frames/dailyfine/DailyFinePeriods.h"
 #include "shell/APPFrameBase.h"
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
@@ -87,7 +88,7 @@ public:
             SetCalcActionEnabled(op, true);
     }
 
-    QList<tv::TExcludedPeriod> DefaultPeriods() const
+    QList<tv::dailyfine::TExcludedPeriod> DefaultPeriods() const
     {
         return {{true, QDate(2020, 4, 3), QDate(2021, 1, 1)}, {true, QDate(2022, 3, 29), QDate(2022, 12, 31)}};
     }
@@ -98,7 +99,7 @@ public:
     QComboBox *cbMode = nullptr;
     QDateEdit *dtStart = nullptr;
     QCheckBox *chbLimit = nullptr;
-    QList<tv::TExcludedPeriod> periods;
+    QList<tv::dailyfine::TExcludedPeriod> periods;
 
     int resetCount = 0;
     int extraReads = 0;
@@ -122,7 +123,7 @@ protected:
         p.AddInt(QStringLiteral("CALC_MODE"), cbMode->currentIndex());
         p.AddDate(QStringLiteral("CALC_START"), dtStart->date());
         p.AddFlag(QStringLiteral("CALC_LIMIT"), chbLimit->isChecked());
-        p.AddPeriods(QStringLiteral("CALC_JSONPERIODS"), periods);
+        p.AddText(QStringLiteral("CALC_JSONPERIODS"), tv::dailyfine::EncodeExcludedPeriods(periods));
     }
 
     void ReadExtra(SQLite::Database &) override { ++extraReads; }
@@ -135,7 +136,7 @@ protected:
         cbMode->setCurrentIndex(int(f.ReadInt(QStringLiteral("CALC_MODE"), cbMode->currentIndex())));
         dtStart->setDate(f.ReadDate(QStringLiteral("CALC_START"), dtStart->date()));
         chbLimit->setChecked(f.ReadFlag(QStringLiteral("CALC_LIMIT"), chbLimit->isChecked()));
-        if (auto p = f.ReadPeriods(QStringLiteral("CALC_JSONPERIODS")))
+        if (auto p = tv::dailyfine::DecodeExcludedPeriods(f.ReadFileParam(QStringLiteral("CALC_JSONPERIODS"))))
             periods = *p;
     }
 

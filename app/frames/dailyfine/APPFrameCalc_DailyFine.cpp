@@ -11,9 +11,13 @@
 #include "shell/APPMain.h"
 #include "services/APPTemplates.h"
 #include "shell/AppIcons.h"
+#include "shell/BackgroundTask.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
+#include "services/InternetProbe.h"
 #include "services/ReferenceData.h"
+#include "services/Texts.h"
+#include "services/UserMessages.h"
 #include "shell/TWrapButton.h"
 #include "shell/WaitInfo.h"
 
@@ -32,13 +36,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolBar>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,7 +53,6 @@ namespace {
 
 const QString kSection = QStringLiteral("frameCalc_DailyFine");
 const QString kTemplate = QStringLiteral("tplSimpleFineCalc.rtf");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 const QString kCaption = QStringLiteral("Сообщение");
 
 const QString kNoInternetRate = QStringLiteral(
@@ -80,30 +84,6 @@ TFrameSetup DailyFineSetup()
     return s;
 }
 
-// The non-empty parts joined by commas and closed by a dot; empty when all are empty.
-QString PartyDetails(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &p : parts)
-        if (!p.trimmed().isEmpty())
-            kept << p.trimmed();
-    return kept.isEmpty() ? QString() : kept.join(QStringLiteral(", ")) + QLatin1Char('.');
-}
-
-QString AddressPart(const QString &address)
-{
-    return address.trimmed().isEmpty() ? QString() : QStringLiteral("адрес: ") + address.trimmed();
-}
-
-QString MoneyText(Money m)
-{
-    return QString::fromStdString(m.toPlainString());
-}
-QString Grouped(Money m)
-{
-    return QString::fromStdString(m.format(2));
-}
-
 // Shows the period dates of the grid as dd.MM.yyyy and edits them in a date field.
 class TPeriodDateDelegate : public QStyledItemDelegate
 {
@@ -112,7 +92,7 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
         if (value.metaType().id() == QMetaType::QDate)
-            return value.toDate().isValid() ? value.toDate().toString(kDateFormat) : QString();
+            return tv::DateText(value.toDate());
         return QStyledItemDelegate::displayText(value, locale);
     }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -128,6 +108,76 @@ public:
         model->setData(index, static_cast<TNullDateEdit *>(editor)->date(), Qt::EditRole);
     }
 };
+
+// Dates in the first two columns, the cap in the third (digits and one decimal
+// separator only), the decree as text.
+class TRateCapDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.metaType().id() == QMetaType::QDate)
+            return tv::DateText(value.toDate());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() <= 1)
+            return new TNullDateEdit(parent);
+        auto *e = new QLineEdit(parent);
+        if (index.column() == 2)
+            e->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,3}([,.]\\d{1,4})?")), e));
+        return e;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (index.column() <= 1)
+            static_cast<TNullDateEdit *>(editor)->setDate(index.data(Qt::EditRole).toDate());
+        else
+            static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (index.column() <= 1) {
+            model->setData(index, static_cast<TNullDateEdit *>(editor)->date(), Qt::EditRole);
+            return;
+        }
+        QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+        if (index.column() == 2) {
+            // an unfinished figure keeps the cell as it was
+            const std::optional<Money> rate = Money::parse(text.toStdString());
+            if (!rate)
+                return;
+            text = tv::MoneyEditText(*rate);
+        }
+        model->setData(index, text, Qt::EditRole);
+    }
+};
+
+// The commands of a list above it: two short ones side by side, the long one below,
+// so that all stay visible in a narrow page.
+QGridLayout *ListButtons(QWidget *parent, const QList<QAction *> &actions)
+{
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        auto *b = new QToolButton(parent);
+        b->setDefaultAction(actions[i]);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setObjectName(QStringLiteral("bt") + actions[i]->objectName().mid(3));
+        if (i < 2)
+            grid->addWidget(b, 0, int(i));
+        else
+            grid->addWidget(b, 1, 0, 1, 2);
+    }
+    grid->setColumnStretch(2, 1);
+    return grid;
+}
 
 QLabel *Caption(const QString &text, QWidget *parent, bool wrap = false)
 {
@@ -145,42 +195,40 @@ void TDevEdit::FilterACItems(const QString &text)
     setCandidates(RankEntries(text, ACItems()));
 }
 
-// ---- Programmatic changes ----------------------------------------------------------
-
-class TframeCalc_DailyFine::THold
-{
-public:
-    explicit THold(TframeCalc_DailyFine *f) : F(f) { ++F->FHold; }
-    ~THold() { --F->FHold; }
-
-private:
-    TframeCalc_DailyFine *F;
-};
-
 // ---- Construction ------------------------------------------------------------------
 
 TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(DailyFineSetup(), parent)
 {
     BuildLayout();
     {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         dtPeriodStart->setDate(QDate::currentDate());
         dtPeriodFinish->setDate(QDate::currentDate());
         cbLawStatus->setCurrentIndex(1);
         LawStatusChanged();
         SetPeriods(DefaultPeriods());
+        SetRateCaps(DefaultRateCaps());
         LoadHandbooks();
         pgctrlParams->setCurrentIndex(0);
         chbFivePercentLimit->setChecked(false);
     }
     WireEvents();
+    // the rate of today, asked off the window's thread; its answer leaves the new
+    // calculation unmodified
+    FQuietKeyRate = true;
     KeyRateRefresh();
     FAdressesChanged = false;
+    connect(tv::InternetState(), &tv::TInternetState::changed, this, [this](bool online) { InternetChanged(online); });
 }
 
 TframeCalc_DailyFine::~TframeCalc_DailyFine()
 {
-    ++FHold;
+    // answers still on their way are dropped
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    if (FCourtsCancel)
+        FCourtsCancel->store(true);
+    FUpdating = true;
     for (QObject *o : findChildren<QObject *>())
         disconnect(o, nullptr, this, nullptr);
 }
@@ -240,10 +288,17 @@ void TframeCalc_DailyFine::BuildLayout()
         edKeyRate = named(new QLineEdit(main), "edKeyRate");
         edKeyRate->setAlignment(Qt::AlignCenter);
         edKeyRate->setMaximumWidth(150);
+        btKeyRate = named(new QToolButton(main), "btKeyRate");
+        btKeyRate->setText(QStringLiteral("Получить с сайта ЦБ РФ"));
+        btKeyRate->setToolTip(QStringLiteral("Получить ключевую ставку на дату фактической передачи квартиры"));
+        auto *rateRow = new QHBoxLayout;
+        rateRow->addWidget(edKeyRate);
+        rateRow->addWidget(btKeyRate);
+        rateRow->addStretch(1);
         form->addRow(Caption(QStringLiteral("Ключевая ставка (ставка рефинансирования) ЦБ РФ на дату окончания периода "
                                             "просрочки, %"),
                              main, true),
-                     edKeyRate);
+                     rateRow);
         lblKeyRateGetInfo = named(new QLabel(main), "lblKeyRateGetInfo");
         lblKeyRateGetInfo->setWordWrap(true);
         lblKeyRateGetInfo->setStyleSheet(QStringLiteral("color: #505050;"));
@@ -265,9 +320,6 @@ void TframeCalc_DailyFine::BuildLayout()
 
         auto *box = new QGroupBox(QStringLiteral("Исключаемые периоды"), main);
         auto *boxLay = new QVBoxLayout(box);
-        auto *bar = new QToolBar(box);
-        bar->setIconSize(QSize(16, 16));
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         actAddRec = named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить период"), this),
                           "actAddRec");
         actDelRec = named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить период"), this),
@@ -275,10 +327,7 @@ void TframeCalc_DailyFine::BuildLayout()
         actClear =
             named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
                   "actClear");
-        bar->addAction(actAddRec);
-        bar->addAction(actDelRec);
-        bar->addAction(actClear);
-        boxLay->addWidget(bar);
+        boxLay->addLayout(ListButtons(box, {actAddRec, actDelRec, actClear}));
         grdPeriods = named(new QTableWidget(0, 3, box), "grdPeriods");
         grdPeriods->setHorizontalHeaderLabels(
             {QStringLiteral("Использовать"), QStringLiteral("Начало периода"), QStringLiteral("Конец периода")});
@@ -290,6 +339,30 @@ void TframeCalc_DailyFine::BuildLayout()
         grdPeriods->setMinimumHeight(140);
         boxLay->addWidget(grdPeriods);
         lay->addWidget(box, 1);
+
+        auto *capsBox = new QGroupBox(QStringLiteral("Ограничения ставки (постановления Правительства РФ)"), main);
+        auto *capsLay = new QVBoxLayout(capsBox);
+        actAddCap =
+            named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить"), this), "actAddCap");
+        actDelCap =
+            named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить"), this), "actDelCap");
+        actClearCaps =
+            named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
+                  "actClearCaps");
+        capsLay->addLayout(ListButtons(capsBox, {actAddCap, actDelCap, actClearCaps}));
+        grdRateCaps = named(new QTableWidget(0, 4, capsBox), "grdRateCaps");
+        grdRateCaps->setHorizontalHeaderLabels({QStringLiteral("Начало"), QStringLiteral("Конец"),
+                                                QStringLiteral("Не выше, %"), QStringLiteral("Постановление")});
+        grdRateCaps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        grdRateCaps->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+        grdRateCaps->verticalHeader()->hide();
+        grdRateCaps->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grdRateCaps->setSelectionMode(QAbstractItemView::SingleSelection);
+        grdRateCaps->setItemDelegate(new TRateCapDelegate(grdRateCaps));
+        grdRateCaps->setWordWrap(true);
+        grdRateCaps->setMinimumHeight(110);
+        capsLay->addWidget(grdRateCaps);
+        lay->addWidget(capsBox, 1);
 
         chbFivePercentLimit =
             named(new QCheckBox(QStringLiteral("Не более 5% от суммы договора"), main), "chbFivePercentLimit");
@@ -400,7 +473,6 @@ void TframeCalc_DailyFine::BuildLayout()
     FSplitter->setSizes({400, 700}); // shared in this proportion once the tab has its width
 
     edKeyRate->setText(QStringLiteral("7,5"));
-    edKeyRate->setReadOnly(true);
     dgSum->setText(QStringLiteral("0"));
 }
 
@@ -415,29 +487,33 @@ void TframeCalc_DailyFine::WireEvents()
     connect(chbExclMode, &QCheckBox::toggled, this, [this](bool on) {
         for (TNullDateEdit *e : {dtPeriodStartExcl, dtPeriodFinishExcl, dtPeriodStartExcl2, dtPeriodFinishExcl2})
             e->setEnabled(on);
-        if (!FHold)
+        if (!FUpdating)
             FAdressesChanged = true;
     });
     // the actual date: stored at once, the rate asked when the user is done with it
     connect(dtPeriodFinish, &TNullDateEdit::dateChanged, this, input);
     connect(dtPeriodFinish, &TNullDateEdit::dateCommitted, this, [this] { ActualDateCommitted(); });
     // a rate typed by the user is a stored input like the others
-    connect(edKeyRate, &QLineEdit::textEdited, this, input);
+    connect(edKeyRate, &QLineEdit::textEdited, this, [this] {
+        KeyRateTyped();
+        InputChanged();
+    });
+    connect(btKeyRate, &QToolButton::clicked, this, [this] { KeyRateLookup(); });
     connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FHold)
-            MarkModified();
+        if (!FUpdating)
+            InputEdited();
     });
     for (QPlainTextEdit *m : {memCourtByPayerData, memCourtByDevData, memCourtByObjData})
         connect(m, &QPlainTextEdit::textChanged, this, [this] {
-            if (!FHold)
-                MarkModified();
+            if (!FUpdating)
+                InputEdited();
         });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
-        if (FHold)
+        if (FUpdating)
             return;
         LawStatusChanged();
         FAdressesChanged = true;
-        MarkModified();
+        InputEdited();
     });
     for (QLineEdit *e : {edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress})
         connect(e, &QLineEdit::textChanged, this, [this] { PayerChanged(); });
@@ -459,6 +535,14 @@ void TframeCalc_DailyFine::WireEvents()
     connect(actAddRec, &QAction::triggered, this, [this] { AddPeriod(); });
     connect(actDelRec, &QAction::triggered, this, [this] { DeletePeriod(); });
     connect(actClear, &QAction::triggered, this, [this] { ClearPeriods(); });
+    connect(actAddCap, &QAction::triggered, this, [this] { AddRateCap(); });
+    connect(actDelCap, &QAction::triggered, this, [this] { DeleteRateCap(); });
+    connect(actClearCaps, &QAction::triggered, this, [this] {
+        SetRateCaps(DefaultRateCaps());
+        PeriodsEdited();
+    });
+    connect(grdRateCaps, &QTableWidget::itemChanged, this, [this] { PeriodsEdited(); });
+    connect(grdRateCaps, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
     connect(grdPeriods, &QTableWidget::itemChanged, this, [this] { PeriodsEdited(); });
     connect(grdPeriods, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
 }
@@ -467,10 +551,10 @@ void TframeCalc_DailyFine::WireEvents()
 
 void TframeCalc_DailyFine::InputChanged()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::LawStatusChanged()
@@ -484,30 +568,30 @@ void TframeCalc_DailyFine::LawStatusChanged()
 void TframeCalc_DailyFine::PayerChanged()
 {
     UpdatePayerCaption();
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::ClearFiltersAndReload()
 {
     FDevFilter.reset();
     FObjFilter.reset();
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     LoadHandbooks();
 }
 
 void TframeCalc_DailyFine::DevTitleChanged()
 {
     UpdateDevCaption();
-    if (FHold)
+    if (FUpdating)
         return;
     const QString text = edDevTitle->text();
     if (text.isEmpty() && edObjAddress->currentText().isEmpty() && (FDevFilter || FObjFilter)) {
         ClearFiltersAndReload();
     } else if (const std::optional<TDevRecordData> dev = CurrentDeveloper()) {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         edObjAddress->setEditText(QString());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         FObjFilter = dev->id;
@@ -517,12 +601,12 @@ void TframeCalc_DailyFine::DevTitleChanged()
         UpdateObjCaption();
     }
     FAdressesChanged = true;
-    MarkModified();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::ObjAddressChanged()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     const QString text = edObjAddress->currentText();
     if (text.isEmpty() && edDevTitle->text().isEmpty() && (FDevFilter || FObjFilter)) {
@@ -530,7 +614,7 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     } else if (const std::optional<TObjRecordData> obj = CurrentObject()) {
         bool finishMoved = false;
         {
-            THold hold(this);
+            const QScopedValueRollback<bool> guard(FUpdating, true);
             FDevFilter = obj->devId;
             if (obj->start.isValid()) {
                 dtPeriodStart->setDate(obj->start);
@@ -550,48 +634,57 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     }
     UpdateObjCaption();
     FAdressesChanged = true;
-    MarkModified();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::ObjAddressEnter()
 {
     if (edDevTitle->text().isEmpty() && FObjFilter) {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         edObjAddress->setEditText(QString());
         ClearFiltersAndReload();
     }
 }
 
+void TframeCalc_DailyFine::InputEdited()
+{
+    // a court answer on its way belongs to the inputs before this edit
+    ++FCourtsGeneration;
+    InputsChanged();
+}
+
 void TframeCalc_DailyFine::ActualDateCommitted()
 {
-    if (FHold)
+    if (FUpdating)
         return;
+    FQuietKeyRate = false;
     KeyRateRefresh();
 }
 
 void TframeCalc_DailyFine::CourtClicked(int index)
 {
-    if (FHold)
+    if (FUpdating)
         return;
     FSelectedCourtIndex = index;
     FCourtChosenByUser = true;
-    MarkModified();
+    InputEdited();
 }
 
 void TframeCalc_DailyFine::PageChanged(int index)
 {
-    if (FHold)
+    if (FUpdating)
         return;
     if (index == 3 && FAdressesChanged)
-        UpdateCourts();
+        if (const std::optional<Money> fine = FineForCourts())
+            RefreshCourtsInBackground(*fine);
 }
 
 void TframeCalc_DailyFine::PeriodsEdited()
 {
-    if (FHold)
+    if (FUpdating)
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputEdited();
 }
 
 // ---- Captions ----------------------------------------------------------------------
@@ -658,12 +751,14 @@ void TframeCalc_DailyFine::LoadHbDevData()
     tv::TReferenceData *reg = Register();
     if (!reg)
         return;
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     ShowWaitInfo(QStringLiteral("Загружаем данные по застройщикам..."));
     try {
         FDevs = ReadDevelopers(reg->localDb(), FDevFilter);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // the field stays a plain text field; the user learns why it offers nothing
         FDevs.clear();
+        tv::ReportError(QStringLiteral("Не удалось прочитать справочник застройщиков: ") + ExceptionText(e));
     }
     QStringList entries;
     for (const TDevRecordData &d : FDevs)
@@ -678,12 +773,13 @@ void TframeCalc_DailyFine::LoadHbObjects()
     tv::TReferenceData *reg = Register();
     if (!reg)
         return;
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     ShowWaitInfo(QStringLiteral("Загружаем данные по объектам строительства..."));
     try {
         FObjs = ReadObjects(reg->localDb(), FObjFilter);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         FObjs.clear();
+        tv::ReportError(QStringLiteral("Не удалось прочитать справочник объектов строительства: ") + ExceptionText(e));
     }
     const QString text = edObjAddress->currentText();
     edObjAddress->clear();
@@ -724,20 +820,11 @@ std::optional<TObjRecordData> TframeCalc_DailyFine::CurrentObject() const
 
 // ---- Excluded periods --------------------------------------------------------------
 
-QList<tv::TExcludedPeriod> TframeCalc_DailyFine::DefaultPeriods()
+QList<TExcludedPeriod> TframeCalc_DailyFine::Periods() const
 {
-    auto d = [](int y, int m, int day) { return QDate(y, m, day); };
-    // the government's moratoria on penalties under the shared-construction law
-    return {{true, d(2020, 4, 3), d(2020, 12, 31)},
-            {true, d(2022, 3, 29), d(2023, 6, 30)},
-            {true, d(2024, 3, 22), d(2025, 12, 31)}};
-}
-
-QList<tv::TExcludedPeriod> TframeCalc_DailyFine::Periods() const
-{
-    QList<tv::TExcludedPeriod> out;
+    QList<TExcludedPeriod> out;
     for (int r = 0; r < grdPeriods->rowCount(); ++r) {
-        tv::TExcludedPeriod p;
+        TExcludedPeriod p;
         const QTableWidgetItem *used = grdPeriods->item(r, 0);
         p.used = used && used->checkState() == Qt::Checked;
         if (const QTableWidgetItem *s = grdPeriods->item(r, 1))
@@ -749,11 +836,11 @@ QList<tv::TExcludedPeriod> TframeCalc_DailyFine::Periods() const
     return out;
 }
 
-void TframeCalc_DailyFine::SetPeriods(const QList<tv::TExcludedPeriod> &periods)
+void TframeCalc_DailyFine::SetPeriods(const QList<TExcludedPeriod> &periods)
 {
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     grdPeriods->setRowCount(0);
-    for (const tv::TExcludedPeriod &p : periods) {
+    for (const TExcludedPeriod &p : periods) {
         const int r = grdPeriods->rowCount();
         grdPeriods->insertRow(r);
         auto *used = new QTableWidgetItem;
@@ -773,7 +860,7 @@ void TframeCalc_DailyFine::SetPeriods(const QList<tv::TExcludedPeriod> &periods)
 
 QString TframeCalc_DailyFine::JSONPeriods() const
 {
-    return tv::EncodeExcludedPeriods(Periods());
+    return EncodeExcludedPeriods(Periods());
 }
 
 void TframeCalc_DailyFine::SetJSONPeriods(const QString &json)
@@ -781,13 +868,13 @@ void TframeCalc_DailyFine::SetJSONPeriods(const QString &json)
     SetPeriods(DefaultPeriods());
     if (json.trimmed().isEmpty())
         return;
-    if (const std::optional<QList<tv::TExcludedPeriod>> periods = tv::DecodeExcludedPeriods(json))
+    if (const std::optional<QList<TExcludedPeriod>> periods = DecodeExcludedPeriods(json))
         SetPeriods(*periods);
 }
 
 void TframeCalc_DailyFine::AddPeriod()
 {
-    QList<tv::TExcludedPeriod> p = Periods();
+    QList<TExcludedPeriod> p = Periods();
     p.append({true, QDate::currentDate(), QDate::currentDate().addDays(1)});
     SetPeriods(p);
     grdPeriods->setCurrentCell(grdPeriods->rowCount() - 1, 1);
@@ -799,14 +886,13 @@ void TframeCalc_DailyFine::DeletePeriod()
     const int r = grdPeriods->currentRow();
     if (r < 0 || r >= grdPeriods->rowCount())
         return;
-    const tv::TExcludedPeriod p = Periods().at(r);
-    const QString text =
-        QStringLiteral("Удалить период (%1 - %2)?").arg(p.start.toString(kDateFormat), p.finish.toString(kDateFormat));
+    const TExcludedPeriod p = Periods().at(r);
+    const QString text = QStringLiteral("Удалить период (%1 - %2)?").arg(tv::DateText(p.start), tv::DateText(p.finish));
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
                        QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     {
-        THold hold(this);
+        const QScopedValueRollback<bool> guard(FUpdating, true);
         grdPeriods->removeRow(r);
     }
     UpdateDelEnabled();
@@ -819,46 +905,223 @@ void TframeCalc_DailyFine::ClearPeriods()
     PeriodsEdited();
 }
 
+QList<TRateCap> TframeCalc_DailyFine::RateCaps() const
+{
+    QList<TRateCap> out;
+    for (int r = 0; r < grdRateCaps->rowCount(); ++r) {
+        TRateCap c;
+        auto cell = [&](int col) {
+            const QTableWidgetItem *item = grdRateCaps->item(r, col);
+            return item ? item->data(Qt::EditRole) : QVariant();
+        };
+        c.start = cell(0).toDate();
+        c.finish = cell(1).toDate();
+        c.rate = Money::parse(cell(2).toString().toStdString()).value_or(Money());
+        c.decree = cell(3).toString();
+        out << c;
+    }
+    return out;
+}
+
+void TframeCalc_DailyFine::SetRateCaps(const QList<TRateCap> &caps)
+{
+    const QScopedValueRollback<bool> guard(FUpdating, true);
+    grdRateCaps->setRowCount(0);
+    for (const TRateCap &c : caps) {
+        const int r = grdRateCaps->rowCount();
+        grdRateCaps->insertRow(r);
+        const QVariant values[4] = {c.start, c.finish, tv::MoneyEditText(c.rate), c.decree};
+        for (int col = 0; col < 4; ++col) {
+            auto *item = new QTableWidgetItem;
+            item->setData(Qt::EditRole, values[col]);
+            if (col == 3)
+                item->setToolTip(c.decree);
+            grdRateCaps->setItem(r, col, item);
+        }
+    }
+    grdRateCaps->resizeRowsToContents();
+    UpdateDelEnabled();
+}
+
+void TframeCalc_DailyFine::AddRateCap()
+{
+    QList<TRateCap> caps = RateCaps();
+    caps.append({QDate::currentDate(), QDate::currentDate().addDays(1), Money(), QString()});
+    SetRateCaps(caps);
+    grdRateCaps->setCurrentCell(grdRateCaps->rowCount() - 1, 0);
+    PeriodsEdited();
+}
+
+void TframeCalc_DailyFine::DeleteRateCap()
+{
+    const int r = grdRateCaps->currentRow();
+    if (r < 0 || r >= grdRateCaps->rowCount())
+        return;
+    const TRateCap c = RateCaps().at(r);
+    const QString text =
+        QStringLiteral("Удалить ограничение ставки (%1 - %2)?").arg(tv::DateText(c.start), tv::DateText(c.finish));
+    if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
+                       QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    {
+        const QScopedValueRollback<bool> guard(FUpdating, true);
+        grdRateCaps->removeRow(r);
+    }
+    UpdateDelEnabled();
+    PeriodsEdited();
+}
+
 void TframeCalc_DailyFine::UpdateDelEnabled()
 {
     actDelRec->setEnabled(grdPeriods->rowCount() > 0);
+    actDelCap->setEnabled(grdRateCaps->rowCount() > 0);
 }
 
 // ---- Key rate ----------------------------------------------------------------------
 
+namespace {
+
+// Asked on the look-up's own thread: the state follows the answer.
+TInternetCheck ProbeOf(const QString &probe)
+{
+    return [probe] {
+        const bool online = tv::ProbeInternet(probe);
+        tv::InternetState()->Set(online);
+        return online;
+    };
+}
+
+TKeyRateResult FetchKeyRateOffThread(const TLookupSetup &setup, const QDate &actual)
+{
+    THttpClient client;
+    client.SetConnectTimeout(setup.connectTimeout);
+    client.SetTotalTimeout(setup.totalTimeout);
+    return FetchKeyRate(client, setup.base, actual, ProbeOf(setup.probe));
+}
+
+// The courts of the three addresses in order; stops at the first that could not be asked.
+QList<TCourtResult> LookupCourtsOffThread(const TLookupSetup &setup, const std::array<QString, 3> &addresses)
+{
+    THttpClient client;
+    client.SetConnectTimeout(setup.connectTimeout);
+    client.SetTotalTimeout(setup.totalTimeout);
+    const TInternetCheck online = ProbeOf(setup.probe);
+    QList<TCourtResult> results;
+    for (const QString &address : addresses) {
+        TCourtResult r;
+        if (address.isEmpty())
+            r.state = TLookupState::NotFound;
+        else
+            r = LookupCourt(client, setup.base, address, online);
+        results << r;
+        if (r.state != TLookupState::Done && r.state != TLookupState::NotFound)
+            break;
+    }
+    return results;
+}
+
+} // namespace
+
 void TframeCalc_DailyFine::KeyRateRefresh()
 {
-    const QString base = tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl));
-    const TKeyRateResult r = FetchKeyRate(Client(), base, dtPeriodFinish->date(), [] { return tv::CheckInternet(); });
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    const int generation = ++FKeyRateGeneration;
+    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
+    const QDate actual = dtPeriodFinish->date();
+    lblKeyRateGetInfo->setText(QStringLiteral("Получение ключевой ставки ЦБ РФ…"));
+    FKeyRateCancel = tv::RunInBackground<TKeyRateResult>(
+        this, [setup, actual] { return FetchKeyRateOffThread(setup, actual); },
+        [this, generation](TKeyRateResult r) {
+            // a rate typed, a date changed or a file opened since: the answer is too late
+            if (generation == FKeyRateGeneration)
+                ShowKeyRate(r);
+        },
+        [this, generation](const QString &error) {
+            if (generation == FKeyRateGeneration)
+                lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + error + QLatin1Char(')'));
+        });
+}
+
+void TframeCalc_DailyFine::KeyRateLookup()
+{
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    const int generation = ++FKeyRateGeneration;
+    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
+    const QDate actual = dtPeriodFinish->date();
+    std::optional<TKeyRateResult> r;
+    try {
+        r = tv::RunWithWait<TKeyRateResult>(this, QStringLiteral("Получение ключевой ставки ЦБ РФ…"),
+                                            [setup, actual] { return FetchKeyRateOffThread(setup, actual); });
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+        return;
+    }
+    if (r && generation == FKeyRateGeneration)
+        ShowKeyRate(*r);
+}
+
+void TframeCalc_DailyFine::KeyRateTyped()
+{
+    // the user's figure wins over an answer still on its way
+    ++FKeyRateGeneration;
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    FKeyRateWaitsForInternet = false;
+    lblKeyRateGetInfo->setText(QStringLiteral("Указана вручную"));
+}
+
+TLookupSetup TframeCalc_DailyFine::LookupSetup(const QString &base)
+{
+    TLookupSetup setup;
+    setup.base = base;
+    setup.probe = tv::InternetProbeAddress();
+    setup.connectTimeout = Client().ConnectTimeout();
+    setup.totalTimeout = Client().TotalTimeout();
+    return setup;
+}
+
+void TframeCalc_DailyFine::ShowKeyRate(const TKeyRateResult &r)
+{
+    FKeyRateWaitsForInternet = false;
     switch (r.state) {
     case TLookupState::NoInternet:
     case TLookupState::NotConfigured:
+        // the rate is asked again as soon as the internet is back
+        FKeyRateWaitsForInternet = r.state == TLookupState::NoInternet;
         lblKeyRateGetInfo->setText(kNoInternetRate);
-        edKeyRate->setReadOnly(false);
         return;
     case TLookupState::Done: {
-        THold hold(this);
-        edKeyRate->setText(MoneyText(r.rate));
+        const QScopedValueRollback<bool> guard(FUpdating, true);
+        edKeyRate->setText(tv::MoneyEditText(r.rate));
     }
-        edKeyRate->setReadOnly(true);
         lblKeyRateGetInfo->setText(QStringLiteral("(получена с сайта ЦБ РФ ") +
                                    QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                                    QLatin1Char(')'));
         break;
     case TLookupState::NotFound:
         // the value stays as it was, for the user to check or replace
-        edKeyRate->setReadOnly(false);
         lblKeyRateGetInfo->setText(kRateFailed);
         break;
     case TLookupState::Failed:
-        edKeyRate->setReadOnly(false);
         lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + r.error + QLatin1Char(')'));
         break;
     }
-    if (FHold)
+    if (std::exchange(FQuietKeyRate, false))
         return;
     FAdressesChanged = true;
-    MarkModified();
+    InputsChanged();
+}
+
+void TframeCalc_DailyFine::InternetChanged(bool online)
+{
+    if (online && FKeyRateWaitsForInternet)
+        KeyRateRefresh();
+    if (!online && FCourtsCancel == nullptr && FAdressesChanged)
+        lblNoInternetForAutoCourt->setText(kNoInternetCourts);
+    else if (online && lblNoInternetForAutoCourt->text() == kNoInternetCourts)
+        lblNoInternetForAutoCourt->clear();
 }
 
 // ---- Courts ------------------------------------------------------------------------
@@ -875,65 +1138,123 @@ QPlainTextEdit *TframeCalc_DailyFine::CourtMemo(int index) const
 
 void TframeCalc_DailyFine::SelectCourt(int index)
 {
-    THold hold(this);
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     CourtRadio(index)->setChecked(true);
     FSelectedCourtIndex = index;
 }
 
-Money TframeCalc_DailyFine::FineForCourts() const
+std::optional<Money> TframeCalc_DailyFine::FineForCourts()
 {
     try {
-        return CalculateFine(CalcInput()).Fine;
-    } catch (const std::exception &) {
-        return Money();
+        return CalculateFine(ValidatedInput(Inputs())).Fine;
+    } catch (const std::exception &e) {
+        // no penalty, no court: the page says why instead of choosing one for a wrong figure
+        lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не определен: ") + ExceptionText(e));
+        return std::nullopt;
     }
 }
 
-void TframeCalc_DailyFine::UpdateCourts()
+std::array<QString, 3> TframeCalc_DailyFine::CourtAddresses() const
 {
+    const std::optional<TDevRecordData> dev = CurrentDeveloper();
+    const std::optional<TObjRecordData> obj = CurrentObject();
+    return {edPayerAddress->text().trimmed(), dev ? dev->address : QString(), obj ? obj->address : QString()};
+}
+
+void TframeCalc_DailyFine::CancelCourts()
+{
+    ++FCourtsGeneration;
+    if (FCourtsCancel)
+        FCourtsCancel->store(true);
+    FCourtsCancel.reset();
+}
+
+bool TframeCalc_DailyFine::UpdateCourts(Money fine)
+{
+    CancelCourts();
+    lblNoInternetForAutoCourt->clear();
+    const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
+    if (base.isEmpty()) {
+        lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
+        return true;
+    }
+    if (!FAdressesChanged)
+        return true;
+    const TLookupSetup setup = LookupSetup(base);
+    const std::array<QString, 3> addresses = CourtAddresses();
+    std::optional<QList<TCourtResult>> results;
+    try {
+        results =
+            tv::RunWithWait<QList<TCourtResult>>(this, QStringLiteral("Поиск судов по адресам…"), [setup, addresses] {
+                return LookupCourtsOffThread(setup, addresses);
+            });
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+        return false;
+    }
+    if (!results)
+        return false; // «Отмена»: everything stays as it was
+    ShowCourts(*results, addresses, fine);
+    return true;
+}
+
+void TframeCalc_DailyFine::RefreshCourtsInBackground(Money fine)
+{
+    CancelCourts();
     lblNoInternetForAutoCourt->clear();
     const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
     if (base.isEmpty()) {
         lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
         return;
     }
-    if (!FAdressesChanged)
-        return;
-    ShowWaitInfo(QStringLiteral("Обновляем данные по судам..."));
-    const Money fine = FineForCourts();
-    const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    const QString addresses[3] = {edPayerAddress->text().trimmed(), dev ? dev->address : QString(),
-                                  obj ? obj->address : QString()};
+    const TLookupSetup setup = LookupSetup(base);
+    const std::array<QString, 3> addresses = CourtAddresses();
+    const int generation = FCourtsGeneration;
+    lblNoInternetForAutoCourt->setText(QStringLiteral("Обновляем данные по судам…"));
+    FCourtsCancel = tv::RunInBackground<QList<TCourtResult>>(
+        this, [setup, addresses] { return LookupCourtsOffThread(setup, addresses); },
+        [this, generation, addresses, fine](QList<TCourtResult> results) {
+            // an input changed since: the answer belongs to other addresses or another penalty
+            if (generation != FCourtsGeneration)
+                return;
+            FCourtsCancel.reset();
+            ShowCourts(results, addresses, fine);
+        },
+        [this, generation](const QString &error) {
+            if (generation != FCourtsGeneration)
+                return;
+            FCourtsCancel.reset();
+            lblNoInternetForAutoCourt->setText(
+                QStringLiteral("Сервис автоопределения суда не ответил (%1). Укажите суд вручную").arg(error));
+        });
+}
+
+void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses,
+                                      Money fine)
+{
+    const TDailyFineInputs before = Inputs();
+    lblNoInternetForAutoCourt->clear();
     QStringList notFound;
-    bool complete = true;
-    for (int i = 0; i < 3 && complete; ++i) {
-        TCourtResult r;
-        if (addresses[i].isEmpty())
-            r.state = TLookupState::NotFound;
-        else
-            r = LookupCourt(Client(), base, addresses[i], [] { return tv::CheckInternet(); });
+    bool complete = results.size() == 3;
+    for (int i = 0; i < int(results.size()); ++i) {
+        const TCourtResult &r = results[i];
         switch (r.state) {
         case TLookupState::Done: {
-            FCourts[i] = r.court;
             const QString title = GetCourtTitle(r.court, fine);
             const QString address = GetCourtAddress(r.court, fine);
-            SetCourtMemo(i, QString());
             if (!title.isEmpty() && !address.isEmpty()) {
-                SetCourtMemo(i, title + QLatin1Char('\n') + address);
-                if (!FCourtChosenByUser) {
+                SetCourtMemo(i, JoinCourtText(title, address));
+                if (!FCourtChosenByUser)
                     SelectCourt(i);
-                    MarkModified();
-                }
             } else {
+                SetCourtMemo(i, QString());
                 notFound << QString::fromUtf8(kCourtWhere[i]);
             }
             break;
         }
         case TLookupState::NotFound:
-            // the memo is the user's text: it stays; the document gets no court from here
-            FCourts[i] = TCourtData();
-            if (!addresses[i].isEmpty())
+            // the memo is the user's text: it stays
+            if (!addresses[size_t(i)].isEmpty())
                 notFound << QString::fromUtf8(kCourtWhere[i]);
             break;
         case TLookupState::NoInternet:
@@ -954,11 +1275,15 @@ void TframeCalc_DailyFine::UpdateCourts()
             lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не найден по адресу: ") +
                                                notFound.join(QStringLiteral(", ")));
     }
-    HideWaitInfo();
+    // the court texts are inputs of the document
+    const TDailyFineInputs after = Inputs();
+    if (after.SelectedCourt != before.SelectedCourt || after.CourtTexts != before.CourtTexts)
+        InputsChanged();
 }
 
 void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
 {
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     CourtMemo(index)->setPlainText(text);
 }
 
@@ -966,7 +1291,15 @@ void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
 
 void TframeCalc_DailyFine::ResetParams()
 {
-    THold hold(this);
+    // a look-up still on its way must not overwrite what the file holds
+    ++FKeyRateGeneration;
+    if (FKeyRateCancel)
+        FKeyRateCancel->store(true);
+    FKeyRateWaitsForInternet = false;
+    FQuietKeyRate = false;
+    lblKeyRateGetInfo->clear();
+    CancelCourts();
+    const QScopedValueRollback<bool> guard(FUpdating, true);
     dgSum->setText(QStringLiteral("0"));
     cbPeriodOpt->setCurrentIndex(0);
     dtPeriodStart->setDate(QDate::currentDate());
@@ -993,198 +1326,113 @@ void TframeCalc_DailyFine::ResetParams()
 
 void TframeCalc_DailyFine::WriteParams(tv::TCalcParams &p) const
 {
-    const std::optional<Money> sum = Money::parse(dgSum->text().toStdString());
-    const std::optional<Money> rate = Money::parse(edKeyRate->text().toStdString());
-    // a figure that does not read is kept as typed, never silently as 0
-    if (sum)
-        p.AddMoney(QStringLiteral("CALC_DGSUM"), *sum);
-    else
-        p.AddText(QStringLiteral("CALC_DGSUM"), dgSum->text());
-    if (rate)
-        p.AddMoney(QStringLiteral("CALC_KEYRATE"), *rate);
-    else
-        p.AddText(QStringLiteral("CALC_KEYRATE"), edKeyRate->text());
-    p.AddInt(QStringLiteral("CALC_PERIODOPT"), cbPeriodOpt->currentIndex());
-    p.AddDate(QStringLiteral("CALC_PERIODSTART"), dtPeriodStart->date());
-    p.AddDate(QStringLiteral("CALC_PERIODFINISH"), dtPeriodFinish->date());
-    p.AddFlag(QStringLiteral("CALC_EXCLMODE"), chbExclMode->isChecked());
-    p.AddDate(QStringLiteral("CALC_PERIODSTARTEXCL"), dtPeriodStartExcl->date());
-    p.AddDate(QStringLiteral("CALC_PERIODFINISHEXCL"), dtPeriodFinishExcl->date());
-    p.AddDate(QStringLiteral("CALC_PERIODSTARTEXCL2"), dtPeriodStartExcl2->date());
-    p.AddDate(QStringLiteral("CALC_PERIODFINISHEXCL2"), dtPeriodFinishExcl2->date());
-    p.AddInt(QStringLiteral("CALC_LAWSTATUS"), cbLawStatus->currentIndex());
-    p.AddText(QStringLiteral("CALC_ORGTITLE"), edOrgTitle->text());
-    p.AddText(QStringLiteral("CALC_PAYERLASTNAME"), edPayerLastName->text());
-    p.AddText(QStringLiteral("CALC_PAYERFIRSTNAME"), edPayerFirstName->text());
-    p.AddText(QStringLiteral("CALC_PAYERMIDDLENAME"), edPayerMiddleName->text());
-    p.AddText(QStringLiteral("CALC_PAYERADDRESS"), edPayerAddress->text());
-    p.AddText(QStringLiteral("CALC_DEVTITLE"), edDevTitle->text());
-    p.AddText(QStringLiteral("CALC_OBJADDRESS"), edObjAddress->currentText());
-    p.AddFlag(QStringLiteral("CALC_COURTBYPAYER"), rdCourtByPayer->isChecked());
-    p.AddFlag(QStringLiteral("CALC_COURTBYDEV"), rdCourtByDev->isChecked());
-    p.AddFlag(QStringLiteral("CALC_COURTBYOBJ"), rdCourtByObj->isChecked());
-    p.AddText(QStringLiteral("CALC_COURTBYPAYERNAME"), memCourtByPayerData->toPlainText());
-    p.AddText(QStringLiteral("CALC_COURTBYDEVNAME"), memCourtByDevData->toPlainText());
-    p.AddText(QStringLiteral("CALC_COURTBYOBJNAME"), memCourtByObjData->toPlainText());
-    p.AddFlag(QStringLiteral("CALC_PERCLIMIT"), chbFivePercentLimit->isChecked());
-    p.AddText(QStringLiteral("CALC_JSONPERIODS"), JSONPeriods());
+    WriteInputs(Inputs(), p);
 }
 
 void TframeCalc_DailyFine::ReadParams(const tv::TCalcFileContent &f)
 {
-    THold hold(this);
-    auto money = [&](const QString &key, const QString &def) {
-        const QString text = f.ReadFileParam(key, def);
-        const std::optional<Money> m = tv::DecodeCalcMoney(text);
-        return m ? MoneyText(*m) : text;
-    };
-    auto date = [&](TNullDateEdit *e, const QString &key) { e->setDate(f.ReadDate(key, QDate())); };
-    dgSum->setText(money(QStringLiteral("CALC_DGSUM"), QStringLiteral("0")));
-    edKeyRate->setText(money(QStringLiteral("CALC_KEYRATE"), QStringLiteral("0")));
-    const int opt = int(f.ReadInt(QStringLiteral("CALC_PERIODOPT"), 0));
-    cbPeriodOpt->setCurrentIndex(opt >= 0 && opt < cbPeriodOpt->count() ? opt : 0);
-    date(dtPeriodStart, QStringLiteral("CALC_PERIODSTART"));
-    date(dtPeriodFinish, QStringLiteral("CALC_PERIODFINISH"));
-    chbExclMode->setChecked(f.ReadFlag(QStringLiteral("CALC_EXCLMODE"), false));
-    date(dtPeriodStartExcl, QStringLiteral("CALC_PERIODSTARTEXCL"));
-    date(dtPeriodFinishExcl, QStringLiteral("CALC_PERIODFINISHEXCL"));
-    date(dtPeriodStartExcl2, QStringLiteral("CALC_PERIODSTARTEXCL2"));
-    date(dtPeriodFinishExcl2, QStringLiteral("CALC_PERIODFINISHEXCL2"));
-    const int status = int(f.ReadInt(QStringLiteral("CALC_LAWSTATUS"), 1));
-    cbLawStatus->setCurrentIndex(status == 0 ? 0 : 1);
-    LawStatusChanged();
-    edOrgTitle->setText(f.ReadFileParam(QStringLiteral("CALC_ORGTITLE")));
-    edPayerLastName->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERLASTNAME")));
-    edPayerFirstName->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERFIRSTNAME")));
-    edPayerMiddleName->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERMIDDLENAME")));
-    edPayerAddress->setText(f.ReadFileParam(QStringLiteral("CALC_PAYERADDRESS")));
-    edDevTitle->setText(f.ReadFileParam(QStringLiteral("CALC_DEVTITLE")));
-    edObjAddress->setEditText(f.ReadFileParam(QStringLiteral("CALC_OBJADDRESS")));
-    const bool byDev = f.ReadFlag(QStringLiteral("CALC_COURTBYDEV"), false);
-    const bool byObj = f.ReadFlag(QStringLiteral("CALC_COURTBYOBJ"), false);
-    SelectCourt(byObj ? 2 : byDev ? 1 : 0);
+    ShowInputs(ReadInputs(f));
     // the court stored in the file is the user's choice
     FCourtChosenByUser = true;
-    SetCourtMemo(0, f.ReadFileParam(QStringLiteral("CALC_COURTBYPAYERNAME")));
-    SetCourtMemo(1, f.ReadFileParam(QStringLiteral("CALC_COURTBYDEVNAME")));
-    SetCourtMemo(2, f.ReadFileParam(QStringLiteral("CALC_COURTBYOBJNAME")));
-    chbFivePercentLimit->setChecked(f.ReadFlag(QStringLiteral("CALC_PERCLIMIT"), false));
-    SetJSONPeriods(f.ReadFileParam(QStringLiteral("CALC_JSONPERIODS")));
-    UpdatePayerCaption();
-    UpdateDevCaption();
-    UpdateObjCaption();
     // the courts are looked up again for the loaded addresses
     FAdressesChanged = true;
 }
 
-// ---- Run ---------------------------------------------------------------------------
+// ---- The inputs --------------------------------------------------------------------
 
-TDailyFineInput TframeCalc_DailyFine::CalcInput() const
+TDailyFineInputs TframeCalc_DailyFine::Inputs() const
 {
-    TDailyFineInput in;
-    const QString sumText = dgSum->text().trimmed();
-    const std::optional<Money> sum = sumText.isEmpty() ? Money() : Money::parse(sumText.toStdString());
-    if (!sum)
-        throw tv::CalcError(QStringLiteral("Цена договора указана неверно: «%1».").arg(sumText).toStdString());
-    const QString rateText = edKeyRate->text().trimmed();
-    const std::optional<Money> rate = rateText.isEmpty() ? Money() : Money::parse(rateText.toStdString());
-    if (!rate)
-        throw tv::CalcError(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(rateText).toStdString());
-    in.Price = *sum;
-    in.KeyRate = *rate;
-    in.LawStatus = cbLawStatus->currentIndex();
-    // the delay begins the day after the contractual date (art. 191 of the Civil Code)
-    const QDate start = dtPeriodStart->date();
-    in.Start = start.isValid() ? start.addDays(1) : QDate();
-    in.Finish = dtPeriodFinish->date();
-    for (const tv::TExcludedPeriod &p : Periods())
-        in.Periods.append(TExcludedPeriod{p.used ? 1 : 0, p.start, p.finish});
+    TDailyFineInputs in;
+    in.Price = dgSum->text();
+    in.KeyRate = edKeyRate->text();
+    in.PeriodOpt = cbPeriodOpt->currentIndex();
+    in.ContractDate = dtPeriodStart->date();
+    in.ActualDate = dtPeriodFinish->date();
+    in.ExclMode = chbExclMode->isChecked();
+    in.ExclStart = dtPeriodStartExcl->date();
+    in.ExclFinish = dtPeriodFinishExcl->date();
+    in.ExclStart2 = dtPeriodStartExcl2->date();
+    in.ExclFinish2 = dtPeriodFinishExcl2->date();
+    in.LawStatus = cbLawStatus->currentIndex() == kLegalEntity ? kLegalEntity : kNaturalPerson;
+    in.OrgTitle = edOrgTitle->text();
+    in.LastName = edPayerLastName->text();
+    in.FirstName = edPayerFirstName->text();
+    in.MiddleName = edPayerMiddleName->text();
+    in.PayerAddress = edPayerAddress->text();
+    in.DevTitle = edDevTitle->text();
+    in.ObjAddress = edObjAddress->currentText();
+    in.SelectedCourt = FSelectedCourtIndex;
+    for (int i = 0; i < 3; ++i)
+        in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
+    in.Periods = Periods();
+    in.RateCaps = RateCaps();
     return in;
 }
 
-QString TframeCalc_DailyFine::PayerShort() const
+void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
 {
-    if (cbLawStatus->currentIndex() == 0)
-        return edOrgTitle->text().trimmed();
-    QString initials;
-    for (const QLineEdit *e : {edPayerFirstName, edPayerMiddleName}) {
-        const QString part = e->text().trimmed();
-        if (!part.isEmpty())
-            initials += part.left(1).toUpper() + QLatin1Char('.');
-    }
-    const QString last = edPayerLastName->text().trimmed();
-    return initials.isEmpty() ? last : (last + QLatin1Char(' ') + initials).trimmed();
+    const QScopedValueRollback<bool> guard(FUpdating, true);
+    dgSum->setText(in.Price);
+    edKeyRate->setText(in.KeyRate);
+    cbPeriodOpt->setCurrentIndex(in.PeriodOpt >= 0 && in.PeriodOpt < cbPeriodOpt->count() ? in.PeriodOpt : 0);
+    dtPeriodStart->setDate(in.ContractDate);
+    dtPeriodFinish->setDate(in.ActualDate);
+    chbExclMode->setChecked(in.ExclMode);
+    dtPeriodStartExcl->setDate(in.ExclStart);
+    dtPeriodFinishExcl->setDate(in.ExclFinish);
+    dtPeriodStartExcl2->setDate(in.ExclStart2);
+    dtPeriodFinishExcl2->setDate(in.ExclFinish2);
+    cbLawStatus->setCurrentIndex(in.LawStatus == kLegalEntity ? kLegalEntity : kNaturalPerson);
+    LawStatusChanged();
+    edOrgTitle->setText(in.OrgTitle);
+    edPayerLastName->setText(in.LastName);
+    edPayerFirstName->setText(in.FirstName);
+    edPayerMiddleName->setText(in.MiddleName);
+    edPayerAddress->setText(in.PayerAddress);
+    edDevTitle->setText(in.DevTitle);
+    edObjAddress->setEditText(in.ObjAddress);
+    SelectCourt(in.SelectedCourt >= 0 && in.SelectedCourt < 3 ? in.SelectedCourt : 0);
+    for (int i = 0; i < 3; ++i)
+        SetCourtMemo(i, in.CourtTexts[size_t(i)]);
+    chbFivePercentLimit->setChecked(in.FivePercentLimit);
+    SetPeriods(in.Periods);
+    SetRateCaps(in.RateCaps);
+    UpdatePayerCaption();
+    UpdateDevCaption();
+    UpdateObjCaption();
 }
 
-QString TframeCalc_DailyFine::PayerShortTP() const
+// ---- Run ---------------------------------------------------------------------------
+
+QString TframeCalc_DailyFine::PayerShortTP(const TDailyFineInputs &in)
 {
-    const QString shortName = PayerShort();
-    if (cbLawStatus->currentIndex() == 0)
+    const QString shortName = PayerShort(in);
+    if (!PayerDeclined(in))
         return shortName;
-    if (edPayerLastName->text().trimmed().isEmpty() || edPayerFirstName->text().trimmed().isEmpty())
-        return shortName;
-    const QString middle = edPayerMiddleName->text().trimmed();
+    const QString middle = in.MiddleName.trimmed();
     int sex = middle.isEmpty() ? -1 : tv::DeklinGetSex(middle);
     // no patronymic, or one that tells nothing: the first name decides
     if (sex != 0 && sex != 1)
-        sex = tv::SexByFirstName(edPayerFirstName->text());
+        sex = tv::SexByFirstName(in.FirstName);
     const std::uint8_t sexByte = sex == 0 ? 0 : 255;
     return tv::DeklinGetFIOFS(shortName, sexByte, 5);
 }
 
-QList<QPair<QString, QString>> TframeCalc_DailyFine::ReportVariables()
+TDocumentContext TframeCalc_DailyFine::DocumentContext(const TDailyFineInputs &in) const
 {
-    const TDailyFineInput in = CalcInput();
-    const TDailyFineResult res = CalculateFine(in);
-    const QString payerShortTP = PayerShortTP();
-    const bool org = cbLawStatus->currentIndex() == 0;
-    const QString payer =
-        org ? edOrgTitle->text().trimmed()
-            : (edPayerLastName->text().trimmed() + QLatin1Char(' ') + edPayerFirstName->text().trimmed() +
-               QLatin1Char(' ') + edPayerMiddleName->text().trimmed())
-                  .simplified();
-    const QString keyRate = MoneyText(in.KeyRate);
-    // the daily rate is shown also when there is no delay
-    TDailyFineResult rate;
-    rate.DailyRateNum = in.KeyRate.raw();
-    rate.DailyRateDen = Money::kScale * (in.LawStatus == 0 ? 300 : 150);
-    const int index = FSelectedCourtIndex >= 0 && FSelectedCourtIndex < 3 ? FSelectedCourtIndex : 0;
-    const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    QString objDate;
-    if (obj)
-        objDate = obj->start.isValid() ? obj->start.toString(kDateFormat) : QStringLiteral("нет данных");
-    return {
-        {QStringLiteral("PayerAddress"), edPayerAddress->text().trimmed()},
-        {QStringLiteral("Payer"), payer},
-        {QStringLiteral("PayerShort"), PayerShort()},
-        {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(edPayerAddress->text())})},
-        {QStringLiteral("PayerShortTP"), payerShortTP},
-        {QStringLiteral("ContractSum"), Grouped(in.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
-        {QStringLiteral("KeyRateRaschet"),
-         keyRate + (in.LawStatus == 0 ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
-        {QStringLiteral("KeyRateBase"), keyRate},
-        {QStringLiteral("KeyRate"), DailyRateText(rate)},
-        {QStringLiteral("FineValue"), Grouped(res.Fine)},
-        {QStringLiteral("DateRangeFrom"), in.Start.toString(kDateFormat)},
-        {QStringLiteral("DateRangeTo"), in.Finish.toString(kDateFormat)},
-        {QStringLiteral("CalcMethodName"), cbPeriodOpt->currentText()},
-        {QStringLiteral("DateRangeSummarySize"), QString::number(res.Days)},
-        {QStringLiteral("DeveloperCourt"), GetCourtTitle(FCourts[index], res.Fine)},
-        {QStringLiteral("DeveloperCourtAddress"), GetCourtAddress(FCourts[index], res.Fine)},
-        {QStringLiteral("Developer"), dev ? dev->title.trimmed() : QString()},
-        {QStringLiteral("DeveloperInn"), dev ? dev->inn.trimmed() : QString()},
-        {QStringLiteral("DeveloperOgrn"), dev ? dev->ogrn.trimmed() : QString()},
-        {QStringLiteral("DeveloperAddress"), dev ? dev->address : QString()},
-        {QStringLiteral("DeveloperDetails"),
-         dev ? PartyDetails(
-                   {dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
-             : QString()},
-        {QStringLiteral("Object"), obj ? obj->comNm : QString()},
-        {QStringLiteral("ObjectCompleteDate"), objDate},
-        {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},
-    };
+    TDocumentContext c;
+    c.developer = CurrentDeveloper();
+    c.object = CurrentObject();
+    c.payerShortTP = PayerShortTP(in);
+    return c;
+}
+
+TVariables TframeCalc_DailyFine::ReportVariables()
+{
+    const TDailyFineInputs in = Inputs();
+    const TDailyFineInput calc = ValidatedInput(in);
+    return DocumentVariables(in, calc, CalculateFine(calc), DocumentContext(in));
 }
 
 void TframeCalc_DailyFine::ShowError(const QString &text)
@@ -1198,10 +1446,29 @@ void TframeCalc_DailyFine::RunCalc()
         BuildDocument(kTemplate, {}); // says that the template is missing
         return;
     }
-    UpdateCourts();
-    QList<QPair<QString, QString>> vars;
+    // read once, refused before anything changes
+    TDailyFineInputs in = Inputs();
+    TDailyFineInput calc;
+    TDailyFineResult result;
     try {
-        vars = ReportVariables();
+        calc = ValidatedInput(in);
+        result = CalculateFine(calc);
+    } catch (const std::exception &e) {
+        ShowError(ExceptionText(e));
+        return;
+    }
+    // the court depends on the penalty: the court itself or its higher court
+    if (!UpdateCourts(result.Fine))
+        return;
+    in.SelectedCourt = FSelectedCourtIndex;
+    for (int i = 0; i < 3; ++i)
+        in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
+    TVariables vars;
+    QList<TDocumentTable> tables;
+    try {
+        const TDocumentContext context = DocumentContext(in);
+        vars = DocumentVariables(in, calc, result, context);
+        tables = DocumentTables(in, calc, result, context);
     } catch (const tv::EDeklinError &e) {
         ShowError(e.Message());
         return;
@@ -1212,11 +1479,15 @@ void TframeCalc_DailyFine::RunCalc()
     const bool built = BuildDocument(kTemplate, [&](tv::richtext::TRtfReport &report) {
         for (const auto &[name, value] : vars)
             report.setVariable(name, value);
+        for (const TDocumentTable &t : tables) {
+            tv::richtext::TReportDataset dataset{t.name, t.fields, {}};
+            for (const QStringList &row : t.rows)
+                dataset.addRow(row);
+            report.addDataset(dataset);
+        }
     });
-    if (!built)
-        return;
-    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptSave})
-        SetCalcActionEnabled(op, true);
+    if (built)
+        MarkModified(); // the document is stored with the calculation
 }
 
 TV_REGISTER_FRAME(TframeCalc_DailyFine)

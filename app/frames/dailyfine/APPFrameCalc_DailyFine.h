@@ -6,6 +6,7 @@
 // dates, and Run builds the claim annex from "tplSimpleFineCalc.rtf".
 
 #include "frames/dailyfine/DailyFineCalc.h"
+#include "frames/dailyfine/DailyFineModel.h"
 #include "frames/dailyfine/DailyFineLookups.h"
 #include "frames/dailyfine/DailyFineRegister.h"
 #include "net/HttpClient.h"
@@ -17,6 +18,8 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -66,26 +69,38 @@ public:
     void LoadHandbooks();
     void LoadHbDevData();
     void LoadHbObjects();
-    void UpdateCourts();
-    // The key-rate handler: asks the central bank's page for the actual date's rate.
+    // Looks up the courts of the three addresses when an input changed since the last
+    // look-up, behind the wait window; fine chooses between a court and its higher
+    // court. False after «Отмена» (nothing changed).
+    bool UpdateCourts(Money fine);
+    // The same for a look-up nobody asked for (the page «Суды» shown): the window goes
+    // on, and an answer that comes after an input changed is dropped.
+    void RefreshCourtsInBackground(Money fine);
+    // The key-rate handler: asks the central bank's page for the actual date's rate
+    // off the window's thread; a rate typed meanwhile keeps the answer out.
     void KeyRateRefresh();
+    // The same when the user asks (the button), behind the wait window.
+    void KeyRateLookup();
 
     // The excluded periods as stored text, and back (defaults for text that is no table).
     QString JSONPeriods() const;
     void SetJSONPeriods(const QString &json);
-    QList<tv::TExcludedPeriod> Periods() const;
-    void SetPeriods(const QList<tv::TExcludedPeriod> &periods);
-    static QList<tv::TExcludedPeriod> DefaultPeriods();
+    QList<TExcludedPeriod> Periods() const;
+    void SetPeriods(const QList<TExcludedPeriod> &periods);
+    // The rate caps of the list.
+    QList<TRateCap> RateCaps() const;
+    void SetRateCaps(const QList<TRateCap> &caps);
 
-    // The inputs as the calculator takes them (throws tv::CalcError for a bad price or rate).
-    TDailyFineInput CalcInput() const;
-    // The variables of the document, as Run fills them (throws on bad input or a declension failure).
-    QList<QPair<QString, QString>> ReportVariables();
+    // The inputs as the widgets hold them, and back.
+    TDailyFineInputs Inputs() const;
+    void ShowInputs(const TDailyFineInputs &in);
+    // The variables of the document for the current inputs and courts (throws on bad
+    // input or a declension failure).
+    TVariables ReportVariables();
 
     // The developer and object whose entries equal the fields' texts.
     std::optional<TDevRecordData> CurrentDeveloper() const;
     std::optional<TObjRecordData> CurrentObject() const;
-    const std::array<TCourtData, 3> &Courts() const { return FCourts; }
     int SelectedCourtIndex() const { return FSelectedCourtIndex; }
     bool AddressesChanged() const { return FAdressesChanged; }
     // The HTTP client of the look-ups: the data module's, or the frame's own without one.
@@ -101,10 +116,13 @@ public:
     TNullDateEdit *dtPeriodStartExcl = nullptr, *dtPeriodFinishExcl = nullptr;
     TNullDateEdit *dtPeriodStartExcl2 = nullptr, *dtPeriodFinishExcl2 = nullptr;
     QLineEdit *edKeyRate = nullptr;
+    QToolButton *btKeyRate = nullptr;
     QComboBox *cbPeriodOpt = nullptr;
     QTableWidget *grdPeriods = nullptr;
     QAction *actAddRec = nullptr, *actDelRec = nullptr, *actClear = nullptr;
     QCheckBox *chbFivePercentLimit = nullptr;
+    QTableWidget *grdRateCaps = nullptr;
+    QAction *actAddCap = nullptr, *actDelCap = nullptr, *actClearCaps = nullptr;
     // ---- Page "Дольщик (истец)" ----
     QComboBox *cbLawStatus = nullptr;
     QWidget *pnlOrgData = nullptr, *pnlPersonData = nullptr, *pnlPayerAddress = nullptr;
@@ -127,8 +145,6 @@ protected:
     void ReadParams(const tv::TCalcFileContent &file) override;
 
 private:
-    class THold;
-
     void BuildLayout();
     void WireEvents();
 
@@ -140,6 +156,14 @@ private:
     void ObjAddressChanged();
     void ObjAddressEnter();
     void ActualDateCommitted();
+    void InputEdited(); // InputsChanged for the user's edits
+    void KeyRateTyped();
+    void ShowKeyRate(const TKeyRateResult &r);
+    void InternetChanged(bool online);
+    std::array<QString, 3> CourtAddresses() const;
+    void CancelCourts();
+    void ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses, Money fine);
+    TLookupSetup LookupSetup(const QString &base);
     void CourtClicked(int index);
     void PageChanged(int index);
     void PeriodsEdited();
@@ -147,6 +171,8 @@ private:
     void AddPeriod();
     void DeletePeriod();
     void ClearPeriods();
+    void AddRateCap();
+    void DeleteRateCap();
     void UpdateDelEnabled();
 
     void UpdatePayerCaption();
@@ -158,17 +184,25 @@ private:
     QRadioButton *CourtRadio(int index) const;
     QPlainTextEdit *CourtMemo(int index) const;
 
-    // The penalty for the court choice; zero when the inputs give none.
-    Money FineForCourts() const;
-    QString PayerShort() const;
-    QString PayerShortTP() const;
+    // The penalty for the court choice; nullopt (and the reason shown) for inputs that give none.
+    std::optional<Money> FineForCourts();
+    static QString PayerShortTP(const TDailyFineInputs &in);
+    TDocumentContext DocumentContext(const TDailyFineInputs &in) const;
     void ShowError(const QString &text);
 
-    std::array<TCourtData, 3> FCourts;
     int FSelectedCourtIndex = 0;
     bool FCourtChosenByUser = false;
     bool FAdressesChanged = false;
-    int FHold = 0; // > 0: programmatic changes, the change handlers stay quiet
+    bool FUpdating = false; // programmatic changes: the change handlers stay quiet
+
+    // Look-ups off the window's thread: an answer counts only for the generation it
+    // was asked in; the flags cancel the requests.
+    int FKeyRateGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> FKeyRateCancel;
+    bool FKeyRateWaitsForInternet = false; // asked again when the internet is back
+    bool FQuietKeyRate = false;            // the first answer of a new frame marks nothing modified
+    int FCourtsGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> FCourtsCancel; // a background court refresh runs
 
     QList<TDevRecordData> FDevs;
     QList<TObjRecordData> FObjs;

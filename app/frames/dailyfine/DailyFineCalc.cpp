@@ -3,6 +3,8 @@
 #include "core/CalcError.h"
 #include "frames/dailyfine/DateTimeRanges.h"
 
+#include <algorithm>
+
 namespace tv::dailyfine {
 
 namespace {
@@ -68,36 +70,116 @@ QString formatGeneral(Int128 num, Int128 den, int digits)
 
 } // namespace
 
-TDailyFineResult CalculateFine(const TDailyFineInput &input)
+namespace {
+
+void CheckDates(const TDailyFineInput &input)
 {
-    TDailyFineResult result;
     if (!input.Start.isValid())
         fail(QStringLiteral("Не указана дата передачи квартиры по договору."));
     if (!input.Finish.isValid())
         fail(QStringLiteral("Не указана дата фактической передачи квартиры."));
-    if (input.Finish < input.Start)
-        return result;
+}
 
-    QList<QDate> pairs;
+void CheckPeriods(const TDailyFineInput &input)
+{
     for (qsizetype i = 0; i < input.Periods.size(); ++i) {
         const TExcludedPeriod &p = input.Periods[i];
-        if (p.fUsed != 1)
+        if (!p.used)
             continue;
         const qsizetype row = i + 1;
-        if (!p.fStart.isValid())
+        if (!p.start.isValid())
             fail(QStringLiteral("Исключаемый период в строке %1: не указана дата начала периода.").arg(row));
-        if (!p.fFinish.isValid())
+        if (!p.finish.isValid())
             fail(QStringLiteral("Исключаемый период в строке %1: не указана дата окончания периода.").arg(row));
-        if (p.fFinish < p.fStart)
+        if (p.finish < p.start)
             fail(QStringLiteral("Исключаемый период в строке %1: дата окончания (%2) раньше даты начала (%3).")
                      .arg(row)
-                     .arg(p.fFinish.toString(QLatin1String(kDateFormat)),
-                          p.fStart.toString(QLatin1String(kDateFormat))));
-        pairs << p.fStart << p.fFinish;
+                     .arg(p.finish.toString(QLatin1String(kDateFormat)), p.start.toString(QLatin1String(kDateFormat))));
     }
+}
+
+void CheckCaps(const TDailyFineInput &input)
+{
+    for (qsizetype i = 0; i < input.RateCaps.size(); ++i) {
+        const TRateCap &c = input.RateCaps[i];
+        const qsizetype row = i + 1;
+        if (!c.start.isValid())
+            fail(QStringLiteral("Ограничение ставки в строке %1: не указана дата начала.").arg(row));
+        if (!c.finish.isValid())
+            fail(QStringLiteral("Ограничение ставки в строке %1: не указана дата окончания.").arg(row));
+        if (c.finish < c.start)
+            fail(QStringLiteral("Ограничение ставки в строке %1: дата окончания (%2) раньше даты начала (%3).")
+                     .arg(row)
+                     .arg(c.finish.toString(QLatin1String(kDateFormat)), c.start.toString(QLatin1String(kDateFormat))));
+        if (c.rate < tv::Money())
+            fail(QStringLiteral("Ограничение ставки в строке %1: ставка не может быть отрицательной.").arg(row));
+    }
+}
+
+// The counted days cut at the edges of the cap windows; each piece gets the lesser
+// of the key rate and the caps over it, and neighbours at the same rate join.
+QList<TFinePart> Parts(const TDateTimeRanges &counted, const TDailyFineInput &input)
+{
+    QList<qint64> edges; // first days of new stretches
+    for (const TRateCap &c : input.RateCaps)
+        edges << c.start.toJulianDay() << c.finish.toJulianDay() + 1;
+    std::sort(edges.begin(), edges.end());
+    QList<TFinePart> parts;
+    for (const TDateTimeRange &r : counted.Ranges()) {
+        qint64 from = r.Left().toJulianDay();
+        const qint64 last = r.Right().toJulianDay();
+        while (from <= last) {
+            const auto next = std::upper_bound(edges.cbegin(), edges.cend(), from);
+            const qint64 to = next == edges.cend() ? last : std::min(last, *next - 1);
+            TFinePart piece;
+            piece.First = QDate::fromJulianDay(from);
+            piece.Last = QDate::fromJulianDay(to);
+            piece.Days = int(to - from + 1);
+            piece.Rate = input.KeyRate;
+            for (const TRateCap &c : input.RateCaps)
+                if (c.start.toJulianDay() <= from && from <= c.finish.toJulianDay() && c.rate < piece.Rate) {
+                    piece.Rate = c.rate;
+                    piece.Decree = c.decree;
+                }
+            if (!parts.isEmpty() && parts.last().Rate == piece.Rate && parts.last().Decree == piece.Decree) {
+                parts.last().Last = piece.Last;
+                parts.last().Days += piece.Days;
+            } else {
+                parts << piece;
+            }
+            from = to + 1;
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+void CheckInput(const TDailyFineInput &input)
+{
+    CheckDates(input);
+    CheckPeriods(input);
+    CheckCaps(input);
+}
+
+TDailyFineResult CalculateFine(const TDailyFineInput &input)
+{
+    TDailyFineResult result;
+    CheckDates(input);
+    if (input.Finish < input.Start)
+        return result;
+    CheckPeriods(input);
+    CheckCaps(input);
+
+    QList<QDate> pairs;
+    for (const TExcludedPeriod &p : input.Periods)
+        if (p.used)
+            pairs << p.start << p.finish;
 
     result.Calculated = true;
-    result.Days = DaysExcludingRanges(pairs, input.Start, input.Finish);
+    const TDateTimeRanges counted = RangesExcluding(pairs, input.Start, input.Finish);
+    result.Days = counted.Days();
+    result.Parts = Parts(counted, input);
 
     // 1/300 of the key rate a day for a legal entity, 1/150 for a natural person.
     const qint64 divisor = input.LawStatus == 0 ? 300 : 150;
@@ -108,26 +190,53 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input)
     // The price counts in whole kopecks, rounded as the contract states it (half up).
     result.ContractSum = input.Price.rounded(2, tv::Rounding::HalfAwayFromZero);
 
-    // fine in ten-thousandths = days × sum × rate / 100
-    //   = days × sumRaw × keyRaw / (divisor × 10^6)
-    const Int128 num =
-        tv::checkedMul(tv::checkedMul(Int128(result.Days), result.ContractSum.raw()), input.KeyRate.raw());
+    // fine in ten-thousandths = Σ days × sum × rate / 100
+    //   = Σ days × sumRaw × rateRaw / (divisor × 10^6)
     const Int128 den = Int128(divisor) * 1000000;
+    const Int128 kopeck = tv::Money::kScale / 100;
+    QList<Int128> partNums;
+    Int128 num = 0;
+    for (const TFinePart &part : result.Parts) {
+        partNums << tv::checkedMul(tv::checkedMul(Int128(part.Days), result.ContractSum.raw()), part.Rate.raw());
+        num = tv::checkedAdd(num, partNums.last());
+        if (part.Rate != input.KeyRate)
+            result.RateCapped = true;
+    }
 
     // Rounded once, from the exact value straight to kopecks, half away from zero
     // as lawyers write it: the figure and its words in the document then agree.
-    const Int128 kopeck = tv::Money::kScale / 100;
-    if (input.FivePercentLimit) {
-        // cap = sum × 5 / 100, compared exactly with the exact penalty
-        const Int128 capNum = tv::checkedMul(result.ContractSum.raw(), 5);
-        if (tv::checkedMul(capNum, den) <= tv::checkedMul(num, 100)) {
-            result.CapApplied = true;
-            result.Fine = tv::Money::fromKopecks(tv::roundDiv(capNum, 100 * kopeck, tv::Rounding::HalfAwayFromZero));
-            return result;
+    const Int128 unit = tv::checkedMul(den, kopeck);
+    result.Uncapped = tv::Money::fromKopecks(tv::roundDiv(num, unit, tv::Rounding::HalfAwayFromZero));
+    // The parts in kopecks that add up to the whole: each rounded down, the kopecks
+    // left over go to the parts with the largest remainders.
+    if (num >= 0) {
+        Int128 left = result.Uncapped.raw() / kopeck;
+        QList<std::pair<Int128, qsizetype>> remainders;
+        for (qsizetype i = 0; i < partNums.size(); ++i) {
+            const Int128 whole = partNums[i] / unit;
+            result.Parts[i].Sum = tv::Money::fromKopecks(whole);
+            left -= whole;
+            remainders << std::pair<Int128, qsizetype>{partNums[i] % unit, i};
         }
+        std::stable_sort(remainders.begin(), remainders.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (qsizetype k = 0; k < remainders.size() && left > 0; ++k, --left)
+            result.Parts[remainders[k].second].Sum += tv::Money::fromKopecks(1);
+    } else {
+        for (qsizetype i = 0; i < partNums.size(); ++i)
+            result.Parts[i].Sum =
+                tv::Money::fromKopecks(tv::roundDiv(partNums[i], unit, tv::Rounding::HalfAwayFromZero));
     }
-    result.Fine =
-        tv::Money::fromKopecks(tv::roundDiv(num, tv::checkedMul(den, kopeck), tv::Rounding::HalfAwayFromZero));
+
+    // cap = sum × 5 / 100, compared exactly with the exact penalty
+    const Int128 capNum = tv::checkedMul(result.ContractSum.raw(), 5);
+    result.Limit = tv::Money::fromKopecks(tv::roundDiv(capNum, 100 * kopeck, tv::Rounding::HalfAwayFromZero));
+    if (input.FivePercentLimit && tv::checkedMul(capNum, den) <= tv::checkedMul(num, 100)) {
+        result.CapApplied = true;
+        result.Fine = result.Limit;
+        return result;
+    }
+    result.Fine = result.Uncapped;
     return result;
 }
 
@@ -136,6 +245,7 @@ QString DailyRateText(const TDailyFineResult &result)
     try {
         return formatGeneral(result.DailyRateNum, result.DailyRateDen, 15);
     } catch (const tv::CalcError &) {
+        // beyond exact range (a rate of absurd size): the nearest double is as good a text
         return QString::number(result.DailyRate, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
     }
 }

@@ -6,20 +6,13 @@
 // capped at five per cent of the price. Exact integer arithmetic throughout.
 
 #include "core/Money.h"
+#include "frames/dailyfine/DailyFinePeriods.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
 namespace tv::dailyfine {
-
-// One row of the table of periods without penalty.
-struct TExcludedPeriod
-{
-    int fUsed = 1; // 1: the period is taken out; anything else: ignored
-    QDate fStart;  // first day of the period
-    QDate fFinish; // last day of the period
-};
 
 struct TDailyFineInput
 {
@@ -30,6 +23,19 @@ struct TDailyFineInput
     QDate Finish;                   // actual hand-over date
     QList<TExcludedPeriod> Periods; // in table order
     bool FivePercentLimit = false;  // "Не более 5% от суммы договора"
+    QList<TRateCap> RateCaps;       // each day's rate is the lesser of KeyRate and the caps of that day
+};
+
+// One stretch of the delay at one rate.
+struct TFinePart
+{
+    QDate First;    // first day counted
+    QDate Last;     // last day counted
+    int Days = 0;   // days counted (excluded days left out)
+    tv::Money Rate; // the rate of these days, per cent a year
+    QString Decree; // the decree whose cap gave the rate; empty: the key rate
+    tv::Money Sum;  // the part's penalty in kopecks; the parts add up to the whole
+    bool operator==(const TFinePart &) const = default;
 };
 
 struct TDailyFineResult
@@ -46,7 +52,17 @@ struct TDailyFineResult
     tv::Money ContractSum;   // the price rounded to kopecks, as used in the formula
     bool CapApplied = false; // the five-per-cent cap gave the result
     tv::Money Fine;          // the penalty, rounded once to kopecks (half away from zero)
+    // The stretches of the delay in date order; more than one, or one with a decree,
+    // when a rate cap bit.
+    QList<TFinePart> Parts;
+    bool RateCapped = false; // some days counted at a cap below the key rate
+    tv::Money Uncapped;      // the penalty before the five-per-cent limit
+    tv::Money Limit;         // five per cent of the price
 };
+
+// Throws tv::CalcError with a Russian message when a date is missing, an excluded
+// period in use or a rate cap has an empty date or ends before it starts.
+void CheckInput(const TDailyFineInput &input);
 
 // Throws tv::CalcError with a Russian message when a date is missing, an
 // excluded period in use has an empty date or ends before it starts, or the

@@ -1,5 +1,6 @@
 #include "frames/dailyfine/DailyFineLookups.h"
 
+#include "core/BoundedJson.h"
 #include "net/HttpClient.h"
 
 #include <nlohmann/json.hpp>
@@ -40,12 +41,31 @@ QString TrimmedBase(const QString &baseUrl)
     return base;
 }
 
+// A text of the reply as the court texts take it: U+0000 dropped, other control
+// characters (a line break would move the address into the name) as blanks.
 QString Text(const nlohmann::json &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         return QString();
-    return QString::fromStdString(it->get<std::string>());
+    QString text = QString::fromStdString(it->get<std::string>());
+    text.remove(QChar(0));
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return text.simplified();
+}
+
+// The dates of the page's table cells that name no day of the calendar ("31.02.2024").
+QString ImpossibleDate(const QString &page)
+{
+    static const QRegularExpression cell(QStringLiteral("<td>\\s*(\\d{1,2}\\.\\d{1,2}\\.\\d{4})\\s*</td>"));
+    for (auto it = cell.globalMatch(page); it.hasNext();) {
+        const QString text = it.next().captured(1);
+        if (!QDate::fromString(text, QStringLiteral("d.M.yyyy")).isValid())
+            return text;
+    }
+    return QString();
 }
 
 } // namespace
@@ -96,7 +116,15 @@ TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const Q
         result.error = FailureText(r);
         return result;
     }
-    const std::optional<Money> rate = ParseKeyRatePage(QString::fromUtf8(r.body), result.day);
+    QString page = QString::fromUtf8(r.body);
+    page.remove(QChar(0));
+    // a table with a day that cannot be is no table of rates to trust
+    if (const QString impossible = ImpossibleDate(page); !impossible.isEmpty()) {
+        result.state = TLookupState::Failed;
+        result.error = QStringLiteral("страница ставок содержит невозможную дату «%1»").arg(impossible.left(20));
+        return result;
+    }
+    const std::optional<Money> rate = ParseKeyRatePage(page, result.day);
     if (!rate) {
         result.state = TLookupState::NotFound;
         return result;
@@ -129,7 +157,12 @@ TCourtResult ParseCourtReply(const QByteArray &body)
 {
     TCourtResult result;
     result.state = TLookupState::NotFound;
-    const nlohmann::json reply = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    nlohmann::json reply;
+    try {
+        reply = tv::ParseJsonBounded(std::string_view(body.constData(), size_t(body.size())));
+    } catch (const std::exception &) {
+        return result; // not a reply of the service: no court found
+    }
     if (!reply.is_object())
         return result;
     const auto status = reply.find("status");

@@ -38,6 +38,15 @@ inline constexpr int LookupTotalTimeoutMs = 15000;
 // The central bank's public site; the setting [Services] KeyRateUrl replaces it.
 inline constexpr const char *DefaultKeyRateUrl = "https://www.cbr.ru";
 
+// What a look-up on a thread of its own needs, copied on the window's thread.
+struct TLookupSetup
+{
+    QString base;  // the service's address
+    QString probe; // the internet check's address
+    int connectTimeout = 0;
+    int totalTimeout = 0;
+};
+
 // Answers whether the internet is reachable; asked before each request.
 using TInternetCheck = std::function<bool()>;
 

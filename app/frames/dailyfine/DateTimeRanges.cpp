@@ -2,7 +2,10 @@
 
 #include "core/CalcError.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 #include <limits>
 
 namespace tv::dailyfine {
@@ -99,7 +102,7 @@ TDateTimeRanges TDateTimeRanges::Minus(const TDateTimeRange &t) const
     return result;
 }
 
-int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish)
+TDateTimeRanges RangesExcluding(const QList<QDate> &pairs, QDate start, QDate finish)
 {
     if (!start.isValid() || !finish.isValid())
         fail(QStringLiteral("Не указана дата начала или окончания периода расчета."));
@@ -110,6 +113,8 @@ int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish)
         fail(QStringLiteral("Период расчета слишком велик."));
 
     const qsizetype count = pairs.size() / 2;
+    std::vector<std::pair<qint64, qint64>> excluded; // Julian days, both ends included
+    excluded.reserve(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const QDate from = pairs[2 * i];
         const QDate to = pairs[2 * i + 1];
@@ -121,14 +126,33 @@ int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish)
             fail(QStringLiteral("Исключаемый период %1: дата окончания (%2) раньше даты начала (%3).")
                      .arg(i + 1)
                      .arg(to.toString(QLatin1String(kDateFormat)), from.toString(QLatin1String(kDateFormat))));
+        excluded.emplace_back(from.toJulianDay(), to.toJulianDay());
     }
 
-    const TDateTimeRange whole(start, finish);
-    if (count == 0)
-        return whole.Days();
-    TDateTimeRanges rest = whole.Minus(TDateTimeRange(pairs[0], pairs[1]));
-    for (qsizetype i = 1; i < count; ++i)
-        rest = rest.Minus(TDateTimeRange(pairs[2 * i], pairs[2 * i + 1]));
-    return rest.Days();
+    // Sorted by first day, the periods are subtracted in one sweep: overlapping and
+    // repeated periods merge on the way.
+    std::sort(excluded.begin(), excluded.end());
+    TDateTimeRanges rest;
+    qint64 next = start.toJulianDay(); // first day not yet decided
+    const qint64 last = finish.toJulianDay();
+    for (const auto &[from, to] : excluded) {
+        if (next > last)
+            break;
+        if (to < next)
+            continue;
+        if (from > last)
+            break;
+        if (from > next)
+            rest.Add(TDateTimeRange(QDate::fromJulianDay(next), QDate::fromJulianDay(from - 1)));
+        next = std::max(next, to + 1);
+    }
+    if (next <= last)
+        rest.Add(TDateTimeRange(QDate::fromJulianDay(next), finish));
+    return rest;
+}
+
+int DaysExcludingRanges(const QList<QDate> &pairs, QDate start, QDate finish)
+{
+    return RangesExcluding(pairs, start, finish).Days();
 }
 } // namespace tv::dailyfine

@@ -56,6 +56,10 @@ private:
     QList<TDateTimeRange> fRanges;
 };
 
+// The days of [start, finish] that lie in none of the excluded periods, as ranges
+// in date order; the same errors as DaysExcludingRanges. n log n in the periods.
+TDateTimeRanges RangesExcluding(const QList<QDate> &pairs, QDate start, QDate finish);
+
 // Number of days of [start, finish] that lie in none of the excluded periods.
 // pairs holds the periods as (first day, last day), one after the other; a
 // trailing odd date is ignored. A period with an empty date or ending before

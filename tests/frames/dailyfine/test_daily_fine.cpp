@@ -43,11 +43,11 @@ TDailyFineInput input(const char *price, const char *rate, int status, const cha
 
 TExcludedPeriod used(const char *a, const char *b)
 {
-    return {1, d(a), d(b)};
+    return {true, d(a), d(b)};
 }
 TExcludedPeriod unused(const char *a, const char *b)
 {
-    return {0, d(a), d(b)};
+    return {false, d(a), d(b)};
 }
 
 const int kLegal = 0;
@@ -208,9 +208,9 @@ TEST(CalculateFine, BadInputsAreClearErrors)
         {noStart, "Не указана дата передачи квартиры по договору."},
         {noFinish, "Не указана дата фактической передачи квартиры."},
         {input("1000", "7,5", kPerson, "01.01.2021", "10.04.2021",
-               {used("01.02.2021", "02.02.2021"), {1, QDate(), d("02.02.2021")}}),
+               {used("01.02.2021", "02.02.2021"), {true, QDate(), d("02.02.2021")}}),
          "Исключаемый период в строке 2: не указана дата начала периода."},
-        {input("1000", "7,5", kPerson, "01.01.2021", "10.04.2021", {{1, d("02.02.2021"), QDate()}}),
+        {input("1000", "7,5", kPerson, "01.01.2021", "10.04.2021", {{true, d("02.02.2021"), QDate()}}),
          "Исключаемый период в строке 1: не указана дата окончания периода."},
         {input("1000", "7,5", kPerson, "01.01.2021", "10.04.2021",
                {unused("01.02.2021", "02.02.2021"), used("05.02.2021", "04.02.2021")}),

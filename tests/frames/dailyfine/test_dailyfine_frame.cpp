@@ -6,12 +6,14 @@
 #include "frames/dailyfine/APPFrameCalc_DailyFine.h"
 
 #include "LookupServer.h"
+#include "StallServers.h"
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
 #include "shell/TDocumentView.h"
 #include "services/APPCalcFile.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
+#include "shell/BackgroundTask.h"
 #include "services/APPTemplates.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
@@ -21,11 +23,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -142,6 +150,7 @@ protected:
         SetService(kKeyRateUrl, server.Base());
     }
 
+    // A new frame, once its first key-rate answer is in.
     std::unique_ptr<TframeCalc_DailyFine> NewFrame()
     {
         auto f = std::make_unique<TframeCalc_DailyFine>();
@@ -149,7 +158,27 @@ protected:
         f->resize(1400, 900);
         f->show();
         QApplication::setActiveWindow(f.get());
+        WaitKeyRate(*f);
         return f;
+    }
+
+    // Lets the window's events run until done() holds (the bound only stops a broken test).
+    static bool WaitUntil(const std::function<bool()> &done)
+    {
+        QDeadlineTimer bound(30000);
+        while (!done() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        return done();
+    }
+    static void WaitKeyRate(TframeCalc_DailyFine &f)
+    {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return f.lblKeyRateGetInfo->text() != QStringLiteral("Получение ключевой ставки ЦБ РФ…"); }));
+    }
+    static void WaitCourts(TframeCalc_DailyFine &f)
+    {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return f.lblNoInternetForAutoCourt->text() != QStringLiteral("Обновляем данные по судам…"); }));
     }
 
     // A natural person, a developer and an object, a price and dates.
@@ -225,7 +254,7 @@ TEST_F(DailyFineFrameTest, StartsAsANewCalculation)
         EXPECT_EQ(a->Exists(op), op != cptOpen) << int(op);
         EXPECT_EQ(f->GetCalcActionEnabled(op), op != cptOpen) << int(op);
     }
-    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_EQ(f->Periods().size(), 3);
     EXPECT_EQ(f->dtPeriodStart->date(), QDate::currentDate());
     EXPECT_EQ(f->dtPeriodFinish->date(), QDate::currentDate());
@@ -322,7 +351,7 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
     EXPECT_TRUE(f->IsModified());
     EXPECT_TRUE(f->AddressesChanged());
     ASSERT_EQ(f->Periods().size(), 4);
-    EXPECT_EQ(f->Periods().at(3), (tv::TExcludedPeriod{true, QDate::currentDate(), QDate::currentDate().addDays(1)}));
+    EXPECT_EQ(f->Periods().at(3), (TExcludedPeriod{true, QDate::currentDate(), QDate::currentDate().addDays(1)}));
 
     // deleting asks with both dates; No keeps the row
     f->SaveCalc();
@@ -353,7 +382,7 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
     // restored to the defaults
     f->SaveCalc();
     f->actClear->trigger();
-    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
+    EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_TRUE(f->IsModified());
 
     // all gone: delete is off
@@ -365,9 +394,9 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
 
     // text that is no table leaves the defaults
     f->SetJSONPeriods(QStringLiteral("не JSON"));
-    EXPECT_EQ(f->Periods(), TframeCalc_DailyFine::DefaultPeriods());
-    const QList<tv::TExcludedPeriod> one = {{false, d("01.01.2021"), d("02.01.2021")}};
-    f->SetJSONPeriods(tv::EncodeExcludedPeriods(one));
+    EXPECT_EQ(f->Periods(), DefaultPeriods());
+    const QList<TExcludedPeriod> one = {{false, d("01.01.2021"), d("02.01.2021")}};
+    f->SetJSONPeriods(EncodeExcludedPeriods(one));
     EXPECT_EQ(f->Periods(), one);
 }
 
@@ -466,7 +495,7 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
     };
     const Row rows[] = {
         {[](TframeCalc_DailyFine &g) {
-             QList<tv::TExcludedPeriod> p = g.Periods();
+             QList<TExcludedPeriod> p = g.Periods();
              p.append({true, d("05.02.2021"), d("04.02.2021")});
              g.SetPeriods(p);
          },
@@ -552,7 +581,8 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
                                       "CALC_COURTBYDEVNAME",
                                       "CALC_COURTBYOBJNAME",
                                       "CALC_PERCLIMIT",
-                                      "CALC_JSONPERIODS"};
+                                      "CALC_JSONPERIODS",
+                                      "CALC_RATECAPS"};
         EXPECT_EQ(names, expected);
         EXPECT_EQ(values["CALC_DGSUM"], QStringLiteral("5459694.12"));
         EXPECT_EQ(values["CALC_KEYRATE"], QStringLiteral("20"));
@@ -594,7 +624,8 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
     Online(server);
     auto f = NewFrame();
     EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
-    EXPECT_TRUE(f->edKeyRate->isReadOnly());
+    // fetched, and still open to the rate the court will apply
+    EXPECT_FALSE(f->edKeyRate->isReadOnly());
     EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("(получена с сайта ЦБ РФ ")));
 
     // typing a date asks nothing until the user is done with it
@@ -605,6 +636,7 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
     EXPECT_EQ(server.rateRequests, before);
     server.rateCell = "8.75";
     QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+    WaitKeyRate(*f);
     EXPECT_EQ(server.rateRequests, before + 1);
     EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
     {
@@ -634,11 +666,11 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
         server.rateReply = row.reply;
         SetService(kKeyRateUrl, row.reset ? server.ResetBase() : server.Base());
         f->SaveCalc();
-        f->edKeyRate->setReadOnly(true);
         f->edKeyRate->setText(QStringLiteral("8,75"));
         day = day.addDays(1);
         f->dtPeriodFinish->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
         QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        WaitKeyRate(*f);
         // the value stays, the user can type one, the frame says why
         EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
         EXPECT_FALSE(f->edKeyRate->isReadOnly());
@@ -661,6 +693,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->dtPeriodFinish->setDate(d("10.01.2026")); // 10 days: 100 000 × 10 × 20/150 % = 1 333,33
 
     f->pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, 3);
     EXPECT_FALSE(f->AddressesChanged());
     EXPECT_EQ(f->memCourtByPayerData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
@@ -670,8 +703,9 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     EXPECT_EQ(f->SelectedCourtIndex(), 2);
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок № 5"));
 
-    // above 50 000: the higher court
+    // above 50 000: the higher court, once Run has looked the courts up for that penalty
     f->dgSum->setText(QStringLiteral("10000000"));
+    f->GetCalcActions()->Run();
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Тверской районный суд"));
     EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул. Цветной бульвар, 25А"));
 
@@ -680,7 +714,8 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->rdCourtByPayer->click();
     f->edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 3"));
     f->pgctrlParams->setCurrentIndex(3);
-    EXPECT_EQ(server.courtRequests, 6);
+    WaitCourts(*f);
+    EXPECT_EQ(server.courtRequests, 9);
     EXPECT_TRUE(f->rdCourtByPayer->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
 
@@ -711,6 +746,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
         f->pgctrlParams->setCurrentIndex(0);
         f->edPayerAddress->setText(f->edPayerAddress->text() + QLatin1Char(' '));
         f->pgctrlParams->setCurrentIndex(3);
+        WaitCourts(*f);
         EXPECT_EQ(f->memCourtByPayerData->toPlainText(), kept);
         EXPECT_EQ(f->AddressesChanged(), row.keepsChanged);
         EXPECT_TRUE(f->lblNoInternetForAutoCourt->text().startsWith(QString::fromUtf8(row.label)))
@@ -723,6 +759,7 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     f->pgctrlParams->setCurrentIndex(0);
     f->edPayerAddress->setText(QStringLiteral("г. Москва"));
     f->pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, asked);
     EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
               QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен"));
@@ -748,7 +785,8 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
         {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "31.12.2023"},
         {"2000000,01", "13", "31.07.2023", "31.08.2023"},  {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
     };
-    const QList<tv::TExcludedPeriod> excluded = TframeCalc_DailyFine::DefaultPeriods();
+    const QList<TExcludedPeriod> excluded = DefaultPeriods();
+    const QList<TRateCap> caps = DefaultRateCaps();
     for (const Row &row : rows) {
         for (int status : {0, 1}) {
             SCOPED_TRACE(std::string(row.contract) + " " + row.actual + " status " + std::to_string(status));
@@ -758,18 +796,27 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
             f->dtPeriodFinish->setDate(d(row.actual));
             f->cbLawStatus->setCurrentIndex(status);
 
+            // each day at the lesser of the key rate and the caps of that day
             qint64 days = 0;
+            __int128 rateSum = 0; // ten-thousandths of a per cent, summed over the days
+            const qint64 key = tv::Money::parse(row.rate)->raw();
             for (QDate day = d(row.contract).addDays(1); day <= d(row.actual); day = day.addDays(1)) {
                 bool out = false;
-                for (const tv::TExcludedPeriod &p : excluded)
+                for (const TExcludedPeriod &p : excluded)
                     out = out || (day >= p.start && day <= p.finish);
-                days += out ? 0 : 1;
+                if (out)
+                    continue;
+                ++days;
+                qint64 rate = key;
+                for (const TRateCap &c : caps)
+                    if (day >= c.start && day <= c.finish)
+                        rate = std::min<qint64>(rate, c.rate.raw());
+                rateSum += rate;
             }
             const __int128 kopecks = tv::Money::parse(row.price)->raw() / 100;
-            const __int128 rate = tv::Money::parse(row.rate)->raw(); // ten-thousandths of a per cent
             const __int128 divisor = status == 0 ? 300 : 150;
-            // kopecks × days × rate% / divisor / 100, rounded half up
-            const __int128 num = kopecks * days * rate;
+            // kopecks × Σ rate% / divisor / 100, rounded half up
+            const __int128 num = kopecks * rateSum;
             const __int128 den = divisor * 100 * 10000;
             const qint64 fine = qint64((2 * num + den) / (2 * den));
             EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QString::number(days));
@@ -867,4 +914,424 @@ TEST_F(DailyFineFrameTest, CourtChoiceTextsWrapWithinThePage)
     QApplication::processEvents();
     EXPECT_GT(dev->height(), 2 * dev->fontMetrics().height() - 2);
     EXPECT_LE(dev->geometry().right(), dev->parentWidget()->width());
+}
+
+TEST_F(DailyFineFrameTest, InputEditsMarkTheDocumentOutOfDate)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    const std::function<void(TframeCalc_DailyFine &)> edits[] = {
+        [](TframeCalc_DailyFine &g) { Type(g.dgSum, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Type(g.edKeyRate, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { g.dtPeriodStart->setDate(d("30.12.2025")); },
+        [](TframeCalc_DailyFine &g) { g.chbFivePercentLimit->toggle(); },
+        [](TframeCalc_DailyFine &g) { g.cbLawStatus->setCurrentIndex(0); },
+        [](TframeCalc_DailyFine &g) { Type(g.edPayerAddress, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { g.memCourtByPayerData->setPlainText(QStringLiteral("Суд\nадрес")); },
+        [](TframeCalc_DailyFine &g) { g.rdCourtByObj->click(); },
+        [](TframeCalc_DailyFine &g) { g.actClear->trigger(); },
+    };
+    int n = 0;
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(n++);
+        f->GetCalcActions()->Run();
+        ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+        ASSERT_FALSE(f->DocumentOutOfDate());
+        ASSERT_TRUE(f->GetCalcActionEnabled(cptPrint));
+        edit(*f);
+        EXPECT_TRUE(f->DocumentOutOfDate());
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+        for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+            EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
+        EXPECT_TRUE(f->GetCalcActionEnabled(cptSave));
+    }
+}
+
+TEST_F(DailyFineFrameTest, RefusedInputsChooseNoCourt)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = kCourtsReply.toStdString();
+    auto f = NewFrame();
+    Fill(*f);
+    f->dgSum->setText(QStringLiteral("много"));
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Цена договора указана неверно: «много»."));
+    EXPECT_EQ(server.courtRequests, 0);
+    EXPECT_EQ(f->SelectedCourtIndex(), 0);
+    EXPECT_TRUE(f->memCourtByObjData->toPlainText().isEmpty());
+    // the page «Суды» says why no court is looked up, instead of choosing one for 0
+    f->pgctrlParams->setCurrentIndex(3);
+    EXPECT_EQ(server.courtRequests, 0);
+    EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
+              QStringLiteral("Суд не определен: Цена договора указана неверно: «много»."));
+    EXPECT_TRUE(f->AddressesChanged());
+}
+
+TEST_F(DailyFineFrameTest, InputsShownAreTheInputsRead)
+{
+    auto f = NewFrame();
+    TDailyFineInputs in;
+    in.Price = QStringLiteral("1500000,5");
+    in.KeyRate = QStringLiteral("9,5");
+    in.ContractDate = d("30.06.2023");
+    in.ActualDate = d("15.01.2026");
+    in.LawStatus = kLegalEntity;
+    in.OrgTitle = QStringLiteral("ООО \"Ромашка\"");
+    in.PayerAddress = QStringLiteral("г. Москва");
+    in.DevTitle = kDev2;
+    in.SelectedCourt = 2;
+    in.CourtTexts = {QString(), QStringLiteral("a"), QStringLiteral("Суд\nадрес")};
+    in.FivePercentLimit = true;
+    in.Periods = {{false, d("01.01.2021"), d("02.01.2021")}};
+    f->ShowInputs(in);
+    EXPECT_EQ(f->Inputs(), in);
+    EXPECT_TRUE(f->rdCourtByObj->isChecked());
+    EXPECT_FALSE(f->pnlOrgData->isHidden());
+    EXPECT_TRUE(f->pnlPersonData->isHidden());
+}
+
+// The caps of the decrees in the document: each part with its days, rate, sum and
+// decree, then the whole; with no cap biting the single-rate rows as before.
+TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->dgSum->setText(QStringLiteral("5000000"));
+    f->edKeyRate->setText(QStringLiteral("16"));
+    f->dtPeriodStart->setDate(d("30.06.2023"));
+    f->dtPeriodFinish->setDate(d("15.01.2026"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    QString doc = Doc(*f);
+    for (const char *text :
+         {"Часть периода просрочки с 01.07.2023 по 21.03.2024, дней: 265",
+          "ставка 7,5 % годовых (не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326); в день: "
+          "7,5 * 1/150 = 0,05; 5 000 000,00 × 265 × 0,05 / 100 = 662 500,00",
+          "Часть периода просрочки с 01.01.2026 по 15.01.2026, дней: 15",
+          "ставка 16 % годовых (ключевая ставка ЦБ РФ); в день: 16 * 1/150 = 0,106666666666667; 5 000 000,00 × "
+          "15 × 0,106666666666667 / 100 = 80 000,00",
+          "Размер неустойки, руб.\n742 500,00", "составляет 742 500,00 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("Ставка неустойки в день"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("1 493 333,33")));
+
+    // the 5 % limit: both figures and a word of it
+    f->chbFivePercentLimit->setChecked(true);
+    f->GetCalcActions()->Run();
+    doc = Doc(*f);
+    for (const char *text :
+         {"Неустойка без ограничения, руб.\n742 500,00", "Ограничение: не более 5% от цены договора, руб.\n250 000,00",
+          "Размер неустойки, руб.\n250 000,00",
+          "Неустойка ограничена 5% от цены договора: 250 000,00 руб. вместо 742 500,00 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+
+    // no cap bites: the rows of one rate, no parts, no limit
+    f->chbFivePercentLimit->setChecked(false);
+    f->dtPeriodStart->setDate(d("31.12.2025"));
+    f->dtPeriodFinish->setDate(d("31.03.2026"));
+    f->GetCalcActions()->Run();
+    doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ставка неустойки в день, %\n16 * 1/150 = 0,106666666666667")))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет\n5 000 000,00 × 90 × 0,106666666666667 / 100")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Размер неустойки, руб.\n480 000,00")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("Часть периода")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("без ограничения")));
+}
+
+TEST_F(DailyFineFrameTest, RateCapsListEditsAndRestores)
+{
+    auto f = NewFrame();
+    EXPECT_EQ(f->RateCaps(), DefaultRateCaps());
+    EXPECT_EQ(f->grdRateCaps->item(0, 2)->text(), QStringLiteral("9,5"));
+    Fill(*f);
+    f->SaveCalc();
+    FDialogAnswer = FDir.filePath(QStringLiteral("caps.tvx"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_FALSE(f->IsModified());
+    f->grdRateCaps->item(1, 1)->setData(Qt::EditRole, d("31.01.2026"));
+    EXPECT_TRUE(f->IsModified());
+    EXPECT_EQ(f->RateCaps().at(1).finish, d("31.01.2026"));
+    f->actAddCap->trigger();
+    EXPECT_EQ(f->RateCaps().size(), 3);
+    FAnswer = QMessageBox::Yes;
+    f->grdRateCaps->setCurrentCell(2, 0);
+    f->actDelCap->trigger();
+    EXPECT_EQ(f->RateCaps().size(), 2);
+    f->GetCalcActions()->Save();
+    // stored under its own key and read back
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    EXPECT_EQ(g->RateCaps(), f->RateCaps());
+    g->actClearCaps->trigger();
+    EXPECT_EQ(g->RateCaps(), DefaultRateCaps());
+    EXPECT_TRUE(g->IsModified());
+}
+
+TEST_F(DailyFineFrameTest, TypedKeyRateIsKeptSavedAndMarksModified)
+{
+    TLookupServer server;
+    Online(server);
+    server.rateCell = "16,00";
+    auto f = NewFrame();
+    ASSERT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    FDialogAnswer = FDir.filePath(QStringLiteral("rate.tvx"));
+    f->GetCalcActions()->SaveAs();
+    ASSERT_FALSE(f->IsModified());
+    f->edKeyRate->selectAll();
+    Type(f->edKeyRate, QStringLiteral("21"));
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("21"));
+    EXPECT_TRUE(f->IsModified());
+    f->GetCalcActions()->Save();
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    EXPECT_EQ(g->edKeyRate->text(), QStringLiteral("21"));
+}
+
+// With no court service the court is typed on the page «Суды»: its first line is the
+// court's name, the lines after it its address.
+TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->rdCourtByDev->click();
+    f->memCourtByDevData->setPlainText(
+        QStringLiteral("Никулинский районный суд г. Москвы\n119192, г. Москва,\nул. Мосфильмовская, д. 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("119192, г. Москва, ул. Мосфильмовская, д. 2"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Суд\nНикулинский районный суд г. Москвы"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Адрес суда\n119192, г. Москва, ул. Мосфильмовская, д. 2")));
+}
+
+TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    f->dtPeriodStart->setDate(d("11.05.2024"));
+    f->dtPeriodFinish->setDate(d("01.05.2024"));
+    f->GetCalcActions()->Run();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2024) раньше даты "
+                                                     "передачи квартиры по договору (11.05.2024)."));
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    FMessages.clear();
+
+    f->dtPeriodFinish->setDate(d("01.06.2024"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_TRUE(
+        Doc(*f).contains(QStringLiteral("Объект долевого строительства: ЖК «Берег», корпус 1, адрес: г. Москва, "
+                                        "ул. Лесная, д. 5; дата завершения строительства: 10.03.2023.")))
+        << Doc(*f).toStdString();
+    // no object: no line at all
+    f->edObjAddress->setEditText(QString());
+    f->GetCalcActions()->Run();
+    EXPECT_FALSE(Doc(*f).contains(QStringLiteral("Объект долевого строительства"))) << Doc(*f).toStdString();
+    EXPECT_FALSE(Doc(*f).contains(QStringLiteral(", адрес: ;")));
+}
+
+// ---- Look-ups off the window's thread ----------------------------------------------
+
+namespace {
+
+// Presses «Отмена» of the wait window as soon as it shows.
+struct TCanceller
+{
+    QTimer timer;
+    bool pressed = false;
+    QElapsedTimer sincePress;
+
+    TCanceller()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != QStringLiteral("formWaitCancel"))
+                return;
+            auto *b = w->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+            if (!b)
+                return;
+            timer.stop();
+            pressed = true;
+            sincePress.start();
+            b->click();
+        });
+        timer.start();
+    }
+};
+
+std::unique_ptr<TframeCalc_DailyFine> FrameNotWaiting()
+{
+    auto f = std::make_unique<TframeCalc_DailyFine>();
+    f->SetCalcActionEnabledPropNotify([](TCalcProcType, bool) {});
+    f->resize(1400, 900);
+    f->show();
+    return f;
+}
+
+const QString kAskingRate = QStringLiteral("Получение ключевой ставки ЦБ РФ…");
+
+} // namespace
+
+TEST_F(DailyFineFrameTest, WindowGoesOnWhileTheKeyRateStallsAndCancelLeavesInputs)
+{
+    TLookupServer online;
+    lookuptest::TSilentServer silent;
+    SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
+    SetService(kKeyRateUrl, silent.Base());
+    auto f = FrameNotWaiting();
+    EXPECT_EQ(f->lblKeyRateGetInfo->text(), kAskingRate);
+    // the event loop runs: a timer fires, typing goes on
+    bool fired = false;
+    QTimer::singleShot(10, f.get(), [&] { fired = true; });
+    EXPECT_TRUE(WaitUntil([&] { return fired; }));
+    f->dgSum->selectAll();
+    Type(f->dgSum, QStringLiteral("250000"));
+    EXPECT_EQ(f->dgSum->text(), QStringLiteral("250000"));
+
+    // asked with the button: the wait window, and «Отмена» ends it with the inputs as they were
+    const TDailyFineInputs before = f->Inputs();
+    TCanceller cancel;
+    f->btKeyRate->click();
+    const qint64 afterPress = cancel.sincePress.elapsed();
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(f->Inputs(), before);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    RecordProperty("cancel_to_return_ms", int(afterPress));
+}
+
+TEST_F(DailyFineFrameTest, RunCancelledWhileTheCourtServiceStalls)
+{
+    TLookupServer online;
+    lookuptest::TSilentServer silent;
+    Online(online);
+    auto f = NewFrame();
+    Fill(*f);
+    SetService(kCourtLookupUrl, silent.Base());
+    const TDailyFineInputs before = f->Inputs();
+    TCanceller cancel;
+    f->GetCalcActions()->Run();
+    const qint64 afterPress = cancel.sincePress.elapsed();
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(f->Inputs(), before);
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    EXPECT_TRUE(f->AddressesChanged());
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    RecordProperty("cancel_to_return_ms", int(afterPress));
+}
+
+TEST_F(DailyFineFrameTest, OpeningAFileIsNotDelayedByAStalledKeyRate)
+{
+    TLookupServer online;
+    lookuptest::TGateServer gate;
+    SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
+    SetService(kKeyRateUrl, gate.Base());
+    const QString path = FDir.filePath(QStringLiteral("old.tvx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"), path));
+    auto f = FrameNotWaiting();
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+    // the file opens while the rate of the new frame is still held
+    ASSERT_TRUE(f->LoadFromFile(path));
+    EXPECT_EQ(gate.waiting, 1);
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    EXPECT_FALSE(f->IsModified());
+    // the late answer does not overwrite the file's rate
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return gate.answered == 1 && tv::BackgroundWorksRunning() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    EXPECT_FALSE(f->IsModified());
+    EXPECT_EQ(f->Inputs().Price, QStringLiteral("5459694,12"));
+}
+
+TEST_F(DailyFineFrameTest, LateAnswersNeverOverwriteWhatWasTyped)
+{
+    TLookupServer online;
+    SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
+    {
+        // a key rate typed while the answer is on its way
+        lookuptest::TGateServer gate;
+        SetService(kKeyRateUrl, gate.Base());
+        auto f = FrameNotWaiting();
+        ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+        f->edKeyRate->selectAll();
+        Type(f->edKeyRate, QStringLiteral("21"));
+        gate.Open();
+        ASSERT_TRUE(WaitUntil([&] { return gate.answered == 1 && tv::BackgroundWorksRunning() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("21"));
+        // a new date asks again, and that answer is taken
+        f->dtPeriodFinish->setFocus();
+        f->dtPeriodFinish->selectAll();
+        QTest::keyClicks(f->dtPeriodFinish, QStringLiteral("15.01.2026"));
+        QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        WaitKeyRate(*f);
+        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("12"));
+    }
+    {
+        // courts looked up for the page «Суды» while the payer's address is typed
+        lookuptest::TGateServer gate;
+        SetService(kKeyRateUrl, online.Base());
+        SetService(kCourtLookupUrl, gate.Base());
+        auto f = NewFrame();
+        Fill(*f);
+        f->pgctrlParams->setCurrentIndex(3);
+        ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+        Type(f->edPayerAddress, QStringLiteral(", кв. 3"));
+        EXPECT_TRUE(f->edPayerAddress->text().endsWith(QStringLiteral(", кв. 3")));
+        gate.Open();
+        ASSERT_TRUE(WaitUntil([&] { return gate.answered >= 1 && tv::BackgroundWorksRunning() == 0; }));
+        QCoreApplication::processEvents();
+        for (QPlainTextEdit *m : {f->memCourtByPayerData, f->memCourtByDevData, f->memCourtByObjData})
+            EXPECT_TRUE(m->toPlainText().isEmpty()) << m->toPlainText().toStdString();
+        EXPECT_TRUE(f->AddressesChanged());
+    }
+}
+
+TEST_F(DailyFineFrameTest, KeyRateFollowsTheInternetState)
+{
+    auto f = NewFrame(); // offline
+    EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("Отсутствует интернет подключение")));
+    TLookupServer server;
+    Online(server);
+    tv::InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    tv::InternetState()->Set(true);
+    ASSERT_TRUE(WaitUntil([&] { return server.rateRequests > 0; }));
+    WaitKeyRate(*f);
+    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
+}
+
+// At 1366×768 the commands of both lists stay on the page «Основные»: nothing goes
+// behind an overflow button, and the page does not scroll sideways.
+TEST_F(DailyFineFrameTest, ListCommandsFitAtTheSmallestScreen)
+{
+    auto f = NewFrame();
+    // the tab of the main window at 1366×768: the frame gets about 1346×620
+    f->resize(1346, 620);
+    QApplication::processEvents();
+    auto *scroll = qobject_cast<QScrollArea *>(f->pgctrlParams->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    QWidget *viewport = scroll->viewport();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), viewport->width());
+    for (const char *name : {"btAddRec", "btDelRec", "btClear", "btAddCap", "btDelCap", "btClearCaps"}) {
+        SCOPED_TRACE(name);
+        auto *b = f->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisibleTo(f.get()));
+        const QRect r(b->mapTo(viewport, QPoint(0, 0)), b->size());
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.right(), viewport->width());
+        // the whole caption is shown
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    }
+    EXPECT_EQ(f->findChild<QToolButton *>(QStringLiteral("btClear"))->text(),
+              QStringLiteral("Восстановить по-умолчанию"));
 }

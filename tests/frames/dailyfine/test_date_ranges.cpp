@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <set>
 
 using namespace tv;
@@ -166,5 +168,30 @@ TEST(DaysExcludingRanges, AgreesWithDayByDayCount)
                 }
             }
         }
+    }
+}
+
+// Many overlapping periods in any order: the sweep gives what subtracting them one
+// after the other gives, and the ranges left are in order and apart.
+TEST(DaysExcludingRanges, SweepAgreesWithSubtractingOneByOne)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> day(0, 400), length(0, 30);
+    for (int round = 0; round < 20; ++round) {
+        QList<QDate> pairs;
+        for (int i = 0; i < 60; ++i) {
+            const int from = day(random);
+            pairs << at(from) << at(from + length(random));
+        }
+        const QDate start = at(day(random) / 2), finish = at(200 + day(random));
+        TDateTimeRanges rest;
+        rest.Add(TDateTimeRange(start, finish));
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            rest = rest.Minus(TDateTimeRange(pairs[i], pairs[i + 1]));
+        ASSERT_EQ(DaysExcludingRanges(pairs, start, finish), rest.Days()) << round;
+        const TDateTimeRanges swept = RangesExcluding(pairs, start, finish);
+        EXPECT_EQ(swept.Days(), rest.Days());
+        for (qsizetype i = 1; i < swept.Ranges().size(); ++i)
+            EXPECT_LT(swept.Ranges()[i - 1].Right().addDays(1), swept.Ranges()[i].Left()) << round;
     }
 }

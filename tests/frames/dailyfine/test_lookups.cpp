@@ -230,3 +230,60 @@ TEST(Court, ThresholdComparedExactlyInMoney)
     EXPECT_EQ(GetCourtTitle(c, rub("50000,0001")), c.parentTitle);
     EXPECT_EQ(GetCourtTitle(c, Money()), c.title);
 }
+
+// What a service sends is cleaned or refused at the client: U+0000 and line breaks
+// never reach the court texts, a page with a day that cannot be gives no rate.
+TEST(Court, ZeroCharactersAndLineBreaksAreStripped)
+{
+    struct Row
+    {
+        const char *reply;
+        TCourtData court;
+    };
+    const Row rows[] = {
+        {R"({"status":"ok","data":[{"name":"Судебный\u0000 участок № 1\u0000","address":"Москва,\u0000\nул. А, 1",)"
+         R"("parent":{"name":"\u0000Пресненский\r\nрайонный суд","address":"Москва, ул. Б, 2\u0000\u0000"}}]})",
+         {QStringLiteral("Судебный участок № 1"), QStringLiteral("Москва, ул. А, 1"),
+          QStringLiteral("Пресненский районный суд"), QStringLiteral("Москва, ул. Б, 2")}},
+        {R"({"status":"ok","data":[{"name":"\u0000\u0000","address":"\t"}]})", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reply);
+        const TCourtResult r = ParseCourtReply(QByteArray(row.reply));
+        EXPECT_EQ(r.court, row.court);
+        EXPECT_EQ(r.state, row.court.IsEmpty() ? TLookupState::NotFound : TLookupState::Done);
+        for (const QString &text : {r.court.title, r.court.address, r.court.parentTitle, r.court.parentAddress})
+            EXPECT_FALSE(text.contains(QChar(0)) || text.contains(QLatin1Char('\n')));
+    }
+    // a reply nested beyond the limits is no reply
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    EXPECT_EQ(ParseCourtReply(deep).state, TLookupState::NotFound);
+}
+
+TEST(KeyRate, PageWithAnImpossibleDateIsRefused)
+{
+    TLookupServer server;
+    THttpClient client;
+    client.SetTotalTimeout(1500);
+    struct Row
+    {
+        const char *cell; // the rate cell, with more cells after it
+        TLookupState state;
+        const char *rate;
+    };
+    const Row rows[] = {
+        {"8,50</td><td>31.02.2022", TLookupState::Failed, "0"},
+        {"8,50</td><td>99.99.2022", TLookupState::Failed, "0"},
+        {"8,50</td><td>00.01.2022", TLookupState::Failed, "0"},
+        {"8,50</td><td>28.02.2022", TLookupState::Done, "8,5"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.cell);
+        server.rateCell = row.cell;
+        const TKeyRateResult r = FetchKeyRate(client, server.Base(), d("14.01.2022"), kOnline);
+        EXPECT_EQ(r.state, row.state) << r.error.toStdString();
+        EXPECT_EQ(r.rate, rub(row.rate));
+        if (row.state == TLookupState::Failed)
+            EXPECT_TRUE(r.error.contains(QStringLiteral("невозможную дату"))) << r.error.toStdString();
+    }
+}

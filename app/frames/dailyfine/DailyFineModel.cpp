@@ -1,0 +1,385 @@
+#include "frames/dailyfine/DailyFineModel.h"
+
+#include "core/CalcError.h"
+#include "services/APPCalcFile.h"
+#include "services/Texts.h"
+
+#include <functional>
+
+namespace tv::dailyfine {
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw tv::CalcError(message.toStdString());
+}
+
+// A figure as typed; empty counts as 0.
+std::optional<Money> Figure(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? Money() : Money::parse(t.toStdString());
+}
+
+// ---- The file keys: one table for writing and reading ----
+
+struct TFileKey
+{
+    const char *name;
+    std::function<void(const TDailyFineInputs &, tv::TCalcParams &, const QString &)> write;
+    std::function<void(TDailyFineInputs &, const tv::TCalcFileContent &, const QString &)> read;
+};
+
+TFileKey MoneyKey(const char *name, QString TDailyFineInputs::*field)
+{
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+                // a figure that does not read is kept as typed, never silently as 0
+                if (const std::optional<Money> m = Money::parse((in.*field).toStdString()))
+                    p.AddMoney(key, *m);
+                else
+                    p.AddText(key, in.*field);
+            },
+            [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+                const QString text = f.ReadFileParam(key, QStringLiteral("0"));
+                const std::optional<Money> m = tv::DecodeCalcMoney(text);
+                in.*field = m ? tv::MoneyEditText(*m) : text;
+            }};
+}
+
+TFileKey TextKey(const char *name, QString TDailyFineInputs::*field)
+{
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddText(key, in.*field); },
+            [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+                in.*field = f.ReadFileParam(key);
+            }};
+}
+
+TFileKey DateKey(const char *name, QDate TDailyFineInputs::*field)
+{
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddDate(key, in.*field); },
+            [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+                in.*field = f.ReadDate(key, QDate());
+            }};
+}
+
+TFileKey FlagKey(const char *name, bool TDailyFineInputs::*field)
+{
+    return {name,
+            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddFlag(key, in.*field); },
+            [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+                in.*field = f.ReadFlag(key, false);
+            }};
+}
+
+TFileKey CourtFlagKey(const char *name, int index)
+{
+    return {name,
+            [index](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+                p.AddFlag(key, in.SelectedCourt == index);
+            },
+            [index](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+                // the last checked button wins, the payer's when none is
+                if (index == 0)
+                    in.SelectedCourt = 0;
+                else if (f.ReadFlag(key, false))
+                    in.SelectedCourt = index;
+            }};
+}
+
+TFileKey CourtTextKey(const char *name, int index)
+{
+    return {name,
+            [index](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+                p.AddText(key, in.CourtTexts[size_t(index)]);
+            },
+            [index](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+                in.CourtTexts[size_t(index)] = f.ReadFileParam(key);
+            }};
+}
+
+const QList<TFileKey> &Keys()
+{
+    static const QList<TFileKey> keys = {
+        MoneyKey("CALC_DGSUM", &TDailyFineInputs::Price),
+        MoneyKey("CALC_KEYRATE", &TDailyFineInputs::KeyRate),
+        {"CALC_PERIODOPT",
+         [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddInt(key, in.PeriodOpt); },
+         [](TDailyFineInputs &in, const tv::TCalcFileContent &, const QString &) {
+             // one method only so far: any stored position shows it
+             in.PeriodOpt = 0;
+         }},
+        DateKey("CALC_PERIODSTART", &TDailyFineInputs::ContractDate),
+        DateKey("CALC_PERIODFINISH", &TDailyFineInputs::ActualDate),
+        FlagKey("CALC_EXCLMODE", &TDailyFineInputs::ExclMode),
+        DateKey("CALC_PERIODSTARTEXCL", &TDailyFineInputs::ExclStart),
+        DateKey("CALC_PERIODFINISHEXCL", &TDailyFineInputs::ExclFinish),
+        DateKey("CALC_PERIODSTARTEXCL2", &TDailyFineInputs::ExclStart2),
+        DateKey("CALC_PERIODFINISHEXCL2", &TDailyFineInputs::ExclFinish2),
+        {"CALC_LAWSTATUS",
+         [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddInt(key, in.LawStatus); },
+         [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+             in.LawStatus = f.ReadInt(key, kNaturalPerson) == kLegalEntity ? kLegalEntity : kNaturalPerson;
+         }},
+        TextKey("CALC_ORGTITLE", &TDailyFineInputs::OrgTitle),
+        TextKey("CALC_PAYERLASTNAME", &TDailyFineInputs::LastName),
+        TextKey("CALC_PAYERFIRSTNAME", &TDailyFineInputs::FirstName),
+        TextKey("CALC_PAYERMIDDLENAME", &TDailyFineInputs::MiddleName),
+        TextKey("CALC_PAYERADDRESS", &TDailyFineInputs::PayerAddress),
+        TextKey("CALC_DEVTITLE", &TDailyFineInputs::DevTitle),
+        TextKey("CALC_OBJADDRESS", &TDailyFineInputs::ObjAddress),
+        CourtFlagKey("CALC_COURTBYPAYER", 0),
+        CourtFlagKey("CALC_COURTBYDEV", 1),
+        CourtFlagKey("CALC_COURTBYOBJ", 2),
+        CourtTextKey("CALC_COURTBYPAYERNAME", 0),
+        CourtTextKey("CALC_COURTBYDEVNAME", 1),
+        CourtTextKey("CALC_COURTBYOBJNAME", 2),
+        FlagKey("CALC_PERCLIMIT", &TDailyFineInputs::FivePercentLimit),
+        {"CALC_JSONPERIODS",
+         [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+             p.AddText(key, EncodeExcludedPeriods(in.Periods));
+         },
+         [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+             // text that is no table leaves the defaults
+             in.Periods = DefaultPeriods();
+             if (const std::optional<QList<TExcludedPeriod>> p = DecodeExcludedPeriods(f.ReadFileParam(key)))
+                 in.Periods = *p;
+         }},
+        {"CALC_RATECAPS",
+         [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+             p.AddText(key, EncodeRateCaps(in.RateCaps));
+         },
+         [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+             // files from before the caps compute as the law says: with the decrees' caps
+             in.RateCaps = DefaultRateCaps();
+             if (f.HasValue(key)) {
+                 if (const std::optional<QList<TRateCap>> c = DecodeRateCaps(f.ReadFileParam(key)))
+                     in.RateCaps = *c;
+             }
+         }},
+    };
+    return keys;
+}
+
+// The non-empty parts joined by commas and closed by a dot; empty when all are empty.
+QString PartyDetails(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.isEmpty() ? QString() : kept.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString AddressPart(const QString &address)
+{
+    return address.trimmed().isEmpty() ? QString() : QStringLiteral("адрес: ") + address.trimmed();
+}
+
+} // namespace
+
+TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
+{
+    TDailyFineInput calc;
+    const std::optional<Money> price = Figure(in.Price);
+    if (!price)
+        fail(QStringLiteral("Цена договора указана неверно: «%1».").arg(in.Price.trimmed()));
+    const std::optional<Money> rate = Figure(in.KeyRate);
+    if (!rate)
+        fail(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(in.KeyRate.trimmed()));
+    calc.Price = *price;
+    calc.KeyRate = *rate;
+    calc.LawStatus = in.LawStatus;
+    // the delay begins the day after the contractual date (art. 191 of the Civil Code)
+    calc.Start = in.ContractDate.isValid() ? in.ContractDate.addDays(1) : QDate();
+    calc.Finish = in.ActualDate;
+    calc.Periods = in.Periods;
+    calc.FivePercentLimit = in.FivePercentLimit;
+    calc.RateCaps = in.RateCaps;
+    CheckInput(calc);
+    if (in.ActualDate < in.ContractDate)
+        fail(QStringLiteral("Дата фактической передачи квартиры (%1) раньше даты передачи квартиры по договору (%2).")
+                 .arg(tv::DateText(in.ActualDate), tv::DateText(in.ContractDate)));
+    return calc;
+}
+
+QStringList FileKeys()
+{
+    QStringList names;
+    for (const TFileKey &k : Keys())
+        names << QString::fromLatin1(k.name);
+    return names;
+}
+
+void WriteInputs(const TDailyFineInputs &in, tv::TCalcParams &params)
+{
+    for (const TFileKey &k : Keys())
+        k.write(in, params, QString::fromLatin1(k.name));
+}
+
+TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file)
+{
+    TDailyFineInputs in;
+    for (const TFileKey &k : Keys())
+        k.read(in, file, QString::fromLatin1(k.name));
+    return in;
+}
+
+QString PayerName(const TDailyFineInputs &in)
+{
+    if (in.LawStatus == kLegalEntity)
+        return in.OrgTitle.trimmed();
+    return (in.LastName.trimmed() + QLatin1Char(' ') + in.FirstName.trimmed() + QLatin1Char(' ') +
+            in.MiddleName.trimmed())
+        .simplified();
+}
+
+QString PayerShort(const TDailyFineInputs &in)
+{
+    if (in.LawStatus == kLegalEntity)
+        return in.OrgTitle.trimmed();
+    QString initials;
+    for (const QString &part : {in.FirstName.trimmed(), in.MiddleName.trimmed()})
+        if (!part.isEmpty())
+            initials += part.left(1).toUpper() + QLatin1Char('.');
+    const QString last = in.LastName.trimmed();
+    return initials.isEmpty() ? last : (last + QLatin1Char(' ') + initials).trimmed();
+}
+
+bool PayerDeclined(const TDailyFineInputs &in)
+{
+    return in.LawStatus != kLegalEntity && !in.LastName.trimmed().isEmpty() && !in.FirstName.trimmed().isEmpty();
+}
+
+TCourtText SplitCourtText(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    TCourtText court;
+    if (lines.isEmpty())
+        return court;
+    court.name = lines.takeFirst();
+    // the address typed over several lines reads as one
+    for (QString &line : lines)
+        while (line.endsWith(QLatin1Char(',')))
+            line = line.chopped(1).trimmed();
+    court.address = lines.join(QStringLiteral(", "));
+    return court;
+}
+
+QString JoinCourtText(const QString &name, const QString &address)
+{
+    return name + QLatin1Char('\n') + address;
+}
+
+TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &calc, const TDailyFineResult &result,
+                             const TDocumentContext &context)
+{
+    const QString payer = PayerName(in);
+    const QString keyRate = tv::MoneyEditText(calc.KeyRate);
+    // the daily rate is shown also when there is no delay
+    TDailyFineResult rate;
+    rate.DailyRateNum = calc.KeyRate.raw();
+    rate.DailyRateDen = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
+    const int index = in.SelectedCourt >= 0 && in.SelectedCourt < 3 ? in.SelectedCourt : 0;
+    const TCourtText court = SplitCourtText(in.CourtTexts[size_t(index)]);
+    const std::optional<TDevRecordData> &dev = context.developer;
+    const std::optional<TObjRecordData> &obj = context.object;
+    QString objDate;
+    if (obj)
+        objDate = obj->start.isValid() ? tv::DateText(obj->start) : QStringLiteral("нет данных");
+    return {
+        {QStringLiteral("PayerAddress"), in.PayerAddress.trimmed()},
+        {QStringLiteral("Payer"), payer},
+        {QStringLiteral("PayerShort"), PayerShort(in)},
+        {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(in.PayerAddress)})},
+        {QStringLiteral("PayerShortTP"), context.payerShortTP},
+        {QStringLiteral("ContractSum"), tv::MoneyText(calc.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
+        {QStringLiteral("KeyRateRaschet"),
+         keyRate + (calc.LawStatus == kLegalEntity ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
+        {QStringLiteral("KeyRateBase"), keyRate},
+        {QStringLiteral("KeyRate"), DailyRateText(rate)},
+        {QStringLiteral("FineValue"), tv::MoneyText(result.Fine)},
+        {QStringLiteral("DateRangeFrom"), tv::DateText(calc.Start)},
+        {QStringLiteral("DateRangeTo"), tv::DateText(calc.Finish)},
+        {QStringLiteral("CalcMethodName"), QStringLiteral("На день фактического исполнения")},
+        {QStringLiteral("DateRangeSummarySize"), QString::number(result.Days)},
+        {QStringLiteral("DeveloperCourt"), court.name},
+        {QStringLiteral("DeveloperCourtAddress"), court.address},
+        {QStringLiteral("Developer"), dev ? dev->title.trimmed() : QString()},
+        {QStringLiteral("DeveloperInn"), dev ? dev->inn.trimmed() : QString()},
+        {QStringLiteral("DeveloperOgrn"), dev ? dev->ogrn.trimmed() : QString()},
+        {QStringLiteral("DeveloperAddress"), dev ? dev->address : QString()},
+        {QStringLiteral("DeveloperDetails"),
+         dev ? PartyDetails(
+                   {dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
+             : QString()},
+        {QStringLiteral("Object"), obj ? obj->comNm : QString()},
+        {QStringLiteral("ObjectCompleteDate"), objDate},
+        {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},
+    };
+}
+
+QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
+                                     const TDailyFineResult &result, const TDocumentContext &context)
+{
+    const QString divisor = calc.LawStatus == kLegalEntity ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150");
+    TDocumentTable oneRate{QStringLiteral("OneRate"), {QStringLiteral("Days")}, {}};
+    TDocumentTable parts{QStringLiteral("Parts"),
+                         {QStringLiteral("Period"), QStringLiteral("Days"), QStringLiteral("Rate"),
+                          QStringLiteral("Basis"), QStringLiteral("DailyRate"), QStringLiteral("Calc"),
+                          QStringLiteral("Sum")},
+                         {}};
+    if (!result.RateCapped) {
+        oneRate.rows << QStringList{QString::number(result.Days)};
+    } else {
+        const qint64 den = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
+        for (const TFinePart &part : result.Parts) {
+            TDailyFineResult daily;
+            daily.DailyRateNum = part.Rate.raw();
+            daily.DailyRateDen = den;
+            const QString rate = tv::MoneyEditText(part.Rate);
+            const QString dailyRate = DailyRateText(daily);
+            parts.rows << QStringList{
+                QStringLiteral("с %1 по %2").arg(tv::DateText(part.First), tv::DateText(part.Last)),
+                QString::number(part.Days),
+                rate,
+                part.Decree.isEmpty() ? QStringLiteral("ключевая ставка ЦБ РФ")
+                                      : QStringLiteral("не выше %1 % годовых, %2").arg(rate, part.Decree),
+                rate + divisor + QStringLiteral(" = ") + dailyRate,
+                QStringLiteral("%1 × %2 × %3 / 100 = %4")
+                    .arg(tv::MoneyText(result.ContractSum), QString::number(part.Days), dailyRate,
+                         tv::MoneyText(part.Sum)),
+                tv::MoneyText(part.Sum)};
+        }
+    }
+    TDocumentTable limit{QStringLiteral("Limit"), {QStringLiteral("Uncapped"), QStringLiteral("Limit")}, {}};
+    if (result.CapApplied)
+        limit.rows << QStringList{tv::MoneyText(result.Uncapped), tv::MoneyText(result.Limit)};
+    TDocumentTable object{QStringLiteral("ObjectLine"), {QStringLiteral("Details")}, {}};
+    const std::optional<TObjRecordData> &obj = context.object;
+    QString details;
+    if (obj) {
+        QStringList head;
+        for (const QString &part : {obj->comNm.trimmed(), AddressPart(obj->address)})
+            if (!part.isEmpty())
+                head << part;
+        const QString date = QStringLiteral("дата завершения строительства: ") +
+                             (obj->start.isValid() ? tv::DateText(obj->start) : QStringLiteral("нет данных"));
+        details =
+            (head.isEmpty() ? date : head.join(QStringLiteral(", ")) + QStringLiteral("; ") + date) + QLatin1Char('.');
+    } else {
+        // typed, not picked from the register: as typed
+        details = PartyDetails({in.ObjAddress});
+    }
+    if (!details.isEmpty())
+        object.rows << QStringList{details};
+    return {oneRate, parts, limit, object};
+}
+
+} // namespace tv::dailyfine

@@ -1,0 +1,112 @@
+#pragma once
+
+// The inputs of the late-delivery penalty frame as plain values: the frame fills one
+// from its widgets and shows one. Validation, the file keys and the document's
+// variables are functions of it, so they are tested without a window.
+
+#include "frames/dailyfine/DailyFineCalc.h"
+#include "frames/dailyfine/DailyFinePeriods.h"
+#include "frames/dailyfine/DailyFineRegister.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace tv {
+class TCalcParams;
+class TCalcFileContent;
+} // namespace tv
+
+namespace tv::dailyfine {
+
+inline constexpr int kLegalEntity = 0;
+inline constexpr int kNaturalPerson = 1;
+
+struct TDailyFineInputs
+{
+    QString Price = QStringLiteral("0"); // "Цена договора", as typed
+    QString KeyRate;                     // "Ключевая ставка", as typed
+    int PeriodOpt = 0;                   // "Метод расчета" position
+    QDate ContractDate;                  // hand-over date by the contract
+    QDate ActualDate;                    // actual hand-over date
+    // Kept in the file only (an old form of the excluded periods).
+    bool ExclMode = false;
+    QDate ExclStart, ExclFinish, ExclStart2, ExclFinish2;
+    int LawStatus = kNaturalPerson;
+    QString OrgTitle;
+    QString LastName, FirstName, MiddleName;
+    QString PayerAddress;
+    QString DevTitle;                  // the developer entry as shown
+    QString ObjAddress;                // the object entry as shown
+    int SelectedCourt = 0;             // 0 by the payer's, 1 the developer's, 2 the object's address
+    std::array<QString, 3> CourtTexts; // the court texts of the page «Суды»: name, then address
+    bool FivePercentLimit = false;
+    QList<TExcludedPeriod> Periods = DefaultPeriods();
+    QList<TRateCap> RateCaps = DefaultRateCaps();
+
+    bool operator==(const TDailyFineInputs &) const = default;
+};
+
+// The calculator's input: the figures read, the delay from the day after the contract
+// date. Throws tv::CalcError with a Russian message naming the field when an input is
+// missing or wrong (an actual date before the contract date too).
+TDailyFineInput ValidatedInput(const TDailyFineInputs &in);
+
+// ---- Calculation file ----
+
+// The keys in write order (CALC_GUID is written before them by the frame base).
+QStringList FileKeys();
+void WriteInputs(const TDailyFineInputs &in, tv::TCalcParams &params);
+// Missing keys read as the values a new file would have.
+TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file);
+
+// ---- Document ----
+
+// "Иванов Иван Иванович" or the organisation's name.
+QString PayerName(const TDailyFineInputs &in);
+// "Иванов И.И." or the organisation's name.
+QString PayerShort(const TDailyFineInputs &in);
+// Whether PayerShort is declined for the document (a natural person with last and first name).
+bool PayerDeclined(const TDailyFineInputs &in);
+
+// A court text of the page «Суды»: the first line is the court's name, the lines after
+// it its address (a looked-up court is written so, and so is a typed one read).
+struct TCourtText
+{
+    QString name;
+    QString address;
+};
+TCourtText SplitCourtText(const QString &text);
+// The text a looked-up court is shown with.
+QString JoinCourtText(const QString &name, const QString &address);
+
+// What the document takes beyond the inputs.
+struct TDocumentContext
+{
+    std::optional<TDevRecordData> developer;
+    std::optional<TObjRecordData> object;
+    QString payerShortTP; // PayerShort in the instrumental case (as is when not declined)
+};
+
+using TVariables = QList<QPair<QString, QString>>;
+TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &calc, const TDailyFineResult &result,
+                             const TDocumentContext &context);
+
+// A table the template repeats rows for (SCAN): a row per line, a text per field.
+struct TDocumentTable
+{
+    QString name;
+    QStringList fields;
+    QList<QStringList> rows;
+};
+// "OneRate": one row when every day counts at the key rate (the rows of the single
+// rate), none otherwise. "Parts": a row per stretch at its own rate when a cap bit.
+// "Limit": one row when the five-per-cent limit gave the penalty. "ObjectLine": one
+// row when the object is known.
+QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
+                                     const TDailyFineResult &result, const TDocumentContext &context);
+
+} // namespace tv::dailyfine

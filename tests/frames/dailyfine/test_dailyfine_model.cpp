@@ -1,0 +1,445 @@
+// The inputs model of the late-delivery frame without a window: validation, the
+// calculation file's keys (with a file written by the program before the model),
+// the stored periods and the document's variables.
+
+#include "frames/dailyfine/DailyFineModel.h"
+
+#include "core/CalcError.h"
+#include "services/APPCalcFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tv;
+using namespace tv::dailyfine;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kGuid = QStringLiteral("{0D545592-9B23-4344-9593-2A4AC6C1A1C6}");
+
+QDate d(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+
+// A natural person with every input set.
+TDailyFineInputs Filled()
+{
+    TDailyFineInputs in;
+    in.Price = QStringLiteral("5459694,12");
+    in.KeyRate = QStringLiteral("16");
+    in.ContractDate = d("31.12.2025");
+    in.ActualDate = d("04.08.2027");
+    in.LawStatus = kNaturalPerson;
+    in.LastName = QStringLiteral("Иванов");
+    in.FirstName = QStringLiteral("Иван");
+    in.MiddleName = QStringLiteral("Иванович");
+    in.PayerAddress = QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2");
+    in.DevTitle = QStringLiteral("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
+    in.ObjAddress = QStringLiteral("ЖК «Берег», корпус 1 г. Москва, ул. Лесная, д. 5");
+    in.SelectedCourt = 1;
+    in.CourtTexts[1] = QStringLiteral("Тверской районный суд г. Москвы\nМосква, ул. Цветной бульвар, 25А");
+    in.FivePercentLimit = true;
+    in.Periods[2].used = false;
+    return in;
+}
+
+QString Var(const TVariables &vars, const char *name)
+{
+    for (const auto &[key, value] : vars)
+        if (key == QLatin1String(name))
+            return value;
+    return QStringLiteral("<missing>");
+}
+
+} // namespace
+
+TEST(DailyFineInputs, ValidationNamesTheField)
+{
+    struct Row
+    {
+        std::function<void(TDailyFineInputs &)> change;
+        const char *message;
+    };
+    const Row rows[] = {
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("много"); }, "Цена договора указана неверно: «много»."},
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1 000,00,5"); },
+         "Цена договора указана неверно: «1 000,00,5»."},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,5%"); }, "Ключевая ставка указана неверно: «7,5%»."},
+        {[](TDailyFineInputs &in) { in.ContractDate = QDate(); }, "Не указана дата передачи квартиры по договору."},
+        {[](TDailyFineInputs &in) { in.ActualDate = QDate(); }, "Не указана дата фактической передачи квартиры."},
+        {[](TDailyFineInputs &in) {
+             in.Periods.append({true, d("05.02.2021"), d("04.02.2021")});
+         },
+         "Исключаемый период в строке 4: дата окончания (04.02.2021) раньше даты начала (05.02.2021)."},
+        {[](TDailyFineInputs &in) {
+             in.Periods = {{true, QDate(), d("04.02.2021")}};
+         },
+         "Исключаемый период в строке 1: не указана дата начала периода."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.message);
+        TDailyFineInputs in = Filled();
+        row.change(in);
+        try {
+            ValidatedInput(in);
+            ADD_FAILURE() << "accepted";
+        } catch (const tv::CalcError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(row.message));
+        }
+    }
+}
+
+TEST(DailyFineInputs, ValidInputsGiveTheCalculatorsInput)
+{
+    TDailyFineInputs in = Filled();
+    in.Price = QStringLiteral(" 5 459 694,12 ");
+    const TDailyFineInput calc = ValidatedInput(in);
+    EXPECT_EQ(calc.Price, *Money::parse("5459694.12"));
+    EXPECT_EQ(calc.KeyRate, *Money::parse("16"));
+    // the delay starts the day after the contract date
+    EXPECT_EQ(calc.Start, d("01.01.2026"));
+    EXPECT_EQ(calc.Finish, d("04.08.2027"));
+    EXPECT_EQ(calc.Periods, in.Periods);
+    EXPECT_TRUE(calc.FivePercentLimit);
+    // an empty figure counts as 0
+    in.Price.clear();
+    in.KeyRate.clear();
+    EXPECT_EQ(ValidatedInput(in).Price, Money());
+    EXPECT_EQ(ValidatedInput(in).KeyRate, Money());
+}
+
+class DailyFineFileTest : public ::testing::Test
+{
+protected:
+    QString Path(const char *name) const { return FDir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir FDir;
+};
+
+TEST_F(DailyFineFileTest, RoundTripKeepsEveryInput)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(TDailyFineInputs &)> change;
+    };
+    const Row rows[] = {
+        {"natural person", [](TDailyFineInputs &) {}},
+        {"legal entity, payer's court",
+         [](TDailyFineInputs &in) {
+             in.LawStatus = kLegalEntity;
+             in.OrgTitle = QStringLiteral("ООО \"Ромашка\"");
+             in.SelectedCourt = 0;
+             in.CourtTexts = {QStringLiteral("Суд\nадрес"), QString(), QString()};
+         }},
+        {"object's court, hidden dates, no periods",
+         [](TDailyFineInputs &in) {
+             in.SelectedCourt = 2;
+             in.ExclMode = true;
+             in.ExclStart = d("03.04.2020");
+             in.ExclFinish = d("01.01.2021");
+             in.ExclStart2 = d("29.03.2022");
+             in.ExclFinish2 = d("31.12.2022");
+             in.Periods.clear();
+             in.FivePercentLimit = false;
+         }},
+        {"figures that do not read are kept as typed",
+         [](TDailyFineInputs &in) {
+             in.Price = QStringLiteral("много");
+             in.KeyRate = QStringLiteral("7,5%");
+             in.ContractDate = QDate();
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TDailyFineInputs in = Filled();
+        row.change(in);
+        TCalcParams params;
+        WriteInputs(in, params);
+        QStringList names;
+        for (const TCalcParam &p : params.Items())
+            names << p.name;
+        EXPECT_EQ(names, FileKeys());
+        const QString path = Path("fine.tvx");
+        TCalcFile::Write(path, kGuid, params);
+        EXPECT_EQ(ReadInputs(TCalcFile::Read(path)), in);
+    }
+}
+
+TEST_F(DailyFineFileTest, FileKeysInTheirOrder)
+{
+    const QStringList expected = {"CALC_DGSUM",
+                                  "CALC_KEYRATE",
+                                  "CALC_PERIODOPT",
+                                  "CALC_PERIODSTART",
+                                  "CALC_PERIODFINISH",
+                                  "CALC_EXCLMODE",
+                                  "CALC_PERIODSTARTEXCL",
+                                  "CALC_PERIODFINISHEXCL",
+                                  "CALC_PERIODSTARTEXCL2",
+                                  "CALC_PERIODFINISHEXCL2",
+                                  "CALC_LAWSTATUS",
+                                  "CALC_ORGTITLE",
+                                  "CALC_PAYERLASTNAME",
+                                  "CALC_PAYERFIRSTNAME",
+                                  "CALC_PAYERMIDDLENAME",
+                                  "CALC_PAYERADDRESS",
+                                  "CALC_DEVTITLE",
+                                  "CALC_OBJADDRESS",
+                                  "CALC_COURTBYPAYER",
+                                  "CALC_COURTBYDEV",
+                                  "CALC_COURTBYOBJ",
+                                  "CALC_COURTBYPAYERNAME",
+                                  "CALC_COURTBYDEVNAME",
+                                  "CALC_COURTBYOBJNAME",
+                                  "CALC_PERCLIMIT",
+                                  "CALC_JSONPERIODS",
+                                  "CALC_RATECAPS"};
+    EXPECT_EQ(FileKeys(), expected);
+    // the stored forms
+    TCalcParams params;
+    WriteInputs(Filled(), params);
+    std::map<QString, QString> values;
+    for (const TCalcParam &p : params.Items())
+        values[p.name] = p.value;
+    EXPECT_EQ(values["CALC_DGSUM"], QStringLiteral("5459694.12"));
+    EXPECT_EQ(values["CALC_KEYRATE"], QStringLiteral("16"));
+    EXPECT_EQ(values["CALC_PERIODSTART"], QStringLiteral("31.12.2025"));
+    EXPECT_EQ(values["CALC_LAWSTATUS"], QStringLiteral("1"));
+    EXPECT_EQ(values["CALC_COURTBYPAYER"], QStringLiteral("0"));
+    EXPECT_EQ(values["CALC_COURTBYDEV"], QStringLiteral("1"));
+    EXPECT_EQ(values["CALC_PERCLIMIT"], QStringLiteral("1"));
+}
+
+// A file written by the program before the inputs had a model of their own.
+TEST_F(DailyFineFileTest, FileOfTheEarlierProgramReadsAsBefore)
+{
+    const TCalcFileContent file =
+        TCalcFile::Read(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"));
+    EXPECT_EQ(ReadInputs(file), Filled());
+    ASSERT_TRUE(file.PreviewContent.has_value());
+    // written before the caps: it computes with the decrees' caps
+    EXPECT_FALSE(file.HasValue(QStringLiteral("CALC_RATECAPS")));
+    EXPECT_EQ(ReadInputs(file).RateCaps, DefaultRateCaps());
+}
+
+TEST_F(DailyFineFileTest, MissingKeysReadAsANewCalculation)
+{
+    TCalcParams params;
+    params.AddText(QStringLiteral("CALC_JSONPERIODS"), QStringLiteral("не JSON"));
+    TCalcFile::Write(Path("old.tvx"), kGuid, params);
+    const TDailyFineInputs in = ReadInputs(TCalcFile::Read(Path("old.tvx")));
+    TDailyFineInputs expected;
+    expected.KeyRate = QStringLiteral("0");
+    EXPECT_EQ(in, expected);
+    EXPECT_EQ(in.Periods, DefaultPeriods());
+}
+
+TEST(DailyFineDocument, VariablesOfTheInputs)
+{
+    TDailyFineInputs in = Filled();
+    in.FivePercentLimit = false;
+    TDocumentContext context;
+    context.payerShortTP = QStringLiteral("Ивановым И.И.");
+    context.developer =
+        TDevRecordData{1, QStringLiteral("ООО \"СЗ Северный берег\" "), QStringLiteral("ИНН 7701234567 "),
+                       QStringLiteral("ОГРН 1027700000001"), QStringLiteral("г. Москва, ул. Тверская, д. 1")};
+    context.object = TObjRecordData{10, 1, QStringLiteral("ЖК «Берег», корпус 1"),
+                                    QStringLiteral("г. Москва, ул. Лесная, д. 5"), d("10.03.2023")};
+    const TDailyFineInput calc = ValidatedInput(in);
+    const TVariables vars = DocumentVariables(in, calc, CalculateFine(calc), context);
+    // 01.01.2026 to 04.08.2027: 581 days; 5 459 694,12 × 581 × 16/150 % = 3 383 554,44
+    const std::map<std::string, QString> expected = {
+        {"Payer", QStringLiteral("Иванов Иван Иванович")},
+        {"PayerShort", QStringLiteral("Иванов И.И.")},
+        {"PayerShortTP", QStringLiteral("Ивановым И.И.")},
+        {"PayerAddress", QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2")},
+        {"PayerDetails", QStringLiteral("Иванов Иван Иванович, адрес: г. Москва, ул. Мира, д. 1, кв. 2.")},
+        {"ContractSum", QStringLiteral("5\u00a0459\u00a0694,12")},
+        {"KeyRateRaschet", QStringLiteral("16 * 1/150")},
+        {"KeyRateBase", QStringLiteral("16")},
+        {"KeyRate", QStringLiteral("0,106666666666667")},
+        {"FineValue", QStringLiteral("3\u00a0383\u00a0554,44")},
+        {"DateRangeFrom", QStringLiteral("01.01.2026")},
+        {"DateRangeTo", QStringLiteral("04.08.2027")},
+        {"DateRangeSummarySize", QStringLiteral("581")},
+        {"CalcMethodName", QStringLiteral("На день фактического исполнения")},
+        {"DeveloperCourt", QStringLiteral("Тверской районный суд г. Москвы")},
+        {"DeveloperCourtAddress", QStringLiteral("Москва, ул. Цветной бульвар, 25А")},
+        {"Developer", QStringLiteral("ООО \"СЗ Северный берег\"")},
+        {"DeveloperInn", QStringLiteral("ИНН 7701234567")},
+        {"DeveloperOgrn", QStringLiteral("ОГРН 1027700000001")},
+        {"DeveloperAddress", QStringLiteral("г. Москва, ул. Тверская, д. 1")},
+        {"Object", QStringLiteral("ЖК «Берег», корпус 1")},
+        {"ObjectCompleteDate", QStringLiteral("10.03.2023")},
+        {"ObjectAddress", QStringLiteral("г. Москва, ул. Лесная, д. 5")},
+    };
+    for (const auto &[name, value] : expected)
+        EXPECT_EQ(Var(vars, name.c_str()), value) << name;
+}
+
+TEST(DailyFineDocument, PayerForms)
+{
+    struct Row
+    {
+        int status;
+        const char *org, *last, *first, *middle;
+        const char *payer, *shortName;
+        bool declined;
+    };
+    const Row rows[] = {
+        {kNaturalPerson, "", "Иванов", "Иван", "Иванович", "Иванов Иван Иванович", "Иванов И.И.", true},
+        {kNaturalPerson, "", "Иванова", "мария", "", "Иванова мария", "Иванова М.", true},
+        {kNaturalPerson, "", "Сидоров", "", "Сидорович", "Сидоров Сидорович", "Сидоров С.", false},
+        {kNaturalPerson, "", "", "Иван", "", "Иван", "И.", false},
+        {kLegalEntity, " ООО \"Ромашка\" ", "Иванов", "Иван", "", "ООО \"Ромашка\"", "ООО \"Ромашка\"", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.payer);
+        TDailyFineInputs in;
+        in.LawStatus = row.status;
+        in.OrgTitle = QString::fromUtf8(row.org);
+        in.LastName = QString::fromUtf8(row.last);
+        in.FirstName = QString::fromUtf8(row.first);
+        in.MiddleName = QString::fromUtf8(row.middle);
+        EXPECT_EQ(PayerName(in), QString::fromUtf8(row.payer));
+        EXPECT_EQ(PayerShort(in), QString::fromUtf8(row.shortName));
+        EXPECT_EQ(PayerDeclined(in), row.declined);
+    }
+}
+
+TEST(DailyFineDocument, CourtTextsSplitIntoNameAndAddress)
+{
+    struct Row
+    {
+        const char *text, *name, *address;
+    };
+    const Row rows[] = {
+        {"Тверской районный суд\nМосква, ул. Цветной бульвар, 25А", "Тверской районный суд",
+         "Москва, ул. Цветной бульвар, 25А"},
+        {"  Мировой судья участка № 5  \n\n г. Москва,\nул. Судебная, 5 ", "Мировой судья участка № 5",
+         "г. Москва, ул. Судебная, 5"},
+        {"Тверской районный суд", "Тверской районный суд", ""},
+        {"", "", ""},
+        {"\n\n", "", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        const TCourtText court = SplitCourtText(QString::fromUtf8(row.text));
+        EXPECT_EQ(court.name, QString::fromUtf8(row.name));
+        EXPECT_EQ(court.address, QString::fromUtf8(row.address));
+    }
+    const TCourtText back = SplitCourtText(JoinCourtText(QStringLiteral("Суд"), QStringLiteral("Адрес")));
+    EXPECT_EQ(back.name, QStringLiteral("Суд"));
+    EXPECT_EQ(back.address, QStringLiteral("Адрес"));
+}
+
+TEST(ExcludedPeriods, ExcludedPeriodsAreEightDigitDatesInTheStorageEnvelope)
+{
+    const QList<TExcludedPeriod> periods = {
+        {true, QDate(2020, 4, 3), QDate(2021, 1, 1)},
+        {false, QDate(2022, 3, 29), QDate(2022, 12, 31)},
+    };
+    const QString json = EncodeExcludedPeriods(periods);
+    EXPECT_TRUE(json.startsWith(QStringLiteral("{\"FDBS\":{\"Version\":")));
+    EXPECT_TRUE(json.contains(QStringLiteral("\"fStart\":\"20200403\"")));
+    EXPECT_TRUE(json.contains(QStringLiteral("\"fFinish\":\"20210101\"")));
+    EXPECT_TRUE(json.contains(QStringLiteral("\"fUsed\":1")));
+    EXPECT_TRUE(json.contains(QStringLiteral("\"fUsed\":0")));
+    for (QChar c : json)
+        ASSERT_LT(c.unicode(), 128) << "not ASCII";
+
+    const auto back = DecodeExcludedPeriods(json);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, periods);
+
+    const auto none = DecodeExcludedPeriods(EncodeExcludedPeriods({}));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
+}
+
+TEST(ExcludedPeriods, TextThatIsNoPeriodTableIsRefused)
+{
+    for (const char *text :
+         {"", "not json", "[]", "{}", "{\"FDBS\":1}",
+          "{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":"
+          "[{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"2020\",\"fFinish\":\"20210101\"}}]}]}}}"})
+        EXPECT_FALSE(DecodeExcludedPeriods(QString::fromUtf8(text)).has_value()) << text;
+}
+
+TEST(ExcludedPeriods, EditedRowsReadTheirCurrentValues)
+{
+    const QString json =
+        QStringLiteral("{\"FDBS\":{\"Version\":15,\"Manager\":{\"TableList\":[{\"RowList\":["
+                       "{\"RowID\":0,\"Original\":{\"fUsed\":1,\"fStart\":\"20200403\",\"fFinish\":\"20210101\"},"
+                       "\"Current\":{\"fUsed\":0,\"fStart\":\"20200405\",\"fFinish\":\"20210101\"}},"
+                       "{\"RowID\":1,\"RowState\":\"Deleted\",\"Original\":{\"fUsed\":1,\"fStart\":\"20220101\","
+                       "\"fFinish\":\"20220102\"}}"
+                       "]}]}}}");
+    const auto rows = DecodeExcludedPeriods(json);
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->at(0), (TExcludedPeriod{false, QDate(2020, 4, 5), QDate(2021, 1, 1)}));
+}
+
+TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
+{
+    TDailyFineInputs in;
+    in.Price = QStringLiteral("5000000");
+    in.KeyRate = QStringLiteral("16");
+    in.ContractDate = d("30.06.2023");
+    in.ActualDate = d("15.01.2026");
+    in.FivePercentLimit = true;
+    TDocumentContext context;
+    context.object = TObjRecordData{10, 1, QString(), QStringLiteral("г. Москва, ул. Лесная, д. 5"), QDate()};
+    TDailyFineInput calc = ValidatedInput(in);
+    QList<TDocumentTable> tables = DocumentTables(in, calc, CalculateFine(calc), context);
+    std::map<QString, TDocumentTable> byName;
+    for (const TDocumentTable &t : tables)
+        byName[t.name] = t;
+    EXPECT_TRUE(byName["OneRate"].rows.isEmpty());
+    ASSERT_EQ(byName["Parts"].rows.size(), 2);
+    EXPECT_EQ(byName["Parts"].rows[0],
+              (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
+                           QStringLiteral("не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326"),
+                           QStringLiteral("7,5 * 1/150 = 0,05"),
+                           QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 0,05 / 100 = 662\u00a0500,00"),
+                           QStringLiteral("662\u00a0500,00")}));
+    EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ"));
+    EXPECT_EQ(byName["Parts"].rows[1].at(6), QStringLiteral("80\u00a0000,00"));
+    EXPECT_EQ(byName["Limit"].rows,
+              (QList<QStringList>{{QStringLiteral("742\u00a0500,00"), QStringLiteral("250\u00a0000,00")}}));
+    // an object without a name or a completion date: only what is known
+    EXPECT_EQ(byName["ObjectLine"].rows,
+              (QList<QStringList>{
+                  {QStringLiteral("адрес: г. Москва, ул. Лесная, д. 5; дата завершения строительства: нет данных.")}}));
+
+    // no cap bites, the limit is not reached, no object: one rate, nothing else
+    in.ContractDate = d("31.12.2025");
+    in.ActualDate = d("31.01.2026");
+    context.object.reset();
+    calc = ValidatedInput(in);
+    tables = DocumentTables(in, calc, CalculateFine(calc), context);
+    for (const TDocumentTable &t : tables)
+        byName[t.name] = t;
+    EXPECT_EQ(byName["OneRate"].rows, (QList<QStringList>{{QStringLiteral("31")}}));
+    EXPECT_TRUE(byName["Parts"].rows.isEmpty());
+    EXPECT_TRUE(byName["Limit"].rows.isEmpty());
+    EXPECT_TRUE(byName["ObjectLine"].rows.isEmpty());
+    // an object typed by hand: as typed
+    in.ObjAddress = QStringLiteral("ЖК «Новый», г. Москва");
+    tables = DocumentTables(in, calc, CalculateFine(calc), context);
+    for (const TDocumentTable &t : tables)
+        byName[t.name] = t;
+    EXPECT_EQ(byName["ObjectLine"].rows, (QList<QStringList>{{QStringLiteral("ЖК «Новый», г. Москва.")}}));
+}
