@@ -237,10 +237,7 @@ int32_t GetCurrencyFile(char16_t* dest, int32_t* destLen) {
 
 int32_t CatalogISO(char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    std::u16string codes;
-    for (const auto& code : deklin::TLoadCurrency::GetListISO())
-      codes += code + u"\r\n";
-    return codes;
+    return deklin::CatalogueCodes();
   });
 }
 
