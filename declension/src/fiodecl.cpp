@@ -212,19 +212,39 @@ char16_t SexByFirstName(std::u16string_view firstName) {
   return 0;
 }
 
-char16_t SexByLastName(std::u16string_view lastName) {
-  const std::u16string_view t = TrimView(lastName);
-  // The last half of a double name decides.
-  const size_t hy = t.rfind(u'-');
-  const LowerWord lower(hy == std::u16string_view::npos ? t : t.substr(hy + 1));
+namespace {
+
+char16_t SexByLastNamePart(std::u16string_view part) {
+  const LowerWord lower(TrimView(part));
   const std::u16string_view lw = lower.view();
   if (lw.size() < 4) return 0;
-  if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина", u"ына", u"ая"}))
+  if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина", u"ына", u"ая", u"яя"}))
     return kSexFemaleChar;
-  if (EndsWithAny(lw, {u"ов", u"ев", u"ёв", u"ин", u"ын", u"ский", u"цкий",
-                       u"ской", u"цкой", u"ый"}))
+  // Adjectival names (Горький, Лановой, Белый) are men's: a woman's ends
+  // in -ая/-яя.
+  if (EndsWithAny(lw, {u"ов", u"ев", u"ёв", u"ин", u"ын", u"ий", u"ой", u"ый"}))
     return kSexMaleChar;
   return 0;
+}
+
+}  // namespace
+
+char16_t SexByLastName(std::u16string_view lastName) {
+  const std::u16string_view t = TrimView(lastName);
+  // The last half of a double name that tells decides (Новиков-Прибой).
+  std::u16string_view rest = t;
+  for (;;) {
+    const size_t hy = rest.rfind(u'-');
+    const char16_t s = SexByLastNamePart(
+        hy == std::u16string_view::npos ? rest : rest.substr(hy + 1));
+    if (s != 0 || hy == std::u16string_view::npos) return s;
+    rest = rest.substr(0, hy);
+  }
+}
+
+bool IsTellingFirstName(std::u16string_view firstName) {
+  // Names of one syllable (Чен, Мин, Ин) may be a short foreign name's.
+  return SexByFirstName(firstName) != 0 && CountVowels(firstName) >= 2;
 }
 
 namespace {
@@ -427,7 +447,10 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
   if (EndsWith(lw, u"ый")) {
     e.SetEndings(u"ый", u"ого", u"ому", u"ого", u"ым", u"ом");
     cut = 2;
-  } else if (EndsWith(lw, u"ой") && (x3 == u'р' || VowelsOfLower(lw) == 1)) {
+  } else if (EndsWith(lw, u"ой") &&
+             (x3 == u'р' || VowelsOfLower(lw) == 1 ||
+              // Nouns, not adjectives: Новиков-Прибой -> Новикову-Прибою.
+              EndsWithAny(lw, {u"прибой", u"разбой", u"отбой", u"покой"}))) {
     e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
     cut = 1;
   } else if (EndsWith(lw, u"ой")) {
@@ -675,7 +698,7 @@ std::u16string DeclineFIOString(std::u16string_view fullName,
     return initialsFirst;
   TFIOViews parts;
   SplitFIOViews(fullName, parts);
-  if (parts.middle.empty() &&
+  if (parts.middle.empty() && !IsTellingFirstName(parts.first) &&
       IsForeignName(parts.last, parts.first, parts.middle))
     return DeclineFIO({}, parts.last, parts.first, caseNo, sex);
   return DeclineFIO(parts.last, parts.first, parts.middle, caseNo, sex);

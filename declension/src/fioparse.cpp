@@ -346,6 +346,49 @@ std::u16string_view CleanInputText(std::u16string_view text,
   return buffer;
 }
 
+bool SplitBracketPart(std::u16string_view name, TBracketPart& out) {
+  const size_t open = name.find(u'(');
+  if (open == std::u16string_view::npos || open == 0) return false;
+  const size_t close = name.find(u')', open);
+  if (close == std::u16string_view::npos) return false;
+  out.part = name.substr(open, close - open + 1);
+  const std::u16string_view before = TrimView(name.substr(0, open));
+  const std::u16string_view after = TrimView(name.substr(close + 1));
+  if (before.empty()) return false;
+  out.wordsBefore = 0;
+  bool inWord = false;
+  for (char16_t c : before) {
+    const bool blank = c == u' ' || c == u'\t';
+    if (!blank && !inWord) ++out.wordsBefore;
+    inWord = !blank;
+  }
+  out.rest.assign(before);
+  if (!after.empty()) {
+    out.rest += u' ';
+    out.rest += after;
+  }
+  return true;
+}
+
+std::u16string InsertBracketPart(std::u16string_view declined,
+                                 const TBracketPart& bracket) {
+  size_t words = 0, i = 0;
+  bool inWord = false;
+  for (; i < declined.size(); ++i) {
+    const bool blank = declined[i] == u' ' || declined[i] == u'\t';
+    if (!blank && !inWord && words++ == bracket.wordsBefore) break;
+    inWord = !blank;
+  }
+  std::u16string out(TrimView(declined.substr(0, i)));
+  out += u' ';
+  out += bracket.part;
+  if (i < declined.size()) {
+    out += u' ';
+    out += declined.substr(i);
+  }
+  return out;
+}
+
 TNameWrap SplitNameWrap(std::u16string_view text) {
   TNameWrap w;
   const std::u16string_view t = TrimView(text);
