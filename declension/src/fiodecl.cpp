@@ -184,9 +184,12 @@ char16_t SexByFirstName(std::u16string_view firstName) {
   // Men's names in -а/-я and women's names in a consonant or -ь are listed:
   // the ending alone does not tell their sex.
   if (x1 == u'а' || x1 == u'я') {
-    if (IsOneOf(lw, {u"никита", u"илья", u"фома", u"кузьма", u"лука", u"савва",
-                     u"гаврила", u"данила", u"иона", u"фока", u"иеремия",
-                     u"захария", u"исайя", u"илия", u"ермила", u"зосима"}))
+    if (IsOneOf(lw, {u"никита",  u"илья",    u"фома",   u"кузьма", u"лука",
+                     u"савва",   u"гаврила", u"данила", u"иона",   u"фока",
+                     u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
+                     u"зосима",  u"муса",    u"иса",    u"хамза",  u"мустафа",
+                     u"яхья",    u"аса"}) ||
+        EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
       return kSexMaleChar;
     // Short forms of both sexes.
     if (IsOneOf(lw, {u"саша", u"женя", u"валя", u"шура", u"слава", u"сима",
@@ -489,6 +492,15 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
         !Listed(name.view(), sect::NonLeaveVocalic))
       stem =
           std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
+  } else if ((EndsWith(lw, u"ёк") ||
+              (EndsWith(lw, u"ек") && VowelsOfLower(lw) >= 3)) &&
+             IsCharIn(x3, kConsonants) &&
+             !Listed(name.view(), sect::NonLeaveVocalic)) {
+    // Fleeting е: Мотылек -> Мотылька (Чапек, of two syllables, keeps it).
+    e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+    stem = std::u16string(name.view().substr(0, name.view().size() - 2));
+    if (!IsCharIn(x3, u"жшчщцй")) stem += u'ь';
+    stem += u'к';
   } else if (EndsWith(lw, u"ец")) {
     e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
     const char16_t x4 = FromEnd(lw, 4);
