@@ -428,6 +428,7 @@ class CatalogueCache {
     const FileStamp stamp = StampOf(path);
     if (!loaded_ || path != path_ || !(stamp == stamp_)) {
       std::shared_ptr<const std::vector<std::u16string>> lines;
+      const bool hadSame = loaded_ && path == path_ && lines_;
       try {
         if (!path.empty())
           lines = std::make_shared<const std::vector<std::u16string>>(
@@ -435,11 +436,15 @@ class CatalogueCache {
       } catch (const ECatalogueChanging&) {
         // Still being rewritten: the last whole version of the same file
         // stays in use, and the file is checked again next time.
-        if (loaded_ && path == path_ && lines_) {
-          checked_ = std::chrono::steady_clock::now();
-          return;
-        }
-        throw;
+        if (!hadSame) throw;
+        checked_ = std::chrono::steady_clock::now();
+        return;
+      }
+      // A catalogue that lists nothing where it listed currencies is one
+      // caught between being emptied and written again.
+      if (hadSame && lines && lines->empty() && !lines_->empty()) {
+        checked_ = std::chrono::steady_clock::now();
+        return;
       }
       loaded_ = false;
       currencies_.clear();
