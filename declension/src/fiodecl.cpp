@@ -88,17 +88,19 @@ std::u16string LowerParticles(std::u16string text) {
   auto isSep = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'-' || c == u'.';
   };
-  size_t i = 0;
-  while (i < text.size()) {
-    if (isSep(text[i])) {
-      ++i;
+  // Both particles end in ы: only a word of four letters ending there is
+  // looked at.
+  const size_t n = text.size();
+  for (size_t i = 3; i < n; ++i) {
+    if (text[i] != u'ы' && text[i] != u'Ы') continue;
+    if ((i + 1 < n && !isSep(text[i + 1])) || (i >= 4 && !isSep(text[i - 4])))
       continue;
-    }
-    size_t j = i;
-    while (j < text.size() && !isSep(text[j])) ++j;
-    if (j - i == 4 && IsParticle(std::u16string_view(text).substr(i, 4)))
-      text.replace(i, 4, ToLowerChar(text[i]) == u'о' ? u"оглы" : u"кызы");
-    i = j;
+    const std::u16string_view word = std::u16string_view(text).substr(i - 3, 4);
+    bool inner = true;
+    for (char16_t c : word) inner = inner && !isSep(c);
+    if (inner && IsParticle(word))
+      text.replace(i - 3, 4,
+                   ToLowerChar(text[i - 3]) == u'о' ? u"оглы" : u"кызы");
   }
   return text;
 }

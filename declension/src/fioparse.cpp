@@ -42,14 +42,17 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   std::u16string_view w[4];
   size_t n = 0;
   const std::u16string_view text = TrimView(fullName);
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size() && n < 4; ++i) {
-    if (i == text.size() || text[i] == kWordSeparator || text[i] == u' ' ||
-        text[i] == u'\t') {
-      const std::u16string_view piece = TrimView(text.substr(start, i - start));
-      if (!piece.empty()) w[n++] = piece;
-      start = i + 1;
-    }
+  const auto isSeparator = [](char16_t c) {
+    return c <= 0x20 ? (c == u' ' || c == u'\t') : c == kWordSeparator;
+  };
+  const size_t len = text.size();
+  size_t i = 0;
+  while (n < 4 && i < len) {
+    while (i < len && isSeparator(text[i])) ++i;
+    const size_t start = i;
+    while (i < len && !isSeparator(text[i])) ++i;
+    const std::u16string_view piece = TrimView(text.substr(start, i - start));
+    if (!piece.empty()) w[n++] = piece;
   }
   parts.last = w[0];
   parts.first = w[1];
@@ -347,8 +350,19 @@ std::u16string_view CleanInputText(std::u16string_view text,
 }
 
 bool SplitBracketPart(std::u16string_view name, TBracketPart& out) {
-  const size_t open = name.find(u'(');
-  if (open == std::u16string_view::npos || open == 0) return false;
+  // Four characters at a time: almost no name holds a bracket.
+  constexpr uint64_t kOnes = 0x0001000100010001ull,
+                     kHighs = 0x8000800080008000ull;
+  constexpr uint64_t kOpen = kOnes * u'(';
+  size_t open = 0;
+  for (; open + 4 <= name.size(); open += 4) {
+    uint64_t w;
+    std::memcpy(&w, name.data() + open, sizeof w);
+    w ^= kOpen;
+    if (((w - kOnes) & ~w & kHighs) != 0) break;
+  }
+  while (open < name.size() && name[open] != u'(') ++open;
+  if (open >= name.size() || open == 0) return false;
   const size_t close = name.find(u')', open);
   if (close == std::u16string_view::npos) return false;
   out.part = name.substr(open, close - open + 1);
