@@ -267,9 +267,16 @@ bool AdjectiveByEnding(std::u16string_view w) {
 // ---------------------------------------------------------------------------
 
 std::u16string SpacePunctuation(std::u16string_view text) {
+  const size_t len = text.size();
+  // Most posts hold no dot, comma or bracket: nothing to space.
+  bool marks = false;
+  for (size_t p = 2; p < len; ++p) {
+    const char16_t c = text[p];
+    marks |= c == u'.' || c == u',' || c == u'(';
+  }
+  if (!marks) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size() + 8);
-  const size_t len = text.size();
   for (size_t p = 0; p < len; ++p) {
     const char16_t cur = text[p];
     out += cur;
