@@ -146,7 +146,7 @@ bool IsForeignName(std::u16string_view a, std::u16string_view b,
   if (a.size() >= 4) {
     const LowerWord la(a);
     if (EndsWithAny(la.view(), {u"ь", u"ук", u"юк", u"ич", u"енко", u"ец",
-                                u"ий", u"ый", u"ой"}))
+                                u"ий", u"ый", u"ой", u"ых", u"их"}))
       return false;
   }
   return IsShortForeignName(a, b, c);

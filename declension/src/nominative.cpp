@@ -924,14 +924,17 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
 std::u16string NominativeFIO(std::u16string_view fullName) {
   std::u16string last, first, middle;
   SplitFIO(fullName, last, first, middle);
+  // Initials stay as written.
+  const auto initialsAsWritten = [&fullName]() {
+    const std::u16string_view t = TrimView(fullName);
+    return TrimView(t.substr(std::min(t.size(), t.find_first_of(u" \t"))));
+  };
   TShortName shortName;
   if (ReadShortName(last, first, middle, shortName)) {
     std::u16string result = std::move(shortName.last);
     result += u' ';
     if (IsInitial(first)) {
-      // Initials stay as written.
-      const std::u16string_view t = TrimView(fullName);
-      result += TrimView(t.substr(std::min(t.size(), t.find_first_of(u" \t"))));
+      result += initialsAsWritten();
     } else {
       result += shortName.first;
       if (!middle.empty()) {
@@ -940,6 +943,13 @@ std::u16string NominativeFIO(std::u16string_view fullName) {
       }
     }
     return LowerParticles(std::move(result));
+  }
+  // Initials whose name tells no case: the name as given.
+  if (!first.empty() && IsInitial(first) && IsInitial(middle)) {
+    std::u16string result = Cap(ToLower(last));
+    result += u' ';
+    result += initialsAsWritten();
+    return result;
   }
   const bool foreign = IsForeignName(last, first, middle);
   if (middle.empty() && foreign) {

@@ -611,6 +611,8 @@ TEST_P(Norms, SexOfTheLastNameWithInitialsOrAFirstNameOnly) {
       {u"Браун Ольга", 3, u"Браун Ольге"},
       {u"Ким Ирина", 5, u"Ким Ириной"},
       {u"Браун Ольга Петровна", 2, u"Браун Ольги Петровны"},
+      // Russian last names in -ых never make a short foreign name.
+      {u"Белых Лев", 3, u"Белых Льву"},
       // Short foreign names stay as they were.
       {u"Ли Сяо", 2, u"Ли Сяо"},
       {u"Ким Чен", 3, u"Ким Чен"},
@@ -709,6 +711,8 @@ TEST_P(Norms, InitialsComeBackAsWritten) {
       {u"Горькому А.М.", 3, u"Горький А.М."},
       {u"Ланового В.С.", 2, u"Лановой В.С."},
       {u"Новикову-Прибою А.С.", 3, u"Новиков-Прибой А.С."},
+      // A last name that tells no sex: as given, initials unspaced.
+      {u"Зозули Ю.В.", 0, u"Зозули Ю.В."},
   });
 }
 
