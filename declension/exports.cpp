@@ -42,27 +42,28 @@ struct Clean {
       : text(deklin::CleanInputText(FromCStr(in), buf, isName)) {}
 };
 
-// A full name in one string: quotes or brackets around it and a comma or a
-// full stop after it are kept in place around the declined name.
-// A bracketed part inside the name (a former last name) is kept as written
-// in its place.
+// A full name in one string without a bracketed part: quotes or brackets around it and a comma
+// or a full stop after it stay in place around the declined name.
 template <class Core>
-std::u16string WithBracketPart(std::u16string_view name, Core&& core) {
-  deklin::TBracketPart bracket;
-  if (!deklin::SplitBracketPart(name, bracket)) return core(name);
-  return deklin::InsertBracketPart(core(bracket.rest), bracket);
+std::u16string Wrapped(std::u16string_view text, Core&& core) {
+  const deklin::TNameWrap w = deklin::SplitNameWrap(text);
+  if ((w.prefix.empty() && w.suffix.empty()) || w.core.empty())
+    return core(text);
+  std::u16string out(w.prefix);
+  out += core(w.core);
+  out += w.suffix;
+  return out;
 }
 
+// A bracketed part inside or after the name (a former last name) is kept as
+// written in its place.
 template <class Core>
 std::u16string WrappedName(const char16_t* in, Core&& core) {
   const Clean clean(in, true);
-  const deklin::TNameWrap w = deklin::SplitNameWrap(clean.text);
-  if ((w.prefix.empty() && w.suffix.empty()) || w.core.empty())
-    return WithBracketPart(clean.text, core);
-  std::u16string out(w.prefix);
-  out += WithBracketPart(w.core, core);
-  out += w.suffix;
-  return out;
+  deklin::TBracketPart bracket;
+  if (!deklin::SplitBracketPart(clean.text, bracket))
+    return Wrapped(clean.text, core);
+  return deklin::InsertBracketPart(Wrapped(bracket.rest, core), bracket);
 }
 
 }  // namespace
@@ -153,11 +154,11 @@ int32_t GetDeklinID(const char16_t* fullName) {
     const deklin::TDictCall call;
     std::u16string last, first, middle;
     const Clean clean(fullName, true);
-    const std::u16string_view core = deklin::SplitNameWrap(clean.text).core;
     deklin::TBracketPart bracket;
-    deklin::SplitFIO(
-        deklin::SplitBracketPart(core, bracket) ? bracket.rest : core, last,
-        first, middle);
+    const std::u16string_view text =
+        deklin::SplitBracketPart(clean.text, bracket) ? bracket.rest
+                                                      : clean.text;
+    deklin::SplitFIO(deklin::SplitNameWrap(text).core, last, first, middle);
     char16_t sex = 0;
     return deklin::DetectCase(last, first, middle, sex);
   } catch (...) {
