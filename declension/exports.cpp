@@ -42,18 +42,28 @@ struct Clean {
       : text(deklin::CleanInputText(FromCStr(in), buf, isName)) {}
 };
 
-// A full name in one string: quotes or brackets around it and a comma or a
-// full stop after it are kept in place around the declined name.
+// A full name in one string without a bracketed part: quotes or brackets around it and a comma
+// or a full stop after it stay in place around the declined name.
 template <class Core>
-std::u16string WrappedName(const char16_t* in, Core&& core) {
-  const Clean clean(in, true);
-  const deklin::TNameWrap w = deklin::SplitNameWrap(clean.text);
+std::u16string Wrapped(std::u16string_view text, Core&& core) {
+  const deklin::TNameWrap w = deklin::SplitNameWrap(text);
   if ((w.prefix.empty() && w.suffix.empty()) || w.core.empty())
-    return core(clean.text);
+    return core(text);
   std::u16string out(w.prefix);
   out += core(w.core);
   out += w.suffix;
   return out;
+}
+
+// A bracketed part inside or after the name (a former last name) is kept as
+// written in its place.
+template <class Core>
+std::u16string WrappedName(const char16_t* in, Core&& core) {
+  const Clean clean(in, true);
+  deklin::TBracketPart bracket;
+  if (!deklin::SplitBracketPart(clean.text, bracket))
+    return Wrapped(clean.text, core);
+  return deklin::InsertBracketPart(Wrapped(bracket.rest, core), bracket);
 }
 
 }  // namespace
@@ -144,8 +154,11 @@ int32_t GetDeklinID(const char16_t* fullName) {
     const deklin::TDictCall call;
     std::u16string last, first, middle;
     const Clean clean(fullName, true);
-    deklin::SplitFIO(deklin::SplitNameWrap(clean.text).core, last, first,
-                     middle);
+    deklin::TBracketPart bracket;
+    const std::u16string_view text =
+        deklin::SplitBracketPart(clean.text, bracket) ? bracket.rest
+                                                      : clean.text;
+    deklin::SplitFIO(deklin::SplitNameWrap(text).core, last, first, middle);
     char16_t sex = 0;
     return deklin::DetectCase(last, first, middle, sex);
   } catch (...) {
@@ -237,10 +250,7 @@ int32_t GetCurrencyFile(char16_t* dest, int32_t* destLen) {
 
 int32_t CatalogISO(char16_t* dest, int32_t* destLen) {
   return RunExport(dest, destLen, [&]() -> std::u16string {
-    std::u16string codes;
-    for (const auto& code : deklin::TLoadCurrency::GetListISO())
-      codes += code + u"\r\n";
-    return codes;
+    return deklin::CatalogueCodes();
   });
 }
 

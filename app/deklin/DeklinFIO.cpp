@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tv {
@@ -16,6 +18,10 @@ namespace {
 using TGetSex = std::int32_t (*)(const char16_t *);
 using TUpdateExceptions = std::uint8_t (*)();
 using TGetFIODeklinFS = std::int32_t (*)(const char16_t *, std::uint8_t, std::int32_t, char16_t *, std::int32_t *);
+using TGetExceptionsFileName = std::int32_t (*)(char16_t *, std::int32_t *);
+
+// The library refuses a dictionary larger than this.
+constexpr qint64 kMaxDictionaryBytes = qint64(16) << 20;
 
 void *g_handle = nullptr;
 QString g_folder;
@@ -63,6 +69,46 @@ std::int32_t CallFS(TGetFIODeklinFS fn, const std::u16string &name, std::uint8_t
     return code;
 }
 
+// The dictionary the library was pointed at, or "" when it has none.
+QString DictionaryName(void *handle)
+{
+    auto fn = reinterpret_cast<TGetExceptionsFileName>(dlsym(handle, "GetExceptionsFileName"));
+    if (!fn)
+        return QString();
+    std::vector<char16_t> buffer(4097, u'\0');
+    std::int32_t length = 4096;
+    if (fn(buffer.data(), &length) != 0 || length <= 0)
+        return QString();
+    return QString::fromUtf16(buffer.data(), std::min<std::int32_t>(length, 4096));
+}
+
+// Why the library could not read its dictionary, as far as the file shows it.
+QString DictionaryFault(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return QStringLiteral("файл не найден");
+    if (!info.isFile())
+        return QStringLiteral("это не обычный файл");
+    if (info.size() > kMaxDictionaryBytes)
+        return QStringLiteral("файл больше 16 МБ (%1 байт)").arg(info.size());
+    return QStringLiteral("файл не читается или не содержит ни одной записи");
+}
+
+// A library whose configured dictionary did not load would decline without
+// it; that is reported rather than used.
+void CheckDictionary(void *handle)
+{
+    const QString name = DictionaryName(handle);
+    if (name.isEmpty())
+        return;
+    auto update = reinterpret_cast<TUpdateExceptions>(dlsym(handle, "UpdateExceptions"));
+    if (update && update() != 0)
+        return;
+    throw EDeklinError(QStringLiteral("Словарь исключений библиотеки %1 не загружен: %2 (%3).")
+                           .arg(LibName(), DictionaryFault(name), QDir::toNativeSeparators(name)));
+}
+
 } // namespace
 
 QString DeklinLibFolder()
@@ -88,11 +134,23 @@ std::intptr_t LoadDeklinLib(bool update)
     if (!g_handle) {
         const QString path = DeklinLibPath();
         // An absolute path only: a bare name would search the system's folders.
-        if (QDir::isAbsolutePath(path))
-            g_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!QDir::isAbsolutePath(path) || !QFileInfo::exists(path))
+            throw EDeklinError(QStringLiteral("Библиотека %1 не найдена.").arg(LibName()));
+        void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char *reason = dlerror();
+            throw EDeklinError(
+                QStringLiteral("Не удалось загрузить библиотеку %1: %2")
+                    .arg(LibName(), reason ? QString::fromLocal8Bit(reason) : QStringLiteral("причина не сообщена")));
+        }
+        try {
+            CheckDictionary(handle);
+        } catch (...) {
+            dlclose(handle); // tried again on the next call, once the dictionary is mended
+            throw;
+        }
+        g_handle = handle;
     }
-    if (!g_handle)
-        throw EDeklinError(QStringLiteral("Библиотека %1 не найдена.").arg(LibName()));
     if (update && !DeklinUpdateExceptions())
         return -1;
     return reinterpret_cast<std::intptr_t>(g_handle);

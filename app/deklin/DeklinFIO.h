@@ -32,9 +32,12 @@ void SetDeklinLibFolder(const QString &folder);
 // The library's full path.
 QString DeklinLibPath();
 
-// Loads the library when not loaded (throws "Библиотека libDeklinUC.so не найдена."
-// when it cannot be). With update, reloads its exception dictionary; returns -1 when
-// that failed, otherwise the (non-zero) handle value.
+// Loads the library when not loaded. Throws "Библиотека libDeklinUC.so не найдена."
+// when there is no such file, "Не удалось загрузить библиотеку libDeklinUC.so: " and
+// the loader's reason when it cannot be loaded, and names the fault when the
+// dictionary the library was pointed at cannot be read (the library is not kept
+// then). With update, reloads its exception dictionary; returns -1 when that
+// failed, otherwise the (non-zero) handle value.
 std::intptr_t LoadDeklinLib(bool update);
 // Frees the library (at the end of the program, and in tests).
 void FreeDeklinLib();

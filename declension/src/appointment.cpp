@@ -67,16 +67,39 @@ bool GovernsInstrumental(std::u16string_view word) {
   return false;
 }
 
-// An office written as a proper name: its first letter is a capital and a
-// later word, before any quoted name, is a name written with a capital
+// An office written as a proper name: its first letter is a capital, and it
+// names a body (see IsNamedBody) or a later word, before any quoted name, is
+// a name written with a capital
 // («Арбитражный суд города Москвы», «Управление Росреестра по Новосибирской
 // области», «Отдел МВД России»). Abbreviations and quoted names of
 // organisations do not count («Отдел кадров ООО «Ромашка»»).
+// Bodies whose name, written with a capital, is a proper name: the head
+// noun, after the adjectives that start it, names such a body («Приморский
+// краевой суд», «Балтийский флот», «Фонд социального страхования»).
+bool IsNamedBody(const std::vector<std::u16string>& words) {
+  static constexpr std::u16string_view kBodies[] = {
+      u"суд",       u"флот",        u"фонд",         u"агентство",
+      u"служба",    u"комитет",     u"министерство", u"казначейство",
+      u"инспекция", u"прокуратура", u"округ",        u"банк",
+      u"совет",     u"трибунал",    u"дума",         u"палата",
+      u"армия",     u"академия",    u"университет",  u"департамент"};
+  size_t i = 0;
+  while (i < words.size() && IsAdjective(words[i])) ++i;
+  // A body named by its noun alone needs a complement («Фонд социального
+  // страхования»).
+  if (i >= words.size() || (i == 0 && words.size() < 2)) return false;
+  const std::u16string head = ToLower(words[i]);
+  for (auto b : kBodies)
+    if (head == b) return true;
+  return false;
+}
+
 bool IsProperName(std::u16string_view office) {
   if (office.empty() || ToUpperChar(office[0]) != office[0] ||
       ToLowerChar(office[0]) == office[0])
     return false;
   const std::vector<std::u16string> words = SplitWords(office, kBlankTab);
+  if (IsNamedBody(words)) return true;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::u16string& w = words[i];
     const char16_t c = w[0];

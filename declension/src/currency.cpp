@@ -232,6 +232,9 @@ std::vector<std::u16string> TLoadCurrency::LoadCurrencyFile(
   if (status == ReadStatus::Missing) return BuiltInCurrencyLines();
   // Refused rather than replaced by the built-in currencies: a wrong name of
   // money in a document is worse than none.
+  if (status == ReadStatus::Changing)
+    throw ECatalogueChanging("currency catalogue " + name + ": " +
+                             ReadStatusText(status));
   if (status != ReadStatus::Ok)
     throw std::runtime_error("currency catalogue " + name + ": " +
                              ReadStatusText(status));
@@ -390,6 +393,20 @@ class CatalogueCache {
     return currency;
   }
 
+  // The codes of the snapshot, each followed by CR LF.
+  std::shared_ptr<const std::u16string> Codes() {
+    std::lock_guard<std::mutex> lock(m_);
+    Refresh();
+    if (!codes_) {
+      auto codes = std::make_shared<std::u16string>();
+      for (const auto& code : TLoadCurrency::ListFirstFields(
+               lines_ ? *lines_ : BuiltInCurrencyLines(), kDelimiter))
+        *codes += code + u"\r\n";
+      codes_ = std::move(codes);
+    }
+    return codes_;
+  }
+
  private:
   bool SameEnvironment(const LocatingValues& values) const {
     for (size_t i = 0; i < kLocatingCount; ++i) {
@@ -410,12 +427,29 @@ class CatalogueCache {
     const std::string path = TLoadCurrency::FindCurrencyDic();
     const FileStamp stamp = StampOf(path);
     if (!loaded_ || path != path_ || !(stamp == stamp_)) {
+      std::shared_ptr<const std::vector<std::u16string>> lines;
+      const bool hadSame = loaded_ && path == path_ && lines_;
+      try {
+        if (!path.empty())
+          lines = std::make_shared<const std::vector<std::u16string>>(
+              TLoadCurrency::LoadCurrencyFile(path));
+      } catch (const ECatalogueChanging&) {
+        // Still being rewritten: the last whole version of the same file
+        // stays in use, and the file is checked again next time.
+        if (!hadSame) throw;
+        checked_ = std::chrono::steady_clock::now();
+        return;
+      }
+      // A catalogue that lists nothing where it listed currencies is one
+      // caught between being emptied and written again.
+      if (hadSame && lines && lines->empty() && !lines_->empty()) {
+        checked_ = std::chrono::steady_clock::now();
+        return;
+      }
       loaded_ = false;
       currencies_.clear();
-      lines_.reset();
-      if (!path.empty())
-        lines_ = std::make_shared<const std::vector<std::u16string>>(
-            TLoadCurrency::LoadCurrencyFile(path));
+      codes_.reset();
+      lines_ = std::move(lines);
       path_ = path;
       stamp_ = stamp;
       loaded_ = true;
@@ -430,7 +464,8 @@ class CatalogueCache {
   std::string path_;
   FileStamp stamp_;
   std::shared_ptr<const std::vector<std::u16string>>
-      lines_;  // null: built-in currencies
+      lines_;                                    // null: built-in currencies
+  std::shared_ptr<const std::u16string> codes_;  // null: not listed yet
   std::unordered_map<std::u16string, std::shared_ptr<const TCurrency>>
       currencies_;
 };
@@ -441,6 +476,10 @@ CatalogueCache& Catalogue() {
 }
 
 }  // namespace
+
+// The codes come from the snapshot amounts use, so a catalogue being
+// rewritten is listed whole, as before or as after, never torn.
+std::u16string CatalogueCodes() { return *Catalogue().Codes(); }
 
 std::u16string CurrencyToWords(std::u16string_view iso, TCaseNumber caseNum,
                                uint8_t numberMode, int64_t value) {

@@ -4,13 +4,14 @@
 // adjective root with its endings for the three number forms, name root with
 // its endings, suffix, coin root with its endings. The catalogue is found
 // through the configuration (value CurrencyDic) or in the shared data folder
-// and is read anew on every use, except that amounts in words work on a
-// snapshot checked again every tenth of a second; without a catalogue,
+// and is read anew for each name; amounts in words and the list of codes are served from
+// a snapshot checked again every tenth of a second; without a catalogue,
 // roubles, euros and dollars are built in.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,12 @@ class TCurrency {
   std::string FFileNdbk;
 };
 
+// A catalogue file that kept changing while it was read.
+class ECatalogueChanging : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TLoadCurrency {
  public:
   TLoadCurrency() = delete;
@@ -92,6 +99,9 @@ class TLoadCurrency {
   static std::vector<std::u16string> ListFirstFields(
       const std::vector<std::u16string>& lines, std::u16string_view delimiter);
 };
+
+// The codes of the catalogue's snapshot, each followed by CR LF.
+std::u16string CatalogueCodes();
 
 // The lines used when there is no catalogue file.
 const std::vector<std::u16string>& BuiltInCurrencyLines();

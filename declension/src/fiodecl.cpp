@@ -88,17 +88,19 @@ std::u16string LowerParticles(std::u16string text) {
   auto isSep = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'-' || c == u'.';
   };
-  size_t i = 0;
-  while (i < text.size()) {
-    if (isSep(text[i])) {
-      ++i;
+  // Both particles end in ы: only a word of four letters ending there is
+  // looked at.
+  const size_t n = text.size();
+  for (size_t i = 3; i < n; ++i) {
+    if (text[i] != u'ы' && text[i] != u'Ы') continue;
+    if ((i + 1 < n && !isSep(text[i + 1])) || (i >= 4 && !isSep(text[i - 4])))
       continue;
-    }
-    size_t j = i;
-    while (j < text.size() && !isSep(text[j])) ++j;
-    if (j - i == 4 && IsParticle(std::u16string_view(text).substr(i, 4)))
-      text.replace(i, 4, ToLowerChar(text[i]) == u'о' ? u"оглы" : u"кызы");
-    i = j;
+    const std::u16string_view word = std::u16string_view(text).substr(i - 3, 4);
+    bool inner = true;
+    for (char16_t c : word) inner = inner && !isSep(c);
+    if (inner && IsParticle(word))
+      text.replace(i - 3, 4,
+                   ToLowerChar(text[i - 3]) == u'о' ? u"оглы" : u"кызы");
   }
   return text;
 }
@@ -144,7 +146,7 @@ bool IsForeignName(std::u16string_view a, std::u16string_view b,
   if (a.size() >= 4) {
     const LowerWord la(a);
     if (EndsWithAny(la.view(), {u"ь", u"ук", u"юк", u"ич", u"енко", u"ец",
-                                u"ий", u"ый", u"ой"}))
+                                u"ий", u"ый", u"ой", u"ых", u"их"}))
       return false;
   }
   return IsShortForeignName(a, b, c);
@@ -184,9 +186,12 @@ char16_t SexByFirstName(std::u16string_view firstName) {
   // Men's names in -а/-я and women's names in a consonant or -ь are listed:
   // the ending alone does not tell their sex.
   if (x1 == u'а' || x1 == u'я') {
-    if (IsOneOf(lw, {u"никита", u"илья", u"фома", u"кузьма", u"лука", u"савва",
-                     u"гаврила", u"данила", u"иона", u"фока", u"иеремия",
-                     u"захария", u"исайя", u"илия", u"ермила", u"зосима"}))
+    if (IsOneOf(lw, {u"никита",  u"илья",    u"фома",   u"кузьма", u"лука",
+                     u"савва",   u"гаврила", u"данила", u"иона",   u"фока",
+                     u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
+                     u"зосима",  u"муса",    u"иса",    u"хамза",  u"мустафа",
+                     u"яхья",    u"аса"}) ||
+        EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
       return kSexMaleChar;
     // Short forms of both sexes.
     if (IsOneOf(lw, {u"саша", u"женя", u"валя", u"шура", u"слава", u"сима",
@@ -212,19 +217,39 @@ char16_t SexByFirstName(std::u16string_view firstName) {
   return 0;
 }
 
-char16_t SexByLastName(std::u16string_view lastName) {
-  const std::u16string_view t = TrimView(lastName);
-  // The last half of a double name decides.
-  const size_t hy = t.rfind(u'-');
-  const LowerWord lower(hy == std::u16string_view::npos ? t : t.substr(hy + 1));
+namespace {
+
+char16_t SexByLastNamePart(std::u16string_view part) {
+  const LowerWord lower(TrimView(part));
   const std::u16string_view lw = lower.view();
   if (lw.size() < 4) return 0;
-  if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина", u"ына", u"ая"}))
+  if (EndsWithAny(lw, {u"ова", u"ева", u"ёва", u"ина", u"ына", u"ая", u"яя"}))
     return kSexFemaleChar;
-  if (EndsWithAny(lw, {u"ов", u"ев", u"ёв", u"ин", u"ын", u"ский", u"цкий",
-                       u"ской", u"цкой", u"ый"}))
+  // Adjectival names (Горький, Лановой, Белый) are men's: a woman's ends
+  // in -ая/-яя.
+  if (EndsWithAny(lw, {u"ов", u"ев", u"ёв", u"ин", u"ын", u"ий", u"ой", u"ый"}))
     return kSexMaleChar;
   return 0;
+}
+
+}  // namespace
+
+char16_t SexByLastName(std::u16string_view lastName) {
+  const std::u16string_view t = TrimView(lastName);
+  // The last half of a double name that tells decides (Новиков-Прибой).
+  std::u16string_view rest = t;
+  for (;;) {
+    const size_t hy = rest.rfind(u'-');
+    const char16_t s = SexByLastNamePart(
+        hy == std::u16string_view::npos ? rest : rest.substr(hy + 1));
+    if (s != 0 || hy == std::u16string_view::npos) return s;
+    rest = rest.substr(0, hy);
+  }
+}
+
+bool IsTellingFirstName(std::u16string_view firstName) {
+  // Names of one syllable (Чен, Мин, Ин) may be a short foreign name's.
+  return SexByFirstName(firstName) != 0 && CountVowels(firstName) >= 2;
 }
 
 namespace {
@@ -427,7 +452,10 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
   if (EndsWith(lw, u"ый")) {
     e.SetEndings(u"ый", u"ого", u"ому", u"ого", u"ым", u"ом");
     cut = 2;
-  } else if (EndsWith(lw, u"ой") && (x3 == u'р' || VowelsOfLower(lw) == 1)) {
+  } else if (EndsWith(lw, u"ой") &&
+             (x3 == u'р' || VowelsOfLower(lw) == 1 ||
+              // Nouns, not adjectives: Новиков-Прибой -> Новикову-Прибою.
+              EndsWithAny(lw, {u"прибой", u"разбой", u"отбой", u"покой"}))) {
     e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
     cut = 1;
   } else if (EndsWith(lw, u"ой")) {
@@ -466,6 +494,15 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
         !Listed(name.view(), sect::NonLeaveVocalic))
       stem =
           std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
+  } else if ((EndsWith(lw, u"ёк") ||
+              (EndsWith(lw, u"ек") && VowelsOfLower(lw) >= 3)) &&
+             IsCharIn(x3, kConsonants) &&
+             !Listed(name.view(), sect::NonLeaveVocalic)) {
+    // Fleeting е: Мотылек -> Мотылька (Чапек, of two syllables, keeps it).
+    e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+    stem = std::u16string(name.view().substr(0, name.view().size() - 2));
+    if (!IsCharIn(x3, u"жшчщцй")) stem += u'ь';
+    stem += u'к';
   } else if (EndsWith(lw, u"ец")) {
     e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
     const char16_t x4 = FromEnd(lw, 4);
@@ -675,7 +712,7 @@ std::u16string DeclineFIOString(std::u16string_view fullName,
     return initialsFirst;
   TFIOViews parts;
   SplitFIOViews(fullName, parts);
-  if (parts.middle.empty() &&
+  if (parts.middle.empty() && !IsTellingFirstName(parts.first) &&
       IsForeignName(parts.last, parts.first, parts.middle))
     return DeclineFIO({}, parts.last, parts.first, caseNo, sex);
   return DeclineFIO(parts.last, parts.first, parts.middle, caseNo, sex);

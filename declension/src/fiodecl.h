@@ -45,6 +45,10 @@ std::u16string JoinUndeclined(std::u16string_view lastName,
 // they do not tell.
 char16_t SexByFirstName(std::u16string_view firstName);
 char16_t SexByLastName(std::u16string_view lastName);
+// A first name of more than one syllable whose ending tells its sex (Олег,
+// Ольга): the two words before it are a last name and a first name, never a
+// short foreign name.
+bool IsTellingFirstName(std::u16string_view firstName);
 // True when the name part keeps its form in every case.
 bool IsIndeclinable(std::u16string_view word, bool isMale, bool isLastName,
                     bool isFirstPart);

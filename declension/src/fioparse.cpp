@@ -42,14 +42,17 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   std::u16string_view w[4];
   size_t n = 0;
   const std::u16string_view text = TrimView(fullName);
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size() && n < 4; ++i) {
-    if (i == text.size() || text[i] == kWordSeparator || text[i] == u' ' ||
-        text[i] == u'\t') {
-      const std::u16string_view piece = TrimView(text.substr(start, i - start));
-      if (!piece.empty()) w[n++] = piece;
-      start = i + 1;
-    }
+  const auto isSeparator = [](char16_t c) {
+    return c <= 0x20 ? (c == u' ' || c == u'\t') : c == kWordSeparator;
+  };
+  const size_t len = text.size();
+  size_t i = 0;
+  while (n < 4 && i < len) {
+    while (i < len && isSeparator(text[i])) ++i;
+    const size_t start = i;
+    while (i < len && !isSeparator(text[i])) ++i;
+    const std::u16string_view piece = TrimView(text.substr(start, i - start));
+    if (!piece.empty()) w[n++] = piece;
   }
   parts.last = w[0];
   parts.first = w[1];
@@ -344,6 +347,60 @@ std::u16string_view CleanInputText(std::u16string_view text,
     buffer += c;
   }
   return buffer;
+}
+
+bool SplitBracketPart(std::u16string_view name, TBracketPart& out) {
+  // Four characters at a time: almost no name holds a bracket.
+  constexpr uint64_t kOnes = 0x0001000100010001ull,
+                     kHighs = 0x8000800080008000ull;
+  constexpr uint64_t kOpen = kOnes * u'(';
+  size_t open = 0;
+  for (; open + 4 <= name.size(); open += 4) {
+    uint64_t w;
+    std::memcpy(&w, name.data() + open, sizeof w);
+    w ^= kOpen;
+    if (((w - kOnes) & ~w & kHighs) != 0) break;
+  }
+  while (open < name.size() && name[open] != u'(') ++open;
+  if (open >= name.size() || open == 0) return false;
+  const size_t close = name.find(u')', open);
+  if (close == std::u16string_view::npos) return false;
+  out.part = name.substr(open, close - open + 1);
+  const std::u16string_view before = TrimView(name.substr(0, open));
+  const std::u16string_view after = TrimView(name.substr(close + 1));
+  if (before.empty()) return false;
+  out.wordsBefore = 0;
+  bool inWord = false;
+  for (char16_t c : before) {
+    const bool blank = c == u' ' || c == u'\t';
+    if (!blank && !inWord) ++out.wordsBefore;
+    inWord = !blank;
+  }
+  out.rest.assign(before);
+  if (!after.empty()) {
+    out.rest += u' ';
+    out.rest += after;
+  }
+  return true;
+}
+
+std::u16string InsertBracketPart(std::u16string_view declined,
+                                 const TBracketPart& bracket) {
+  size_t words = 0, i = 0;
+  bool inWord = false;
+  for (; i < declined.size(); ++i) {
+    const bool blank = declined[i] == u' ' || declined[i] == u'\t';
+    if (!blank && !inWord && words++ == bracket.wordsBefore) break;
+    inWord = !blank;
+  }
+  std::u16string out(TrimView(declined.substr(0, i)));
+  out += u' ';
+  out += bracket.part;
+  if (i < declined.size()) {
+    out += u' ';
+    out += declined.substr(i);
+  }
+  return out;
 }
 
 TNameWrap SplitNameWrap(std::u16string_view text) {

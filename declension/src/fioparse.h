@@ -34,13 +34,15 @@ int PatronymicKind(std::u16string_view word);
 // patronymic is found.
 std::u16string FormFIOOrder(std::u16string_view text);
 
-// Blank, tab, hyphen, dot and apostrophe: each starts a new piece of a name
-// that is written with a capital (Д'Артаньян, О'Нил).
+// Blank, tab, hyphen, dot and any apostrophe-like mark (', `, U+2018,
+// U+2019, U+02BC): each starts a new piece of a name that is written with a
+// capital (Д'Артаньян, О'Нил).
 inline bool IsNamePieceSeparator(char16_t c) {
   constexpr uint64_t kMask = (uint64_t(1) << u' ') | (uint64_t(1) << u'\t') |
                              (uint64_t(1) << u'-') | (uint64_t(1) << u'.') |
                              (uint64_t(1) << u'\'');
-  return c < 64 ? ((kMask >> c) & 1) != 0 : c == u'\u2019';
+  if (c < 64) return ((kMask >> c) & 1) != 0;
+  return c == u'`' || c == u'\u2019' || c == u'\u2018' || c == u'\u02BC';
 }
 
 // Each piece between blank, tab, hyphen, dot and apostrophe capitalised; "фон" and "де"
@@ -73,6 +75,19 @@ struct TNameWrap {
   std::u16string_view prefix, core, suffix;
 };
 TNameWrap SplitNameWrap(std::u16string_view text);
+
+// A bracketed part inside a name, such as a former last name («Иванов
+// (Сидоров) Петр Олегович»): the name without it, the part as written, and
+// how many words of the name stand before it. False when there is none.
+struct TBracketPart {
+  std::u16string rest;
+  std::u16string_view part;
+  size_t wordsBefore = 0;
+};
+bool SplitBracketPart(std::u16string_view name, TBracketPart& out);
+// Puts the part back after that many words of the declined name.
+std::u16string InsertBracketPart(std::u16string_view declined,
+                                 const TBracketPart& bracket);
 
 // Score limit of a short foreign name.
 constexpr int64_t kShortNameScoreLimit = 4300;

@@ -75,6 +75,24 @@ void SplitParticle(std::u16string_view middle, std::u16string_view& head,
 
 namespace {
 
+// A diminutive in -ёк, or in -ек after two syllables (Игорек, Санёк; but
+// Марек declines as it stands).
+bool IsDiminutiveInEk(std::u16string_view lw) {
+  if (lw.size() < 4 || lw.back() != u'к' ||
+      !IsCharIn(FromEnd(lw, 3), kConsonants))
+    return false;
+  return FromEnd(lw, 2) == u'ё' ||
+         (FromEnd(lw, 2) == u'е' && VowelsOfLower(lw) >= 3);
+}
+
+// Tatar and Bashkir women's names stressed on -ия́ (Зульфия, Альфия, Рамзия,
+// Гульфия): a consonant or ь before -фия or -зия (not София).
+bool IsStressedTatarIya(std::u16string_view lw) {
+  return lw.size() >= 5 && EndsWith(lw, u"ия") &&
+         IsCharIn(FromEnd(lw, 3), u"фз") &&
+         (IsCharIn(FromEnd(lw, 4), kConsonants) || FromEnd(lw, 4) == u'ь');
+}
+
 // A man's first name that is neither an initial nor a double name.
 std::u16string FirstNameRulesM(std::u16string_view src, int caseNo) {
   NameText given(src);
@@ -109,8 +127,17 @@ std::u16string FirstNameRulesM(std::u16string_view src, int caseNo) {
   if (x1 == u'й' || x1 == u'ь') {
     e.SetEndings(lw.view().substr(lw.view().size() - 1), u"я", u"ю", u"я",
                  u"ем", u"е");
-    if (x2 == u'и') e.SetEnd(6, u"и");
+    // Василии, but Пий -> о Пие: a name of one syllable keeps -е.
+    if (x2 == u'и' && VowelsOfLower(lw.view()) > 1) e.SetEnd(6, u"и");
     cut = 1;
+  } else if (IsDiminutiveInEk(lw.view())) {
+    // Игорек -> Игорька: the vowel drops, the consonant before it stays soft.
+    e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
+    if (caseNo == 1) return std::u16string(name);
+    std::u16string stem(name.substr(0, name.size() - 2));
+    if (!IsCharIn(FromEnd(lw.view(), 3), u"жшчщцй")) stem += u'ь';
+    stem += name.back();
+    return stem + e.GetEnd(caseNo);
   } else if (x1 == u'а' && IsCharIn(x2, kConsonants)) {
     e.SetEndings(u"а", u"ы", u"е", u"у", u"ой", u"е");
     if (IsCharIn(x2, kVelarsHushers)) e.SetEnd(2, u"и");
@@ -160,7 +187,8 @@ std::u16string FirstNameRulesW(std::u16string_view src, int caseNo) {
     if (IsCharIn(x2, kHushersTs)) e.SetEnd(5, u"ей");
   } else if (x1 == u'я') {
     e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
-    if ((caseNo == 3 || caseNo == 6) && x2 == u'и' && Stress(name) != 1) {
+    if ((caseNo == 3 || caseNo == 6) && x2 == u'и' && Stress(name) != 1 &&
+        !IsStressedTatarIya(lw.view())) {
       e.SetEnd(3, u"и");
       e.SetEnd(6, u"и");
     }

@@ -6,6 +6,7 @@
 #include "fioparse.h"
 #include "textutils.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace deklin {
@@ -171,6 +172,68 @@ std::u16string RestoreFleetingVowel(const Word& w) {
   return w.out(1, u"");
 }
 
+// A stem in -ьк before the case ending had -ек in the nominative (Игорька
+// -> Игорек, Мотыльку -> Мотылек); nothing for any other word.
+std::optional<std::u16string> FleetingE(const Word& w, int caseNo) {
+  size_t cut = 0;
+  if ((caseNo == 2 || caseNo == 4) && w.ends(u"ька")) cut = 1;
+  if (caseNo == 3 && w.ends(u"ьку")) cut = 1;
+  if (caseNo == 5 && w.ends(u"ьком")) cut = 2;
+  if (caseNo == 6 && w.ends(u"ьке")) cut = 1;
+  if (cut == 0 || w.len() < cut + 4 ||
+      CountVowels(std::u16string_view(w.lw).substr(0, w.len() - cut)) < 2)
+    return std::nullopt;
+  return w.out(cut + 2, u"ек");
+}
+
+}  // namespace
+
+namespace {
+
+// Two words the same ignoring case and ё.
+bool SameWord(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = ToLowerChar(a[i]), y = ToLowerChar(b[i]);
+    if (x == u'ё') x = u'е';
+    if (y == u'ё') y = u'е';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The first and second blank-separated words of a text.
+void FirstTwoWords(std::u16string_view t, std::u16string_view& a,
+                   std::u16string_view& b) {
+  t = TrimView(t);
+  const size_t sp = t.find_first_of(u" \t");
+  a = t.substr(0, sp);
+  b = sp == std::u16string_view::npos ? std::u16string_view()
+                                      : TrimView(t.substr(sp + 1));
+  b = b.substr(0, b.find_first_of(u" \t"));
+}
+
+}  // namespace
+
+namespace {
+
+// The case a last name of the given sex shows: the first whose nominative
+// tells that sex and declines back to the name as given; 0 when none does.
+int CaseByLastName(std::u16string_view lastName, char16_t sex) {
+  const std::u16string_view last = TrimView(lastName);
+  if (last.empty()) return 0;
+  const bool male = sex == kSexMaleChar;
+  for (int c = 1; c <= 6; ++c) {
+    const std::u16string nom = male ? NominativeLastNameM(last, c, false)
+                                    : NominativeLastNameW(last, c, false);
+    if (SexByLastName(nom) != sex) continue;
+    const std::u16string back = male ? DeclineLastNameM(nom, c, false)
+                                     : DeclineLastNameW(nom, c, false);
+    if (SameWord(back, last)) return c;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -279,12 +342,20 @@ int RefineCase(std::u16string_view word, int caseNo, int& alternative) {
 
 int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
                std::u16string_view middleName, char16_t& sex) {
+  TShortName shortName;
+  if (ReadShortName(lastName, firstName, middleName, shortName)) {
+    sex = shortName.sex;
+    return shortName.caseNo;
+  }
   sex = SexByPatronymic(middleName);
   int alternative = 0;
   if (sex == 0) return DetectCaseFirst(middleName, kSexMaleChar, alternative);
   int result = DetectCaseMiddle(middleName, sex, alternative);
   if (result == 0) result = DetectCaseFirst(firstName, sex, alternative);
-  // «Мамед оглы» tells no case: a first name in a consonant is a nominative.
+  // «Мамед оглы» tells no case, nor does a woman's name in a consonant
+  // (Айгюн): the last name may.
+  if (result == 0) result = CaseByLastName(lastName, sex);
+  // Neither does: a first name in a consonant is a nominative.
   if (result == 0 &&
       IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kConsonants))
     result = 1;
@@ -346,6 +417,13 @@ static std::u16string_view EndingBeforeI(const Word& w) {
              : u"я";
 }
 
+bool IsOneOfNames(std::u16string_view lw,
+                  std::initializer_list<std::u16string_view> names) {
+  for (std::u16string_view n : names)
+    if (lw == n) return true;
+  return false;
+}
+
 // A foreign woman's name in -и that never changes: Мэри, Бетти, Молли.
 bool IsForeignNameInI(const Word& w) {
   // An э after the first letter, or a doubled consonant (Эмилии, Эли decline).
@@ -390,8 +468,9 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
   if (Listed(Trim(firstName), sect::FirstNameW)) caseNo = 1;
   const Word w(firstName);
   if (IsForeignNameInI(w)) caseNo = 1;
-  if (w.lw == u"нелли" || w.lw == u"нэлли" || w.lw == u"лали" ||
-      w.lw == u"тели")
+  if (IsOneOfNames(w.lw, {u"нелли", u"нэлли", u"лали", u"тели", u"мари",
+                          u"мери", u"шери", u"жюли", u"натали", u"софи",
+                          u"люси", u"наоми", u"кери"}))
     caseNo = 1;
   const char16_t x1 = w.x(1);
   const char16_t x2 = w.x(2);
@@ -452,6 +531,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
   const Word w(firstName);
   if (IsIndeclinableMansName(w.lw)) caseNo = 1;
   if (caseNo == 0 || caseNo == 1) return w.same();
+  if (auto r = FleetingE(w, caseNo)) return std::move(*r);
   if (StartsWith(w.lw, u"льв")) return u"Лев";
   if (StartsWith(w.lw, u"павл")) return u"Павел";
 
@@ -510,7 +590,8 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
         if (x2 == u'ь') ending = u"я";
         if (StartsWith(w.lw, u"игор")) ending = u"ь";
         // Никите -> Никита; Эмиле -> Эмиль, but Михаиле, Кирилле.
-        if (IsMansNameInA(std::u16string_view(w.lw).substr(0, w.len() - 1)))
+        if (IsMansNameInA(std::u16string_view(w.lw).substr(0, w.len() - 1)) ||
+            w.ends(u"улле"))
           ending = u"а";
         if (x2 == u'л' &&
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
@@ -627,6 +708,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
   Word w(given);
   if (KeptAsGiven(w, isFirstPart)) caseNo = 1;
   if (caseNo < 2 || caseNo > 6) return w.same();
+  if (auto r = FleetingE(w, caseNo)) return std::move(*r);
 
   const int vowels = CountVowels(w.lw);
   char16_t x1 = w.x(1);
@@ -785,9 +867,90 @@ std::u16string NominativeForeignName(std::u16string_view part, int caseNo) {
   }
 }
 
+bool ReadShortName(std::u16string_view last, std::u16string_view first,
+                   std::u16string_view middle, TShortName& out) {
+  if (last.empty() || first.empty() || !IsInitial(middle)) return false;
+  const bool initials = IsInitial(first);
+  // 2: the first name's nominative tells the sex; 1: the last name's does
+  // (a man's name in -а that no list holds: Ибрагимове Абдулле).
+  const auto strength = [&](char16_t sex, const std::u16string& lastNom,
+                            const std::u16string& firstNom) {
+    char16_t byLast = SexByLastName(lastNom);
+    // Петровой, Ивановой are far more often a woman's name in another case
+    // than a man's in the nominative.
+    if (byLast == kSexMaleChar && SameWord(lastNom, last) &&
+        EndsWithAny(LowerWord(lastNom).view(),
+                    {u"овой", u"евой", u"ёвой", u"иной", u"ыной"}))
+      return 0;
+    if (byLast != 0 && byLast != sex) return 0;
+    const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
+    if (byFirst == sex) return 2;
+    return byLast == sex ? 1 : 0;
+  };
+  // Two short words (Ким Чена) are read as a nominative only as a short
+  // foreign name.
+  const bool foreign = IsForeignName(last, first, middle);
+  const auto tryCase = [&](int level, int caseNo) {
+    if (foreign && caseNo == 1) return false;
+    for (char16_t sex : {kSexMaleChar, kSexFemaleChar}) {
+      const bool male = sex == kSexMaleChar;
+      std::u16string lastNom = male ? NominativeLastNameM(last, caseNo, false)
+                                    : NominativeLastNameW(last, caseNo, false);
+      std::u16string firstNom =
+          initials ? std::u16string(first)
+                   : (male ? NominativeFirstNameM(first, caseNo)
+                           : NominativeFirstNameW(first, caseNo));
+      if (strength(sex, lastNom, firstNom) != level) continue;
+      // The nominative is right when it declines back to the name as given.
+      const std::u16string back = DeclineFIO(lastNom, firstNom, middle, caseNo,
+                                             std::u16string_view(&sex, 1));
+      std::u16string_view a, b;
+      FirstTwoWords(back, a, b);
+      if (!SameWord(a, last) || (!initials && !SameWord(b, first))) continue;
+      out.sex = sex;
+      out.caseNo = caseNo;
+      out.last = std::move(lastNom);
+      out.first = std::move(firstNom);
+      return true;
+    }
+    return false;
+  };
+  for (int level : {2, 1})
+    for (int c = 1; c <= 6; ++c)
+      if (tryCase(level, c)) return true;
+  return false;
+}
+
 std::u16string NominativeFIO(std::u16string_view fullName) {
   std::u16string last, first, middle;
   SplitFIO(fullName, last, first, middle);
+  // Initials stay as written.
+  const auto initialsAsWritten = [&fullName]() {
+    const std::u16string_view t = TrimView(fullName);
+    return TrimView(t.substr(std::min(t.size(), t.find_first_of(u" \t"))));
+  };
+  TShortName shortName;
+  if (ReadShortName(last, first, middle, shortName)) {
+    std::u16string result = std::move(shortName.last);
+    result += u' ';
+    if (IsInitial(first)) {
+      result += initialsAsWritten();
+    } else {
+      result += shortName.first;
+      if (!middle.empty()) {
+        result += u' ';
+        result += middle;
+      }
+    }
+    return LowerParticles(std::move(result));
+  }
+  // Initials whose name tells no case: the name as given.
+  if (!first.empty() && IsInitial(first) && IsInitial(middle)) {
+    std::u16string result = Cap(ToLower(last));
+    result += u' ';
+    result += initialsAsWritten();
+    return result;
+  }
   const bool foreign = IsForeignName(last, first, middle);
   if (middle.empty() && foreign) {
     middle = first;

@@ -17,6 +17,17 @@ std::u16string NominativeFIO(std::u16string_view fullName);
 int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
                std::u16string_view middleName, char16_t& sex);
 
+// A last name with a first name or initials only: the sex and case whose
+// nominative declines back to the name as given, and that nominative. False
+// when no reading does, or when there is a patronymic.
+struct TShortName {
+  char16_t sex = 0;
+  int caseNo = 0;
+  std::u16string last, first;
+};
+bool ReadShortName(std::u16string_view last, std::u16string_view first,
+                   std::u16string_view middle, TShortName& out);
+
 int DetectCaseMiddle(std::u16string_view middleName, char16_t sex,
                      int& alternative);
 int DetectCaseFirst(std::u16string_view firstName, char16_t sex,

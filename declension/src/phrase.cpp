@@ -89,14 +89,65 @@ void ReplaceAll(std::u16string& s, std::u16string_view from,
 // пресс-секретарь), also when no dictionary is loaded.
 bool KeptBeforeHyphen(std::u16string_view word) {
   static constexpr std::u16string_view kWords[] = {
-      u"пресс", u"вице", u"экс",   u"генерал", u"обер",    u"унтер",
-      u"штаб",  u"лейб", u"статс", u"контр",   u"премьер", u"шеф"};
+      u"пресс", u"вице",  u"экс",   u"генерал", u"обер",
+      u"унтер", u"штаб",  u"штабс", u"лейб",    u"статс",
+      u"контр", u"камер", u"гоф",   u"премьер", u"шеф"};
   if (word.size() >= 3 && word.size() <= 7) {
     const LowerWord lw(word);
     for (auto w : kWords)
       if (lw.view() == w) return true;
   }
   return Listed(word, sect::NonDeclBeforeHyphen);
+}
+
+// Nouns in -ок stressed on the ending that keep the vowel (едок -> едока,
+// игрок -> игрока); other nouns lose it (стрелок -> стрелка).
+bool KeepsVowelOk(std::u16string_view lw) {
+  static constexpr std::u16string_view kWords[] = {
+      u"едок",  u"ездок",  u"ходок", u"седок", u"знаток",
+      u"игрок", u"пророк", u"урок",  u"порок", u"восток"};
+  for (auto w : kWords)
+    if (EndsWith(lw, w)) return true;
+  return false;
+}
+
+// The instrumental ending of a noun in -ец: -ом when the stress falls on
+// the ending (купцом, бойцом, продавцом), -ем when it does not (владельцем).
+// The dictionary's stresses decide; without them a stem of one syllable and
+// the suffix -вец are stressed on the ending.
+std::u16string_view InstrumentalOfEts(std::u16string_view word,
+                                      std::u16string_view lw,
+                                      std::u16string_view byLetters) {
+  const int accent = DictAccent(word);
+  if (accent == 1) return u"ом";
+  if (accent == 2) return u"ем";
+  const std::u16string_view stem = lw.substr(0, lw.size() - 2);
+  if (CountVowels(stem) <= 1 || EndsWith(stem, u"ав") || EndsWith(stem, u"ов"))
+    return u"ом";
+  if (EndsWith(stem, u"ен") || EndsWith(stem, u"ан") || EndsWith(stem, u"ел") ||
+      EndsWith(stem, u"ил") || EndsWith(stem, u"од") || EndsWith(stem, u"ад"))
+    return u"ем";
+  return byLetters;
+}
+
+// First halves that stay only before a hyphen: капитан-лейтенанта, but
+// штабс-капитана.
+bool KeptOnlyAsFirstHalf(std::u16string_view word) {
+  const LowerWord lw(word);
+  return lw.view() == u"капитан";
+}
+
+// Abbreviations with a dot that agree with the next word (гл. специалист,
+// ст. инспектор) and are never declined; any other dotted word is a
+// shortened noun (зам., и.о., нач.) whose next word is governed.
+bool IsAgreeingAbbreviation(std::u16string_view word) {
+  static constexpr std::u16string_view kWords[] = {
+      u"гл.",  u"ст.",   u"мл.",   u"вед.",  u"ген.",
+      u"гос.", u"глав.", u"стар.", u"млад.", u"отв."};
+  const LowerWord lw(word);
+  for (auto w : kWords)
+    if (lw.view() == w) return true;
+  return Listed(word, sect::PointAbbreviation);
 }
 
 // The word reaches the comma rule of DeclinePhraseWord: nothing before that
@@ -141,7 +192,7 @@ bool IsGovernedForm(std::u16string_view next, bool feminine) {
     return true;
   if (IsNumeralWord(ln) || IsNumberedOrdinal(ln)) return true;
   if (!feminine && EndsWith(ln, u"а")) return true;
-  for (auto e : {u"ом", u"ой", u"ем", u"ами", u"ями"})
+  for (auto e : {u"ом", u"ой", u"ем", u"ами", u"ями", u"ым", u"им"})
     if (EndsWith(ln, e)) return true;
   return false;
 }
@@ -216,9 +267,16 @@ bool AdjectiveByEnding(std::u16string_view w) {
 // ---------------------------------------------------------------------------
 
 std::u16string SpacePunctuation(std::u16string_view text) {
+  const size_t len = text.size();
+  // Most posts hold no dot, comma or bracket: nothing to space.
+  bool marks = false;
+  for (size_t p = 2; p < len; ++p) {
+    const char16_t c = text[p];
+    marks |= c == u'.' || c == u',' || c == u'(';
+  }
+  if (!marks) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size() + 8);
-  const size_t len = text.size();
   for (size_t p = 0; p < len; ++p) {
     const char16_t cur = text[p];
     out += cur;
@@ -460,8 +518,9 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
       }
       stop = false;
     } else if (ends(u"ок")) {
-      const bool fleeting =
-          post || (caseNum != kAccusative && CountVowels(lw) >= 2);
+      const bool fleeting = (post || caseNum != kAccusative) &&
+                            CountVowels(lw) >= 2 && !KeepsVowelOk(lw) &&
+                            !Listed(word, sect::NonLeaveVocalic);
       stem = fleeting ? cut(2) + u"к" : word;
       e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
       stop = true;
@@ -498,6 +557,7 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
       } else {
         stem = cut(2) + u"ц";
       }
+      if (caseNum == kInstrumental) instr = InstrumentalOfEts(word, lw, instr);
       e.SetEndings(u"", u"а", u"у", u"а", instr, u"е");
       stop = true;
       if (office && caseNum == kAccusative) return keep();
@@ -817,6 +877,17 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum,
     last = i + 1;
     bool stop = false;
 
+    // A dotted abbreviation: one that agrees stays as written and the phrase
+    // goes on; a shortened noun («зам.», «И.О.») governs the rest, which
+    // stays as written whatever its gender, also in capitals.
+    if (w.size() >= 2 && w.back() == u'.' && !IsNumeralWord(w) &&
+        caseNum != kNominative) {
+      result += u' ';
+      result += w;
+      if (IsAgreeingAbbreviation(w)) continue;
+      break;
+    }
+
     if (IsAbbreviation(w)) {
       result += u' ';
       result += w;
@@ -848,7 +919,10 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum,
             const std::u16string_view piece = std::u16string_view(w).substr(
                 from, hyphen == std::u16string::npos ? std::u16string::npos
                                                      : hyphen - from);
-            result += DeclinePhraseWord(ctx, piece, caseNum, stop, true);
+            if (hyphen != std::u16string::npos && KeptOnlyAsFirstHalf(piece))
+              result += piece;
+            else
+              result += DeclinePhraseWord(ctx, piece, caseNum, stop, true);
             if (hyphen == std::u16string::npos) break;
             result += u'-';
             from = hyphen + 1;

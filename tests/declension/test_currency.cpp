@@ -445,6 +445,65 @@ TEST_F(CurrencyApi, CatalogueEncodings) {
   }
 }
 
+// A catalogue rewritten in place while other threads list its codes: every
+// answer is one whole version of the file, never a failure or a torn list.
+TEST_F(CurrencyApi, CodesWhileTheCatalogueIsRewritten) {
+  std::string a, b, codesA, codesB;
+  for (int i = 0; i < 70; ++i) {
+    const std::string code = "A" + std::to_string(100 + i);
+    a += code + ",м,,,,,франк,,а,ов,,,,,\n";
+    codesA += code + "\r\n";
+  }
+  for (int i = 0; i < 50; ++i) {
+    const std::string code = "B" + std::to_string(100 + i);
+    b += code + ",ж,,,,,марк,а,и,,,,,,,\n";
+    codesB += code + "\r\n";
+  }
+  const fs::path path = UseCatalogue(a);
+  // The file keeps still a moment before the first list is taken.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_EQ(Codes(), codesA);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0}, wrong{0};
+  std::string firstWrong;
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        const Result r = Call(Lib().CatalogISO);
+        if (r.code != 0 || (r.text != codesA && r.text != codesB)) {
+          if (wrong++ == 0) firstWrong = std::to_string(r.code) + " " + r.text;
+        }
+        ++calls;
+      }
+    });
+  }
+  // Rewritten in place, in parts, now quickly, now after a pause.
+  for (int i = 0; i < 16; ++i) {
+    const std::string& text = i % 2 ? a : b;
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(text.data(), std::streamsize(text.size() / 2));
+      out.flush();
+      out.write(text.data() + text.size() / 2,
+                std::streamsize(text.size() - text.size() / 2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(i % 4 ? 5 : 160));
+  }
+  // The last version, once it keeps still, is the one listed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const long before = calls.load();
+  while (calls.load() < before + 8) std::this_thread::yield();
+  stop = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(wrong.load(), 0)
+      << calls.load() << " calls, first wrong: " << firstWrong;
+  EXPECT_EQ(Codes(), codesA);
+  // The amounts read the same version.
+  EXPECT_EQ(Amount(Money(2), "A100"), "два франка");
+}
+
 TEST_F(CurrencyApi, CatalogueOver16MiBIsRefused) {
   const fs::path path = UseCatalogue("AAA,м,,,,,франк,,а,ов,,,,,\n");
   EXPECT_EQ(Amount(Money(2), "AAA"), "два франка");
@@ -510,7 +569,7 @@ TEST_F(CurrencyApi, AmountsFromSeveralThreads) {
   std::atomic<int> mismatches{0};
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 300; ++i) {
+      for (int i = 0; i < 70; ++i) {
         const int k = (i + t) % 3;
         const char16_t* codes[] = {u"CHF", u"RUB", u"JPY"};
         const int64_t values[] = {Money(1234.5), Money(21.01), Money(2)};

@@ -830,3 +830,39 @@ TEST(ExportFrame, DeclenErrorCodeZeroesTheBufferOtherFailuresWriteNothing) {
     EXPECT_EQ(buf.len, -2);
   }
 }
+
+// A configured dictionary over the size limit is reported, not dropped
+// silently: the library keeps its name, so that a host can tell a refused
+// dictionary from none, and every reload answers failure.
+TEST(Exports, ConfiguredDictionaryOverTheLimitIsReported) {
+  const std::string dir = PrivateDir();
+  WriteFile(dir + "except.dic", "[LastName]\nДюма\n");
+  ASSERT_EQ(truncate((dir + "except.dic").c_str(), (off_t(16) << 20) + 1), 0);
+  WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir + "\n");
+  setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
+  setenv("DEKLIN_USER_CONFIG", (dir + "user.conf").c_str(), 1);
+  setenv("DEKLIN_DATA_DIR", (dir + "nodata").c_str(), 1);
+  {
+    Lib lib;
+    auto update = lib.fn<decltype(UpdateExceptions)>("UpdateExceptions");
+    auto fileName =
+        lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName");
+    auto fs = lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS");
+    Guarded name(512);
+    ASSERT_EQ(fileName(name.dest(), &name.len), 0);
+    EXPECT_EQ(name.Stored(), U16(dir + "except.dic"));
+    EXPECT_EQ(update(), 0);
+    // Declension goes on without it, as the reload said.
+    Guarded buf(64);
+    EXPECT_EQ(fs(u"Дюма Александр", 1, 3, buf.dest(), &buf.len), 0);
+    EXPECT_EQ(buf.Stored(), u"Дюме Александру");
+    // Within the limit again, the reload succeeds.
+    WriteFile(dir + "except.dic", "[LastName]\nДюма\n");
+    EXPECT_EQ(update(), 1);
+    Guarded again(64);
+    EXPECT_EQ(fs(u"Дюма Александр", 1, 3, again.dest(), &again.len), 0);
+    EXPECT_EQ(again.Stored(), u"Дюма Александру");
+  }
+  std::remove((dir + "except.dic").c_str());
+  setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+}

@@ -70,13 +70,14 @@ TEST(NominativeC, TurkicForeignAndIncompleteNames) {
       {u"Алиевой Лейлы Гейдар кызы", 2, u"Алиева Лейла Гейдар кызы"},
       // A hyphenated particle is never taken for a declined ending.
       {u"Мамед-оглы Рашида Алиевича", 2, u"Мамед-оглы Рашид Алиевич"},
-      // Two short words: a first name and a second name.
-      {u"Ким Анне", 0, u"Ким Анна"},
+      // Two short words: a first name and a second name, or a last name
+      // and a woman's first name in the dative.
+      {u"Ким Анне", 3, u"Ким Анна"},
       {u"Ким Чена", 0, u"Ким Чен"},
-      // An initial as patronymic keeps its dot.
-      {u"Иванова И. И.", 0, u"Иванова И. И."},
-      // A missing part: the text as given.
-      {u"Иванова Ивана", 0, u"Иванова Ивана"},
+      // An initial as patronymic keeps its dot; the last name tells the case.
+      {u"Иванова И. И.", 1, u"Иванова И. И."},
+      // A first name only: read as a nominative when it declines back so.
+      {u"Иванова Ивана", 1, u"Иванова Ивана"},
       {u"  Иванова  ", 0, u"Иванова"},
       {u"", 0, u""},
       // No case can be told.

@@ -45,6 +45,14 @@ FAKE_API std::int32_t GetSex(const char16_t *)
 {
     return g_sex;
 }
+// No dictionary configured.
+FAKE_API std::int32_t GetExceptionsFileName(char16_t *dest, std::int32_t *destLen)
+{
+    if (*destLen > 0)
+        dest[0] = u'\0';
+    *destLen = 0;
+    return 0;
+}
 FAKE_API std::uint8_t UpdateExceptions()
 {
     return g_update;

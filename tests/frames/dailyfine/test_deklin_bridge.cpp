@@ -10,6 +10,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -93,6 +96,99 @@ TEST_F(DeklinBridge, LoadsByAbsolutePathAndRetriesAfterAFailure)
     // a relative folder is never searched for
     SetDeklinLibFolder(QStringLiteral("relative/folder"));
     EXPECT_TRUE(QDir::isAbsolutePath(DeklinLibPath()));
+}
+
+TEST_F(DeklinBridge, AFileThatIsNoLibraryIsToldFromAMissingOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetDeklinLibFolder(dir.path());
+    QFile junk(DeklinLibPath());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a shared library\n");
+    junk.close();
+
+    const QString prefix = QStringLiteral("Не удалось загрузить библиотеку libDeklinUC.so: ");
+    const QString error = ErrorOf([] { LoadDeklinLib(false); });
+    ASSERT_TRUE(error.startsWith(prefix)) << error.toStdString();
+    // the loader's own reason follows, naming the file it could not use
+    EXPECT_GT(error.size(), prefix.size() + 10);
+    EXPECT_TRUE(error.contains(DeklinLibPath())) << error.toStdString();
+    EXPECT_EQ(ErrorOf([] { DeklinGetSex(QStringLiteral("Иванович")); }), error);
+
+    // a folder in place of the file cannot be loaded either
+    ASSERT_TRUE(QFile::remove(DeklinLibPath()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("libDeklinUC.so")));
+    EXPECT_TRUE(ErrorOf([] { LoadDeklinLib(false); }).startsWith(prefix));
+}
+
+namespace {
+
+// Points the library's machine configuration at a file of the test's own.
+class MachineConfig
+{
+public:
+    explicit MachineConfig(const QString &path)
+    {
+        const char *old = getenv("DEKLIN_CONFIG");
+        FHad = old != nullptr;
+        if (old)
+            FOld = old;
+        setenv("DEKLIN_CONFIG", QFile::encodeName(path).constData(), 1);
+    }
+    ~MachineConfig()
+    {
+        if (FHad)
+            setenv("DEKLIN_CONFIG", FOld.c_str(), 1);
+        else
+            unsetenv("DEKLIN_CONFIG");
+    }
+
+private:
+    bool FHad = false;
+    std::string FOld;
+};
+
+bool WriteText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+} // namespace
+
+TEST_F(DeklinBridge, ADictionaryTheLibraryRefusedIsReportedWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dic = dir.filePath(QStringLiteral("except.dic"));
+    const QString conf = dir.filePath(QStringLiteral("deklin.conf"));
+    ASSERT_TRUE(WriteText(conf, "ExceptionDicDir=" + QFile::encodeName(dir.path()) + "\n"));
+    ASSERT_TRUE(WriteText(dic, "[LastName]\nПетров\n"));
+    const MachineConfig config(conf);
+    SetDeklinLibFolder(dir.path());
+    ASSERT_TRUE(QFile::copy(kRealDir + QStringLiteral("/libDeklinUC.so"), DeklinLibPath()));
+
+    // one byte over the library's limit
+    ASSERT_TRUE(QFile::resize(dic, (qint64(16) << 20) + 1));
+    const QString tooLarge = QStringLiteral("Словарь исключений библиотеки libDeklinUC.so не загружен: "
+                                            "файл больше 16 МБ (16777217 байт) (%1).")
+                                 .arg(dic);
+    EXPECT_EQ(ErrorOf([] { LoadDeklinLib(false); }), tooLarge);
+    EXPECT_EQ(ErrorOf([] { DeklinGetFIOFS(QStringLiteral("Петров И.И."), 1, 5); }), tooLarge);
+
+    // a dictionary that lists nothing is no dictionary either
+    ASSERT_TRUE(WriteText(dic, "[LastName]\n"));
+    EXPECT_EQ(ErrorOf([] { LoadDeklinLib(false); }),
+              QStringLiteral("Словарь исключений библиотеки libDeklinUC.so не загружен: "
+                             "файл не читается или не содержит ни одной записи (%1).")
+                  .arg(dic));
+
+    // mended, the next call loads it and declines by it
+    ASSERT_TRUE(WriteText(dic, "[LastName]\nПетров\n"));
+    EXPECT_EQ(DeklinGetFIOFS(QStringLiteral("Петров И.И."), 1, 5), QStringLiteral("Петров И.И."));
+    EXPECT_EQ(DeklinGetFIOFS(QStringLiteral("Сидоров И.И."), 1, 5), QStringLiteral("Сидоровым И.И."));
+    EXPECT_TRUE(DeklinUpdateExceptions());
 }
 
 TEST_F(DeklinBridge, MissingExportIsNamed)
