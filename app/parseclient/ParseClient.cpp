@@ -1,5 +1,6 @@
 #include "ParseClient.h"
 
+#include "core/BoundedJson.h"
 #include "net/HttpClient.h"
 
 #include <QFile>
@@ -14,6 +15,11 @@ namespace tv {
 namespace {
 
 using nlohmann::json;
+
+// A statement is a few levels deep; tens of thousands of rows at most.
+constexpr TJsonLimits kReplyLimits{16, 200'000};
+// The service's own words are shown as they are, up to a length a message can hold.
+constexpr int kMaxServiceText = 1000;
 
 // Thrown inside the reader; ends up as the reply's problem.
 struct TShapeError
@@ -36,9 +42,31 @@ QString Item(const QString &array, std::size_t index)
     throw TShapeError{QStringLiteral("Поле %1 в ответе сервиса имеет неверный тип").arg(path)};
 }
 
+// A received value as a message may quote it: short, on one line.
+QString Excerpt(const QString &value)
+{
+    std::string text = JsonExcerpt(json(value.toStdString()));
+    if (!text.empty() && text.front() == '"')
+        text.erase(0, 1);
+    if (!text.empty() && text.back() == '"')
+        text.pop_back();
+    return QString::fromStdString(text);
+}
+
+QString Bounded(const QString &text)
+{
+    return text.size() <= kMaxServiceText ? text : text.left(kMaxServiceText) + QStringLiteral("…");
+}
+
 [[noreturn]] void Unconvertible(const QString &what, const QString &value, const QString &path)
 {
-    throw TShapeError{QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса").arg(what, value, path)};
+    throw TShapeError{
+        QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса").arg(what, Excerpt(value), path)};
+}
+
+[[noreturn]] void Missing(const QString &what, const QString &path)
+{
+    throw TShapeError{QStringLiteral("В поле %1 ответа сервиса нет %2").arg(path, what)};
 }
 
 // The literal text of a JSON number, read by value ("1234.5", "-7").
@@ -136,6 +164,11 @@ TParseData ReadData(const json &data)
         TParseDebt debt;
         debt.start = DateMember(e, "start", p);
         debt.amount = MoneyMember(e, "amount", p);
+        // An accrual without its date or its sum cannot enter a calculation.
+        if (!debt.start)
+            Missing(QStringLiteral("даты начисления (start)"), p);
+        if (!debt.amount)
+            Missing(QStringLiteral("суммы начисления (amount)"), p);
         debt.part = TextMember(e, "part", p).value_or(QString()).trimmed();
         d.debts.push_back(std::move(debt));
     }
@@ -167,21 +200,35 @@ QString WithHttpStatus(QString text, int status)
     return text;
 }
 
-// The token never leaves in a text, even when a server echoes it back.
+// The token never leaves in a text, whatever its length, even when a server echoes it back.
 QString Scrub(QString text, const QString &token)
 {
-    if (token.size() >= 8)
+    if (!token.isEmpty())
         text.replace(token, QStringLiteral("***"));
     return text;
 }
 
+void Scrub(std::optional<QString> &text, const QString &token)
+{
+    if (text)
+        text = Scrub(*text, token);
+}
+
+// Every text of the reply, the data's too: a caller may show any of them.
 void ScrubReply(TParseReply &r, const QString &token)
 {
-    if (r.message)
-        r.message = Scrub(*r.message, token);
-    if (r.code)
-        r.code = Scrub(*r.code, token);
+    if (r.status != QLatin1String("ok"))
+        r.status = Scrub(r.status, token);
+    Scrub(r.message, token);
+    Scrub(r.code, token);
     r.problem = Scrub(r.problem, token);
+    if (r.data) {
+        for (std::optional<QString> *text :
+             {&r.data->organization, &r.data->person, &r.data->period, &r.data->address, &r.data->startBalance})
+            Scrub(*text, token);
+        for (TParseDebt &d : r.data->debts)
+            d.part = Scrub(d.part, token);
+    }
 }
 
 // https anywhere; plain http only on this machine, where nobody can listen in.
@@ -233,8 +280,14 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
 {
     TParseReply r;
     r.httpStatus = httpStatus;
-    const json root = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (root.is_discarded()) {
+    json root;
+    try {
+        root = ParseJsonBounded(std::string_view(body.constData(), std::size_t(body.size())), kReplyLimits);
+    } catch (const JsonLimitError &e) {
+        r.problem = WithHttpStatus(QStringLiteral("Ответ сервиса не принят: ") + QString::fromUtf8(e.what()), httpStatus);
+        return r;
+    } catch (const json::exception &) {
+        // The parser's own text quotes the reply; ours says enough.
         r.problem = WithHttpStatus(QStringLiteral("Ответ сервиса не является JSON"), httpStatus);
         return r;
     }
@@ -247,7 +300,11 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
     for (auto [name, member] : {std::pair{"message", &r.message}, std::pair{"code", &r.code}}) {
         try {
             *member = TextMember(root, name, QString());
+            if (*member)
+                *member = Bounded(**member);
         } catch (const TShapeError &) {
+            // An object of details explains nothing the user could act on; the rest of
+            // the reply still says whether the file was read.
         }
     }
     const auto status = root.find("status");
@@ -260,7 +317,7 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
         r.problem = WithHttpStatus(text, httpStatus);
         return r;
     }
-    r.status = QString::fromStdString(status->get<std::string>());
+    r.status = Bounded(QString::fromStdString(status->get<std::string>()));
     if (r.status != QLatin1String("ok"))
         return r;
     try {
@@ -323,7 +380,8 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw EParseServiceError(EParseServiceError::FileUnreadable,
-                                 QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()));
+                                 Scrub(QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()),
+                                       token));
     const QByteArray content = file.readAll();
     file.close();
 
@@ -344,7 +402,10 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
         throw EParseServiceError(EParseServiceError::Transport,
                                  Scrub(QStringLiteral("Сервис разбора документов недоступен\r\n") + why, token));
     }
-    TParseReply reply = ReadParseReply(response.body, response.status);
+    // Masked before reading too, so that no excerpt of a received value shows a piece of it.
+    QByteArray body = response.body;
+    body.replace(token.toLatin1(), QByteArrayLiteral("***"));
+    TParseReply reply = ReadParseReply(body, response.status);
     ScrubReply(reply, token);
     return reply;
 }

@@ -65,7 +65,7 @@ public:
                     fileContent = f.content;
                 }
             }
-            if (auth != std::string("Bearer ") + kParseToken) {
+            if (auth != "Bearer " + Token()) {
                 res.status = 401;
                 res.set_content(kReply401, "application/json");
                 return;
@@ -102,8 +102,7 @@ public:
                 break;
             }
             case EchoToken:
-                res.set_content(std::string(R"({"status":"error","message":"bad token )") + kParseToken + R"("})",
-                                "application/json");
+                res.set_content(R"({"status":"error","message":"bad token )" + Token() + R"("})", "application/json");
                 break;
             }
         });
@@ -120,6 +119,12 @@ public:
     ParseTestServer(const ParseTestServer &) = delete;
     ParseTestServer &operator=(const ParseTestServer &) = delete;
 
+    std::string Token()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return token;
+    }
+
     // The base address of the service (the client appends the path).
     QString BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -132,6 +137,7 @@ public:
     std::string auth, fileName, fileContent;
     std::string redirectTo;  // where RedirectAway sends the client
     std::string customReply; // what Custom answers
+    std::string token = kParseToken; // the token the service takes
     bool hasFile = false;
     std::size_t fileCount = 0;
 };

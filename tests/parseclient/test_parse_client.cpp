@@ -90,8 +90,31 @@ TEST(ParseReplyTest, UnsoundRepliesAreFailuresThatSayWhy)
         {R"({"status":"ok","data":{"debts":{},"payments":[]}})", 200, "data.debts в ответе"},
         {R"({"status":"ok","data":{"debts":[1],"payments":[]}})", 200, "data.debts[0] в ответе"},
         {R"({"status":"ok","data":{"debts":[{"amount":true}],"payments":[]}})", 200, "data.debts[0].amount"},
-        {R"({"status":"ok","data":{"debts":[{},{"start":20240101}],"payments":[]}})", 200, "data.debts[1].start"},
-        {R"({"status":"ok","data":{"debts":[{"part":["1/2"]}],"payments":[]}})", 200, "data.debts[0].part"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1},{"start":20240101}],"payments":[]}})", 200,
+         "data.debts[1].start"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1,"part":["1/2"]}],"payments":[]}})", 200,
+         "data.debts[0].part"},
+        // an accrual without its date or its sum
+        {R"({"status":"ok","data":{"debts":[{}],"payments":[]}})", 200, "data.debts[0] ответа сервиса нет даты"},
+        {R"({"status":"ok","data":{"debts":[{"amount":7,"part":"1/2"}],"payments":[]}})", 200,
+         "data.debts[0] ответа сервиса нет даты начисления (start)"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1},{"start":"1.2.2024","amount":null}],
+            "payments":[]}})",
+         200, "data.debts[1] ответа сервиса нет суммы начисления (amount)"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024"}],"payments":[]}})", 200, "нет суммы начисления"},
+        // amounts beyond what a sum holds are refused, never wrapped
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":18446744073709551615}],"payments":[]}})", 200,
+         "сумму «18446744073709551615» в поле data.debts[0].amount"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":-9223372036854775808}],"payments":[]}})", 200,
+         "сумму «-9223372036854775808»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":"922337203685478"}],"payments":[]}})", 200,
+         "сумму «922337203685478»"},
+        {R"({"status":"ok","data":{"debts":[],"payments":[{"amount":18446744073709551615}]}})", 200,
+         "data.payments[0].amount"},
+        // too deep for a statement
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1,"part":[[[[[[[[[[[[[[["x"]]]]]]]]]]]]]]]}],
+            "payments":[]}})",
+         200, "Ответ сервиса не принят: Данные вложены глубже допустимого"},
         {R"({"status":"ok","data":{"organization":{"name":"x"},"debts":[],"payments":[]}})", 200, "data.organization"},
         {R"({"status":"ok","data":{"debts":[],"payments":[{"payment_date":"1.1.2024","amount":[]}]}})", 200,
          "data.payments[0].amount"},
@@ -126,6 +149,46 @@ TEST(ParseReplyTest, StatusIsComparedExactly)
     }
 }
 
+TEST(ParseReplyTest, HugeRepliesAreRefusedWithAMessage)
+{
+    // 10 million empty accruals in 30 MB: refused long before they are all built.
+    std::string body = R"({"status":"ok","data":{"payments":[],"debts":[)";
+    body.reserve(30 * 1024 * 1024 + 64);
+    for (int i = 0; i < 10'000'000; ++i)
+        body += i == 0 ? "{}" : ",{}";
+    body += "]}}";
+    ASSERT_GT(body.size(), 30'000'000u);
+    const TParseReply r = ReadParseReply(QByteArray::fromStdString(body), 200);
+    EXPECT_FALSE(r.Ok());
+    EXPECT_FALSE(r.data.has_value());
+    EXPECT_TRUE(r.problem.startsWith(Text("Ответ сервиса не принят: В данных больше значений, чем допустимо")))
+        << r.problem.toStdString();
+}
+
+TEST(ParseReplyTest, MessagesQuoteReceivedValuesShortly)
+{
+    const std::string longText(1'000'000, 'x');
+    struct Case
+    {
+        std::string body;
+        int maxChars; // of the failure text
+    };
+    const Case cases[] = {
+        {R"({"status":"ok","data":{"debts":[{"start":")" + longText + R"(","amount":1}],"payments":[]}})", 200},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":")" + longText + R"("}],"payments":[]}})", 200},
+        {R"({"status":"error","message":")" + longText + R"(","code":")" + longText + R"("})", 2100},
+        {R"({"message":")" + longText + R"("})", 1100},
+    };
+    for (const Case &c : cases) {
+        const TParseReply r = ReadParseReply(QByteArray::fromStdString(c.body), 200);
+        EXPECT_FALSE(r.Ok());
+        const QString text = ParseFailureText(r);
+        EXPECT_FALSE(text.isEmpty()) << c.body.substr(0, 60);
+        EXPECT_LE(text.size(), c.maxChars) << text.left(200).toStdString();
+        EXPECT_LE(r.status.size(), 1001);
+    }
+}
+
 TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
 {
     const TParseReply r = Read(R"({"status":"ok","data":{
@@ -134,7 +197,7 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
         "debts":[{"start":"01.02.2024","amount":"1 234,56","part":"1/2"},
                  {"start":"2024-03-01","amount":1500.1},
                  {"start":"2024-04-01T00:00:00","amount":"99.99","part":" 1/3 "},
-                 {"amount":7}],
+                 {"start":"05.05.2024","amount":7}],
         "payments":[{"payment_date":"5.3.2024","amount":"0,01"},{"payment_date":"15.03.2024"}]}})");
     ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
     const TParseData &d = *r.data;
@@ -154,7 +217,7 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
     EXPECT_EQ(d.debts[2].start, QDate(2024, 4, 1));
     EXPECT_EQ(d.debts[2].amount, Money::fromKopecks(9999));
     EXPECT_EQ(d.debts[2].part, Text("1/3"));
-    EXPECT_FALSE(d.debts[3].start.has_value());
+    EXPECT_EQ(d.debts[3].start, QDate(2024, 5, 5));
     EXPECT_EQ(d.debts[3].amount, Money::fromRoubles(7));
 
     ASSERT_EQ(d.payments.size(), 2u);
@@ -256,12 +319,48 @@ TEST_F(ParseClientTest, RepliesOfTheService)
 
 TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
 {
-    ParseTestServer server;
-    server.scenario = ParseTestServer::EchoToken;
-    const TParseReply r = ParseDocumentFile(FFile, Service(server.BaseUrl()));
-    const QString text = ParseFailureText(r);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("bad token"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QString::fromLatin1(tvtest::kParseToken)));
+    // Whatever its length: a long token and a short one.
+    for (const std::string token : {std::string(tvtest::kParseToken), std::string("Ab3-x_7")}) {
+        ParseTestServer server;
+        server.token = token;
+        TParseService service = Service(server.BaseUrl());
+        service.token = QString::fromStdString(token);
+        const QString qtoken = service.token;
+
+        server.scenario = ParseTestServer::EchoToken;
+        TParseReply r = ParseDocumentFile(FFile, service);
+        EXPECT_EQ(ParseFailureText(r), QStringLiteral("bad token ***"));
+
+        // echoed in the status, the code, a value that does not convert, the header data
+        server.scenario = ParseTestServer::Custom;
+        const std::string replies[] = {
+            R"({"status":"T"})",
+            R"({"status":"error","code":"T"})",
+            R"({"message":"no T"})",
+            R"({"status":"ok","data":{"debts":[{"start":"T T","amount":1}],"payments":[]}})",
+            R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":"T"}],"payments":[]}})",
+            R"({"status":"ok","data":{"organization":"T","person":"T","period":"T","address":"T","startBalance":"T",
+                "debts":[{"start":"1.1.2024","amount":1,"part":"T"}],"payments":[]}})",
+        };
+        for (std::string reply : replies) {
+            for (std::size_t at; (at = reply.find('T')) != std::string::npos;)
+                reply.replace(at, 1, token);
+            server.customReply = reply;
+            r = ParseDocumentFile(FFile, service);
+            QStringList texts = {ParseFailureText(r), r.status, r.problem, r.message.value_or(QString()),
+                                 r.code.value_or(QString())};
+            if (r.data) {
+                const TParseData &d = *r.data;
+                for (const auto &t : {d.organization, d.person, d.period, d.address, d.startBalance})
+                    texts << t.value_or(QString());
+                for (const TParseDebt &debt : d.debts)
+                    texts << debt.part;
+            }
+            for (const QString &text : texts)
+                EXPECT_FALSE(text.contains(qtoken)) << token << ": " << text.toStdString();
+            EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("***"))) << reply;
+        }
+    }
 }
 
 TEST_F(ParseClientTest, RedirectToAnotherServerIsNotFollowed)
