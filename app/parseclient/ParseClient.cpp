@@ -42,17 +42,6 @@ QString Item(const QString &array, std::size_t index)
     throw TShapeError{QStringLiteral("Поле %1 в ответе сервиса имеет неверный тип").arg(path)};
 }
 
-// A received value as a message may quote it: short, on one line.
-QString Excerpt(const QString &value)
-{
-    std::string text = JsonExcerpt(json(value.toStdString()));
-    if (!text.empty() && text.front() == '"')
-        text.erase(0, 1);
-    if (!text.empty() && text.back() == '"')
-        text.pop_back();
-    return QString::fromStdString(text);
-}
-
 QString Bounded(const QString &text)
 {
     return text.size() <= kMaxServiceText ? text : text.left(kMaxServiceText) + QStringLiteral("…");
@@ -61,7 +50,7 @@ QString Bounded(const QString &text)
 [[noreturn]] void Unconvertible(const QString &what, const QString &value, const QString &path)
 {
     throw TShapeError{
-        QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса").arg(what, Excerpt(value), path)};
+        QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса").arg(what, ReceivedExcerpt(value), path)};
 }
 
 [[noreturn]] void Missing(const QString &what, const QString &path)
@@ -270,6 +259,16 @@ QByteArray SpreadsheetType(const QString &path)
 EParseServiceError::EParseServiceError(TKind kind, const QString &text)
     : std::runtime_error(text.toStdString()), FKind(kind), FText(text)
 {}
+
+QString ReceivedExcerpt(const QString &value)
+{
+    std::string text = JsonExcerpt(json(value.toStdString()));
+    if (!text.empty() && text.front() == '"')
+        text.erase(0, 1);
+    if (!text.empty() && text.back() == '"')
+        text.pop_back();
+    return QString::fromStdString(text);
+}
 
 QString ParseServiceNotConfiguredText()
 {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -152,6 +154,10 @@ void TframeCalc_TVUploadTest::BuildLayout()
 
     tree = new QTreeView(left);
     tree->setObjectName(QStringLiteral("tree"));
+    // Before the view's own handlers, which forget the rows' places.
+    connect(treeModel, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { HoldRowUnderPointer(); });
+    connect(treeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { HoldRowUnderPointer(); });
+    connect(treeModel, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { HoldRowUnderPointer(); });
     tree->setModel(treeModel);
     tree->setHeaderHidden(true);
     for (int c = 1; c < treeModel->columnCount(); ++c)
@@ -175,11 +181,19 @@ void TframeCalc_TVUploadTest::BuildLayout()
               FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
             return;
         QTimer::singleShot(100, this, [this] {
-            if (!FPendingScroll.isEmpty() && tree->currentIndex().isValid())
+            if (!FPendingScroll.isEmpty() && !FPointerInTree && tree->currentIndex().isValid())
                 tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtTop);
         });
     });
     connect(tree, &QTreeView::pressed, this, [this] { FPendingScroll.clear(); });
+    // Rows stay where they are while the user points at them: by pixels, so that the
+    // view can make up exactly for rows that appear or go above the pointer.
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->viewport()->setMouseTracking(true);
+    tree->viewport()->installEventFilter(this);
+    connect(treeModel, &QAbstractItemModel::rowsInserted, this, [this] { KeepRowUnderPointer(); });
+    connect(treeModel, &QAbstractItemModel::rowsRemoved, this, [this] { KeepRowUnderPointer(); });
+    connect(treeModel, &QAbstractItemModel::layoutChanged, this, [this] { KeepRowUnderPointer(); });
 
     // ---- Right: the data page and the no-data page (no tabs) ----
     resPageControl = new QStackedWidget(splitter);
@@ -338,6 +352,50 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
                            [area] { area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum()); });
 }
 
+bool TframeCalc_TVUploadTest::eventFilter(QObject *watched, QEvent *event)
+{
+    if (tree && watched == tree->viewport()) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            FPointerInTree = true;
+            FPointer = static_cast<QEnterEvent *>(event)->position().toPoint();
+            FPendingScroll.clear(); // the user takes over: the view no longer scrolls by itself
+            break;
+        case QEvent::MouseMove:
+            FPointerInTree = true;
+            FPointer = static_cast<QMouseEvent *>(event)->position().toPoint();
+            FPendingScroll.clear();
+            break;
+        case QEvent::Leave: FPointerInTree = false; break;
+        default: break;
+        }
+    }
+    return TCalcFrameBase::eventFilter(watched, event);
+}
+
+void TframeCalc_TVUploadTest::HoldRowUnderPointer()
+{
+    // Changes come in bursts: the row of the first one is held until the view has caught up.
+    if (!FPointerInTree || FHeldRow.isValid())
+        return;
+    const QModelIndex row = tree->indexAt(FPointer);
+    if (!row.isValid())
+        return;
+    FHeldRow = row;
+    FHeldRowTop = tree->visualRect(row).top();
+}
+
+void TframeCalc_TVUploadTest::KeepRowUnderPointer()
+{
+    if (!FHeldRow.isValid())
+        return;
+    // After the view's own handler: visualRect lays the rows out anew first.
+    const QRect now = tree->visualRect(FHeldRow);
+    if (now.isValid())
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + now.top() - FHeldRowTop);
+    FHeldRow = QPersistentModelIndex();
+}
+
 void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
 {
     if (!index.isValid())
@@ -376,9 +434,9 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
         QString text = ParseFailureText(reply, lblError->text());
         // A failure the service does not explain still says that the file was not read.
         if (text.trimmed().isEmpty())
-            text = reply.status.isEmpty()
-                       ? QStringLiteral("Сервис не прочитал файл")
-                       : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)").arg(reply.status);
+            text = reply.status.isEmpty() ? QStringLiteral("Сервис не прочитал файл")
+                                          : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)")
+                                                .arg(ReceivedExcerpt(reply.status));
         ShowFailure(text);
         return;
     }

@@ -8,6 +8,9 @@
 #include "parseclient/ParseClient.h"
 #include "shell/APPFrameBase.h"
 
+#include <QPersistentModelIndex>
+#include <QPoint>
+
 #include <functional>
 
 class QFileSystemModel;
@@ -73,9 +76,18 @@ private:
     void OnCurrentChanged(const QModelIndex &index);
     void ShowFailure(const QString &text);
     void ShowData(const TParseData &data);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void HoldRowUnderPointer();
+    void KeepRowUnderPointer();
 
     QString FTreePath;
     QString FPendingScroll; // the folder to scroll to once it has loaded
+    // The row the pointer is on while the model changes, and where it was on screen:
+    // folders loading or changing around it never move it away from the pointer.
+    bool FPointerInTree = false;
+    QPoint FPointer;
+    QPersistentModelIndex FHeldRow;
+    int FHeldRowTop = 0;
 };
 
 } // namespace tv::tvupload

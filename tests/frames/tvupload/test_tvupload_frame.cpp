@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -293,7 +295,8 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
 
     // a reply of the wrong shape is a failure, never a half-filled page
     server.customReply =
-        R"({"status":"ok","data":{"person":"Сидоров","debts":[{"amount":"10"},{"amount":{}}],"payments":[]}})";
+        R"({"status":"ok","data":{"person":"Сидоров","debts":[{"start":"01.01.2023","amount":"10"},
+            {"start":"01.02.2023","amount":{}}],"payments":[]}})";
     f->ParseAndShowFile(file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_EQ(f->lblError->text(), Text("Поле data.debts[1].amount в ответе сервиса имеет неверный тип"));
@@ -391,6 +394,53 @@ TEST_F(UploadFrameTest, StartFolderAndBreadcrumb)
     QDir(sub).removeRecursively();
     auto third = NewFrame();
     EXPECT_EQ(third->TreePath(), FDir.filePath(QStringLiteral("Выписки")));
+}
+
+TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
+{
+    ParseTestServer server;
+    UseServer(server);
+    const QString folder = FDir.filePath(QStringLiteral("Выписки"));
+    for (int i = 10; i < 40; ++i)
+        WriteFile(QStringLiteral("Выписки/m%1.xls").arg(i));
+    const QString target = WriteFile(QStringLiteral("Выписки/z.xls"), QByteArray("z bytes"));
+    auto f = NewFrame();
+    f->SetTreePath(folder);
+    const QModelIndex folderIndex = f->treeModel->index(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->treeModel->rowCount(folderIndex) == 31; }));
+
+    // the pointer rests on z.xls (once in the tree, the view no longer scrolls by itself)
+    // (other folders of the path may still be loading meanwhile)
+    QTest::mouseMove(f->tree->viewport(), QPoint(5, 5));
+    QPoint at;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QModelIndex row = f->treeModel->index(target);
+        f->tree->scrollTo(row, QAbstractItemView::PositionAtCenter);
+        at = f->tree->visualRect(row).center();
+        QTest::mouseMove(f->tree->viewport(), at);
+        return f->treeModel->filePath(f->tree->indexAt(at)) == target;
+    }));
+    const int scrolled = f->tree->verticalScrollBar()->value();
+
+    // files and a folder appear above it, and one goes away
+    for (int i = 0; i < 10; ++i)
+        WriteFile(QStringLiteral("Выписки/a%1.xls").arg(i));
+    QDir().mkpath(folder + QStringLiteral("/2024"));
+    QFile::remove(folder + QStringLiteral("/m10.xls"));
+    // sorted in: z.xls is the last of 41 rows, ten rows further down than before
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return f->treeModel->rowCount(folderIndex) == 41 && f->treeModel->index(target).row() == 40;
+    })) << f->treeModel->rowCount(folderIndex);
+    QCoreApplication::processEvents();
+    EXPECT_NE(f->tree->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(f->treeModel->filePath(f->tree->indexAt(at)), target);
+
+    // a double click where the pointer is opens the file the pointer is on
+    QTest::mouseClick(f->tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(f->tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 1; }));
+    EXPECT_EQ(server.fileName, "z.xls");
+    EXPECT_EQ(server.fileContent, "z bytes");
 }
 
 } // namespace
