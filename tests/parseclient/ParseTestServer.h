@@ -88,10 +88,14 @@ public:
                 res.status = 401;
                 res.set_content(kReply401, "application/json");
                 break;
-            case Stall:
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            case Stall: {
+                // Until the time is up or the server goes away.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stallMs.load());
+                while (!stopping && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 res.set_content(kReplyEmpty, "application/json");
                 break;
+            }
             case RedirectAway:
                 res.status = 307;
                 res.set_header("Location", redirectTo);
@@ -113,6 +117,7 @@ public:
     }
     ~ParseTestServer()
     {
+        stopping = true;
         svr.stop();
         thread.join();
     }
@@ -132,6 +137,8 @@ public:
     int port = 0;
     std::thread thread;
     std::atomic<Scenario> scenario{TwoDebts};
+    std::atomic<int> stallMs{1500}; // how long Stall keeps the answer back
+    std::atomic<bool> stopping{false};
     std::mutex mutex;
     int requests = 0;
     std::string auth, fileName, fileContent;

@@ -3,8 +3,8 @@
 #include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
 #include "shell/APPHelpers.h"
+#include "shell/BackgroundTask.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -86,13 +87,6 @@ QStandardItem *Cell(const QString &text, Qt::Alignment align)
     item->setTextAlignment(align | Qt::AlignVCenter);
     return item;
 }
-
-// The wait cursor while the window waits for the service.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -409,14 +403,19 @@ void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
 
 void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
 {
-    for (QLabel *l : {lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
-        l->clear();
+    if (FParsing)
+        return;
+    const QScopedValueRollback<bool> guard(FParsing, true);
 
-    TParseReply reply;
+    std::optional<TParseReply> reply;
     try {
-        TWaitCursor wait;
-        reply = ParseDocumentFile(path, Provider() ? Provider()() : ParseServiceFromSettings());
+        // Settings are read here, on the window's thread; the work gets copies only.
+        const TParseService service = Provider() ? Provider()() : ParseServiceFromSettings();
+        reply = RunWithWait<TParseReply>(
+            this, QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(QFileInfo(path).fileName()),
+            [path, service] { return ParseDocumentFile(path, service); });
     } catch (const EParseServiceError &e) {
+        ClearReply();
         // Never a half-filled page: the no-data page says what happened.
         ShowFailure(e.Text());
         // Failures of the connection and the disk also get the application's error box;
@@ -425,11 +424,26 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
             ShowMsg(e.Text(), TMsgKind::Error);
         return;
     } catch (const std::exception &e) {
+        ClearReply();
         ShowFailure(ExceptionText(e));
         ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
+    // «Отмена»: the page stays as it was.
+    if (!reply)
+        return;
+    ClearReply();
+    ShowReply(*reply);
+}
 
+void TframeCalc_TVUploadTest::ClearReply()
+{
+    for (QLabel *l : {lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
+        l->clear();
+}
+
+void TframeCalc_TVUploadTest::ShowReply(const TParseReply &reply)
+{
     if (!reply.Ok()) {
         QString text = ParseFailureText(reply, lblError->text());
         // A failure the service does not explain still says that the file was not read.

@@ -51,7 +51,8 @@ public:
 
     // A double click in the tree: sends the path when it is a spreadsheet file.
     void TreeDblClick(const QModelIndex &index);
-    // Sends the file to the service and shows the reply.
+    // Sends the file to the service behind the wait window and shows the reply; after
+    // «Отмена» the page stays as it was.
     void ParseAndShowFile(const QString &path);
 
     // ---- Left: the file tree ----
@@ -74,6 +75,8 @@ private:
     void BuildLayout();
     void RebuildBreadcrumb(const QString &folder);
     void OnCurrentChanged(const QModelIndex &index);
+    void ClearReply();
+    void ShowReply(const TParseReply &reply);
     void ShowFailure(const QString &text);
     void ShowData(const TParseData &data);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +84,7 @@ private:
     void KeepRowUnderPointer();
 
     QString FTreePath;
+    bool FParsing = false; // a file is with the service
     QString FPendingScroll; // the folder to scroll to once it has loaded
     // The row the pointer is on while the model changes, and where it was on screen:
     // folders loading or changing around it never move it away from the pointer.

@@ -12,14 +12,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -441,6 +445,125 @@ TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 1; }));
     EXPECT_EQ(server.fileName, "z.xls");
     EXPECT_EQ(server.fileContent, "z bytes");
+}
+
+// Presses «Отмена» of the wait window once it is up; true once pressed.
+class CancelPresser
+{
+public:
+    explicit CancelPresser(int afterMs = 0)
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, afterMs] {
+            auto *wait = QApplication::activeModalWidget();
+            if (!wait || wait->objectName() != QStringLiteral("formWaitCancel"))
+                return;
+            if (!FSeen.isValid())
+                FSeen.start();
+            if (FSeen.elapsed() < afterMs)
+                return;
+            if (auto *button = wait->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
+                FText = wait->findChild<QLabel *>(QStringLiteral("lbl_info"))->text();
+                FPressed.start();
+                FTimer.stop();
+                button->click();
+            }
+        });
+        FTimer.start();
+    }
+    bool Pressed() const { return FPressed.isValid(); }
+    qint64 SincePressed() const { return FPressed.elapsed(); }
+    QString Text() const { return FText; }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FSeen, FPressed;
+    QString FText;
+};
+
+TEST_F(UploadFrameTest, CancelEndsTheWaitAtOnceAndLeavesThePageAsItWas)
+{
+    ParseTestServer server;
+    UseServer(server, 60000);
+    auto f = NewFrame();
+    const QString file = WriteFile(QStringLiteral("Выписка март.xlsx"));
+    f->ParseAndShowFile(file);
+    ASSERT_EQ(f->resPageControl->currentWidget(), f->tsData);
+    const QStringList labels = Labels(*f);
+    const QStringList firstRow = Row(*f, 0);
+
+    // the service stalls; the window goes on (a timer fires) until «Отмена»
+    server.scenario = ParseTestServer::Stall;
+    server.stallMs = 30000;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    CancelPresser cancel(100);
+    f->ParseAndShowFile(file);
+    const qint64 afterCancel = cancel.SincePressed();
+    ASSERT_TRUE(cancel.Pressed());
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(cancel.Text(), Text("Разбор файла «Выписка март.xlsx» сервисом разбора документов…"));
+    // back long before the service would answer
+    EXPECT_LT(afterCancel, 1000);
+    std::printf("«Отмена» returned after %lld ms\n", static_cast<long long>(afterCancel));
+
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
+    EXPECT_EQ(Labels(*f), labels);
+    ASSERT_EQ(f->mds->rowCount(), 2);
+    EXPECT_EQ(Row(*f, 0), firstRow);
+    EXPECT_TRUE(FMessages.isEmpty());
+    EXPECT_EQ(server.requests, 2);
+}
+
+TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
+{
+    ParseTestServer server;
+    UseServer(server, 60000);
+    const QString folder = FDir.filePath(QStringLiteral("Выписки"));
+    const QString first = WriteFile(QStringLiteral("Выписки/a.xls"), QByteArray("a bytes"));
+    const QString second = WriteFile(QStringLiteral("Выписки/b.xls"), QByteArray("b bytes"));
+    auto f = NewFrame();
+    f->SetTreePath(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->treeModel->rowCount(f->treeModel->index(folder)) == 2; }));
+    QWindow *window = f->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto pointAt = [&](const QString &path) {
+        const QModelIndex row = f->treeModel->index(path);
+        f->tree->scrollTo(row);
+        return f->tree->viewport()->mapTo(f->window(), f->tree->visualRect(row).center());
+    };
+
+    server.scenario = ParseTestServer::Stall;
+    server.stallMs = 800;
+    // Double clicks on the other file, three times, while the wait window is up: the
+    // user's clicks, through the window system.
+    int clicksMade = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto *wait = QApplication::activeModalWidget();
+        if (!wait || clicksMade == 3)
+            return;
+        const QPoint at = pointAt(second);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        ++clicksMade;
+    });
+    clicker.start(20);
+    const QPoint at = pointAt(first);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    clicker.stop();
+    EXPECT_EQ(clicksMade, 3);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.fileName, "a.xls");
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
+
+    // nothing comes later either
+    QTest::qWait(300);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.fileName, "a.xls");
 }
 
 } // namespace
