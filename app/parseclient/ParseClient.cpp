@@ -3,6 +3,7 @@
 #include "core/BoundedJson.h"
 #include "net/HttpClient.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -58,6 +59,15 @@ QString Bounded(const QString &text)
     throw TShapeError{QStringLiteral("В поле %1 ответа сервиса нет %2").arg(path, what)};
 }
 
+// A JSON string's content as text. Zero characters, which no statement holds, are
+// dropped: they would cut the text short wherever it goes next.
+QString StringText(const json &v)
+{
+    QString text = QString::fromStdString(v.get_ref<const std::string &>());
+    text.remove(QChar(0));
+    return text;
+}
+
 // The literal text of a JSON number, read by value ("1234.5", "-7").
 QString NumberText(const json &v)
 {
@@ -72,7 +82,7 @@ std::optional<QString> TextMember(const json &obj, const char *name, const QStri
     if (it == obj.end() || it->is_null())
         return std::nullopt;
     if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
+        return StringText(*it);
     if (it->is_number())
         return NumberText(*it);
     WrongType(Path(parent, name));
@@ -86,12 +96,18 @@ std::optional<QDate> DateMember(const json &obj, const char *name, const QString
         return std::nullopt;
     if (!it->is_string())
         WrongType(Path(parent, name));
-    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+    const QString text = StringText(*it).trimmed();
     QString day = text;
-    // A time after an ISO date ("2024-01-31T00:00:00") is dropped.
+    // A time after an ISO date ("2024-01-31T00:00:00") is dropped once it is seen to be
+    // a time: "2024-01-31T99:99" is no date.
     if (day.size() > 10 && day.at(4) == QLatin1Char('-') &&
-        (day.at(10) == QLatin1Char('T') || day.at(10) == QLatin1Char(' ')))
+        (day.at(10) == QLatin1Char('T') || day.at(10) == QLatin1Char(' '))) {
+        QString iso = day;
+        iso[10] = QLatin1Char('T');
+        if (!QDateTime::fromString(iso, Qt::ISODateWithMs).isValid())
+            Unconvertible(QStringLiteral("дату"), text, Path(parent, name));
         day.truncate(10);
+    }
     for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(day, QLatin1String(format));
         if (d.isValid())
@@ -107,7 +123,7 @@ std::optional<Money> MoneyMember(const json &obj, const char *name, const QStrin
         return std::nullopt;
     QString text;
     if (it->is_string())
-        text = QString::fromStdString(it->get<std::string>()).trimmed();
+        text = StringText(*it).trimmed();
     else if (it->is_number())
         text = NumberText(*it);
     else
@@ -316,7 +332,7 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
         r.problem = WithHttpStatus(text, httpStatus);
         return r;
     }
-    r.status = Bounded(QString::fromStdString(status->get<std::string>()));
+    r.status = Bounded(StringText(*status));
     if (r.status != QLatin1String("ok"))
         return r;
     try {

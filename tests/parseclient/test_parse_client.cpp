@@ -121,6 +121,18 @@ TEST(ParseReplyTest, UnsoundRepliesAreFailuresThatSayWhy)
         // values that do not convert
         {R"({"status":"ok","data":{"debts":[{"start":"31.02.2024"}],"payments":[]}})", 200,
          "дату «31.02.2024» в поле data.debts[0].start"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31T99:99","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31T99:99» в поле data.debts[0].start"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31 25:00","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31 25:00»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31T10:61:00","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31T10:61:00»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-02-30T00:00:00","amount":1}],"payments":[]}})", 200,
+         "дату «2024-02-30T00:00:00»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31Tпозже","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31Tпозже»"},
+        {R"({"status":"ok","data":{"debts":[],"payments":[{"payment_date":"2024-01-31T99:99"}]}})", 200,
+         "data.payments[0].payment_date"},
         {R"({"status":"ok","data":{"debts":[{"amount":"12,34,5"}],"payments":[]}})", 200,
          "сумму «12,34,5» в поле data.debts[0].amount"},
         {R"({"status":"ok","data":{"debts":[],"payments":[{"amount":1e300}]}})", 200, "data.payments[0].amount"},
@@ -189,6 +201,25 @@ TEST(ParseReplyTest, MessagesQuoteReceivedValuesShortly)
     }
 }
 
+TEST(ParseReplyTest, ZeroCharactersAreDropped)
+{
+    const TParseReply r = Read(R"({"status":"ok","data":{"organization":"ООО\u0000 «УК»","person":"\u0000Иванов",
+        "period":"2024\u0000","address":"","startBalance":"1\u0000 000",
+        "debts":[{"start":"01.02.2024","amount":"10","part":"1/\u00002"}],"payments":[]}})");
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    const TParseData &d = *r.data;
+    EXPECT_EQ(d.organization, Text("ООО «УК»"));
+    EXPECT_EQ(d.person, Text("Иванов"));
+    EXPECT_EQ(d.period, Text("2024"));
+    EXPECT_EQ(d.startBalance, Text("1 000"));
+    ASSERT_EQ(d.debts.size(), 1u);
+    EXPECT_EQ(d.debts[0].part, Text("1/2"));
+
+    const TParseReply e = Read(R"({"status":"err\u0000or","message":"Плохой\u0000 файл","code":"E\u000042"})");
+    EXPECT_EQ(e.status, Text("error"));
+    EXPECT_EQ(ParseFailureText(e), Text("Плохой файл\r\nE42"));
+}
+
 TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
 {
     const TParseReply r = Read(R"({"status":"ok","data":{
@@ -197,7 +228,10 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
         "debts":[{"start":"01.02.2024","amount":"1 234,56","part":"1/2"},
                  {"start":"2024-03-01","amount":1500.1},
                  {"start":"2024-04-01T00:00:00","amount":"99.99","part":" 1/3 "},
-                 {"start":"05.05.2024","amount":7}],
+                 {"start":"05.05.2024","amount":7},
+                 {"start":"2024-06-01 10:30","amount":1},
+                 {"start":"2024-07-01T23:59:59.999Z","amount":1},
+                 {"start":"2024-08-01T00:00:00+03:00","amount":1}],
         "payments":[{"payment_date":"5.3.2024","amount":"0,01"},{"payment_date":"15.03.2024"}]}})");
     ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
     const TParseData &d = *r.data;
@@ -207,7 +241,7 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
     EXPECT_EQ(d.address, QString());
     EXPECT_EQ(d.startBalance, Text("-1234,5"));
 
-    ASSERT_EQ(d.debts.size(), 4u);
+    ASSERT_EQ(d.debts.size(), 7u);
     EXPECT_EQ(d.debts[0].start, QDate(2024, 2, 1));
     EXPECT_EQ(d.debts[0].amount, Money::fromKopecks(123456));
     EXPECT_EQ(d.debts[0].part, Text("1/2"));
@@ -219,6 +253,10 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
     EXPECT_EQ(d.debts[2].part, Text("1/3"));
     EXPECT_EQ(d.debts[3].start, QDate(2024, 5, 5));
     EXPECT_EQ(d.debts[3].amount, Money::fromRoubles(7));
+    // a time after an ISO date, when it is one, is dropped; the date stays as written
+    EXPECT_EQ(d.debts[4].start, QDate(2024, 6, 1));
+    EXPECT_EQ(d.debts[5].start, QDate(2024, 7, 1));
+    EXPECT_EQ(d.debts[6].start, QDate(2024, 8, 1));
 
     ASSERT_EQ(d.payments.size(), 2u);
     EXPECT_EQ(d.payments[0].paymentDate, QDate(2024, 3, 5));
