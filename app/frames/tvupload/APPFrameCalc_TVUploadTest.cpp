@@ -1,7 +1,9 @@
 #include "APPFrameCalc_TVUploadTest.h"
 
+#include "core/CalcError.h"
 #include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
+#include "services/Texts.h"
 #include "shell/APPHelpers.h"
 #include "shell/BackgroundTask.h"
 
@@ -51,11 +53,6 @@ TframeCalc_TVUploadTest::TServiceProvider &Provider()
 {
     static TframeCalc_TVUploadTest::TServiceProvider provider;
     return provider;
-}
-
-QString MoneyText(Money m)
-{
-    return QString::fromStdString(m.format(2, Thousands::NoBreakSpace));
 }
 
 // The nearest folder that exists, so that a start folder deleted meanwhile still opens
@@ -473,7 +470,7 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
         for (const TParseDebt &d : data.debts)
             if (d.amount)
                 total += *d.amount;
-    } catch (const std::exception &e) {
+    } catch (const CalcError &e) {
         ShowFailure(ExceptionText(e));
         return;
     }
@@ -490,7 +487,7 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
     mds->removeRows(0, mds->rowCount());
     for (const TParseDebt &d : data.debts) {
         QList<QStandardItem *> row;
-        row << Cell(d.start ? d.start->toString(QStringLiteral("dd.MM.yyyy")) : QString(), Qt::AlignHCenter);
+        row << Cell(d.start ? DateText(*d.start) : QString(), Qt::AlignHCenter);
         row << Cell(d.amount ? MoneyText(*d.amount) : QString(), Qt::AlignRight);
         row << Cell(d.part, Qt::AlignHCenter);
         mds->appendRow(row);

@@ -308,6 +308,22 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
+TEST_F(UploadFrameTest, TotalBeyondRangeIsAFailureNotAPage)
+{
+    ParseTestServer server;
+    UseServer(server);
+    auto f = NewFrame();
+    // each sum fits, their total (1 800 000 000 000 000) does not
+    server.customReply = R"({"status":"ok","data":{"person":"Сидоров","debts":[
+        {"start":"01.01.2023","amount":"900000000000000"},{"start":"01.02.2023","amount":"900000000000000"}],
+        "payments":[]}})";
+    server.scenario = ParseTestServer::Custom;
+    f->ParseAndShowFile(WriteFile(QStringLiteral("a.xls")));
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
+    EXPECT_FALSE(f->lblError->text().isEmpty());
+    EXPECT_TRUE(f->lblPerson->text().isEmpty());
+}
+
 TEST_F(UploadFrameTest, StallEndsWithTheErrorBoxAndTheNoDataPage)
 {
     ParseTestServer server;
@@ -548,6 +564,8 @@ TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
         const QPoint at = pointAt(second);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        // and a call from code while one file is with the service returns at once
+        f->ParseAndShowFile(second);
         ++clicksMade;
     });
     clicker.start(20);
