@@ -568,8 +568,14 @@ TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
         f->ParseAndShowFile(second);
         ++clicksMade;
     });
+    // the pointer on a.xls first (folders of the path may still be loading meanwhile)
+    QPoint at;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        at = pointAt(first);
+        QTest::mouseMove(window, at);
+        return f->treeModel->filePath(f->tree->indexAt(f->tree->viewport()->mapFrom(f->window(), at))) == first;
+    }));
     clicker.start(20);
-    const QPoint at = pointAt(first);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
     clicker.stop();
