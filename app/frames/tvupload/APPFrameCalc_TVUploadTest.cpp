@@ -145,10 +145,10 @@ void TframeCalc_TVUploadTest::BuildLayout()
 
     tree = new QTreeView(left);
     tree->setObjectName(QStringLiteral("tree"));
-    // Before the view's own handlers, which forget the rows' places.
-    connect(treeModel, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { HoldRowUnderPointer(); });
-    connect(treeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { HoldRowUnderPointer(); });
-    connect(treeModel, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { HoldRowUnderPointer(); });
+    // Before the view's own handlers: scrolling meanwhile is the model's doing, not the user's.
+    for (auto about : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
+        connect(treeModel, about, this, [this] { FModelChanging = true; });
+    connect(treeModel, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { FModelChanging = true; });
     tree->setModel(treeModel);
     tree->setHeaderHidden(true);
     for (int c = 1; c < treeModel->columnCount(); ++c)
@@ -182,9 +182,20 @@ void TframeCalc_TVUploadTest::BuildLayout()
     tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tree->viewport()->setMouseTracking(true);
     tree->viewport()->installEventFilter(this);
-    connect(treeModel, &QAbstractItemModel::rowsInserted, this, [this] { KeepRowUnderPointer(); });
-    connect(treeModel, &QAbstractItemModel::rowsRemoved, this, [this] { KeepRowUnderPointer(); });
-    connect(treeModel, &QAbstractItemModel::layoutChanged, this, [this] { KeepRowUnderPointer(); });
+    // After the view's own handlers; and once more when the view has laid out what it put off.
+    auto changed = [this] {
+        FModelChanging = false;
+        KeepRowUnderPointer();
+        QTimer::singleShot(0, this, [this] { KeepRowUnderPointer(); });
+    };
+    for (auto done : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(treeModel, done, this, changed);
+    connect(treeModel, &QAbstractItemModel::layoutChanged, this, changed);
+    // The user scrolls (wheel, keys) with the pointer resting: the row under it is the new one.
+    connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!FModelChanging && !FKeeping)
+            HoldRowUnderPointer();
+    });
 
     // ---- Right: the data page and the no-data page (no tabs) ----
     resPageControl = new QStackedWidget(splitter);
@@ -351,13 +362,18 @@ bool TframeCalc_TVUploadTest::eventFilter(QObject *watched, QEvent *event)
             FPointerInTree = true;
             FPointer = static_cast<QEnterEvent *>(event)->position().toPoint();
             FPendingScroll.clear(); // the user takes over: the view no longer scrolls by itself
+            HoldRowUnderPointer();
             break;
         case QEvent::MouseMove:
             FPointerInTree = true;
             FPointer = static_cast<QMouseEvent *>(event)->position().toPoint();
             FPendingScroll.clear();
+            HoldRowUnderPointer();
             break;
-        case QEvent::Leave: FPointerInTree = false; break;
+        case QEvent::Leave:
+            FPointerInTree = false;
+            HoldRowUnderPointer();
+            break;
         default: break;
         }
     }
@@ -366,25 +382,19 @@ bool TframeCalc_TVUploadTest::eventFilter(QObject *watched, QEvent *event)
 
 void TframeCalc_TVUploadTest::HoldRowUnderPointer()
 {
-    // Changes come in bursts: the row of the first one is held until the view has caught up.
-    if (!FPointerInTree || FHeldRow.isValid())
-        return;
-    const QModelIndex row = tree->indexAt(FPointer);
-    if (!row.isValid())
-        return;
-    FHeldRow = row;
-    FHeldRowTop = tree->visualRect(row).top();
+    FHeldRow = FPointerInTree ? QPersistentModelIndex(tree->indexAt(FPointer)) : QPersistentModelIndex();
+    FHeldRowTop = FHeldRow.isValid() ? tree->visualRect(FHeldRow).top() : 0;
 }
 
 void TframeCalc_TVUploadTest::KeepRowUnderPointer()
 {
-    if (!FHeldRow.isValid())
+    if (!FHeldRow.isValid() || FModelChanging)
         return;
-    // After the view's own handler: visualRect lays the rows out anew first.
+    const QScopedValueRollback<bool> guard(FKeeping, true);
+    // visualRect lays out first whatever the view has put off.
     const QRect now = tree->visualRect(FHeldRow);
-    if (now.isValid())
+    if (now.isValid() && now.top() != FHeldRowTop)
         tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + now.top() - FHeldRowTop);
-    FHeldRow = QPersistentModelIndex();
 }
 
 void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)

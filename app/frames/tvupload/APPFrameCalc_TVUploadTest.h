@@ -86,12 +86,14 @@ private:
     QString FTreePath;
     bool FParsing = false; // a file is with the service
     QString FPendingScroll; // the folder to scroll to once it has loaded
-    // The row the pointer is on while the model changes, and where it was on screen:
-    // folders loading or changing around it never move it away from the pointer.
+    // The row the pointer rests on and where it is on screen: folders loading or changing
+    // around it never move it away from the pointer.
     bool FPointerInTree = false;
     QPoint FPointer;
     QPersistentModelIndex FHeldRow;
     int FHeldRowTop = 0;
+    bool FModelChanging = false; // between a model's "about to" signal and its end
+    bool FKeeping = false;       // the view is being scrolled back to the held row
 };
 
 } // namespace tv::tvupload

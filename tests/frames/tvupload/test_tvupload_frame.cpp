@@ -430,14 +430,18 @@ TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->treeModel->rowCount(folderIndex) == 31; }));
 
     // the pointer rests on z.xls (once in the tree, the view no longer scrolls by itself)
-    // (other folders of the path may still be loading meanwhile)
-    QTest::mouseMove(f->tree->viewport(), QPoint(5, 5));
+    // (other folders of the path may still be loading meanwhile). The pointer moves
+    // through the window system, as the user's does.
+    QWindow *window = f->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto inWindow = [&](QPoint p) { return f->tree->viewport()->mapTo(f->window(), p); };
+    QTest::mouseMove(window, inWindow(QPoint(5, 5)));
     QPoint at;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QModelIndex row = f->treeModel->index(target);
         f->tree->scrollTo(row, QAbstractItemView::PositionAtCenter);
         at = f->tree->visualRect(row).center();
-        QTest::mouseMove(f->tree->viewport(), at);
+        QTest::mouseMove(window, inWindow(at));
         return f->treeModel->filePath(f->tree->indexAt(at)) == target;
     }));
     const int scrolled = f->tree->verticalScrollBar()->value();
@@ -456,8 +460,8 @@ TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
     EXPECT_EQ(f->treeModel->filePath(f->tree->indexAt(at)), target);
 
     // a double click where the pointer is opens the file the pointer is on
-    QTest::mouseClick(f->tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(f->tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow(at));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inWindow(at));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 1; }));
     EXPECT_EQ(server.fileName, "z.xls");
     EXPECT_EQ(server.fileContent, "z bytes");
