@@ -50,8 +50,8 @@ QString Bounded(const QString &text)
 
 [[noreturn]] void Unconvertible(const QString &what, const QString &value, const QString &path)
 {
-    throw TShapeError{
-        QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса").arg(what, ReceivedExcerpt(value), path)};
+    throw TShapeError{QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса")
+                          .arg(what, ReceivedExcerpt(value), path)};
 }
 
 [[noreturn]] void Missing(const QString &what, const QString &path)
@@ -299,7 +299,8 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
     try {
         root = ParseJsonBounded(std::string_view(body.constData(), std::size_t(body.size())), kReplyLimits);
     } catch (const JsonLimitError &e) {
-        r.problem = WithHttpStatus(QStringLiteral("Ответ сервиса не принят: ") + QString::fromUtf8(e.what()), httpStatus);
+        r.problem =
+            WithHttpStatus(QStringLiteral("Ответ сервиса не принят: ") + QString::fromUtf8(e.what()), httpStatus);
         return r;
     } catch (const json::exception &) {
         // The parser's own text quotes the reply; ours says enough.
@@ -394,9 +395,9 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
 
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw EParseServiceError(EParseServiceError::FileUnreadable,
-                                 Scrub(QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()),
-                                       token));
+        throw EParseServiceError(
+            EParseServiceError::FileUnreadable,
+            Scrub(QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()), token));
     const QByteArray content = file.readAll();
     file.close();
 

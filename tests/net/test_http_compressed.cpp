@@ -98,9 +98,8 @@ TEST(HttpCompressedTest, GzipReplyThatEndsEarlyOrIsDamagedIsAnError)
     // Cut in the data, in the trailer, and damaged instead of cut.
     std::string damaged = packed;
     damaged[packed.size() / 2] = char(damaged[packed.size() / 2] ^ 0x55);
-    for (const std::string &bytes :
-         {packed.substr(0, packed.size() / 2), packed.substr(0, packed.size() - 8), packed.substr(0, packed.size() - 1),
-          damaged, packed + "garbage"}) {
+    for (const std::string &bytes : {packed.substr(0, packed.size() / 2), packed.substr(0, packed.size() - 8),
+                                     packed.substr(0, packed.size() - 1), damaged, packed + "garbage"}) {
         const std::size_t keep = bytes.size();
         PackedServer server(bytes);
         THttpClient client;

@@ -142,8 +142,8 @@ public:
     std::mutex mutex;
     int requests = 0;
     std::string auth, fileName, fileContent;
-    std::string redirectTo;  // where RedirectAway sends the client
-    std::string customReply; // what Custom answers
+    std::string redirectTo;          // where RedirectAway sends the client
+    std::string customReply;         // what Custom answers
     std::string token = kParseToken; // the token the service takes
     bool hasFile = false;
     std::size_t fileCount = 0;

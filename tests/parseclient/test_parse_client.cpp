@@ -187,7 +187,8 @@ TEST(ParseReplyTest, MessagesQuoteReceivedValuesShortly)
     };
     const Case cases[] = {
         {R"({"status":"ok","data":{"debts":[{"start":")" + longText + R"(","amount":1}],"payments":[]}})", 200},
-        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":")" + longText + R"("}],"payments":[]}})", 200},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":")" + longText + R"("}],"payments":[]}})",
+         200},
         {R"({"status":"error","message":")" + longText + R"(","code":")" + longText + R"("})", 2100},
         {R"({"message":")" + longText + R"("})", 1100},
     };

@@ -455,9 +455,10 @@ void TframeCalc_TVUploadTest::ShowReply(const TParseReply &reply)
         QString text = ParseFailureText(reply, lblError->text());
         // A failure the service does not explain still says that the file was not read.
         if (text.trimmed().isEmpty())
-            text = reply.status.isEmpty() ? QStringLiteral("Сервис не прочитал файл")
-                                          : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)")
-                                                .arg(ReceivedExcerpt(reply.status));
+            text =
+                reply.status.isEmpty()
+                    ? QStringLiteral("Сервис не прочитал файл")
+                    : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)").arg(ReceivedExcerpt(reply.status));
         ShowFailure(text);
         return;
     }

@@ -84,7 +84,7 @@ private:
     void KeepRowUnderPointer();
 
     QString FTreePath;
-    bool FParsing = false; // a file is with the service
+    bool FParsing = false;  // a file is with the service
     QString FPendingScroll; // the folder to scroll to once it has loaded
     // The row the pointer rests on and where it is on screen: folders loading or changing
     // around it never move it away from the pointer.
