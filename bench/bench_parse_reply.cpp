@@ -17,8 +17,8 @@ QByteArray Statement(int debts)
     for (int i = 0; i < debts; ++i) {
         if (i > 0)
             body += ',';
-        body += R"({"start":")" + std::to_string(i % 28 + 1) + '.' + std::to_string(i % 12 + 1) + R"(.2020","amount":")" +
-                std::to_string(i % 9000 + 100) + R"(,25","part":"1/2"})";
+        body += R"({"start":")" + std::to_string(i % 28 + 1) + '.' + std::to_string(i % 12 + 1) +
+                R"(.2020","amount":")" + std::to_string(i % 9000 + 100) + R"(,25","part":"1/2"})";
     }
     body += "]}}";
     return QByteArray::fromStdString(body);

@@ -9,13 +9,13 @@
 
 #include <QDir>
 #include <QEnterEvent>
-#include <QMouseEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
