@@ -424,10 +424,17 @@ TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
     for (int i = 10; i < 40; ++i)
         WriteFile(QStringLiteral("Выписки/m%1.xls").arg(i));
     const QString target = WriteFile(QStringLiteral("Выписки/z.xls"), QByteArray("z bytes"));
+    // Rows below it too: at the very end of the tree there is no room to scroll into.
+    const QString below = FDir.filePath(QStringLiteral("Я"));
+    for (int i = 10; i < 70; ++i)
+        WriteFile(QStringLiteral("Я/%1.xls").arg(i));
     auto f = NewFrame();
     f->SetTreePath(folder);
     const QModelIndex folderIndex = f->treeModel->index(folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->treeModel->rowCount(folderIndex) == 31; }));
+    f->tree->expand(f->treeModel->index(below));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return f->treeModel->rowCount(folderIndex) == 31 && f->treeModel->rowCount(f->treeModel->index(below)) == 60;
+    }));
 
     // the pointer rests on z.xls (once in the tree, the view no longer scrolls by itself)
     // (other folders of the path may still be loading meanwhile). The pointer moves
