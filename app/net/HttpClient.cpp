@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -15,6 +17,83 @@ namespace tv {
 namespace {
 thread_local std::shared_ptr<const std::atomic<bool>> tCancelFlag;
 constexpr int CancelPollMs = 20;
+
+// Unpacks a gzip or deflate body as it arrives: the size limit holds for what it
+// unpacks to, and a stream that stops before its end is noticed.
+class TUnpacker
+{
+public:
+    enum TResult {
+        Fed,
+        Damaged,
+        TooLarge
+    };
+    TUnpacker() { FReady = inflateInit2(&FZ, 15 + 32) == Z_OK; } // gzip or zlib, by header
+    ~TUnpacker()
+    {
+        if (FReady)
+            inflateEnd(&FZ);
+    }
+    TUnpacker(const TUnpacker &) = delete;
+    TUnpacker &operator=(const TUnpacker &) = delete;
+
+    TResult Feed(const QByteArray &in, QByteArray &out, qint64 limit)
+    {
+        if (!FReady)
+            return Damaged;
+        if (in.isEmpty())
+            return Fed;
+        FFed = true;
+        FZ.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        FZ.avail_in = uInt(in.size());
+        char buf[64 * 1024];
+        for (;;) {
+            if (FEnded) {
+                // Members may follow each other (RFC 1952).
+                if (inflateReset(&FZ) != Z_OK)
+                    return Damaged;
+                FEnded = false;
+            }
+            FZ.next_out = reinterpret_cast<Bytef *>(buf);
+            FZ.avail_out = sizeof buf;
+            const int rc = inflate(&FZ, Z_NO_FLUSH);
+            out.append(buf, qsizetype(sizeof buf - FZ.avail_out));
+            if (out.size() > limit)
+                return TooLarge;
+            if (rc == Z_STREAM_END) {
+                FEnded = true;
+                if (FZ.avail_in == 0)
+                    return Fed;
+            } else if (rc == Z_OK) {
+                if (FZ.avail_in == 0 && FZ.avail_out != 0)
+                    return Fed;
+            } else if (rc == Z_BUF_ERROR) {
+                return Fed; // waits for more input
+            } else {
+                return Damaged;
+            }
+        }
+    }
+    // Every stream begun has ended (an empty body is whole too).
+    bool Whole() const { return FReady && (!FFed || FEnded); }
+
+private:
+    z_stream FZ{};
+    bool FReady = false;
+    bool FFed = false;
+    bool FEnded = false;
+};
+
+// The answer's packing: 0 none, 1 gzip or deflate, -1 one this client cannot unpack.
+int Packing(const QByteArray &contentEncoding)
+{
+    const QByteArray e = contentEncoding.trimmed().toLower();
+    if (e.isEmpty() || e == "identity")
+        return 0;
+    if (e == "gzip" || e == "x-gzip" || e == "deflate")
+        return 1;
+    return -1;
+}
 
 THttpResponse CancelledResponse()
 {
@@ -84,8 +163,14 @@ QNetworkRequest THttpClient::MakeRequest(const QUrl &url, const THttpHeaders &he
     // caller's headers (a token) to whatever host the server names.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    for (const auto &h : headers)
+    bool acceptEncoding = false;
+    for (const auto &h : headers) {
         req.setRawHeader(h.first, h.second);
+        acceptEncoding = acceptEncoding || h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
+    }
+    // Said here so that Qt Network passes packed bodies through unread: Wait unpacks them.
+    if (!acceptEncoding)
+        req.setRawHeader("Accept-Encoding", "gzip, deflate");
     return req;
 }
 
@@ -360,15 +445,55 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
         if (length.isValid() && length.toLongLong() > maxBodyBytes)
             overLimit(bodyTooLarge);
     });
-    // The body is taken as it comes, so that the limit holds before it is all in memory.
+    // The body is taken as it comes, so that the limit holds before it is all in memory;
+    // a packed body is unpacked on the way, and the limit holds for what it unpacks to.
+    std::unique_ptr<TUnpacker> unpacker;
+    bool packingKnown = false;
+    qint64 rawBytes = 0;
+    QString bodyFault; // set when the body cannot be taken
+    bool bodyTooBig = false;
+    auto take = [&]() -> bool {
+        if (!packingKnown) {
+            packingKnown = true;
+            const QByteArray encoding = reply->rawHeader("Content-Encoding");
+            const int packing = Packing(encoding);
+            if (packing < 0) {
+                bodyFault = QStringLiteral("Ответ сервера %1 сжат неизвестным способом (%2)")
+                                .arg(host, QString::fromLatin1(encoding.left(40)));
+                return false;
+            }
+            if (packing > 0)
+                unpacker = std::make_unique<TUnpacker>();
+        }
+        if (!unpacker) {
+            body += reply->read(maxBodyBytes - body.size() + 1);
+            bodyTooBig = body.size() > maxBodyBytes;
+            return !bodyTooBig;
+        }
+        const QByteArray raw = reply->read(std::min<qint64>(ReadBufferBytes, maxBodyBytes - rawBytes + 1));
+        rawBytes += raw.size();
+        switch (rawBytes > maxBodyBytes ? TUnpacker::TooLarge : unpacker->Feed(raw, body, maxBodyBytes)) {
+        case TUnpacker::Fed: return true;
+        case TUnpacker::TooLarge: bodyTooBig = true; return false;
+        case TUnpacker::Damaged:
+            bodyFault = QStringLiteral("Сжатый ответ сервера %1 поврежден").arg(host);
+            return false;
+        }
+        return false;
+    };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         connectTimer.stop();
         responseTimer.stop();
         if (pastDeadline() || !failText.isEmpty())
             return;
-        body += reply->read(maxBodyBytes - body.size() + 1);
-        if (body.size() > maxBodyBytes)
-            overLimit(bodyTooLarge);
+        while (reply->bytesAvailable() > 0 && failText.isEmpty()) {
+            if (!take()) {
+                if (bodyTooBig)
+                    overLimit(bodyTooLarge);
+                else
+                    fail(bodyFault);
+            }
+        }
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&] { pastDeadline(); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -399,12 +524,20 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
                !(r.error > QNetworkReply::NoError && r.error < QNetworkReply::ContentAccessDenied)) {
         // An HTTP answer, even 404 or 500: the transport worked. (Network and proxy
         // errors after the headers mean a cut-off body, which is no answer.)
-        body += reply->read(maxBodyBytes - body.size() + 1);
-        if (body.size() > maxBodyBytes) {
+        bool taken = true;
+        while (taken && (reply->bytesAvailable() > 0 || !packingKnown))
+            taken = take();
+        if (taken && unpacker && !unpacker->Whole())
+            bodyFault = QStringLiteral("Сжатый ответ сервера %1 оборван").arg(host);
+        if (bodyTooBig) {
             r.status = status.toInt();
             r.tooLarge = true;
             r.error = QNetworkReply::UnknownContentError;
             r.errorText = bodyTooLarge;
+        } else if (!bodyFault.isEmpty()) {
+            r.status = status.toInt();
+            r.error = QNetworkReply::UnknownContentError;
+            r.errorText = bodyFault;
         } else {
             r.transportOk = true;
             r.status = status.toInt();

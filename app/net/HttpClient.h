@@ -5,7 +5,9 @@
 // Headers belong to each request; nothing is kept on the client between requests.
 // Redirects carry those headers only to the same host and port, and never lead from
 // https to http. The total time-out holds for the whole exchange, redirects included,
-// however the bytes arrive; body and headers have size limits.
+// however the bytes arrive; body and headers have size limits. A gzip or deflate body is
+// unpacked here: the body limit holds for what it unpacks to, and a packed body that is
+// cut or damaged is an error, never a shorter answer.
 
 #include <QByteArray>
 #include <QList>

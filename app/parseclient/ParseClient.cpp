@@ -1,7 +1,9 @@
 #include "ParseClient.h"
 
+#include "core/BoundedJson.h"
 #include "net/HttpClient.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -14,6 +16,11 @@ namespace tv {
 namespace {
 
 using nlohmann::json;
+
+// A statement is a few levels deep; tens of thousands of rows at most.
+constexpr TJsonLimits kReplyLimits{16, 200'000};
+// The service's own words are shown as they are, up to a length a message can hold.
+constexpr int kMaxServiceText = 1000;
 
 // Thrown inside the reader; ends up as the reply's problem.
 struct TShapeError
@@ -36,9 +43,29 @@ QString Item(const QString &array, std::size_t index)
     throw TShapeError{QStringLiteral("Поле %1 в ответе сервиса имеет неверный тип").arg(path)};
 }
 
+QString Bounded(const QString &text)
+{
+    return text.size() <= kMaxServiceText ? text : text.left(kMaxServiceText) + QStringLiteral("…");
+}
+
 [[noreturn]] void Unconvertible(const QString &what, const QString &value, const QString &path)
 {
-    throw TShapeError{QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса").arg(what, value, path)};
+    throw TShapeError{QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса")
+                          .arg(what, ReceivedExcerpt(value), path)};
+}
+
+[[noreturn]] void Missing(const QString &what, const QString &path)
+{
+    throw TShapeError{QStringLiteral("В поле %1 ответа сервиса нет %2").arg(path, what)};
+}
+
+// A JSON string's content as text. Zero characters, which no statement holds, are
+// dropped: they would cut the text short wherever it goes next.
+QString StringText(const json &v)
+{
+    QString text = QString::fromStdString(v.get_ref<const std::string &>());
+    text.remove(QChar(0));
+    return text;
 }
 
 // The literal text of a JSON number, read by value ("1234.5", "-7").
@@ -55,7 +82,7 @@ std::optional<QString> TextMember(const json &obj, const char *name, const QStri
     if (it == obj.end() || it->is_null())
         return std::nullopt;
     if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
+        return StringText(*it);
     if (it->is_number())
         return NumberText(*it);
     WrongType(Path(parent, name));
@@ -69,12 +96,18 @@ std::optional<QDate> DateMember(const json &obj, const char *name, const QString
         return std::nullopt;
     if (!it->is_string())
         WrongType(Path(parent, name));
-    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+    const QString text = StringText(*it).trimmed();
     QString day = text;
-    // A time after an ISO date ("2024-01-31T00:00:00") is dropped.
+    // A time after an ISO date ("2024-01-31T00:00:00") is dropped once it is seen to be
+    // a time: "2024-01-31T99:99" is no date.
     if (day.size() > 10 && day.at(4) == QLatin1Char('-') &&
-        (day.at(10) == QLatin1Char('T') || day.at(10) == QLatin1Char(' ')))
+        (day.at(10) == QLatin1Char('T') || day.at(10) == QLatin1Char(' '))) {
+        QString iso = day;
+        iso[10] = QLatin1Char('T');
+        if (!QDateTime::fromString(iso, Qt::ISODateWithMs).isValid())
+            Unconvertible(QStringLiteral("дату"), text, Path(parent, name));
         day.truncate(10);
+    }
     for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(day, QLatin1String(format));
         if (d.isValid())
@@ -90,7 +123,7 @@ std::optional<Money> MoneyMember(const json &obj, const char *name, const QStrin
         return std::nullopt;
     QString text;
     if (it->is_string())
-        text = QString::fromStdString(it->get<std::string>()).trimmed();
+        text = StringText(*it).trimmed();
     else if (it->is_number())
         text = NumberText(*it);
     else
@@ -136,6 +169,11 @@ TParseData ReadData(const json &data)
         TParseDebt debt;
         debt.start = DateMember(e, "start", p);
         debt.amount = MoneyMember(e, "amount", p);
+        // An accrual without its date or its sum cannot enter a calculation.
+        if (!debt.start)
+            Missing(QStringLiteral("даты начисления (start)"), p);
+        if (!debt.amount)
+            Missing(QStringLiteral("суммы начисления (amount)"), p);
         debt.part = TextMember(e, "part", p).value_or(QString()).trimmed();
         d.debts.push_back(std::move(debt));
     }
@@ -167,21 +205,35 @@ QString WithHttpStatus(QString text, int status)
     return text;
 }
 
-// The token never leaves in a text, even when a server echoes it back.
+// The token never leaves in a text, whatever its length, even when a server echoes it back.
 QString Scrub(QString text, const QString &token)
 {
-    if (token.size() >= 8)
+    if (!token.isEmpty())
         text.replace(token, QStringLiteral("***"));
     return text;
 }
 
+void Scrub(std::optional<QString> &text, const QString &token)
+{
+    if (text)
+        text = Scrub(*text, token);
+}
+
+// Every text of the reply, the data's too: a caller may show any of them.
 void ScrubReply(TParseReply &r, const QString &token)
 {
-    if (r.message)
-        r.message = Scrub(*r.message, token);
-    if (r.code)
-        r.code = Scrub(*r.code, token);
+    if (r.status != QLatin1String("ok"))
+        r.status = Scrub(r.status, token);
+    Scrub(r.message, token);
+    Scrub(r.code, token);
     r.problem = Scrub(r.problem, token);
+    if (r.data) {
+        for (std::optional<QString> *text :
+             {&r.data->organization, &r.data->person, &r.data->period, &r.data->address, &r.data->startBalance})
+            Scrub(*text, token);
+        for (TParseDebt &d : r.data->debts)
+            d.part = Scrub(d.part, token);
+    }
 }
 
 // https anywhere; plain http only on this machine, where nobody can listen in.
@@ -224,6 +276,16 @@ EParseServiceError::EParseServiceError(TKind kind, const QString &text)
     : std::runtime_error(text.toStdString()), FKind(kind), FText(text)
 {}
 
+QString ReceivedExcerpt(const QString &value)
+{
+    std::string text = JsonExcerpt(json(value.toStdString()));
+    if (!text.empty() && text.front() == '"')
+        text.erase(0, 1);
+    if (!text.empty() && text.back() == '"')
+        text.pop_back();
+    return QString::fromStdString(text);
+}
+
 QString ParseServiceNotConfiguredText()
 {
     return QStringLiteral("Адрес сервиса или ключ доступа не заданы в настройках");
@@ -233,8 +295,15 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
 {
     TParseReply r;
     r.httpStatus = httpStatus;
-    const json root = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (root.is_discarded()) {
+    json root;
+    try {
+        root = ParseJsonBounded(std::string_view(body.constData(), std::size_t(body.size())), kReplyLimits);
+    } catch (const JsonLimitError &e) {
+        r.problem =
+            WithHttpStatus(QStringLiteral("Ответ сервиса не принят: ") + QString::fromUtf8(e.what()), httpStatus);
+        return r;
+    } catch (const json::exception &) {
+        // The parser's own text quotes the reply; ours says enough.
         r.problem = WithHttpStatus(QStringLiteral("Ответ сервиса не является JSON"), httpStatus);
         return r;
     }
@@ -247,7 +316,11 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
     for (auto [name, member] : {std::pair{"message", &r.message}, std::pair{"code", &r.code}}) {
         try {
             *member = TextMember(root, name, QString());
+            if (*member)
+                *member = Bounded(**member);
         } catch (const TShapeError &) {
+            // An object of details explains nothing the user could act on; the rest of
+            // the reply still says whether the file was read.
         }
     }
     const auto status = root.find("status");
@@ -260,7 +333,7 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
         r.problem = WithHttpStatus(text, httpStatus);
         return r;
     }
-    r.status = QString::fromStdString(status->get<std::string>());
+    r.status = Bounded(StringText(*status));
     if (r.status != QLatin1String("ok"))
         return r;
     try {
@@ -322,8 +395,9 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
 
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw EParseServiceError(EParseServiceError::FileUnreadable,
-                                 QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()));
+        throw EParseServiceError(
+            EParseServiceError::FileUnreadable,
+            Scrub(QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()), token));
     const QByteArray content = file.readAll();
     file.close();
 
@@ -344,7 +418,10 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
         throw EParseServiceError(EParseServiceError::Transport,
                                  Scrub(QStringLiteral("Сервис разбора документов недоступен\r\n") + why, token));
     }
-    TParseReply reply = ReadParseReply(response.body, response.status);
+    // Masked before reading too, so that no excerpt of a received value shows a piece of it.
+    QByteArray body = response.body;
+    body.replace(token.toLatin1(), QByteArrayLiteral("***"));
+    TParseReply reply = ReadParseReply(body, response.status);
     ScrubReply(reply, token);
     return reply;
 }

@@ -100,6 +100,9 @@ private:
     QString FText;
 };
 
+// A received text as a message may quote it: short, on one line, without quotes.
+QString ReceivedExcerpt(const QString &value);
+
 // «Адрес сервиса или ключ доступа не заданы в настройках»
 QString ParseServiceNotConfiguredText();
 

@@ -65,7 +65,7 @@ public:
                     fileContent = f.content;
                 }
             }
-            if (auth != std::string("Bearer ") + kParseToken) {
+            if (auth != "Bearer " + Token()) {
                 res.status = 401;
                 res.set_content(kReply401, "application/json");
                 return;
@@ -88,10 +88,14 @@ public:
                 res.status = 401;
                 res.set_content(kReply401, "application/json");
                 break;
-            case Stall:
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            case Stall: {
+                // Until the time is up or the server goes away.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stallMs.load());
+                while (!stopping && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 res.set_content(kReplyEmpty, "application/json");
                 break;
+            }
             case RedirectAway:
                 res.status = 307;
                 res.set_header("Location", redirectTo);
@@ -102,8 +106,7 @@ public:
                 break;
             }
             case EchoToken:
-                res.set_content(std::string(R"({"status":"error","message":"bad token )") + kParseToken + R"("})",
-                                "application/json");
+                res.set_content(R"({"status":"error","message":"bad token )" + Token() + R"("})", "application/json");
                 break;
             }
         });
@@ -114,11 +117,18 @@ public:
     }
     ~ParseTestServer()
     {
+        stopping = true;
         svr.stop();
         thread.join();
     }
     ParseTestServer(const ParseTestServer &) = delete;
     ParseTestServer &operator=(const ParseTestServer &) = delete;
+
+    std::string Token()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return token;
+    }
 
     // The base address of the service (the client appends the path).
     QString BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
@@ -127,11 +137,14 @@ public:
     int port = 0;
     std::thread thread;
     std::atomic<Scenario> scenario{TwoDebts};
+    std::atomic<int> stallMs{1500}; // how long Stall keeps the answer back
+    std::atomic<bool> stopping{false};
     std::mutex mutex;
     int requests = 0;
     std::string auth, fileName, fileContent;
-    std::string redirectTo;  // where RedirectAway sends the client
-    std::string customReply; // what Custom answers
+    std::string redirectTo;          // where RedirectAway sends the client
+    std::string customReply;         // what Custom answers
+    std::string token = kParseToken; // the token the service takes
     bool hasFile = false;
     std::size_t fileCount = 0;
 };

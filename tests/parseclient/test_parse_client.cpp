@@ -90,14 +90,49 @@ TEST(ParseReplyTest, UnsoundRepliesAreFailuresThatSayWhy)
         {R"({"status":"ok","data":{"debts":{},"payments":[]}})", 200, "data.debts в ответе"},
         {R"({"status":"ok","data":{"debts":[1],"payments":[]}})", 200, "data.debts[0] в ответе"},
         {R"({"status":"ok","data":{"debts":[{"amount":true}],"payments":[]}})", 200, "data.debts[0].amount"},
-        {R"({"status":"ok","data":{"debts":[{},{"start":20240101}],"payments":[]}})", 200, "data.debts[1].start"},
-        {R"({"status":"ok","data":{"debts":[{"part":["1/2"]}],"payments":[]}})", 200, "data.debts[0].part"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1},{"start":20240101}],"payments":[]}})", 200,
+         "data.debts[1].start"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1,"part":["1/2"]}],"payments":[]}})", 200,
+         "data.debts[0].part"},
+        // an accrual without its date or its sum
+        {R"({"status":"ok","data":{"debts":[{}],"payments":[]}})", 200, "data.debts[0] ответа сервиса нет даты"},
+        {R"({"status":"ok","data":{"debts":[{"amount":7,"part":"1/2"}],"payments":[]}})", 200,
+         "data.debts[0] ответа сервиса нет даты начисления (start)"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1},{"start":"1.2.2024","amount":null}],
+            "payments":[]}})",
+         200, "data.debts[1] ответа сервиса нет суммы начисления (amount)"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024"}],"payments":[]}})", 200, "нет суммы начисления"},
+        // amounts beyond what a sum holds are refused, never wrapped
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":18446744073709551615}],"payments":[]}})", 200,
+         "сумму «18446744073709551615» в поле data.debts[0].amount"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":-9223372036854775808}],"payments":[]}})", 200,
+         "сумму «-9223372036854775808»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":"922337203685478"}],"payments":[]}})", 200,
+         "сумму «922337203685478»"},
+        {R"({"status":"ok","data":{"debts":[],"payments":[{"amount":18446744073709551615}]}})", 200,
+         "data.payments[0].amount"},
+        // too deep for a statement
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":1,"part":[[[[[[[[[[[[[[["x"]]]]]]]]]]]]]]]}],
+            "payments":[]}})",
+         200, "Ответ сервиса не принят: Данные вложены глубже допустимого"},
         {R"({"status":"ok","data":{"organization":{"name":"x"},"debts":[],"payments":[]}})", 200, "data.organization"},
         {R"({"status":"ok","data":{"debts":[],"payments":[{"payment_date":"1.1.2024","amount":[]}]}})", 200,
          "data.payments[0].amount"},
         // values that do not convert
         {R"({"status":"ok","data":{"debts":[{"start":"31.02.2024"}],"payments":[]}})", 200,
          "дату «31.02.2024» в поле data.debts[0].start"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31T99:99","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31T99:99» в поле data.debts[0].start"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31 25:00","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31 25:00»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31T10:61:00","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31T10:61:00»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-02-30T00:00:00","amount":1}],"payments":[]}})", 200,
+         "дату «2024-02-30T00:00:00»"},
+        {R"({"status":"ok","data":{"debts":[{"start":"2024-01-31Tпозже","amount":1}],"payments":[]}})", 200,
+         "дату «2024-01-31Tпозже»"},
+        {R"({"status":"ok","data":{"debts":[],"payments":[{"payment_date":"2024-01-31T99:99"}]}})", 200,
+         "data.payments[0].payment_date"},
         {R"({"status":"ok","data":{"debts":[{"amount":"12,34,5"}],"payments":[]}})", 200,
          "сумму «12,34,5» в поле data.debts[0].amount"},
         {R"({"status":"ok","data":{"debts":[],"payments":[{"amount":1e300}]}})", 200, "data.payments[0].amount"},
@@ -126,6 +161,66 @@ TEST(ParseReplyTest, StatusIsComparedExactly)
     }
 }
 
+TEST(ParseReplyTest, HugeRepliesAreRefusedWithAMessage)
+{
+    // 10 million empty accruals in 30 MB: refused long before they are all built.
+    std::string body = R"({"status":"ok","data":{"payments":[],"debts":[)";
+    body.reserve(30 * 1024 * 1024 + 64);
+    for (int i = 0; i < 10'000'000; ++i)
+        body += i == 0 ? "{}" : ",{}";
+    body += "]}}";
+    ASSERT_GT(body.size(), 30'000'000u);
+    const TParseReply r = ReadParseReply(QByteArray::fromStdString(body), 200);
+    EXPECT_FALSE(r.Ok());
+    EXPECT_FALSE(r.data.has_value());
+    EXPECT_TRUE(r.problem.startsWith(Text("Ответ сервиса не принят: В данных больше значений, чем допустимо")))
+        << r.problem.toStdString();
+}
+
+TEST(ParseReplyTest, MessagesQuoteReceivedValuesShortly)
+{
+    const std::string longText(1'000'000, 'x');
+    struct Case
+    {
+        std::string body;
+        int maxChars; // of the failure text
+    };
+    const Case cases[] = {
+        {R"({"status":"ok","data":{"debts":[{"start":")" + longText + R"(","amount":1}],"payments":[]}})", 200},
+        {R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":")" + longText + R"("}],"payments":[]}})",
+         200},
+        {R"({"status":"error","message":")" + longText + R"(","code":")" + longText + R"("})", 2100},
+        {R"({"message":")" + longText + R"("})", 1100},
+    };
+    for (const Case &c : cases) {
+        const TParseReply r = ReadParseReply(QByteArray::fromStdString(c.body), 200);
+        EXPECT_FALSE(r.Ok());
+        const QString text = ParseFailureText(r);
+        EXPECT_FALSE(text.isEmpty()) << c.body.substr(0, 60);
+        EXPECT_LE(text.size(), c.maxChars) << text.left(200).toStdString();
+        EXPECT_LE(r.status.size(), 1001);
+    }
+}
+
+TEST(ParseReplyTest, ZeroCharactersAreDropped)
+{
+    const TParseReply r = Read(R"({"status":"ok","data":{"organization":"ООО\u0000 «УК»","person":"\u0000Иванов",
+        "period":"2024\u0000","address":"","startBalance":"1\u0000 000",
+        "debts":[{"start":"01.02.2024","amount":"10","part":"1/\u00002"}],"payments":[]}})");
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    const TParseData &d = *r.data;
+    EXPECT_EQ(d.organization, Text("ООО «УК»"));
+    EXPECT_EQ(d.person, Text("Иванов"));
+    EXPECT_EQ(d.period, Text("2024"));
+    EXPECT_EQ(d.startBalance, Text("1 000"));
+    ASSERT_EQ(d.debts.size(), 1u);
+    EXPECT_EQ(d.debts[0].part, Text("1/2"));
+
+    const TParseReply e = Read(R"({"status":"err\u0000or","message":"Плохой\u0000 файл","code":"E\u000042"})");
+    EXPECT_EQ(e.status, Text("error"));
+    EXPECT_EQ(ParseFailureText(e), Text("Плохой файл\r\nE42"));
+}
+
 TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
 {
     const TParseReply r = Read(R"({"status":"ok","data":{
@@ -134,7 +229,10 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
         "debts":[{"start":"01.02.2024","amount":"1 234,56","part":"1/2"},
                  {"start":"2024-03-01","amount":1500.1},
                  {"start":"2024-04-01T00:00:00","amount":"99.99","part":" 1/3 "},
-                 {"amount":7}],
+                 {"start":"05.05.2024","amount":7},
+                 {"start":"2024-06-01 10:30","amount":1},
+                 {"start":"2024-07-01T23:59:59.999Z","amount":1},
+                 {"start":"2024-08-01T00:00:00+03:00","amount":1}],
         "payments":[{"payment_date":"5.3.2024","amount":"0,01"},{"payment_date":"15.03.2024"}]}})");
     ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
     const TParseData &d = *r.data;
@@ -144,7 +242,7 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
     EXPECT_EQ(d.address, QString());
     EXPECT_EQ(d.startBalance, Text("-1234,5"));
 
-    ASSERT_EQ(d.debts.size(), 4u);
+    ASSERT_EQ(d.debts.size(), 7u);
     EXPECT_EQ(d.debts[0].start, QDate(2024, 2, 1));
     EXPECT_EQ(d.debts[0].amount, Money::fromKopecks(123456));
     EXPECT_EQ(d.debts[0].part, Text("1/2"));
@@ -154,8 +252,12 @@ TEST(ParseReplyTest, ValuesAreReadAsTextAndConverted)
     EXPECT_EQ(d.debts[2].start, QDate(2024, 4, 1));
     EXPECT_EQ(d.debts[2].amount, Money::fromKopecks(9999));
     EXPECT_EQ(d.debts[2].part, Text("1/3"));
-    EXPECT_FALSE(d.debts[3].start.has_value());
+    EXPECT_EQ(d.debts[3].start, QDate(2024, 5, 5));
     EXPECT_EQ(d.debts[3].amount, Money::fromRoubles(7));
+    // a time after an ISO date, when it is one, is dropped; the date stays as written
+    EXPECT_EQ(d.debts[4].start, QDate(2024, 6, 1));
+    EXPECT_EQ(d.debts[5].start, QDate(2024, 7, 1));
+    EXPECT_EQ(d.debts[6].start, QDate(2024, 8, 1));
 
     ASSERT_EQ(d.payments.size(), 2u);
     EXPECT_EQ(d.payments[0].paymentDate, QDate(2024, 3, 5));
@@ -256,12 +358,48 @@ TEST_F(ParseClientTest, RepliesOfTheService)
 
 TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
 {
-    ParseTestServer server;
-    server.scenario = ParseTestServer::EchoToken;
-    const TParseReply r = ParseDocumentFile(FFile, Service(server.BaseUrl()));
-    const QString text = ParseFailureText(r);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("bad token"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QString::fromLatin1(tvtest::kParseToken)));
+    // Whatever its length: a long token and a short one.
+    for (const std::string token : {std::string(tvtest::kParseToken), std::string("Ab3-x_7")}) {
+        ParseTestServer server;
+        server.token = token;
+        TParseService service = Service(server.BaseUrl());
+        service.token = QString::fromStdString(token);
+        const QString qtoken = service.token;
+
+        server.scenario = ParseTestServer::EchoToken;
+        TParseReply r = ParseDocumentFile(FFile, service);
+        EXPECT_EQ(ParseFailureText(r), QStringLiteral("bad token ***"));
+
+        // echoed in the status, the code, a value that does not convert, the header data
+        server.scenario = ParseTestServer::Custom;
+        const std::string replies[] = {
+            R"({"status":"T"})",
+            R"({"status":"error","code":"T"})",
+            R"({"message":"no T"})",
+            R"({"status":"ok","data":{"debts":[{"start":"T T","amount":1}],"payments":[]}})",
+            R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":"T"}],"payments":[]}})",
+            R"({"status":"ok","data":{"organization":"T","person":"T","period":"T","address":"T","startBalance":"T",
+                "debts":[{"start":"1.1.2024","amount":1,"part":"T"}],"payments":[]}})",
+        };
+        for (std::string reply : replies) {
+            for (std::size_t at; (at = reply.find('T')) != std::string::npos;)
+                reply.replace(at, 1, token);
+            server.customReply = reply;
+            r = ParseDocumentFile(FFile, service);
+            QStringList texts = {ParseFailureText(r), r.status, r.problem, r.message.value_or(QString()),
+                                 r.code.value_or(QString())};
+            if (r.data) {
+                const TParseData &d = *r.data;
+                for (const auto &t : {d.organization, d.person, d.period, d.address, d.startBalance})
+                    texts << t.value_or(QString());
+                for (const TParseDebt &debt : d.debts)
+                    texts << debt.part;
+            }
+            for (const QString &text : texts)
+                EXPECT_FALSE(text.contains(qtoken)) << token << ": " << text.toStdString();
+            EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("***"))) << reply;
+        }
+    }
 }
 
 TEST_F(ParseClientTest, RedirectToAnotherServerIsNotFollowed)

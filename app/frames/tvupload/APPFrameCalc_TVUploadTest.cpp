@@ -1,17 +1,22 @@
 #include "APPFrameCalc_TVUploadTest.h"
 
+#include "core/CalcError.h"
 #include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
+#include "services/Texts.h"
 #include "shell/APPHelpers.h"
+#include "shell/BackgroundTask.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -50,11 +55,6 @@ TframeCalc_TVUploadTest::TServiceProvider &Provider()
     return provider;
 }
 
-QString MoneyText(Money m)
-{
-    return QString::fromStdString(m.format(2, Thousands::NoBreakSpace));
-}
-
 // The nearest folder that exists, so that a start folder deleted meanwhile still opens
 // somewhere sensible.
 QString ExistingFolder(QString path)
@@ -84,13 +84,6 @@ QStandardItem *Cell(const QString &text, Qt::Alignment align)
     item->setTextAlignment(align | Qt::AlignVCenter);
     return item;
 }
-
-// The wait cursor while the window waits for the service.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -152,6 +145,10 @@ void TframeCalc_TVUploadTest::BuildLayout()
 
     tree = new QTreeView(left);
     tree->setObjectName(QStringLiteral("tree"));
+    // Before the view's own handlers: scrolling meanwhile is the model's doing, not the user's.
+    for (auto about : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
+        connect(treeModel, about, this, [this] { FModelChanging = true; });
+    connect(treeModel, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { FModelChanging = true; });
     tree->setModel(treeModel);
     tree->setHeaderHidden(true);
     for (int c = 1; c < treeModel->columnCount(); ++c)
@@ -175,11 +172,30 @@ void TframeCalc_TVUploadTest::BuildLayout()
               FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
             return;
         QTimer::singleShot(100, this, [this] {
-            if (!FPendingScroll.isEmpty() && tree->currentIndex().isValid())
+            if (!FPendingScroll.isEmpty() && !FPointerInTree && tree->currentIndex().isValid())
                 tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtTop);
         });
     });
     connect(tree, &QTreeView::pressed, this, [this] { FPendingScroll.clear(); });
+    // Rows stay where they are while the user points at them: by pixels, so that the
+    // view can make up exactly for rows that appear or go above the pointer.
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->viewport()->setMouseTracking(true);
+    tree->viewport()->installEventFilter(this);
+    // After the view's own handlers; and once more when the view has laid out what it put off.
+    auto changed = [this] {
+        FModelChanging = false;
+        KeepRowUnderPointer();
+        QTimer::singleShot(0, this, [this] { KeepRowUnderPointer(); });
+    };
+    for (auto done : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(treeModel, done, this, changed);
+    connect(treeModel, &QAbstractItemModel::layoutChanged, this, changed);
+    // The user scrolls (wheel, keys) with the pointer resting: the row under it is the new one.
+    connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!FModelChanging && !FKeeping)
+            HoldRowUnderPointer();
+    });
 
     // ---- Right: the data page and the no-data page (no tabs) ----
     resPageControl = new QStackedWidget(splitter);
@@ -338,6 +354,49 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
                            [area] { area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum()); });
 }
 
+bool TframeCalc_TVUploadTest::eventFilter(QObject *watched, QEvent *event)
+{
+    if (tree && watched == tree->viewport()) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            FPointerInTree = true;
+            FPointer = static_cast<QEnterEvent *>(event)->position().toPoint();
+            FPendingScroll.clear(); // the user takes over: the view no longer scrolls by itself
+            HoldRowUnderPointer();
+            break;
+        case QEvent::MouseMove:
+            FPointerInTree = true;
+            FPointer = static_cast<QMouseEvent *>(event)->position().toPoint();
+            FPendingScroll.clear();
+            HoldRowUnderPointer();
+            break;
+        case QEvent::Leave:
+            FPointerInTree = false;
+            HoldRowUnderPointer();
+            break;
+        default: break;
+        }
+    }
+    return TCalcFrameBase::eventFilter(watched, event);
+}
+
+void TframeCalc_TVUploadTest::HoldRowUnderPointer()
+{
+    FHeldRow = FPointerInTree ? QPersistentModelIndex(tree->indexAt(FPointer)) : QPersistentModelIndex();
+    FHeldRowTop = FHeldRow.isValid() ? tree->visualRect(FHeldRow).top() : 0;
+}
+
+void TframeCalc_TVUploadTest::KeepRowUnderPointer()
+{
+    if (!FHeldRow.isValid() || FModelChanging)
+        return;
+    const QScopedValueRollback<bool> guard(FKeeping, true);
+    // visualRect lays out first whatever the view has put off.
+    const QRect now = tree->visualRect(FHeldRow);
+    if (now.isValid() && now.top() != FHeldRowTop)
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + now.top() - FHeldRowTop);
+}
+
 void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
 {
     if (!index.isValid())
@@ -351,14 +410,19 @@ void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
 
 void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
 {
-    for (QLabel *l : {lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
-        l->clear();
+    if (FParsing)
+        return;
+    const QScopedValueRollback<bool> guard(FParsing, true);
 
-    TParseReply reply;
+    std::optional<TParseReply> reply;
     try {
-        TWaitCursor wait;
-        reply = ParseDocumentFile(path, Provider() ? Provider()() : ParseServiceFromSettings());
+        // Settings are read here, on the window's thread; the work gets copies only.
+        const TParseService service = Provider() ? Provider()() : ParseServiceFromSettings();
+        reply = RunWithWait<TParseReply>(
+            this, QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(QFileInfo(path).fileName()),
+            [path, service] { return ParseDocumentFile(path, service); });
     } catch (const EParseServiceError &e) {
+        ClearReply();
         // Never a half-filled page: the no-data page says what happened.
         ShowFailure(e.Text());
         // Failures of the connection and the disk also get the application's error box;
@@ -367,18 +431,34 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
             ShowMsg(e.Text(), TMsgKind::Error);
         return;
     } catch (const std::exception &e) {
+        ClearReply();
         ShowFailure(ExceptionText(e));
         ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
+    // «Отмена»: the page stays as it was.
+    if (!reply)
+        return;
+    ClearReply();
+    ShowReply(*reply);
+}
 
+void TframeCalc_TVUploadTest::ClearReply()
+{
+    for (QLabel *l : {lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
+        l->clear();
+}
+
+void TframeCalc_TVUploadTest::ShowReply(const TParseReply &reply)
+{
     if (!reply.Ok()) {
         QString text = ParseFailureText(reply, lblError->text());
         // A failure the service does not explain still says that the file was not read.
         if (text.trimmed().isEmpty())
-            text = reply.status.isEmpty()
-                       ? QStringLiteral("Сервис не прочитал файл")
-                       : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)").arg(reply.status);
+            text =
+                reply.status.isEmpty()
+                    ? QStringLiteral("Сервис не прочитал файл")
+                    : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)").arg(ReceivedExcerpt(reply.status));
         ShowFailure(text);
         return;
     }
@@ -401,7 +481,7 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
         for (const TParseDebt &d : data.debts)
             if (d.amount)
                 total += *d.amount;
-    } catch (const std::exception &e) {
+    } catch (const CalcError &e) {
         ShowFailure(ExceptionText(e));
         return;
     }
@@ -418,7 +498,7 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
     mds->removeRows(0, mds->rowCount());
     for (const TParseDebt &d : data.debts) {
         QList<QStandardItem *> row;
-        row << Cell(d.start ? d.start->toString(QStringLiteral("dd.MM.yyyy")) : QString(), Qt::AlignHCenter);
+        row << Cell(d.start ? DateText(*d.start) : QString(), Qt::AlignHCenter);
         row << Cell(d.amount ? MoneyText(*d.amount) : QString(), Qt::AlignRight);
         row << Cell(d.part, Qt::AlignHCenter);
         mds->appendRow(row);

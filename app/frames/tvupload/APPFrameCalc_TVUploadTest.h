@@ -8,6 +8,9 @@
 #include "parseclient/ParseClient.h"
 #include "shell/APPFrameBase.h"
 
+#include <QPersistentModelIndex>
+#include <QPoint>
+
 #include <functional>
 
 class QFileSystemModel;
@@ -48,7 +51,8 @@ public:
 
     // A double click in the tree: sends the path when it is a spreadsheet file.
     void TreeDblClick(const QModelIndex &index);
-    // Sends the file to the service and shows the reply.
+    // Sends the file to the service behind the wait window and shows the reply; after
+    // «Отмена» the page stays as it was.
     void ParseAndShowFile(const QString &path);
 
     // ---- Left: the file tree ----
@@ -71,11 +75,25 @@ private:
     void BuildLayout();
     void RebuildBreadcrumb(const QString &folder);
     void OnCurrentChanged(const QModelIndex &index);
+    void ClearReply();
+    void ShowReply(const TParseReply &reply);
     void ShowFailure(const QString &text);
     void ShowData(const TParseData &data);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void HoldRowUnderPointer();
+    void KeepRowUnderPointer();
 
     QString FTreePath;
+    bool FParsing = false;  // a file is with the service
     QString FPendingScroll; // the folder to scroll to once it has loaded
+    // The row the pointer rests on and where it is on screen: folders loading or changing
+    // around it never move it away from the pointer.
+    bool FPointerInTree = false;
+    QPoint FPointer;
+    QPersistentModelIndex FHeldRow;
+    int FHeldRowTop = 0;
+    bool FModelChanging = false; // between a model's "about to" signal and its end
+    bool FKeeping = false;       // the view is being scrolled back to the held row
 };
 
 } // namespace tv::tvupload

@@ -12,12 +12,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -293,12 +299,29 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
 
     // a reply of the wrong shape is a failure, never a half-filled page
     server.customReply =
-        R"({"status":"ok","data":{"person":"Сидоров","debts":[{"amount":"10"},{"amount":{}}],"payments":[]}})";
+        R"({"status":"ok","data":{"person":"Сидоров","debts":[{"start":"01.01.2023","amount":"10"},
+            {"start":"01.02.2023","amount":{}}],"payments":[]}})";
     f->ParseAndShowFile(file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_EQ(f->lblError->text(), Text("Поле data.debts[1].amount в ответе сервиса имеет неверный тип"));
     EXPECT_TRUE(f->lblPerson->text().isEmpty());
     EXPECT_TRUE(FMessages.isEmpty());
+}
+
+TEST_F(UploadFrameTest, TotalBeyondRangeIsAFailureNotAPage)
+{
+    ParseTestServer server;
+    UseServer(server);
+    auto f = NewFrame();
+    // each sum fits, their total (1 800 000 000 000 000) does not
+    server.customReply = R"({"status":"ok","data":{"person":"Сидоров","debts":[
+        {"start":"01.01.2023","amount":"900000000000000"},{"start":"01.02.2023","amount":"900000000000000"}],
+        "payments":[]}})";
+    server.scenario = ParseTestServer::Custom;
+    f->ParseAndShowFile(WriteFile(QStringLiteral("a.xls")));
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
+    EXPECT_FALSE(f->lblError->text().isEmpty());
+    EXPECT_TRUE(f->lblPerson->text().isEmpty());
 }
 
 TEST_F(UploadFrameTest, StallEndsWithTheErrorBoxAndTheNoDataPage)
@@ -391,6 +414,191 @@ TEST_F(UploadFrameTest, StartFolderAndBreadcrumb)
     QDir(sub).removeRecursively();
     auto third = NewFrame();
     EXPECT_EQ(third->TreePath(), FDir.filePath(QStringLiteral("Выписки")));
+}
+
+TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
+{
+    ParseTestServer server;
+    UseServer(server);
+    const QString folder = FDir.filePath(QStringLiteral("Выписки"));
+    for (int i = 10; i < 40; ++i)
+        WriteFile(QStringLiteral("Выписки/m%1.xls").arg(i));
+    const QString target = WriteFile(QStringLiteral("Выписки/z.xls"), QByteArray("z bytes"));
+    // Rows below it too: at the very end of the tree there is no room to scroll into.
+    const QString below = FDir.filePath(QStringLiteral("Я"));
+    for (int i = 10; i < 70; ++i)
+        WriteFile(QStringLiteral("Я/%1.xls").arg(i));
+    auto f = NewFrame();
+    f->SetTreePath(folder);
+    const QModelIndex folderIndex = f->treeModel->index(folder);
+    f->tree->expand(f->treeModel->index(below));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return f->treeModel->rowCount(folderIndex) == 31 && f->treeModel->rowCount(f->treeModel->index(below)) == 60;
+    }));
+
+    // the pointer rests on z.xls (once in the tree, the view no longer scrolls by itself)
+    // (other folders of the path may still be loading meanwhile). The pointer moves
+    // through the window system, as the user's does.
+    QWindow *window = f->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto inWindow = [&](QPoint p) { return f->tree->viewport()->mapTo(f->window(), p); };
+    QTest::mouseMove(window, inWindow(QPoint(5, 5)));
+    QPoint at;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QModelIndex row = f->treeModel->index(target);
+        f->tree->scrollTo(row, QAbstractItemView::PositionAtCenter);
+        at = f->tree->visualRect(row).center();
+        QTest::mouseMove(window, inWindow(at));
+        return f->treeModel->filePath(f->tree->indexAt(at)) == target;
+    }));
+    const int scrolled = f->tree->verticalScrollBar()->value();
+
+    // files and a folder appear above it, and one goes away
+    for (int i = 0; i < 10; ++i)
+        WriteFile(QStringLiteral("Выписки/a%1.xls").arg(i));
+    QDir().mkpath(folder + QStringLiteral("/2024"));
+    QFile::remove(folder + QStringLiteral("/m10.xls"));
+    // sorted in: z.xls is the last of 41 rows, ten rows further down than before
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return f->treeModel->rowCount(folderIndex) == 41 && f->treeModel->index(target).row() == 40;
+    })) << f->treeModel->rowCount(folderIndex);
+    QCoreApplication::processEvents();
+    EXPECT_NE(f->tree->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(f->treeModel->filePath(f->tree->indexAt(at)), target);
+
+    // a double click where the pointer is opens the file the pointer is on
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow(at));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inWindow(at));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 1; }));
+    EXPECT_EQ(server.fileName, "z.xls");
+    EXPECT_EQ(server.fileContent, "z bytes");
+}
+
+// Presses «Отмена» of the wait window once it is up; true once pressed.
+class CancelPresser
+{
+public:
+    explicit CancelPresser(int afterMs = 0)
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, afterMs] {
+            auto *wait = QApplication::activeModalWidget();
+            if (!wait || wait->objectName() != QStringLiteral("formWaitCancel"))
+                return;
+            if (!FSeen.isValid())
+                FSeen.start();
+            if (FSeen.elapsed() < afterMs)
+                return;
+            if (auto *button = wait->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
+                FText = wait->findChild<QLabel *>(QStringLiteral("lbl_info"))->text();
+                FPressed.start();
+                FTimer.stop();
+                button->click();
+            }
+        });
+        FTimer.start();
+    }
+    bool Pressed() const { return FPressed.isValid(); }
+    qint64 SincePressed() const { return FPressed.elapsed(); }
+    QString Text() const { return FText; }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FSeen, FPressed;
+    QString FText;
+};
+
+TEST_F(UploadFrameTest, CancelEndsTheWaitAtOnceAndLeavesThePageAsItWas)
+{
+    ParseTestServer server;
+    UseServer(server, 60000);
+    auto f = NewFrame();
+    const QString file = WriteFile(QStringLiteral("Выписка март.xlsx"));
+    f->ParseAndShowFile(file);
+    ASSERT_EQ(f->resPageControl->currentWidget(), f->tsData);
+    const QStringList labels = Labels(*f);
+    const QStringList firstRow = Row(*f, 0);
+
+    // the service stalls; the window goes on (a timer fires) until «Отмена»
+    server.scenario = ParseTestServer::Stall;
+    server.stallMs = 30000;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    CancelPresser cancel(100);
+    f->ParseAndShowFile(file);
+    const qint64 afterCancel = cancel.SincePressed();
+    ASSERT_TRUE(cancel.Pressed());
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(cancel.Text(), Text("Разбор файла «Выписка март.xlsx» сервисом разбора документов…"));
+    // back long before the service would answer
+    EXPECT_LT(afterCancel, 1000);
+    std::printf("«Отмена» returned after %lld ms\n", static_cast<long long>(afterCancel));
+
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
+    EXPECT_EQ(Labels(*f), labels);
+    ASSERT_EQ(f->mds->rowCount(), 2);
+    EXPECT_EQ(Row(*f, 0), firstRow);
+    EXPECT_TRUE(FMessages.isEmpty());
+    EXPECT_EQ(server.requests, 2);
+}
+
+TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
+{
+    ParseTestServer server;
+    UseServer(server, 60000);
+    const QString folder = FDir.filePath(QStringLiteral("Выписки"));
+    const QString first = WriteFile(QStringLiteral("Выписки/a.xls"), QByteArray("a bytes"));
+    const QString second = WriteFile(QStringLiteral("Выписки/b.xls"), QByteArray("b bytes"));
+    auto f = NewFrame();
+    f->SetTreePath(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->treeModel->rowCount(f->treeModel->index(folder)) == 2; }));
+    QWindow *window = f->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto pointAt = [&](const QString &path) {
+        const QModelIndex row = f->treeModel->index(path);
+        f->tree->scrollTo(row);
+        return f->tree->viewport()->mapTo(f->window(), f->tree->visualRect(row).center());
+    };
+
+    server.scenario = ParseTestServer::Stall;
+    server.stallMs = 800;
+    // Double clicks on the other file, three times, while the wait window is up: the
+    // user's clicks, through the window system.
+    int clicksMade = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto *wait = QApplication::activeModalWidget();
+        if (!wait || clicksMade == 3)
+            return;
+        const QPoint at = pointAt(second);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        // and a call from code while one file is with the service returns at once
+        f->ParseAndShowFile(second);
+        ++clicksMade;
+    });
+    // the pointer on a.xls first (folders of the path may still be loading meanwhile)
+    QPoint at;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        at = pointAt(first);
+        QTest::mouseMove(window, at);
+        return f->treeModel->filePath(f->tree->indexAt(f->tree->viewport()->mapFrom(f->window(), at))) == first;
+    }));
+    clicker.start(20);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    clicker.stop();
+    EXPECT_EQ(clicksMade, 3);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.fileName, "a.xls");
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
+
+    // nothing comes later either
+    QTest::qWait(300);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.fileName, "a.xls");
 }
 
 } // namespace
