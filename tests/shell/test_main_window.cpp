@@ -457,6 +457,31 @@ TEST_F(MainWindowTest, ASilentProbeNeverHoldsTheWindow)
     EXPECT_TRUE(tv::NoInternet());
 }
 
+TEST_F(MainWindowTest, TheStatusBarAndCommandsFollowTheInternetStateAtOnce)
+{
+    TformMain &w = Window();
+    WaitForInternetAnswer();
+    w.AddCalcTab(5);
+    WaitForInternetAnswer();
+    ASSERT_TRUE(tv::NoInternet());
+    // A frame that turns its Run off while offline, as the network frames do.
+    int recomputed = 0;
+    QObject::connect(tv::InternetState(), &tv::TInternetState::changed, ActiveFrame(), [&](bool online) {
+        ++recomputed;
+        ActiveFrame()->SetCalcActionEnabled(cptRun, online);
+    });
+    for (const bool online : {true, false, true}) {
+        tv::InternetState()->Set(online);
+        // No event loop turn and no new probe needed.
+        EXPECT_EQ(w.StatusText(1),
+                  online ? QStringLiteral("Подключен к Интернет") : QStringLiteral("Без доступа к Интернету"));
+        EXPECT_EQ(w.actBig_Calc->isEnabled(), online);
+        EXPECT_FALSE(w.InternetCheckPending());
+    }
+    EXPECT_EQ(recomputed, 3);
+    tv::InternetState()->Set(false);
+}
+
 TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)
 {
     QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json"));
