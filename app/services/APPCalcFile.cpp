@@ -662,6 +662,7 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
             try {
                 guard->exec("ROLLBACK");
             } catch (const std::exception &) {
+                // The file is already replaced; closing the guard ends the lock all the same.
             }
         }
     } catch (const EAppError &) {

@@ -41,7 +41,6 @@ public:
     // The window can take requests now: the kept ones are emitted (after the current
     // event), later ones as they come.
     void SetReceiverReady(bool ready = true);
-    bool ReceiverReady() const { return FReady; }
 
     // $XDG_RUNTIME_DIR/TarventoRidazu.sock, or TarventoRidazu-<uid>.sock in the temporary folder.
     static QString DefaultSocketPath();

@@ -554,6 +554,15 @@ QWidget *TformMain::AddCalcTab(int kind)
     return added;
 }
 
+QWidget *TformMain::TabOfFile(const QString &canonicalPath) const
+{
+    for (int i = 1; !canonicalPath.isEmpty() && i < pgcCalcs->count(); ++i)
+        if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(pgcCalcs->widget(i))))
+            if (!base->FilePath().isEmpty() && QFileInfo(base->FilePath()).canonicalFilePath() == canonicalPath)
+                return pgcCalcs->widget(i);
+    return nullptr;
+}
+
 void TformMain::FocusFirstInput(QWidget *page)
 {
     if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(page)))
@@ -676,6 +685,11 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
     const QFileInfo fi(fileName);
     if (!fi.isFile())
         throw EAppError(QStringLiteral("Файл расчета не найден:\n%1").arg(fileName));
+    // A file already open: its tab, never a second tab bound to the same file.
+    if (QWidget *open = TabOfFile(fi.canonicalFilePath())) {
+        pgcCalcs->setCurrentWidget(open);
+        return open;
+    }
 
     std::optional<QString> guid;
     try {

@@ -149,9 +149,12 @@ TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
     TTestCalcFrame *f = CalcFrameOf(first);
     f->edName->setText(QStringLiteral("Сидоров"));
     f->chbLimit->setChecked(true);
+    // Another file with the same content: the one saved stays open in its own tab.
+    const QString draft = tv::AppDataPath + QStringLiteral("Расчеты/черновик.tvx");
     const QString path = tv::AppDataPath + QStringLiteral("Расчеты/Сидоров.tvx");
-    answers = {path};
+    answers = {draft};
     window->SaveAsActiveCalc();
+    ASSERT_TRUE(QFile::copy(draft, path));
 
     QWidget *page = window->OpenCalculation(path);
     ASSERT_NE(page, nullptr);
@@ -167,6 +170,31 @@ TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
               QStringLiteral("Тестовый расчет [ Сидоров.tvx ]"));
     EXPECT_FALSE(window->actSmall_Save->isEnabled()); // just loaded
     EXPECT_TRUE(window->actSmall_Calc->isEnabled());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FrameBaseMainTest, AFileAlreadyOpenShowsItsTabInsteadOfASecondOne)
+{
+    QWidget *first = window->AddCalcTab(5);
+    const QString path = tv::AppDataPath + QStringLiteral("Расчеты/Петров.tvx");
+    answers = {path};
+    window->SaveAsActiveCalc();
+    // Typed after saving: opening the file again must not load over it.
+    CalcFrameOf(first)->edName->setText(QStringLiteral("Петров"));
+    QWidget *other = window->AddCalcTab(5);
+    ASSERT_EQ(window->pgcCalcs->currentWidget(), other);
+
+    const QString link = dir.path() + QStringLiteral("/ссылка.tvx");
+    ASSERT_TRUE(QFile::link(path, link));
+    // The same file however it is named: as saved, through "..", through a link.
+    for (const QString &name : {path, tv::AppDataPath + QStringLiteral("Расчеты/../Расчеты/Петров.tvx"), link}) {
+        SCOPED_TRACE(name.toStdString());
+        window->pgcCalcs->setCurrentWidget(other);
+        EXPECT_EQ(window->OpenCalculation(name), first);
+        EXPECT_EQ(window->pgcCalcs->currentWidget(), first);
+        EXPECT_EQ(window->pgcCalcs->count(), 3);
+        EXPECT_EQ(CalcFrameOf(first)->edName->text(), QStringLiteral("Петров"));
+    }
     EXPECT_TRUE(shown.empty());
 }
 

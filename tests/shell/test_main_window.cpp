@@ -351,6 +351,41 @@ TEST(FrameRegistry, TheClassSaysItsKindAndWhetherItSavesFilesOnce)
     EXPECT_EQ(tv::FrameClassOf(0), nullptr);
 }
 
+TEST(FrameRegistry, ASecondClassForAKindIsRefusedAndKeepsTheFirst)
+{
+    ASSERT_TRUE(tv::RegisterFrameClass(4, QStringLiteral("TFirst"), [](QWidget *p) -> QWidget * {
+        return new TPlainFrame(p);
+    }));
+    EXPECT_FALSE(tv::RegisterFrameClass(4, QStringLiteral("TSecond"), [](QWidget *p) -> QWidget * {
+        return new TNotAFrame(p);
+    }));
+    ASSERT_NE(tv::FrameClassOf(4), nullptr);
+    EXPECT_EQ(tv::FrameClassOf(4)->className, QStringLiteral("TFirst"));
+    tv::UnregisterFrameClass(4);
+}
+
+class TSecondSaving : public TDummyFrame
+{
+public:
+    static constexpr int CalcKind = 4;
+    static constexpr bool SavesFiles = false;
+    explicit TSecondSaving(QWidget *parent) : TDummyFrame(parent, 4) {}
+};
+
+TEST(FrameRegistryDeathTest, ASecondFrameForAKindStopsTheProgramAtStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            tv::RegisterFrameClass(4, QStringLiteral("TFirst"), [](QWidget *p) -> QWidget * {
+                return new TPlainFrame(p);
+            });
+            tv::TFrameRegistrar<TSecondSaving> second("TSecondSaving");
+        },
+        "TSecondSaving: вид расчета 4 уже занят классом TFirst");
+    EXPECT_EQ(tv::FrameClassOf(4), nullptr);
+}
+
 TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
 {
     TformMain &w = Window();
@@ -521,6 +556,7 @@ TEST_F(MainWindowTest, AKindWithoutFrameOpensNothingAndChangesNothing)
 
 TEST_F(MainWindowTest, AClassWithoutTheFrameInterfaceIsRefused)
 {
+    tv::UnregisterFrameClass(3);
     tv::RegisterFrameClass(3, QStringLiteral("TNotAFrame"), [](QWidget *p) { return new TNotAFrame(p); });
     EXPECT_THROW(Window().AddCalcTab(3), EAppError);
     EXPECT_EQ(CalcTabCount(), 0);
@@ -653,9 +689,6 @@ TEST_F(MainWindowTest, OpeningAFileOfKindFiveLoadsItIntoANewTab)
     ASSERT_NE(ActiveFrame(), nullptr);
     EXPECT_EQ(ActiveFrame()->Kind, 5);
     EXPECT_EQ(ActiveFrame()->Loaded, QStringList{QFileInfo(file).absoluteFilePath()});
-    // The same file again: a second tab.
-    ASSERT_NE(Window().OpenCalculation(file), nullptr);
-    EXPECT_EQ(CalcTabCount(), 2);
     EXPECT_TRUE(messages.empty());
 }
 
