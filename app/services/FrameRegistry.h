@@ -71,8 +71,8 @@ struct TFrameRegistrar
             load = [](QWidget *w, const QString &file) { static_cast<T *>(w)->LoadFromFile(file); };
         }
         if (!RegisterFrameClass(
-                T::CalcKind, QString::fromLatin1(className),
-                [](QWidget *parent) -> QWidget * { return new T(parent); }, std::move(load)))
+                T::CalcKind, QString::fromLatin1(className), [](QWidget *parent) -> QWidget * { return new T(parent); },
+                std::move(load)))
             FailFrameRegistration(T::CalcKind, className);
     }
 };

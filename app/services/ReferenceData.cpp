@@ -1,5 +1,7 @@
 #include "services/ReferenceData.h"
 
+#include "services/FILEHelper.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -591,11 +593,12 @@ bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QSt
         return finish(false);
     };
 
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return giveUp(QStringLiteral("cannot read %1").arg(fileName));
-    const QByteArray bytes = f.readAll();
-    f.close();
+    // A plain file of register size only: a FIFO would hang the start, a device fill memory.
+    QString readError;
+    const std::optional<QByteArray> read = ReadRegularFile(fileName, kMaxReferenceFileBytes, &readError);
+    if (!read)
+        return giveUp(QStringLiteral("cannot read %1").arg(readError));
+    const QByteArray &bytes = *read;
 
     TJsonArrayData data;
     QString error;

@@ -353,12 +353,10 @@ TEST(FrameRegistry, TheClassSaysItsKindAndWhetherItSavesFilesOnce)
 
 TEST(FrameRegistry, ASecondClassForAKindIsRefusedAndKeepsTheFirst)
 {
-    ASSERT_TRUE(tv::RegisterFrameClass(4, QStringLiteral("TFirst"), [](QWidget *p) -> QWidget * {
-        return new TPlainFrame(p);
-    }));
-    EXPECT_FALSE(tv::RegisterFrameClass(4, QStringLiteral("TSecond"), [](QWidget *p) -> QWidget * {
-        return new TNotAFrame(p);
-    }));
+    ASSERT_TRUE(tv::RegisterFrameClass(4, QStringLiteral("TFirst"),
+                                       [](QWidget *p) -> QWidget * { return new TPlainFrame(p); }));
+    EXPECT_FALSE(tv::RegisterFrameClass(4, QStringLiteral("TSecond"),
+                                        [](QWidget *p) -> QWidget * { return new TNotAFrame(p); }));
     ASSERT_NE(tv::FrameClassOf(4), nullptr);
     EXPECT_EQ(tv::FrameClassOf(4)->className, QStringLiteral("TFirst"));
     tv::UnregisterFrameClass(4);
@@ -377,9 +375,8 @@ TEST(FrameRegistryDeathTest, ASecondFrameForAKindStopsTheProgramAtStartUp)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            tv::RegisterFrameClass(4, QStringLiteral("TFirst"), [](QWidget *p) -> QWidget * {
-                return new TPlainFrame(p);
-            });
+            tv::RegisterFrameClass(4, QStringLiteral("TFirst"),
+                                   [](QWidget *p) -> QWidget * { return new TPlainFrame(p); });
             tv::TFrameRegistrar<TSecondSaving> second("TSecondSaving");
         },
         "TSecondSaving: вид расчета 4 уже занят классом TFirst");
