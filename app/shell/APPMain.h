@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QStatusBar;
 class QTabWidget;
@@ -153,12 +154,14 @@ public:
 protected:
     // Closing the window asks about every calculation with unsaved changes first.
     void closeEvent(QCloseEvent *event) override;
-    // The window's command keys win over the text fields' own bindings (a line edit
-    // takes Ctrl+W for itself under X11).
+    // Every command key of the window wins over the fields' own bindings (a line edit
+    // takes Ctrl+W for itself under X11), wherever the focus is in the window.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static bool HasBig(int op) { return op >= 1 && op <= 6; }
+    // A key that one of the window's commands has as its shortcut.
+    bool IsCommandKey(const QKeyEvent &key) const;
     void CreateActions();
     void CreateRibbon();
     void CreateStatusBar();

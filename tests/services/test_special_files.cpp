@@ -70,8 +70,9 @@ TEST_F(SpecialFilesTest, OnlyRegularFilesWithinTheBoundAreRead)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.kind);
-        const QString path = c.kind == std::string("missing") ? Path(QStringLiteral("нет"))
-                                                              : Make(QString::fromLatin1(c.kind), QStringLiteral("файл"));
+        const QString path = c.kind == std::string("missing")
+                                 ? Path(QStringLiteral("нет"))
+                                 : Make(QString::fromLatin1(c.kind), QStringLiteral("файл"));
         QString error;
         std::optional<QByteArray> bytes;
         const std::int64_t growth = tvtest::PeakGrowthDuring([&] { bytes = ReadRegularFile(path, 1000, &error); });

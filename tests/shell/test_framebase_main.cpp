@@ -8,6 +8,8 @@
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
 #include "services/FrameRegistry.h"
+#include "shell/APPACControls.h"
+#include "shell/TNullDateEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,12 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace tv;
@@ -196,6 +200,75 @@ TEST_F(FrameBaseMainTest, AFileAlreadyOpenShowsItsTabInsteadOfASecondOne)
         EXPECT_EQ(CalcFrameOf(first)->edName->text(), QStringLiteral("Петров"));
     }
     EXPECT_TRUE(shown.empty());
+}
+
+namespace {
+QWidget *Shown(QWidget *w)
+{
+    w->show();
+    return w;
+}
+} // namespace
+
+TEST_F(FrameBaseMainTest, CommandKeysWorkWhereverTheFocusIsInTheFrame)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct TInput
+    {
+        const char *name;
+        std::function<QWidget *(TTestCalcFrame *)> widget;
+    };
+    const TInput inputs[] = {
+        {"line edit", [](TTestCalcFrame *f) -> QWidget * { return f->edName; }},
+        {"spin box", [](TTestCalcFrame *f) -> QWidget * { return f->edSum; }},
+        {"combo box", [](TTestCalcFrame *f) -> QWidget * { return f->cbMode; }},
+        {"date edit", [](TTestCalcFrame *f) -> QWidget * { return f->dtStart; }},
+        {"document view", [](TTestCalcFrame *f) -> QWidget * { return f->DocumentView(); }},
+        // What the frames use besides: the look-up edit, the empty-able date, a memo.
+        {"look-up edit", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TEdit(f)); }},
+        {"empty-able date", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TNullDateEdit(f)); }},
+        {"memo", [](TTestCalcFrame *f) -> QWidget * { return Shown(new QPlainTextEdit(f)); }},
+    };
+    for (const TInput &input : inputs) {
+        SCOPED_TRACE(input.name);
+        QWidget *page = window->AddCalcTab(5);
+        TTestCalcFrame *f = CalcFrameOf(page);
+        QWidget *w = input.widget(f);
+        w->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        QWidget *target = QApplication::focusWidget();
+
+        // F9: Run (the template is missing, which Run says).
+        shown.clear();
+        QTest::keyClick(target, Qt::Key_F9);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], QStringLiteral("Сообщение: Шаблон \"tplTestCalc.rtf\" не найден."));
+
+        // Ctrl+S: a calculation without a file asks where to save it.
+        f->edName->setText(QStringLiteral("Ключ"));
+        w->setFocus(Qt::OtherFocusReason);
+        const QString path = tv::AppDataPath + QStringLiteral("Расчеты/ключ.tvx");
+        QFile::remove(path);
+        answers = {path};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+
+        // Ctrl+W: the close path runs; with a change unsaved it asks first.
+        f->edName->setText(QStringLiteral("Ключ 2"));
+        w->setFocus(Qt::OtherFocusReason);
+        shown.clear();
+        answer = QMessageBox::No;
+        const QPointer<QWidget> closing(page);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(closing.isNull());
+        EXPECT_EQ(window->pgcCalcs->count(), 1);
+        answer = QMessageBox::Ok;
+    }
 }
 
 TEST_F(FrameBaseMainTest, TheCloseButtonFreesTheTabAndPicksTheNextPage)

@@ -514,6 +514,38 @@ TEST_F(MainWindowTest, TheStatusBarAndCommandsFollowTheInternetStateAtOnce)
     tv::InternetState()->Set(false);
 }
 
+TEST_F(MainWindowTest, TheTemplateFolderCommandSaysWhereTheFolderIsWhenNothingOpensIt)
+{
+    // The offscreen platform has no program that opens folders.
+    const QString folder = tv::AppDataPath + QStringLiteral("Шаблоны");
+    struct TCase
+    {
+        bool folderThere;
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    const TCase cases[] = {
+        {true, QMessageBox::Information,
+         QStringLiteral("Не удалось открыть каталог с шаблонами: не найдена программа для просмотра папок. Шаблоны "
+                        "находятся в каталоге:\n") +
+             folder},
+        {false, QMessageBox::Warning, QStringLiteral("Каталог с шаблонами не найден:\n") + folder},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.folderThere);
+        if (c.folderThere)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        else
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        messages.clear();
+        Window().actOpenTemplateFolder->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, c.icon);
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Тарвенто Zozaro"));
+        EXPECT_EQ(messages[0].text, c.text);
+    }
+}
+
 TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)
 {
     QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json"));
