@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -208,6 +209,24 @@ QWidget *Shown(QWidget *w)
     w->show();
     return w;
 }
+
+// A field that claims every key for itself, as line edits do with their own bindings
+// (Ctrl+W, Ctrl+U under X11) and as some custom edits do with all keys.
+class TGreedyEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+};
 } // namespace
 
 TEST_F(FrameBaseMainTest, CommandKeysWorkWhereverTheFocusIsInTheFrame)
@@ -230,6 +249,7 @@ TEST_F(FrameBaseMainTest, CommandKeysWorkWhereverTheFocusIsInTheFrame)
         {"look-up edit", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TEdit(f)); }},
         {"empty-able date", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TNullDateEdit(f)); }},
         {"memo", [](TTestCalcFrame *f) -> QWidget * { return Shown(new QPlainTextEdit(f)); }},
+        {"a field that claims every key", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TGreedyEdit(f)); }},
     };
     for (const TInput &input : inputs) {
         SCOPED_TRACE(input.name);
