@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -139,12 +142,57 @@ TEST_F(BackgroundTaskTest, TheWaitWindowKeepsTheLoopRunningAndCancelEndsAStalled
     EXPECT_LT(cancelMs, 100);
     EXPECT_GE(ticks, 5); // the window's own timers ran during the wait
     EXPECT_EQ(shownText, QStringLiteral("Получение ключевой ставки ЦБ РФ…"));
-    // The request itself ended as cancelled, not by its time-out.
+    // The request itself ended as cancelled, at once, not by its time-out.
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const qint64 requestEndMs = sinceCancel.elapsed();
+    std::printf("[ figures ] «Отмена» to the request's end: at most %lld ms\n", static_cast<long long>(requestEndMs));
+    EXPECT_LT(requestEndMs, 100);
     const THttpResponse r = answered.get();
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.transportOk);
     EXPECT_FALSE(r.timedOut);
+}
+
+TEST_F(BackgroundTaskTest, NothingClickedOrTypedDuringTheWaitIsTakenOrReplayed)
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Выполнить"), &window);
+    auto *edit = new QLineEdit(&window);
+    edit->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    bool tried = false;
+    // Through the window system, as the user's clicks and keys come.
+    QWindow *handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint onButton = button->geometry().center();
+    QTimer::singleShot(100, [&] {
+        tried = QApplication::activeModalWidget() != nullptr;
+        QTest::mouseClick(handle, Qt::LeftButton, {}, onButton);
+        for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
+            QTest::keyClick(handle, k);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, onButton);
+    });
+    const std::optional<int> result = RunWithWait<int>(&window, QStringLiteral("Расчет…"), [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return 5;
+    });
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(result, std::optional<int>(5));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(edit->text(), QString());
+    // The same input after the wait reaches the window.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onButton);
+    edit->setFocus();
+    QTest::keyClick(handle, Qt::Key_A);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
 }
 
 TEST_F(BackgroundTaskTest, TheWaitGivesTheResultOrThrowsTheWorksError)
