@@ -7,6 +7,7 @@
 #include "services/SingleInstance.h"
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
+#include "shell/BackgroundTask.h"
 #include "shell/SelectFromList.h"
 #include "shell/WaitInfo.h"
 
@@ -32,42 +33,46 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Second instances without a file, or with one nobody took, run on their own;
-    // the first one keeps the socket. Messages that arrive before the window is
-    // ready are kept by the server until SetReceiverReady.
-    TInstanceServer instanceServer;
-    instanceServer.Listen();
-
-    // Failures of the windowless services are shown as error boxes.
-    ShowServiceErrorsAsBoxes();
-
-    // The templates folder exists before any frame or the folder command needs it.
-    tv::InstallTemplates();
-
     int rc = 0;
     {
-        Tdm dm;
-        TformMain formMain;
-        TformWaitInfo::instance(); // hidden until a frame needs it
-        TformDLGSelectFromList formDLGSelectFromList(&formMain);
+        // Second instances without a file, or with one nobody took, run on their own;
+        // the first one keeps the socket. Messages that arrive before the window is
+        // ready are kept by the server until SetReceiverReady.
+        TInstanceServer instanceServer;
+        instanceServer.Listen();
 
-        QObject::connect(&instanceServer, &TInstanceServer::activateRequested, &formMain,
-                         &TformMain::ActivateFromHandOff);
-        QObject::connect(&instanceServer, &TInstanceServer::openRequested, &formMain, &TformMain::OpenFromHandOff);
+        // Failures of the windowless services are shown as error boxes.
+        ShowServiceErrorsAsBoxes();
 
-        formMain.showMaximized();
-        // Once the window is up: the command-line file, then whatever other
-        // instances handed over meanwhile.
-        QTimer::singleShot(0, &formMain, [&] {
-            // A file that cannot be opened is reported, as for a hand-off.
-            if (!fileArg.isEmpty())
-                formMain.OpenCalculationReported(fileArg);
-            instanceServer.SetReceiverReady();
-        });
+        // The templates folder exists before any frame or the folder command needs it.
+        tv::InstallTemplates();
 
-        rc = app.exec();
-        TformWaitInfo::release();
+        {
+            Tdm dm;
+            TformMain formMain;
+            TformWaitInfo::instance(); // hidden until a frame needs it
+            TformDLGSelectFromList formDLGSelectFromList(&formMain);
+
+            QObject::connect(&instanceServer, &TInstanceServer::activateRequested, &formMain,
+                             &TformMain::ActivateFromHandOff);
+            QObject::connect(&instanceServer, &TInstanceServer::openRequested, &formMain, &TformMain::OpenFromHandOff);
+
+            formMain.showMaximized();
+            // Once the window is up: the command-line file, then whatever other
+            // instances handed over meanwhile.
+            QTimer::singleShot(0, &formMain, [&] {
+                // A file that cannot be opened is reported, as for a hand-off.
+                if (!fileArg.isEmpty())
+                    formMain.OpenCalculationReported(fileArg);
+                instanceServer.SetReceiverReady();
+            });
+
+            rc = app.exec();
+            TformWaitInfo::release();
+        }
     }
     tv::DoneAppConfig();
+    // A check or request still running never holds the exit.
+    tv::EndProcessIfWorksRun(rc);
     return rc;
 }

@@ -2,7 +2,10 @@ include(GoogleTest)
 
 # tv_add_gtest(<name> [QT] SOURCES ... LIBS ...)
 # One test program; each of its cases becomes a CTest test, run in a process of its own.
-# QT: the program gets a QApplication (offscreen) and private XDG folders.
+# QT: the program gets a Qt application (offscreen) and private XDG folders. Only a
+# program whose libraries reach Qt6::Widgets gets a QApplication and the widgets; any
+# other gets a QGuiApplication, so that a widget call inside a widget-free library
+# fails to link there.
 function(tv_add_gtest name)
   cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -10,7 +13,12 @@ function(tv_add_gtest name)
   # Fixtures are found from the source folder, wherever the test runs.
   target_compile_definitions(${name} PRIVATE TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(A_QT)
-    target_link_libraries(${name} PRIVATE tv_test_main_qt)
+    tv_links_reached(_reached ${A_LIBS})
+    if("Qt6::Widgets" IN_LIST _reached)
+      target_link_libraries(${name} PRIVATE tv_test_main_qt)
+    else()
+      target_link_libraries(${name} PRIVATE tv_test_main_qtgui)
+    endif()
   else()
     target_link_libraries(${name} PRIVATE tv_test_main)
   endif()
@@ -25,19 +33,46 @@ function(tv_glob_sources var dir)
   set(${var} ${_src} PARENT_SCOPE)
 endfunction()
 
-# tv_forbid_links(<target> <forbidden>...): fails the configure step when the target
-# reaches any of the forbidden libraries through its link interface. Layers that must
-# work without a window (engines, services, documents) are kept so by the linker.
-function(tv_forbid_links target)
+# tv_links_reached(<var> <item>...): every library name the items reach through link
+# interfaces, the items included. Generator expressions count with every target they
+# name, whatever their condition: a layer check must not be dodged by wrapping a link
+# in $<...>. Aliases count under their own and their aliased name.
+function(tv_links_reached var)
   set(_seen)
-  set(_todo ${target})
-  while(_todo)
+  set(_todo ${ARGN})
+  while(TRUE)
+    list(LENGTH _todo _left)
+    if(_left EQUAL 0)
+      break()
+    endif()
     list(POP_FRONT _todo _t)
-    if(_t IN_LIST _seen OR NOT TARGET ${_t})
+    if(_t MATCHES "[$<>,]")
+      # A generator expression (or a piece of one cut at a list separator): the names
+      # inside, split at its punctuation.
+      string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" _names "${_t}")
+      foreach(_n IN LISTS _names)
+        if(TARGET ${_n} OR _n MATCHES "::")
+          list(APPEND _todo ${_n})
+        endif()
+      endforeach()
+      continue()
+    endif()
+    if(_t STREQUAL "" OR _t IN_LIST _seen)
       continue()
     endif()
     list(APPEND _seen ${_t})
+    if(NOT TARGET ${_t})
+      continue()
+    endif()
+    get_target_property(_aliased ${_t} ALIASED_TARGET)
+    if(_aliased)
+      list(APPEND _todo ${_aliased})
+      continue()
+    endif()
     get_target_property(_libs ${_t} INTERFACE_LINK_LIBRARIES)
+    if(NOT _libs)
+      set(_libs)
+    endif()
     get_target_property(_type ${_t} TYPE)
     if(NOT _type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(_own ${_t} LINK_LIBRARIES)
@@ -45,16 +80,19 @@ function(tv_forbid_links target)
         list(APPEND _libs ${_own})
       endif()
     endif()
-    foreach(_l IN LISTS _libs)
-      if(_l MATCHES "^\\$<")
-        continue()
-      endif()
-      foreach(_f IN LISTS ARGN)
-        if(_l STREQUAL _f)
-          message(FATAL_ERROR "${target} must not link ${_f} (reached through ${_t})")
-        endif()
-      endforeach()
-      list(APPEND _todo ${_l})
-    endforeach()
+    list(APPEND _todo ${_libs})
   endwhile()
+  set(${var} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# tv_forbid_links(<target> <forbidden>...): fails the configure step when the target
+# reaches any of the forbidden libraries through its link interface. Layers that must
+# work without a window (engines, services, documents) are kept so by the linker.
+function(tv_forbid_links target)
+  tv_links_reached(_reached ${target})
+  foreach(_f IN LISTS ARGN)
+    if(_f IN_LIST _reached)
+      message(FATAL_ERROR "${target} must not link ${_f}")
+    endif()
+  endforeach()
 endfunction()

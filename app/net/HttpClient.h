@@ -65,7 +65,6 @@ public:
     int ConnectTimeout() const { return FConnectTimeoutMs; }
     // Time from the request sent to the first byte of the answer; 0 = no limit of its own.
     void SetResponseTimeout(int ms) { FResponseTimeoutMs = ms; }
-    int ResponseTimeout() const { return FResponseTimeoutMs; }
     // Time for the whole exchange; 0 = no limit of its own.
     void SetTotalTimeout(int ms) { FTotalTimeoutMs = ms; }
     int TotalTimeout() const { return FTotalTimeoutMs; }

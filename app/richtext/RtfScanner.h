@@ -107,7 +107,6 @@ public:
     int fontIndex(int number) const;                          // -1 when the table lacks it
     const QVector<QColor> &colors() const { return FColors; } // entry 0 may be invalid (auto)
     int defaultFont() const { return FDefaultFont; }
-    int documentCodePage() const { return FAnsiCodePage; }
 
 protected:
     // A visible group opens or closes (skipped destinations never show up).

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace tv {
 
@@ -55,8 +56,10 @@ QString DbError(const std::exception &e, bool reading)
     case SQLITE_AUTH:
         return reading ? QStringLiteral("Не удалось открыть файл") : QStringLiteral("Нет доступа к файлу на запись");
     case SQLITE_IOERR: return QStringLiteral("Ошибка чтения или записи файла");
+    case SQLITE_TOOBIG:
     case SQLITE_ERROR:
-        // A missing table or column: some other SQLite file.
+        // A missing table or column: some other SQLite file; a value over the limit:
+        // no file this program wrote.
         if (reading)
             return QStringLiteral("Файл не является файлом расчета");
         break;
@@ -363,6 +366,49 @@ bool IsWalMode(const QString &path)
     return head.size() == 20 && head.startsWith("SQLite format 3") && head[18] == 2 && head[19] == 2;
 }
 
+// A calculation file is read only as it is written: plain tables, values and rows of
+// bounded size. A file built to take memory without bound (a view reading itself, values
+// of hundreds of megabytes) is refused before any row is read.
+constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+constexpr int kMaxSchemaEntries = 1000;
+constexpr int kMaxParamRows = 100000;
+constexpr qint64 kMaxParamBytes = 32 * 1024 * 1024;
+
+[[noreturn]] void NotACalcFile()
+{
+    throw EAppError(QStringLiteral("Файл не является файлом расчета"));
+}
+
+void GuardReading(SQLite::Database &db)
+{
+    sqlite3 *h = db.getHandle();
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, 1024 * 1024);
+    db.exec("PRAGMA trusted_schema = OFF");
+    // Only tables and their indexes: a view or trigger is nothing this program writes,
+    // and a virtual table runs foreign code on every read.
+    // Nor a column computed on reading (a generated column can make any value).
+    SQLite::Statement q(db, "SELECT type, name, coalesce(sql, '') FROM sqlite_schema");
+    std::vector<std::string> tables;
+    while (q.executeStep()) {
+        if (static_cast<int>(tables.size()) >= kMaxSchemaEntries)
+            NotACalcFile();
+        const std::string type = q.getColumn(0).getString();
+        const QString sql = QString::fromUtf8(q.getColumn(2).getText()).simplified();
+        if (type == "index")
+            continue;
+        if (type != "table" || sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            NotACalcFile();
+        tables.push_back(q.getColumn(1).getString());
+    }
+    for (const std::string &table : tables) {
+        SQLite::Statement computed(db, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0");
+        computed.bind(1, table);
+        if (computed.executeStep() && computed.getColumn(0).getInt() != 0)
+            NotACalcFile();
+    }
+}
+
 // Runs body on the calculation file opened for reading, never writing into the user's
 // folder. A file that SQLite could only read by writing (a journal left by a cut-off
 // write, which must be rolled back; WAL mode, which needs files beside it) is copied aside
@@ -377,6 +423,7 @@ auto WithFileForReading(const QString &path, Body body)
             try {
                 SQLite::Database db(Std(file), SQLite::OPEN_READONLY);
                 db.setBusyTimeout(kLockWaitMs);
+                GuardReading(db);
                 return body(db);
             } catch (const SQLite::Exception &e) {
                 const int code = e.getErrorCode() & 0xFF;
@@ -399,6 +446,7 @@ auto WithFileForReading(const QString &path, Body body)
         // Read-write on the copy: SQLite rolls back the journal or takes in the WAL there.
         SQLite::Database db(Std(copy), SQLite::OPEN_READWRITE);
         db.setBusyTimeout(kLockWaitMs);
+        GuardReading(db);
         return body(db);
     } catch (const SQLite::Exception &e) {
         if (IsBusy(e))
@@ -499,6 +547,7 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
             try {
                 guard->exec("ROLLBACK");
             } catch (const std::exception &) {
+                // The file is already replaced; closing the guard ends the lock all the same.
             }
         }
     } catch (const EAppError &) {
@@ -529,8 +578,13 @@ TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader
                 return content;
             {
                 SQLite::Statement q(db, "SELECT PARAM_NAME, PARAM_VALUE FROM CALC_PARAMS");
+                int rows = 0;
+                qint64 bytes = 0;
                 while (q.executeStep()) {
                     const SQLite::Column value = q.getColumn(1);
+                    bytes += q.getColumn(0).getBytes() + value.getBytes();
+                    if (++rows > kMaxParamRows || bytes > kMaxParamBytes)
+                        NotACalcFile();
                     content.Params.insert(QString::fromUtf8(q.getColumn(0).getText()),
                                           value.isNull() ? QString() : QString::fromUtf8(value.getText()));
                 }

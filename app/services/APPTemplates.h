@@ -5,8 +5,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace tv {
+
+// A template larger than this is refused unread (the shipped ones are a few kilobytes).
+inline constexpr qint64 kMaxTemplateBytes = 32LL * 1024 * 1024;
 
 // AppDataPath + "Шаблоны/".
 QString TemplatesFolder();

@@ -1,9 +1,17 @@
 #include "services/FILEHelper.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #ifndef TV_APP_VERSION
 #error "TV_APP_VERSION must be defined by the build"
@@ -62,4 +70,51 @@ int CompareVersions(const QString &a, const QString &b)
     }
     return 0;
 }
+std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxBytes, QString *error)
+{
+    auto fail = [&](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
+        return std::nullopt;
+    };
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct TCloser
+    {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("не является обычным файлом"));
+    if (st.st_size > maxBytes)
+        return fail(QStringLiteral("файл слишком велик (больше %1 байт)").arg(maxBytes));
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(st.st_size));
+    qint64 done = 0;
+    // One byte more than allowed tells a file that grew while being read.
+    char extra = 0;
+    for (;;) {
+        char *to = done < bytes.size() ? bytes.data() + done : &extra;
+        const size_t want = done < bytes.size() ? static_cast<size_t>(bytes.size() - done) : 1;
+        const ssize_t n = ::read(fd, to, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        if (to == &extra)
+            return fail(QStringLiteral("файл изменился во время чтения"));
+        done += n;
+    }
+    bytes.truncate(static_cast<qsizetype>(done));
+    return bytes;
+}
+
 } // namespace tv

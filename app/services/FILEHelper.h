@@ -1,7 +1,12 @@
 #pragma once
-// Version text of a file and comparison of version texts.
+// Version text of a file and comparison of version texts; reading a user's file that
+// must be a plain file of bounded size.
 
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace tv {
 
@@ -18,4 +23,9 @@ QString GetFileVersionStr(const QString &fileName, bool shortVersion);
 // -1 when a is older than b, 1 when newer, 0 when equal. Parts are split at dots;
 // a missing, empty or non-numeric part counts as 0.
 int CompareVersions(const QString &a, const QString &b);
+
+// The bytes of a regular file (links are followed) of at most maxBytes. A FIFO, device,
+// socket or folder, a larger file or one that cannot be read gives nullopt, with the
+// reason in Russian in *error; nothing here waits on a FIFO or reads a device.
+std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxBytes, QString *error = nullptr);
 } // namespace tv

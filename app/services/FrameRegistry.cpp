@@ -1,5 +1,7 @@
 #include "services/FrameRegistry.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace tv {
@@ -20,8 +22,16 @@ bool RegisterFrameClass(int kind, const QString &className, TFrameFactory create
 {
     if (kind < 1 || kind > 6 || !create)
         return false;
-    Registry()[kind] = TFrameClassInfo{kind, className, std::move(create), std::move(load)};
-    return true;
+    return Registry().try_emplace(kind, TFrameClassInfo{kind, className, std::move(create), std::move(load)}).second;
+}
+
+void FailFrameRegistration(int kind, const char *className)
+{
+    const TFrameClassInfo *taken = FrameClassOf(kind);
+    // Static initialisation: nothing to show a box with yet, and the build is wrong.
+    std::fprintf(stderr, "Класс расчета %s: вид расчета %d уже занят классом %s\n", className, kind,
+                 taken ? taken->className.toUtf8().constData() : "?");
+    std::abort();
 }
 
 void UnregisterFrameClass(int kind)

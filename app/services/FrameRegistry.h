@@ -38,8 +38,9 @@ struct TFrameClassInfo
     TFrameLoader load; // empty: the frame loads no files
 };
 
-// Registers (or replaces) the frame class of a kind (1 to 6). False for other kinds
-// or an empty factory.
+// Registers the frame class of a kind (1 to 6). False, and nothing changed, for other
+// kinds, an empty factory or a kind that already has a class: two frames for one kind
+// are a build fault, never a silent replacement.
 bool RegisterFrameClass(int kind, const QString &className, TFrameFactory create, TFrameLoader load = {});
 // Removes the kind's entry (tests register dummies and clean up after themselves).
 void UnregisterFrameClass(int kind);
@@ -48,6 +49,9 @@ const TFrameClassInfo *FrameClassOf(int kind);
 
 // True when the kind's registered frame writes calculation files and loads them back.
 bool KindSavesFiles(int kind);
+
+// Ends the program at start-up: the kind already has a frame class.
+[[noreturn]] void FailFrameRegistration(int kind, const char *className);
 
 template <class T>
 concept FrameLoadsFiles = requires(T &frame, const QString &file)
@@ -66,9 +70,10 @@ struct TFrameRegistrar
             static_assert(FrameLoadsFiles<T>, "a frame that saves files loads them");
             load = [](QWidget *w, const QString &file) { static_cast<T *>(w)->LoadFromFile(file); };
         }
-        RegisterFrameClass(
-            T::CalcKind, QString::fromLatin1(className), [](QWidget *parent) -> QWidget * { return new T(parent); },
-            std::move(load));
+        if (!RegisterFrameClass(
+                T::CalcKind, QString::fromLatin1(className), [](QWidget *parent) -> QWidget * { return new T(parent); },
+                std::move(load)))
+            FailFrameRegistration(T::CalcKind, className);
     }
 };
 

@@ -1,15 +1,21 @@
 #include "services/INISettings.h"
 
 #include "services/APPConfig.h"
+#include "services/FILEHelper.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QStringConverter>
 
+#include <optional>
+
 namespace tv {
 
 namespace {
+
+// Far above any settings file this program writes.
+constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
 
 // The bytes 0x80..0xBF of Windows-1251; 0xC0..0xFF are А..я in order.
 constexpr char16_t kCp1251High[64] = {
@@ -78,9 +84,9 @@ QStringList ReadLines(const QString &file, TEncoding *encoding = nullptr)
 {
     TEncoding enc = TEncoding::Utf8;
     QString text;
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) {
-        QByteArray data = f.readAll();
+    // Only a plain file of settings size: a FIFO or a device put in its place is no settings file.
+    if (const std::optional<QByteArray> read = ReadRegularFile(file, kMaxSettingsBytes)) {
+        const QByteArray &data = *read;
         if (data.startsWith("\xEF\xBB\xBF")) {
             enc = TEncoding::Utf8Bom;
             text = QString::fromUtf8(data.mid(3));

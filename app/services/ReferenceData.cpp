@@ -1,5 +1,7 @@
 #include "services/ReferenceData.h"
 
+#include "services/FILEHelper.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -354,6 +356,7 @@ TReferenceSizeStore AppDataSizeStore(SQLite::Database &appDb)
             }
             return rows == 1 ? value : QString();
         } catch (const std::exception &) {
+            // An unreadable size counts as unknown: the caller rebuilds the table.
             return QString();
         }
     };
@@ -461,6 +464,7 @@ bool TReferenceData::holdsSample(const TTableInfo &info) const
                                           .toStdString());
             return q.executeStep();
         } catch (const std::exception &) {
+            // A table that cannot be asked counts as missing and is built again.
             return false;
         }
     }
@@ -584,15 +588,17 @@ bool TReferenceData::LoadJsonArrayToMemTable(IReferenceProgress *form, const QSt
         try {
             createEmptyTable(table);
         } catch (const std::exception &) {
+            // The load already failed and is reported; the empty table only spares later queries.
         }
         return finish(false);
     };
 
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return giveUp(QStringLiteral("cannot read %1").arg(fileName));
-    const QByteArray bytes = f.readAll();
-    f.close();
+    // A plain file of register size only: a FIFO would hang the start, a device fill memory.
+    QString readError;
+    const std::optional<QByteArray> read = ReadRegularFile(fileName, kMaxReferenceFileBytes, &readError);
+    if (!read)
+        return giveUp(QStringLiteral("cannot read %1").arg(readError));
+    const QByteArray &bytes = *read;
 
     TJsonArrayData data;
     QString error;
@@ -675,6 +681,7 @@ public:
         try {
             FDatabase.exec("DETACH DATABASE " + FName);
         } catch (const std::exception &) {
+            // A destructor must not throw; the attachment ends with the connection anyway.
         }
     }
     TAttachedDb(const TAttachedDb &) = delete;
@@ -805,7 +812,7 @@ bool TReferenceData::SaveTableToCache(const QString &table, const QString &cache
         } // detached before the file takes its place
         ok = std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(cachePath).constData()) == 0;
     } catch (const std::exception &) {
-        ok = false;
+        ok = false; // the cache is only a speed-up: without it the register is read from its file
     }
     if (!ok)
         QFile::remove(tmp);

@@ -57,6 +57,8 @@ struct TFieldParam
 // More distinct keys than this in one file refuse the file (a table of that many
 // columns is no reference table, and each key costs memory in every row).
 inline constexpr size_t kMaxReferenceKeys = 256;
+// A register file larger than this is refused unread.
+inline constexpr qint64 kMaxReferenceFileBytes = 128LL * 1024 * 1024;
 
 // Result of reading one JSON array: the keys in order of first appearance.
 struct TJsonArrayData

@@ -7,9 +7,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace tv {
 
@@ -33,6 +38,20 @@ quint32 UInt32Le(const QByteArray &b, int at)
     for (int i = 3; i >= 0; --i)
         u = (u << 8) | static_cast<quint8>(b[at + i]);
     return u;
+}
+
+// A folder only this user can enter: made 0700 when missing; one that is there must
+// be a real folder (not a link) of this user, and is closed to others if it was open.
+bool PrivateFolder(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {};
+    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(p.constData(), 0700) == 0;
 }
 
 bool OwnedByMe(const QString &path)
@@ -59,7 +78,19 @@ QString TInstanceServer::DefaultSocketPath()
         if (fi.isDir() && fi.ownerId() == ::getuid())
             return QDir::cleanPath(runtime) + QStringLiteral("/TarventoRidazu.sock");
     }
-    return QDir::tempPath() + QStringLiteral("/TarventoRidazu-%1.sock").arg(::getuid());
+    // A folder of this user's own that nobody else can enter, never a shared path where
+    // another user's socket or file could stand in the way: in the temporary folder, or
+    // in the user's cache folder when another user holds that name there.
+    const QString name = QStringLiteral("TarventoRidazu-%1").arg(::getuid());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    for (const QString &base : {QDir::tempPath(), cache}) {
+        if (base.isEmpty() || !QDir().mkpath(base))
+            continue;
+        const QString folder = QDir::cleanPath(base) + QLatin1Char('/') + name;
+        if (PrivateFolder(folder))
+            return folder + QStringLiteral("/TarventoRidazu.sock");
+    }
+    return QString(); // no private place: this instance takes no hand-offs
 }
 
 bool TInstanceServer::IsListening() const

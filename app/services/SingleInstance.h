@@ -41,9 +41,11 @@ public:
     // The window can take requests now: the kept ones are emitted (after the current
     // event), later ones as they come.
     void SetReceiverReady(bool ready = true);
-    bool ReceiverReady() const { return FReady; }
 
-    // $XDG_RUNTIME_DIR/TarventoRidazu.sock, or TarventoRidazu-<uid>.sock in the temporary folder.
+    // $XDG_RUNTIME_DIR/TarventoRidazu.sock; without a runtime folder of this user,
+    // TarventoRidazu.sock in a private folder (0700) TarventoRidazu-<uid> of this user,
+    // made when missing, in the temporary folder or else in the user's cache folder.
+    // Empty when there is no such place.
     static QString DefaultSocketPath();
 
 signals:

@@ -60,7 +60,6 @@ public:
     bool FDropped = false;
 
     TDropDownListBox *list();
-    bool hasList() const { return !FDropDown.isNull(); }
     void setItems(const QStringList &items, const QVariantList &objects);
     void clearACList();
     // Fills the candidate list with the entries that match text.
@@ -102,13 +101,11 @@ public:
     QStringList ACItems() const { return FACRef->FACItems; }
     void setACItems(const QStringList &items, const QVariantList &objects = {}) { FACRef->setItems(items, objects); }
     QVariant ACItemObject(int index) const { return FACRef->FACObjects.value(index); }
-    TAutoCompleteType ACType() const { return FACRef->FACType; }
     void setACType(TAutoCompleteType t) { FACRef->FACType = t; }
     void setOnCheckString(TCheckStringEvent e) { FACRef->FOnCheckString = std::move(e); }
     void setOnDeleteACItemsEvent(TOnDeleteACItemsEvent e) { FACRef->FOnDeleteACItems = std::move(e); }
     bool dropped() const { return FACRef->FDropped; }
     TDropDownListBox *dropDown() { return FACRef->list(); }
-    QString lastUsedACItem() const { return FACRef->FLastUsedACItem; }
     void ClearACList() { FACRef->clearACList(); }
 
 protected:

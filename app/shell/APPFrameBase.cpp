@@ -1,5 +1,7 @@
 #include "shell/APPFrameBase.h"
 
+#include "services/FILEHelper.h"
+
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/APPTemplates.h"
@@ -480,19 +482,22 @@ void TCalcFrameBase::DocumentReady()
 bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::function<void(TRtfReport &)> &fill)
 {
     const QString path = tv::TemplatePath(templateName);
-    if (!QFileInfo(path).isFile()) {
+    // Anything else in its place is read below and refused with the reason.
+    if (!QFileInfo::exists(path)) {
         tv::MessageBox(QMessageBox::Warning, kCaption,
                        QStringLiteral("Шаблон \"") + templateName + QStringLiteral("\" не найден."), QMessageBox::Ok,
                        this);
         return false;
     }
     const QString failure = QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(templateName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(this, failure + file.errorString());
+    // Only a plain file of template size: a FIFO or a device in «Шаблоны» must not hang or fill memory.
+    QString readError;
+    const std::optional<QByteArray> read = tv::ReadRegularFile(path, tv::kMaxTemplateBytes, &readError);
+    if (!read) {
+        ShowError(this, failure + readError);
         return false;
     }
-    const QByteArray templ = file.readAll();
+    const QByteArray &templ = *read;
     QByteArray rtf;
     try {
         TRtfReport report;

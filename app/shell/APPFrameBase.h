@@ -93,7 +93,6 @@ public:
     // Stores the state and reports it to the main window; does nothing (not even store)
     // while the main window has not set its callback.
     void SetCalcActionEnabled(TCalcProcType op, bool enabled);
-    bool HasNotify() const { return static_cast<bool>(FNotify); }
     // A stored input changed: Save becomes enabled.
     void MarkModified() { SetCalcActionEnabled(cptSave, true); }
     // An input the document depends on changed: the document shown no longer matches

@@ -4,9 +4,11 @@
 #include "services/INISettings.h"
 #include "services/InternetProbe.h"
 #include "services/UserMessages.h"
+#include "shell/BackgroundTask.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -132,15 +134,14 @@ TInternetWatcher::TInternetWatcher(QObject *parent) : QObject(parent) {}
 
 TInternetWatcher::~TInternetWatcher()
 {
-    if (FThread) {
-        FThread->wait();
-        delete FThread;
-    }
+    // The probe ends at once; its answer finds no watcher and is dropped.
+    if (FCancel)
+        FCancel->store(true);
 }
 
 void TInternetWatcher::Request()
 {
-    if (FThread)
+    if (FCancel)
         FAgain = true;
     else
         Start();
@@ -148,22 +149,23 @@ void TInternetWatcher::Request()
 
 void TInternetWatcher::Start()
 {
-    // Settings are read here, on the window's thread; the thread only asks the network.
+    // Settings are read here, on the window's thread; the worker only asks the network.
     const QString address = InternetProbeAddress();
-    FThread = QThread::create([this, address] {
+    FCancel = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<TInternetWatcher> self(this);
+    detail::StartWorker(FCancel, [self, address] {
         const bool online = ProbeInternet(address);
-        // Queued to the watcher's thread; dropped if the watcher is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, online] { Finished(online); }, Qt::QueuedConnection);
+        // The watcher is looked at on the window's thread only.
+        detail::PostToWindowThread([self, online] {
+            if (self)
+                self->Finished(online);
+        });
     });
-    FThread->start();
 }
 
 void TInternetWatcher::Finished(bool online)
 {
-    FThread->wait();
-    delete FThread;
-    FThread = nullptr;
+    FCancel.reset();
     SetInternetState(online);
     emit answered(online);
     if (FAgain) {

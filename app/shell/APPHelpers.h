@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-
-class QThread;
+#include <memory>
 
 namespace tv {
 
@@ -81,15 +81,16 @@ void SetInternetState(bool online);
 
 // Runs the internet probe on a thread of its own and reports the answer on the
 // thread of the watcher, so the window never waits for the network. Asking while a
-// probe runs makes one more probe follow it (answers keep their order).
+// probe runs makes one more probe follow it (answers keep their order). Going away
+// cancels a running probe and never waits for it.
 class TInternetWatcher : public QObject
 {
     Q_OBJECT
 public:
     explicit TInternetWatcher(QObject *parent = nullptr);
-    ~TInternetWatcher() override; // waits for a probe still running
+    ~TInternetWatcher() override;
     void Request();
-    bool Pending() const { return FThread != nullptr; }
+    bool Pending() const { return FCancel != nullptr; }
 
 signals:
     // The internet state is already set when this is emitted.
@@ -99,7 +100,8 @@ private:
     void Start();
     void Finished(bool online);
 
-    QThread *FThread = nullptr;
+    // The cancel flag of the running probe (null: none runs).
+    std::shared_ptr<std::atomic<bool>> FCancel;
     bool FAgain = false;
 };
 } // namespace tv

@@ -554,6 +554,15 @@ QWidget *TformMain::AddCalcTab(int kind)
     return added;
 }
 
+QWidget *TformMain::TabOfFile(const QString &canonicalPath) const
+{
+    for (int i = 1; !canonicalPath.isEmpty() && i < pgcCalcs->count(); ++i)
+        if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(pgcCalcs->widget(i))))
+            if (!base->FilePath().isEmpty() && QFileInfo(base->FilePath()).canonicalFilePath() == canonicalPath)
+                return pgcCalcs->widget(i);
+    return nullptr;
+}
+
 void TformMain::FocusFirstInput(QWidget *page)
 {
     if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(page)))
@@ -589,14 +598,22 @@ bool TformMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *w = qobject_cast<QWidget *>(watched);
-        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
-        if (w && w->window() == this)
-            for (QAction *a : {actCloseCalc, actSmall_Save, actSmall_SaveAs, actSmall_OpenAny, actSmall_Print,
-                               actBig_ShowNewCalcSelector})
-                if (a && a->shortcut() == key)
-                    return true; // not accepted: the shortcut runs
+        if (w && w->window() == this && IsCommandKey(*static_cast<QKeyEvent *>(event)))
+            return true; // not accepted: the shortcut runs, whichever field has the focus
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TformMain::IsCommandKey(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction *a : actions())
+        if (!a->shortcut().isEmpty() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    // A letter of another layout with Ctrl or Alt (Ctrl+Ц under a Russian layout): the
+    // shortcut map knows its Latin key, so it decides, not the field.
+    const int code = key.key();
+    return (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && code > 0xFF && code < Qt::Key_Escape;
 }
 
 void TformMain::closeEvent(QCloseEvent *event)
@@ -676,6 +693,11 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
     const QFileInfo fi(fileName);
     if (!fi.isFile())
         throw EAppError(QStringLiteral("Файл расчета не найден:\n%1").arg(fileName));
+    // A file already open: its tab, never a second tab bound to the same file.
+    if (QWidget *open = TabOfFile(fi.canonicalFilePath())) {
+        pgcCalcs->setCurrentWidget(open);
+        return open;
+    }
 
     std::optional<QString> guid;
     try {
@@ -719,8 +741,17 @@ QWidget *TformMain::OpenCalculationReported(const QString &fileName)
 void TformMain::OpenTemplateFolder()
 {
     const QString folder = tv::AppDataPath + QStringLiteral("Шаблоны");
-    if (QFileInfo(folder).isDir())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!QFileInfo(folder).isDir()) {
+        tv::ShowMsg(QStringLiteral("Каталог с шаблонами не найден:\n%1").arg(QDir::toNativeSeparators(folder)),
+                    tv::TMsgKind::Warning);
+        return;
+    }
+    // Without a program that opens folders the user still learns where the templates are.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        tv::ShowMsg(QStringLiteral("Не удалось открыть каталог с шаблонами: не найдена программа для просмотра "
+                                   "папок. Шаблоны находятся в каталоге:\n%1")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    tv::TMsgKind::Information);
 }
 
 void TformMain::ShowAbout()

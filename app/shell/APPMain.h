@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QStatusBar;
 class QTabWidget;
@@ -36,14 +37,10 @@ struct TCommandStates
     bool operator==(const TCommandStates &) const = default;
 };
 
-// Operations that have a big action (1 to 6) and a small one (1 to 9).
+// Operations that have a big action (1 to 6).
 inline bool HasBigAction(int op)
 {
     return op >= cptRun && op <= cptCopyAsRtf;
-}
-inline bool HasSmallAction(int op)
-{
-    return op >= cptRun && op <= cptOpen;
 }
 
 // The commands for the active frame: an operation is enabled when the frame has its
@@ -97,7 +94,8 @@ public:
     void NewCalculation();
     // "Открыть": the file dialog, then OpenCalculation.
     void Open();
-    // Opens a calculation file in a new tab of its kind and returns the tab. An empty
+    // Opens a calculation file in a new tab of its kind and returns the tab; a file
+    // already open in a tab shows that tab and returns it. An empty
     // path opens nothing (null); a missing file, a file that is not a calculation file,
     // an unreadable one and one of a kind the program cannot open throw EAppError with
     // the reason; a file without the kind is refused with a message (null).
@@ -156,12 +154,14 @@ public:
 protected:
     // Closing the window asks about every calculation with unsaved changes first.
     void closeEvent(QCloseEvent *event) override;
-    // The window's command keys win over the text fields' own bindings (a line edit
-    // takes Ctrl+W for itself under X11).
+    // Every command key of the window wins over the fields' own bindings (a line edit
+    // takes Ctrl+W for itself under X11), wherever the focus is in the window.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static bool HasBig(int op) { return op >= 1 && op <= 6; }
+    // A key that one of the window's commands has as its shortcut.
+    bool IsCommandKey(const QKeyEvent &key) const;
     void CreateActions();
     void CreateRibbon();
     void CreateStatusBar();
@@ -173,6 +173,8 @@ private:
     void ApplyCommandStates(const tv::TCommandStates &states);
     void OnPageChanged();
     void FocusFirstInput(QWidget *page);
+    // The tab whose calculation is bound to this file (canonical path), or null.
+    QWidget *TabOfFile(const QString &canonicalPath) const;
     // With unsaved changes in the tab's calculation: shows it and asks. True: may close.
     bool ConfirmCloseTab(QWidget *page);
     // Runs a command, showing any error it throws.

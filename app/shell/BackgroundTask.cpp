@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace tv {
@@ -27,16 +29,26 @@ int BackgroundWorksRunning()
     return gRunning.load();
 }
 
+void EndProcessIfWorksRun(int rc)
+{
+    if (gRunning.load() == 0)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
 namespace detail {
 
 void StartWorker(std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> work)
 {
     ++gRunning;
     // Detached: closing the program never waits for a request that hangs.
-    std::thread([cancel = std::move(cancel), work = std::move(work)] {
+    std::thread([cancel = std::move(cancel), work = std::move(work)]() mutable {
         {
             TCancelScope scope(cancel);
             work();
+            // What the work holds goes while it still counts as running.
+            work = nullptr;
         }
         --gRunning;
     }).detach();

@@ -40,6 +40,12 @@ void PostToWindowThread(std::function<void()> fn);
 // Works still running on threads of their own (the program does not wait for them on exit).
 int BackgroundWorksRunning();
 
+// The last step of main, once the windows are gone and the settings are written: with
+// works still running the process ends here with rc, at once and without static
+// destructors (a detached work may still use what they would destroy); otherwise it
+// returns and main returns rc.
+void EndProcessIfWorksRun(int rc);
+
 // Returns the work's result, or nullopt after «Отмена». An exception thrown by the work
 // is thrown here, on the caller's thread.
 template <class R>

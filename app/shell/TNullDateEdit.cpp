@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -11,7 +12,23 @@ namespace tv {
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// dd.MM.yyyy in full, date or not: the form typed over section by section.
+bool IsWholeDateForm(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    return form.match(text).hasMatch();
 }
+
+// Where day, month and year start and end in dd.MM.yyyy.
+constexpr int kSectionStart[3] = {0, 3, 6};
+constexpr int kSectionEnd[3] = {2, 5, 10};
+
+int SectionAt(int pos)
+{
+    return pos < 3 ? 0 : pos < 6 ? 1 : 2;
+}
+} // namespace
 
 QDate TNullDateEdit::ParseDate(const QString &text)
 {
@@ -73,6 +90,66 @@ void TNullDateEdit::showCalendar()
     });
     cal->move(mapToGlobal(QPoint(0, height())));
     cal->show();
+}
+
+void TNullDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // A selection is replaced by what is typed, as in any field.
+    if (plain && !isReadOnly() && !hasSelectedText() && typed.size() == 1 &&
+        (typed[0].isDigit() || typed[0] == QLatin1Char('.')) && IsWholeDateForm(text())) {
+        TypeOver(typed[0]);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TNullDateEdit::TypeOver(QChar c)
+{
+    int pos = cursorPosition();
+    // Typing starts anew where the user put the cursor.
+    const bool continuing = pos == FTypingAt;
+    if (!continuing)
+        FTypedInSection = 0;
+    // The dot after a section filled up: that section has ended already.
+    if (c == QLatin1Char('.') && continuing && FTypedInSection == 0)
+        return;
+    if (pos == kSectionEnd[0] || pos == kSectionEnd[1]) {
+        ++pos; // on a dot: the next section
+        FTypedInSection = 0;
+    }
+    QString t = text();
+    if (pos >= t.size()) {
+        setCursorPosition(t.size()); // nothing follows the year
+        return;
+    }
+    const int section = SectionAt(pos);
+    if (c == QLatin1Char('.')) {
+        if (section == 2)
+            return;
+        // One digit typed, then the dot: that digit is the section's value.
+        if (FTypedInSection == 1) {
+            const int start = kSectionStart[section];
+            t[start + 1] = t[start];
+            t[start] = QLatin1Char('0');
+        }
+        pos = kSectionEnd[section] + 1;
+        FTypedInSection = 0;
+    } else {
+        t[pos++] = c;
+        ++FTypedInSection;
+        if (pos == kSectionEnd[section] && section < 2) {
+            ++pos;
+            FTypedInSection = 0;
+        }
+    }
+    // Through insert, so that undo and textEdited work as for any typing.
+    setSelection(0, text().size());
+    insert(t);
+    setCursorPosition(pos);
+    FTypingAt = pos;
 }
 
 void TNullDateEdit::Commit()

@@ -1,6 +1,13 @@
 #include "RestoreEnvironment.h"
 
+#ifdef TV_TEST_WIDGETS
 #include <QApplication>
+using TTestApplication = QApplication;
+#else
+// Tests of widget-free libraries: a widget call inside one fails to link.
+#include <QGuiApplication>
+using TTestApplication = QGuiApplication;
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,7 +52,7 @@ private:
 
 } // namespace
 
-// A QApplication on the offscreen platform; tests never touch the user's files.
+// A Qt application on the offscreen platform; tests never touch the user's files.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -53,7 +60,7 @@ int main(int argc, char **argv)
     auto *fresh = new FreshFoldersPerCase(!qEnvironmentVariableIsSet("TV_TEST_KEEP_XDG"));
     fresh->NewFolders();
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TTestApplication app(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(fresh);
     return RUN_ALL_TESTS();
 }

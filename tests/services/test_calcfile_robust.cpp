@@ -1,8 +1,10 @@
 // Calculation files against what other programs and cut-off saves leave behind:
-// leftovers, links, journals, WAL mode and locks of another process.
+// leftovers, links, journals, WAL mode and locks of another process; files built as traps.
 
 #include "services/APPCalcFile.h"
 #include "services/CalcKinds.h"
+
+#include "../common/PeakMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -298,5 +300,108 @@ TEST_F(CalcFileRobustTest, LocksOfAnotherProcessAreWaitedForBrieflyThenRefused)
         }
         EXPECT_LT(t.elapsed(), 4500);
         EXPECT_EQ(FolderEntries(dir.path()), QStringList{QStringLiteral("calc.tvx")}) << "nothing left beside the file";
+    }
+}
+
+namespace {
+
+// A file that looks like a calculation file at a glance but is built to take memory
+// or time without bound when read naively.
+struct THostileFile
+{
+    const char *name;
+    const char *sql;
+};
+
+const THostileFile kHostileFiles[] = {
+    {"a view that reads itself without end",
+     "CREATE VIEW CALC_PARAMS AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+     "SELECT CASE n WHEN 1 THEN 'CALC_GUID' ELSE 'K' || n END AS PARAM_NAME, "
+     "printf('%.*c', 1000, 'x') AS PARAM_VALUE FROM r"},
+    {"a view of huge values",
+     "CREATE VIEW CALC_PARAMS AS SELECT 'CALC_GUID' AS PARAM_NAME, printf('%.*c', 400000000, 'x') AS PARAM_VALUE "
+     "UNION ALL SELECT 'CALC_A', printf('%.*c', 400000000, 'y')"},
+    {"a table whose value is computed huge",
+     "CREATE TABLE CALC_PARAMS (PARAM_NAME TEXT, PARAM_VALUE TEXT GENERATED ALWAYS AS "
+     "(printf('%.*c', 400000000, 'x'))); INSERT INTO CALC_PARAMS (PARAM_NAME) VALUES ('CALC_GUID')"},
+    {"a trigger beside the tables", "CREATE TABLE CALC_PARAMS (PARAM_NAME TEXT PRIMARY KEY, PARAM_VALUE TEXT); "
+                                    "INSERT INTO CALC_PARAMS VALUES ('CALC_GUID', '{5}'); CREATE TABLE LOG (A); "
+                                    "CREATE TRIGGER T AFTER INSERT ON LOG BEGIN DELETE FROM CALC_PARAMS; END"},
+    {"a virtual table", "CREATE VIRTUAL TABLE CALC_PARAMS USING rtree(id, a, b)"},
+    {"a view beside plain tables", "CREATE TABLE CALC_PARAMS (PARAM_NAME TEXT PRIMARY KEY, PARAM_VALUE TEXT); "
+                                   "INSERT INTO CALC_PARAMS VALUES ('CALC_GUID', '{5}'); "
+                                   "CREATE VIEW CALC_PREVIEW_DATA AS SELECT zeroblob(1) AS PREVIEW_CONTENT"},
+};
+
+} // namespace
+
+TEST_F(CalcFileRobustTest, FilesBuiltAsTrapsAreRefusedWithinBoundedMemory)
+{
+    for (const THostileFile &h : kHostileFiles) {
+        SCOPED_TRACE(h.name);
+        const QString path = Path(QString::fromUtf8(h.name) + QStringLiteral(".tvx"));
+        {
+            SQLite::Database db(Std(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(QString::fromUtf8(h.sql).replace(QStringLiteral("{5}"), kGuid5).toStdString());
+        }
+        for (const bool guidOnly : {true, false}) {
+            QString message;
+            const std::int64_t growth = tvtest::PeakGrowthDuring([&] {
+                try {
+                    if (guidOnly)
+                        TCalcFile::ReadGuid(path);
+                    else
+                        TCalcFile::Read(path);
+                } catch (const EAppError &e) {
+                    message = e.Message();
+                }
+            });
+            std::printf("[ figures ] %s (%s): memory grew by %lld KiB\n", h.name, guidOnly ? "kind" : "whole",
+                        static_cast<long long>(growth / 1024));
+            EXPECT_EQ(message, QStringLiteral("Файл не является файлом расчета"));
+            EXPECT_LT(growth, tvtest::kHostileFileMemoryBound);
+        }
+    }
+}
+
+TEST_F(CalcFileRobustTest, RowsAndBytesReadAreBounded)
+{
+    struct TCase
+    {
+        const char *name;
+        int rows;
+        int valueBytes;
+        bool refused;
+    };
+    // The bounds: 100 000 rows, 32 MiB of names and values.
+    const TCase cases[] = {
+        {"many rows", 100001, 1, true},
+        {"rows at the bound", 100000, 1, false},
+        {"many bytes", 40, 1024 * 1024, true},
+        {"bytes below the bound", 30, 1024 * 1024, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromUtf8(c.name) + QStringLiteral(".tvx"));
+        // A file as the program writes it, with the rows added.
+        TCalcFile::Write(path, kGuid5, TCalcParams());
+        {
+            SQLite::Database db(Std(path), SQLite::OPEN_READWRITE);
+            ASSERT_EQ(db.execAndGet("SELECT count(*) FROM CALC_PARAMS").getInt(), 1);
+            db.exec("WITH RECURSIVE r(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM r WHERE n < " +
+                    std::to_string(c.rows) + ") INSERT INTO CALC_PARAMS SELECT 'K' || n, printf('%.*c', " +
+                    std::to_string(c.valueBytes) + ", 'v') FROM r");
+        }
+        if (c.refused) {
+            try {
+                TCalcFile::Read(path);
+                ADD_FAILURE() << "read";
+            } catch (const EAppError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Файл не является файлом расчета"));
+            }
+        } else {
+            const TCalcFileContent content = TCalcFile::Read(path);
+            EXPECT_EQ(content.ReadFileParam(QStringLiteral("K2")).size(), c.valueBytes);
+        }
     }
 }

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <future>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -238,4 +242,66 @@ TEST(InstanceNoServer, DefaultSocketIsInTheRuntimeFolder)
     if (runtime.isEmpty() || !QFileInfo(runtime).isDir())
         GTEST_SKIP() << "no runtime folder";
     EXPECT_EQ(TInstanceServer::DefaultSocketPath(), QDir::cleanPath(runtime) + QStringLiteral("/TarventoRidazu.sock"));
+}
+
+TEST(InstanceNoServer, WithoutARuntimeFolderTheSocketLivesInAPrivateFolderOfTheUser)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + QStringLiteral("/tmp");
+    const QString cache = dir.path() + QStringLiteral("/cache");
+    QDir().mkpath(tmp);
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString name = QStringLiteral("/TarventoRidazu-%1").arg(::getuid());
+    const QString inTmp = tmp + name;
+    const QString inCache = cache + name;
+
+    struct TCase
+    {
+        const char *what;
+        std::function<bool()> prepare; // false: the case cannot be made here
+        QString folder;                // where the socket must live
+    };
+    const TCase cases[] = {
+        {"nothing there yet", [] { return true; }, inTmp},
+        {"the user's own folder left open to others",
+         [&] { return QDir().mkpath(inTmp) && QFile::setPermissions(inTmp, QFileDevice::Permissions(0x7777)); }, inTmp},
+        {"a link in place of the folder",
+         [&] {
+             QDir().mkpath(dir.path() + QStringLiteral("/elsewhere"));
+             return QFile::link(dir.path() + QStringLiteral("/elsewhere"), inTmp);
+         },
+         inCache},
+        // Only root can give a folder to another user.
+        {"another user's folder",
+         [&] {
+             return QDir().mkpath(inTmp) && ::getuid() == 0 && ::chown(QFile::encodeName(inTmp), 65534, 65534) == 0;
+         },
+         inCache},
+        {"a plain file in place of the folder", [&] { return QFile(inTmp).open(QIODevice::WriteOnly); }, inCache},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(inTmp);
+        QDir(inTmp).removeRecursively();
+        QDir(inCache).removeRecursively();
+        if (!c.prepare()) {
+            std::printf("case not made here: %s\n", c.what);
+            continue;
+        }
+        const QString path = TInstanceServer::DefaultSocketPath();
+        EXPECT_EQ(path, c.folder + QStringLiteral("/TarventoRidazu.sock"));
+        const QFileInfo folder(c.folder);
+        EXPECT_TRUE(folder.isDir() && !folder.isSymLink());
+        EXPECT_EQ(folder.ownerId(), ::getuid());
+        // 0700: the owner only.
+        EXPECT_EQ(folder.permissions() & 0x0077, QFileDevice::Permissions());
+        EXPECT_EQ(folder.permissions() & 0x7000,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        TInstanceServer server;
+        EXPECT_TRUE(server.Listen());
+        EXPECT_EQ(server.SocketPath(), path);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
 }

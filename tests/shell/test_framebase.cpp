@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <vector>
 
@@ -546,6 +548,31 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeFilledIsReportedAndKeepsTheView)
     EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Old document"));
     EXPECT_FALSE(f->GetCalcActionEnabled(cptPrint));
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(FrameBaseTest, ATemplateThatIsAFifoOrADeviceIsRefusedWithoutWaiting)
+{
+    QDir().mkpath(tv::TemplatesFolder());
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "/dev/zero");
+        const QString path = tv::TemplatePath(tvtest::kTestTemplate);
+        QFile::remove(path);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        auto f = Frame();
+        f->DocumentView()->loadRtf(QByteArray("{\\rtf1\\ansi Old document\\par}"));
+        f->SetCalcActionEnabled(cptPrint, false);
+        shown.clear();
+        f->GetCalcActions()->Run();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Не удалось построить документ по шаблону")));
+        EXPECT_TRUE(shown[0].text.endsWith(path + QStringLiteral(": не является обычным файлом")))
+            << shown[0].text.toStdString();
+        EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Old document"));
+        EXPECT_FALSE(f->GetCalcActionEnabled(cptPrint));
+    }
 }
 
 TEST_F(FrameBaseTest, PrintAndPreviewShowTheFramesDocument)

@@ -8,6 +8,8 @@
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
 #include "services/FrameRegistry.h"
+#include "shell/APPACControls.h"
+#include "shell/TNullDateEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,12 +19,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace tv;
@@ -149,9 +154,12 @@ TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
     TTestCalcFrame *f = CalcFrameOf(first);
     f->edName->setText(QStringLiteral("Сидоров"));
     f->chbLimit->setChecked(true);
+    // Another file with the same content: the one saved stays open in its own tab.
+    const QString draft = tv::AppDataPath + QStringLiteral("Расчеты/черновик.tvx");
     const QString path = tv::AppDataPath + QStringLiteral("Расчеты/Сидоров.tvx");
-    answers = {path};
+    answers = {draft};
     window->SaveAsActiveCalc();
+    ASSERT_TRUE(QFile::copy(draft, path));
 
     QWidget *page = window->OpenCalculation(path);
     ASSERT_NE(page, nullptr);
@@ -168,6 +176,119 @@ TEST_F(FrameBaseMainTest, AFileOpensInATabOfItsKindWithItsInputs)
     EXPECT_FALSE(window->actSmall_Save->isEnabled()); // just loaded
     EXPECT_TRUE(window->actSmall_Calc->isEnabled());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FrameBaseMainTest, AFileAlreadyOpenShowsItsTabInsteadOfASecondOne)
+{
+    QWidget *first = window->AddCalcTab(5);
+    const QString path = tv::AppDataPath + QStringLiteral("Расчеты/Петров.tvx");
+    answers = {path};
+    window->SaveAsActiveCalc();
+    // Typed after saving: opening the file again must not load over it.
+    CalcFrameOf(first)->edName->setText(QStringLiteral("Петров"));
+    QWidget *other = window->AddCalcTab(5);
+    ASSERT_EQ(window->pgcCalcs->currentWidget(), other);
+
+    const QString link = dir.path() + QStringLiteral("/ссылка.tvx");
+    ASSERT_TRUE(QFile::link(path, link));
+    // The same file however it is named: as saved, through "..", through a link.
+    for (const QString &name : {path, tv::AppDataPath + QStringLiteral("Расчеты/../Расчеты/Петров.tvx"), link}) {
+        SCOPED_TRACE(name.toStdString());
+        window->pgcCalcs->setCurrentWidget(other);
+        EXPECT_EQ(window->OpenCalculation(name), first);
+        EXPECT_EQ(window->pgcCalcs->currentWidget(), first);
+        EXPECT_EQ(window->pgcCalcs->count(), 3);
+        EXPECT_EQ(CalcFrameOf(first)->edName->text(), QStringLiteral("Петров"));
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+namespace {
+QWidget *Shown(QWidget *w)
+{
+    w->show();
+    return w;
+}
+
+// A field that claims every key for itself, as line edits do with their own bindings
+// (Ctrl+W, Ctrl+U under X11) and as some custom edits do with all keys.
+class TGreedyEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+};
+} // namespace
+
+TEST_F(FrameBaseMainTest, CommandKeysWorkWhereverTheFocusIsInTheFrame)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct TInput
+    {
+        const char *name;
+        std::function<QWidget *(TTestCalcFrame *)> widget;
+    };
+    const TInput inputs[] = {
+        {"line edit", [](TTestCalcFrame *f) -> QWidget * { return f->edName; }},
+        {"spin box", [](TTestCalcFrame *f) -> QWidget * { return f->edSum; }},
+        {"combo box", [](TTestCalcFrame *f) -> QWidget * { return f->cbMode; }},
+        {"date edit", [](TTestCalcFrame *f) -> QWidget * { return f->dtStart; }},
+        {"document view", [](TTestCalcFrame *f) -> QWidget * { return f->DocumentView(); }},
+        // What the frames use besides: the look-up edit, the empty-able date, a memo.
+        {"look-up edit", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TEdit(f)); }},
+        {"empty-able date", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TNullDateEdit(f)); }},
+        {"memo", [](TTestCalcFrame *f) -> QWidget * { return Shown(new QPlainTextEdit(f)); }},
+        {"a field that claims every key", [](TTestCalcFrame *f) -> QWidget * { return Shown(new TGreedyEdit(f)); }},
+    };
+    for (const TInput &input : inputs) {
+        SCOPED_TRACE(input.name);
+        QWidget *page = window->AddCalcTab(5);
+        TTestCalcFrame *f = CalcFrameOf(page);
+        QWidget *w = input.widget(f);
+        w->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        QWidget *target = QApplication::focusWidget();
+
+        // F9: Run (the template is missing, which Run says).
+        shown.clear();
+        QTest::keyClick(target, Qt::Key_F9);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], QStringLiteral("Сообщение: Шаблон \"tplTestCalc.rtf\" не найден."));
+
+        // Ctrl+S: a calculation without a file asks where to save it.
+        f->edName->setText(QStringLiteral("Ключ"));
+        w->setFocus(Qt::OtherFocusReason);
+        const QString path = tv::AppDataPath + QStringLiteral("Расчеты/ключ.tvx");
+        QFile::remove(path);
+        answers = {path};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+
+        // Ctrl+W: the close path runs; with a change unsaved it asks first.
+        f->edName->setText(QStringLiteral("Ключ 2"));
+        w->setFocus(Qt::OtherFocusReason);
+        shown.clear();
+        answer = QMessageBox::No;
+        const QPointer<QWidget> closing(page);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(closing.isNull());
+        EXPECT_EQ(window->pgcCalcs->count(), 1);
+        answer = QMessageBox::Ok;
+    }
 }
 
 TEST_F(FrameBaseMainTest, TheCloseButtonFreesTheTabAndPicksTheNextPage)

@@ -351,6 +351,38 @@ TEST(FrameRegistry, TheClassSaysItsKindAndWhetherItSavesFilesOnce)
     EXPECT_EQ(tv::FrameClassOf(0), nullptr);
 }
 
+TEST(FrameRegistry, ASecondClassForAKindIsRefusedAndKeepsTheFirst)
+{
+    ASSERT_TRUE(tv::RegisterFrameClass(4, QStringLiteral("TFirst"),
+                                       [](QWidget *p) -> QWidget * { return new TPlainFrame(p); }));
+    EXPECT_FALSE(tv::RegisterFrameClass(4, QStringLiteral("TSecond"),
+                                        [](QWidget *p) -> QWidget * { return new TNotAFrame(p); }));
+    ASSERT_NE(tv::FrameClassOf(4), nullptr);
+    EXPECT_EQ(tv::FrameClassOf(4)->className, QStringLiteral("TFirst"));
+    tv::UnregisterFrameClass(4);
+}
+
+class TSecondSaving : public TDummyFrame
+{
+public:
+    static constexpr int CalcKind = 4;
+    static constexpr bool SavesFiles = false;
+    explicit TSecondSaving(QWidget *parent) : TDummyFrame(parent, 4) {}
+};
+
+TEST(FrameRegistryDeathTest, ASecondFrameForAKindStopsTheProgramAtStartUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            tv::RegisterFrameClass(4, QStringLiteral("TFirst"),
+                                   [](QWidget *p) -> QWidget * { return new TPlainFrame(p); });
+            tv::TFrameRegistrar<TSecondSaving> second("TSecondSaving");
+        },
+        "TSecondSaving: вид расчета 4 уже занят классом TFirst");
+    EXPECT_EQ(tv::FrameClassOf(4), nullptr);
+}
+
 TEST_F(MainWindowTest, StartPageShowsWithEveryOperationCommandDisabled)
 {
     TformMain &w = Window();
@@ -457,6 +489,63 @@ TEST_F(MainWindowTest, ASilentProbeNeverHoldsTheWindow)
     EXPECT_TRUE(tv::NoInternet());
 }
 
+TEST_F(MainWindowTest, TheStatusBarAndCommandsFollowTheInternetStateAtOnce)
+{
+    TformMain &w = Window();
+    WaitForInternetAnswer();
+    w.AddCalcTab(5);
+    WaitForInternetAnswer();
+    ASSERT_TRUE(tv::NoInternet());
+    // A frame that turns its Run off while offline, as the network frames do.
+    int recomputed = 0;
+    QObject::connect(tv::InternetState(), &tv::TInternetState::changed, ActiveFrame(), [&](bool online) {
+        ++recomputed;
+        ActiveFrame()->SetCalcActionEnabled(cptRun, online);
+    });
+    for (const bool online : {true, false, true}) {
+        tv::InternetState()->Set(online);
+        // No event loop turn and no new probe needed.
+        EXPECT_EQ(w.StatusText(1),
+                  online ? QStringLiteral("Подключен к Интернет") : QStringLiteral("Без доступа к Интернету"));
+        EXPECT_EQ(w.actBig_Calc->isEnabled(), online);
+        EXPECT_FALSE(w.InternetCheckPending());
+    }
+    EXPECT_EQ(recomputed, 3);
+    tv::InternetState()->Set(false);
+}
+
+TEST_F(MainWindowTest, TheTemplateFolderCommandSaysWhereTheFolderIsWhenNothingOpensIt)
+{
+    // The offscreen platform has no program that opens folders.
+    const QString folder = tv::AppDataPath + QStringLiteral("Шаблоны");
+    struct TCase
+    {
+        bool folderThere;
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    const TCase cases[] = {
+        {true, QMessageBox::Information,
+         QStringLiteral("Не удалось открыть каталог с шаблонами: не найдена программа для просмотра папок. Шаблоны "
+                        "находятся в каталоге:\n") +
+             folder},
+        {false, QMessageBox::Warning, QStringLiteral("Каталог с шаблонами не найден:\n") + folder},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.folderThere);
+        if (c.folderThere)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        else
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        messages.clear();
+        Window().actOpenTemplateFolder->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, c.icon);
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Тарвенто Zozaro"));
+        EXPECT_EQ(messages[0].text, c.text);
+    }
+}
+
 TEST_F(MainWindowTest, MissingReferenceFilesAreShownAsNotLoaded)
 {
     QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json"));
@@ -496,6 +585,7 @@ TEST_F(MainWindowTest, AKindWithoutFrameOpensNothingAndChangesNothing)
 
 TEST_F(MainWindowTest, AClassWithoutTheFrameInterfaceIsRefused)
 {
+    tv::UnregisterFrameClass(3);
     tv::RegisterFrameClass(3, QStringLiteral("TNotAFrame"), [](QWidget *p) { return new TNotAFrame(p); });
     EXPECT_THROW(Window().AddCalcTab(3), EAppError);
     EXPECT_EQ(CalcTabCount(), 0);
@@ -628,9 +718,6 @@ TEST_F(MainWindowTest, OpeningAFileOfKindFiveLoadsItIntoANewTab)
     ASSERT_NE(ActiveFrame(), nullptr);
     EXPECT_EQ(ActiveFrame()->Kind, 5);
     EXPECT_EQ(ActiveFrame()->Loaded, QStringList{QFileInfo(file).absoluteFilePath()});
-    // The same file again: a second tab.
-    ASSERT_NE(Window().OpenCalculation(file), nullptr);
-    EXPECT_EQ(CalcTabCount(), 2);
     EXPECT_TRUE(messages.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "shell/TNullDateEdit.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,4 +58,61 @@ TEST(NullDateEdit, ChangesAndCommits)
     QTest::keyClicks(&e, QStringLiteral("05.06"));
     QTest::keyClick(&e, Qt::Key_Return);
     EXPECT_EQ(committed.count(), 1);
+}
+
+// Digits typed over a whole date overwrite it section by section, as in any date edit.
+TEST(NullDateEdit, DigitsTypedOverADateOverwriteItBySection)
+{
+    struct TCase
+    {
+        const char *what;
+        int selectFrom; // -1: no selection, the cursor at `at`
+        int selectLength;
+        int at;
+        QString typed;
+        QString shown;
+        QDate date;
+    };
+    const TCase cases[] = {
+        {"from the start, digits only", -1, 0, 0, "15032025", "15.03.2025", QDate(2025, 3, 15)},
+        {"from the start, short sections with dots", -1, 0, 0, "1.2.2025", "01.02.2025", QDate(2025, 2, 1)},
+        {"dots after full sections", -1, 0, 0, "05.06.2025", "05.06.2025", QDate(2025, 6, 5)},
+        {"the month from its start", -1, 0, 3, "11", "17.11.2024", QDate(2024, 11, 17)},
+        {"the year from its start", -1, 0, 6, "2025", "17.03.2025", QDate(2025, 3, 17)},
+        {"from the dot after the day", -1, 0, 2, "05", "17.05.2024", QDate(2024, 5, 17)},
+        {"the day then on into the month", -1, 0, 0, "0108", "01.08.2024", QDate(2024, 8, 1)},
+        {"the second digit of the day", -1, 0, 1, "5", "15.03.2024", QDate(2024, 3, 15)},
+        {"nothing after the year", -1, 0, 10, "5", "17.03.2024", QDate(2024, 3, 17)},
+        {"not a date is no date", -1, 0, 0, "3102", "31.02.2024", QDate()},
+        // A selection is replaced by the typed text, whole or in part.
+        {"all selected", 0, 10, 0, "1.2.2025", "1.2.2025", QDate(2025, 2, 1)},
+        {"all selected, unfinished", 0, 10, 0, "10.01.202", "10.01.202", QDate()},
+        {"the month selected", 3, 2, 0, "11", "17.11.2024", QDate(2024, 11, 17)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TNullDateEdit e;
+        e.setDate(QDate(2024, 3, 17));
+        if (c.selectFrom >= 0)
+            e.setSelection(c.selectFrom, c.selectLength);
+        else
+            e.setCursorPosition(c.at);
+        QSignalSpy edited(&e, &QLineEdit::textEdited);
+        QTest::keyClicks(&e, c.typed);
+        EXPECT_EQ(e.text(), c.shown);
+        EXPECT_EQ(e.date(), c.date);
+        EXPECT_EQ(edited.isEmpty(), c.shown == QStringLiteral("17.03.2024"));
+    }
+}
+
+// What was typed over a date is one step back with undo, as any typing.
+TEST(NullDateEdit, TypingOverADateCanBeUndone)
+{
+    TNullDateEdit e;
+    e.setDate(QDate(2024, 3, 17));
+    e.setCursorPosition(0);
+    QTest::keyClicks(&e, QStringLiteral("2"));
+    EXPECT_EQ(e.text(), QStringLiteral("27.03.2024"));
+    e.undo();
+    EXPECT_EQ(e.text(), QStringLiteral("17.03.2024"));
 }

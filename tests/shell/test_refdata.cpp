@@ -8,7 +8,10 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+#include "../common/PeakMemory.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -315,6 +318,35 @@ TEST_F(RefDataFixture, FirstStartBuildsBothTablesCachesAndStoresSizes)
     EXPECT_EQ(ParseReferenceDateTime("30-06-2021 12:00"), QDateTime(QDate(2021, 6, 30), QTime(12, 0)));
     EXPECT_FALSE(ParseReferenceDateTime("30.06.2021").isValid());
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(RefDataFixture, ARegisterThatIsAFifoOrADeviceIsRefusedUnreadAndNothingWaits)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "/dev/zero");
+        for (const char *name : {"data/erz.json", "data/kn.json"}) {
+            const QString path = QDir(prog.path()).filePath(QString::fromLatin1(name));
+            QFile::remove(path);
+            if (fifo)
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        }
+        std::unique_ptr<TReferenceData> rd;
+        const std::int64_t growth = tvtest::PeakGrowthDuring([&] {
+            rd = make();
+            rd->InitReferenceDB();
+        });
+        EXPECT_LT(growth, tvtest::kHostileFileMemoryBound);
+        // Each register is refused unread, with the reason, and left empty.
+        for (const TTableInfo *info : {&rd->developers(), &rd->objects()}) {
+            EXPECT_EQ(info->source, TTableSource::BadInput);
+            EXPECT_TRUE(info->error.endsWith(QStringLiteral(": не является обычным файлом")))
+                << info->error.toStdString();
+            EXPECT_EQ(info->rowCount, 0);
+        }
+        EXPECT_EQ(rd->developerCount(), 0);
+    }
 }
 
 TEST_F(RefDataFixture, SecondStartReadsCachesWithoutProgressWindow)

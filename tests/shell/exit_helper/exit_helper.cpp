@@ -1,0 +1,55 @@
+// The program's ending, as main runs it, for the exit test: the main window with its
+// internet check stalled on the address given, closed as soon as the check runs.
+// Prints "closing <steady clock ms>" just before closing the last window.
+// Second argument "stuck": also a background work that never ends by itself.
+
+#include "services/APPConfig.h"
+#include "services/INISettings.h"
+#include "shell/APPMain.h"
+#include "shell/BackgroundTask.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TarventoRidazu"));
+    if (argc < 2 || !tv::InitAppConfig())
+        return 2;
+    tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString::fromLocal8Bit(argv[1]));
+    const bool stuck = argc > 2 && qstrcmp(argv[2], "stuck") == 0;
+    int rc = 0;
+    {
+        tv::TformMain window;
+        window.show();
+        if (stuck)
+            tv::RunInBackground<int>(
+                &window,
+                [] {
+                    std::this_thread::sleep_for(std::chrono::seconds(30));
+                    return 0;
+                },
+                [](int) {});
+        QTimer::singleShot(100, &window, [&] {
+            if (!window.InternetCheckPending()) {
+                app.exit(3);
+                return;
+            }
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            std::printf("closing %lld\n", static_cast<long long>(now.count()));
+            std::fflush(stdout);
+            window.close();
+        });
+        rc = app.exec();
+    }
+    tv::AppSettings->SetString(QStringLiteral("formMain"), QStringLiteral("ExitHelper"), QStringLiteral("written"));
+    tv::DoneAppConfig();
+    tv::EndProcessIfWorksRun(rc);
+    return rc;
+}
