@@ -4,7 +4,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tv::hcpenalties {
 
@@ -165,14 +169,34 @@ TTotals SumRows(const QList<TOperationRow> &rows)
     return t;
 }
 
-QString FormatAmount(Money value)
+std::optional<Money> JsonMoney(const nlohmann::json &v, bool commaAllowed)
 {
-    return QString::fromStdString(value.format(2, Thousands::NoBreakSpace));
-}
-
-QString FormatDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    try {
+        if (v.is_number_unsigned()) {
+            const std::uint64_t u = v.get<std::uint64_t>();
+            if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                return std::nullopt;
+            return Money::fromRoubles(std::int64_t(u));
+        }
+        if (v.is_number_integer())
+            return Money::fromRoubles(v.get<std::int64_t>());
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (!std::isfinite(d))
+                return std::nullopt;
+            return Money::fromDouble(d);
+        }
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if (!commaAllowed && s.find(',') != std::string::npos)
+                return std::nullopt;
+            return Money::parse(s);
+        }
+    } catch (const std::exception &) {
+        // out of the range of money: the caller refuses the value
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace tv::hcpenalties

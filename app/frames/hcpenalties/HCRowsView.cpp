@@ -185,9 +185,9 @@ QVariant THCRowsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (c) {
-        case cDate: return FormatDate(r.date);
-        case cDebt: return r.debt ? FormatAmount(*r.debt) : QString();
-        case cPay: return r.pay ? FormatAmount(*r.pay) : QString();
+        case cDate: return tv::DateText(r.date);
+        case cDebt: return r.debt ? tv::MoneyText(*r.debt) : QString();
+        case cPay: return r.pay ? tv::MoneyText(*r.pay) : QString();
         case cPart: return r.part;
         case cPremise: return m.premiseName;
         case cSrvc: {
@@ -361,7 +361,7 @@ void THCRowsPanel::UpdateFooter()
     const TTotals t = SumRows(all);
     lblTotals->setText(QStringLiteral("Записей: %1    Всего: начислено %2, оплачено %3")
                            .arg(all.size())
-                           .arg(FormatAmount(t.debt), FormatAmount(t.pay)));
+                           .arg(tv::MoneyText(t.debt), tv::MoneyText(t.pay)));
     const QStringList guids = SelectedGuids();
     QList<TOperationRow> chosen;
     for (const QString &g : guids) {
@@ -372,7 +372,7 @@ void THCRowsPanel::UpdateFooter()
     const TTotals s = SumRows(chosen);
     lblSelected->setText(QStringLiteral("Выбрано: %1    начислено %2, оплачено %3")
                              .arg(SelectedCount())
-                             .arg(FormatAmount(s.debt), FormatAmount(s.pay)));
+                             .arg(tv::MoneyText(s.debt), tv::MoneyText(s.pay)));
     FEmptyLabel->setVisible(all.isEmpty());
     FEmptyLabel->resize(dbg->viewport()->size());
 }

@@ -289,7 +289,7 @@ TEST_F(HCFrameTest, SynchronisationBothWays)
     EXPECT_EQ(all[0].row, b);
     EXPECT_EQ(all[0].premiseName, QStringLiteral("Кв. 1"));
     EXPECT_EQ(all[1].premiseName, QStringLiteral("Кв. 2"));
-    EXPECT_TRUE(p1->Synchonized());
+    EXPECT_TRUE(p1->Synchronized());
 
     // edits on the all-premises tab reach the premise; a wrong premise name is put
     // back; a row of no premise goes at the next move to a premise
@@ -360,7 +360,8 @@ TEST_F(HCFrameTest, RunRuleAndParameterChanges)
     f->RunCalc();
     EXPECT_TRUE(FServer.Bodies().empty());
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("9,5%")));
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Указать значение ставки»")))
+        << FMessages[0].text.toStdString();
     f->ed_custom_rate->setText(QStringLiteral("9,5"));
     f->RunCalc();
     ASSERT_EQ(FServer.Bodies().size(), 1u);
@@ -393,21 +394,23 @@ TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
     EXPECT_LT(text.indexOf(QStringLiteral("Кв. {1}")), text.indexOf(QStringLiteral("Кв. 2")));
     EXPECT_TRUE(FStates[cptSave]);
 
-    // the second of three fails: it is named, and the document says so
+    // the second of three fails: it is named, and the document shown stays as it was
+    // built (here: none, since the rows changed); the saved state is not touched
     auto *p3 = AddPremise(*f, QStringLiteral("Кв. 3"));
     p3->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(10)));
     f->pcData->setCurrentIndex(2);
     p2->Post(Row(QDate(2021, 3, 10), Money::fromRoubles(1), {}, QStringLiteral("9/9")));
     f->pcData->setCurrentIndex(0);
     FMessages.clear();
+    FStates[cptSave] = false;
     f->RunCalc();
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Кв. 2»"))) << FMessages[0].text.toStdString();
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Кв. 2»: "))) << FMessages[0].text.toStdString();
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("сбой расчета")));
-    const QString doc = f->DocumentView()->document()->toRawText();
-    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет по помещению «Кв. 2» не выполнен")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("Кв. 3")));
-    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 2);
+    EXPECT_FALSE(FMessages[0].text.contains(QStringLiteral("«Кв. 3»")));
+    EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty());
+    EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_FALSE(FStates[cptPrint]);
 
     // from a premise tab only that premise
     f->pcData->setCurrentIndex(3);
@@ -529,7 +532,7 @@ TEST_F(HCFrameTest, PackageImport)
     // cancel in the picker: nothing reset
     FDebtorChoice = -1;
     f->ImportTARV(path);
-    EXPECT_EQ(FDebtors.size(), 2);
+    EXPECT_EQ(FDebtors.size(), 1); // one account, listed once
     EXPECT_EQ(f->Pages().size(), 1);
     EXPECT_EQ(f->ed_type->currentIndex(), 3);
 
@@ -550,7 +553,7 @@ TEST_F(HCFrameTest, PackageImport)
     EXPECT_FALSE(p.zeroPenalty);
     EXPECT_TRUE(p.specialRate);
     EXPECT_FALSE(f->ed_custom_rate->isHidden());
-    EXPECT_EQ(f->pcData->currentIndex(), 2);
+    EXPECT_EQ(f->pcData->currentIndex(), 1);
     f->pcData->setCurrentIndex(0); // the names differ, so the tabs can be left
     EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 3);
 }
@@ -569,12 +572,12 @@ TEST_F(HCFrameTest, SaveAsAndOpenRestorePremisesRowsAndDocument)
     f->ed_custom_rate->setText(QStringLiteral("7,5"));
     f->ed_statute_of_limit->setDate(QDate(2021, 1, 1));
     f->pcData->setCurrentIndex(0);
-    f->RunCalc();
-    const QString document = f->DocumentView()->toPlainText();
-    ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
     // a row added on the all-premises tab since the last move is saved too
     EXPECT_TRUE(
         f->PostAll({Row(QDate(2021, 3, 1), {}, Money::fromRoubles(3)), p2->GUID(), p2->ObjectName()}).isEmpty());
+    f->RunCalc();
+    const QString document = f->DocumentView()->toPlainText();
+    ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
 
     FSaveAnswer = FDir.filePath(QStringLiteral("расчет.tvx"));
     f->SaveAsCalc();
@@ -736,4 +739,82 @@ TEST_F(HCFrameTest, ParameterTextsWrapAtTheDefaultWidth)
         }
         EXPECT_GT(f->ed_special_rate->height(), 2 * f->ed_special_rate->fontMetrics().height() - 2);
     }
+}
+
+TEST_F(HCFrameTest, InputsAreReadAndShownInOnePlaceAndEditsOutdateTheDocument)
+{
+    auto f = NewFrame();
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
+    in.mode = THCMode::Premises;
+    in.fastFrom = QDate(2023, 2, 3);
+    in.fastSum = *Money::parse("1500.5");
+    in.params.type = 1;
+    in.params.rate = kRateCustom;
+    in.params.customRate = *Money::parse("9.5");
+    in.params.statuteOfLimit = QDate(2021, 1, 1);
+    in.premises = {
+        {NewGuid(),
+         QStringLiteral("Квартира 5"),
+         QStringLiteral("ул. Мира, 5"),
+         {Row(QDate(2021, 1, 10), Money::fromRoubles(100))}},
+        {NewGuid(), QStringLiteral("Кладовая"), QString(), {Row(QDate(2021, 2, 10), {}, Money::fromRoubles(7))}}};
+    f->ShowInputs(in);
+    EXPECT_EQ(f->Inputs(), in);
+    EXPECT_EQ(f->ed_fast_debt_sum->text(), QStringLiteral("1500,5"));
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 2);
+
+    // every edit the document depends on empties it and takes the document commands away
+    struct Edit
+    {
+        const char *name;
+        std::function<void(TframeCalc_HCPenalties &)> apply;
+    } edits[] = {
+        {"type", [](TframeCalc_HCPenalties &g) { g.ed_type->setCurrentIndex(2); }},
+        {"stop", [](TframeCalc_HCPenalties &g) { g.ed_stop->setDate(QDate(2024, 1, 1)); }},
+        {"special rate", [](TframeCalc_HCPenalties &g) { g.ed_special_rate->toggle(); }},
+        {"custom rate", [](TframeCalc_HCPenalties &g) { g.ed_custom_rate->setText(QStringLiteral("8")); }},
+        {"premise name", [](TframeCalc_HCPenalties &g) { g.Pages()[0]->ed_object->setText(QStringLiteral("Кв. 6")); }},
+        {"premise row",
+         [](TframeCalc_HCPenalties &g) { g.Pages()[1]->Post(Row(QDate(2021, 3, 1), Money::fromRoubles(1))); }},
+        {"fast sum", [](TframeCalc_HCPenalties &g) { g.ed_fast_debt_sum->setText(QStringLiteral("10")); }},
+    };
+    for (const Edit &e : edits) {
+        f->pcData->setCurrentIndex(0);
+        f->RunCalc();
+        ASSERT_FALSE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << e.name;
+        ASSERT_TRUE(FStates[cptPrint]) << e.name;
+        FStates[cptSave] = false;
+        e.apply(*f);
+        EXPECT_TRUE(f->DocumentOutOfDate()) << e.name;
+        EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << e.name;
+        EXPECT_FALSE(FStates[cptPrint]) << e.name;
+        EXPECT_FALSE(FStates[cptExportWord]) << e.name;
+        EXPECT_TRUE(FStates[cptSave]) << e.name;
+    }
+}
+
+TEST_F(HCFrameTest, RowsTypedByHandShowTheirPurposeAtOnce)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p = AddPremise(*f, QStringLiteral("Квартира 5"));
+    FEdit = [](TOperationRow &r) {
+        r.date = QDate(2021, 1, 10);
+        r.debt = Money::fromRoubles(100);
+    };
+    p->actAddRecExecute();
+    ASSERT_EQ(p->Rows().size(), 1);
+    auto purpose = [](THCRowsModel *m, int row) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("Назначение"))
+                return m->data(m->index(row, c), Qt::DisplayRole).toString();
+        return QStringLiteral("no column");
+    };
+    EXPECT_EQ(purpose(p->panel->model(), 0), QStringLiteral("ЖКУ"));
+    f->pcData->setCurrentIndex(0);
+    FPremiseChoice = 0;
+    f->actAddRecExecute();
+    ASSERT_EQ(f->AllPanel()->model()->Rows().size(), 2);
+    EXPECT_EQ(purpose(f->AllPanel()->model(), 0), QStringLiteral("ЖКУ"));
+    EXPECT_EQ(purpose(f->AllPanel()->model(), 1), QStringLiteral("ЖКУ"));
 }
