@@ -31,7 +31,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -59,15 +61,6 @@ TFrameSetup HCSetup()
     for (TCalcProcType op : AllCalcProcTypes)
         s.states[op] = true;
     return s;
-}
-
-void RemoveCloseButton(QTabBar *bar, int index)
-{
-    for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-        if (QWidget *b = bar->tabButton(index, side)) {
-            bar->setTabButton(index, side, nullptr);
-            b->deleteLater();
-        }
 }
 
 } // namespace
@@ -164,7 +157,9 @@ void TframeCalc_HCPenalties::BuildLayout()
     spacesLay->setContentsMargins(0, 0, 0, 0);
     pcData = new QTabWidget(tsh_spaces);
     pcData->setObjectName(QStringLiteral("pcData"));
-    pcData->setTabsClosable(true);
+    // one close button, on the active premise tab: a button on every tab makes each new
+    // tab lay out all the others, and thousands of premises would take minutes to show
+    pcData->setTabsClosable(false);
     pcData->setMovable(false);
     spacesLay->addWidget(pcData);
     tsDataMain = new QWidget(pcData);
@@ -177,8 +172,19 @@ void TframeCalc_HCPenalties::BuildLayout()
     tsNew = new QWidget(pcData);
     tsNew->setObjectName(QStringLiteral("tsNew"));
     pcData->addTab(tsNew, QStringLiteral("+"));
-    RemoveCloseButton(pcData->tabBar(), 0);
-    RemoveCloseButton(pcData->tabBar(), 1);
+    FCloseTab = new QToolButton(pcData->tabBar());
+    FCloseTab->setObjectName(QStringLiteral("btnClosePremise"));
+    FCloseTab->setAutoRaise(true);
+    FCloseTab->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    FCloseTab->setToolTip(QStringLiteral("Закрыть вкладку"));
+    FCloseTab->setFixedSize(16, 16);
+    FCloseTab->hide();
+    connect(FCloseTab, &QToolButton::clicked, this, [this] {
+        const int index = pcData->currentIndex();
+        // the click is done before the tab and its button go
+        QMetaObject::invokeMethod(
+            this, [this, index] { ClosePremiseTab(index); }, Qt::QueuedConnection);
+    });
     pcData->tabBar()->installEventFilter(this);
 
     // ---- Parameters ----
@@ -254,7 +260,7 @@ void TframeCalc_HCPenalties::BuildLayout()
     connect(dted_fast_from, &TDateField::changed, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(ed_fast_debt_sum, &QLineEdit::textChanged, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(pcData, &QTabWidget::currentChanged, this, &TframeCalc_HCPenalties::OnDataTabChanged);
-    connect(pcData, &QTabWidget::tabCloseRequested, this, &TframeCalc_HCPenalties::ClosePremiseTab);
+    connect(pcData, &QTabWidget::currentChanged, this, &TframeCalc_HCPenalties::PlaceCloseButton);
     for (QComboBox *c : {ed_type, ed_method})
         connect(c, &QComboBox::currentIndexChanged, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(ed_rate, &QComboBox::currentIndexChanged, this, &TframeCalc_HCPenalties::RateChanged);
@@ -361,15 +367,29 @@ void TframeCalc_HCPenalties::ShowInputs(const THCPenaltiesInputs &in)
         if (in.fastSum)
             ed_fast_debt_sum->setText(tv::MoneyEditText(*in.fastSum));
         RemovePremisePages();
-        // rows go to the pages first and then into the all-premises table at once:
-        // linear in the premises however many there are
-        pcData->setUpdatesEnabled(false);
+        // rows go to the pages first and then into the all-premises table at once, and
+        // the tabs are laid out once when shown: linear in the premises however many
+        const bool shown = pcData->isVisible();
+        if (shown && !in.premises.isEmpty())
+            pcData->hide();
+        // the tab bar lays out its visible tabs on every insert: the new tabs stay
+        // hidden until all are in
+        QTabBar *bar = pcData->tabBar();
+        int added = 0;
         for (const TPremise &p : in.premises) {
             TframeHCPenaltiesItem *page = AddPremisePage(p.name, p.address);
             page->SetGUID(p.guid);
             page->SetRows(p.rows);
+            bar->setTabVisible(PlusIndex() - 1, false);
+            // new widgets post events that Qt compares with every pending one: delivered
+            // now and then, they stay few (only posted events: no input is taken here)
+            if (++added % 64 == 0)
+                QCoreApplication::sendPostedEvents();
         }
-        pcData->setUpdatesEnabled(true);
+        for (int i = 1; i < PlusIndex(); ++i)
+            bar->setTabVisible(i, true);
+        if (shown)
+            pcData->show();
         SynchronizeAllDataBlocks(false);
         pcCalcMode->setCurrentIndex(in.mode == THCMode::Fast ? 0 : 1);
     }
@@ -377,15 +397,44 @@ void TframeCalc_HCPenalties::ShowInputs(const THCPenaltiesInputs &in)
     CheckActions();
 }
 
+void TframeCalc_HCPenalties::PlaceCloseButton()
+{
+    QTabBar *bar = pcData->tabBar();
+    const int index = pcData->currentIndex();
+    const bool wanted = IsPremiseTab(index);
+    if (wanted && bar->tabButton(index, QTabBar::RightSide) == FCloseTab)
+        return;
+    // the tab that has it now (tabs inserted before it moved it along)
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabButton(i, QTabBar::RightSide) == FCloseTab) {
+            bar->setTabButton(i, QTabBar::RightSide, nullptr);
+            break;
+        }
+    FCloseTab->hide();
+    if (wanted) {
+        bar->setTabButton(index, QTabBar::RightSide, FCloseTab);
+        FCloseTab->show();
+    }
+}
+
 void TframeCalc_HCPenalties::RemovePremisePages()
 {
     const QScopedValueRollback<bool> guard(FSwitching, true);
     pcData->setCurrentIndex(0);
-    for (TframeHCPenaltiesItem *p : Pages()) {
-        p->SetOnChange({});
-        pcData->removeTab(pcData->indexOf(p));
-        delete p;
+    PlaceCloseButton();
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    // hidden meanwhile, so that the tab bar is laid out once and not after each tab
+    const bool shown = pcData->isVisible();
+    if (shown && !pages.isEmpty())
+        pcData->hide();
+    // from the last, so that no tab moves while the others go
+    for (qsizetype i = pages.size() - 1; i >= 0; --i) {
+        pages[i]->SetOnChange({});
+        pcData->removeTab(int(i) + 1);
+        delete pages[i];
     }
+    if (shown)
+        pcData->show();
     pcData->setCurrentIndex(0);
     FCurrentData = 0;
 }
@@ -413,7 +462,8 @@ void TframeCalc_HCPenalties::ResetParams()
 
 int TframeCalc_HCPenalties::PlusIndex() const
 {
-    return pcData->indexOf(tsNew);
+    // "+" is always the last tab (a search would make every look-up linear)
+    return pcData->count() - 1;
 }
 
 bool TframeCalc_HCPenalties::IsPremiseTab(int index) const
@@ -454,15 +504,15 @@ QString TframeCalc_HCPenalties::NewPremiseName() const
 TframeHCPenaltiesItem *TframeCalc_HCPenalties::AddPremisePage(const QString &name, const QString &address)
 {
     const QScopedValueRollback<bool> guard(FSwitching, true);
-    auto *page = new TframeHCPenaltiesItem(pcData);
+    // named before it joins the tabs: the caption comes with the tab
+    auto *page = new TframeHCPenaltiesItem;
+    page->ed_object->setText(name);
+    page->ed_obj_address->setText(address);
     pcData->insertTab(PlusIndex(), page, name);
     page->SetOnChange([this] {
         if (!FLoadingParams)
             InputsChanged();
     });
-    page->ed_object->setText(name);
-    page->ed_obj_address->setText(address);
-    page->UpdateTabCaption();
     if (!FLoadingParams)
         InputsChanged();
     return page;
@@ -543,10 +593,16 @@ void TframeCalc_HCPenalties::ClosePremiseTab(int index)
     {
         const QScopedValueRollback<bool> guard(FSwitching, true);
         page->SetOnChange({});
+        if (pcData->tabBar()->tabButton(pcData->indexOf(page), QTabBar::RightSide) == FCloseTab) {
+            // the button stays with the frame when its tab goes
+            pcData->tabBar()->setTabButton(pcData->indexOf(page), QTabBar::RightSide, nullptr);
+            FCloseTab->hide();
+        }
         pcData->removeTab(pcData->indexOf(page));
         delete page;
         FCurrentData = pcData->currentIndex();
     }
+    PlaceCloseButton();
     CheckActions();
 }
 
@@ -1000,13 +1056,19 @@ void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const
 
     richtext::TDocumentView *view = DocumentView();
     view->clearDocument();
+    QTextCursor edit(view->document());
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             view->appendPageBreak();
         QString error;
         if (!view->appendRtf(parts[i], &error))
             failures << QStringLiteral("«%1»: %2").arg(premises[i].name, error);
+        // the rest in one edit: the document is laid out once, not after each premise
+        if (i == 0)
+            edit.beginEditBlock();
     }
+    if (parts.size() > 0)
+        edit.endEditBlock();
     view->moveCursor(QTextCursor::Start);
     FDocumentMode = THCMode::Premises;
     if (!failures.isEmpty()) {

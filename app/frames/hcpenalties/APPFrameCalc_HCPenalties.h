@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QToolButton;
 
 namespace tv::hcpenalties {
 
@@ -114,12 +115,15 @@ private:
     void RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
     void FastRunFailed(const QString &text);
     void RemovePremisePages();
+    // Puts the close button on the active premise tab (none on the other tabs).
+    void PlaceCloseButton();
     QByteArray LoadTemplate(const QString &name);
     QString ServiceUrl() const;
     void ShowError(const QString &text);
 
     THCRowsPanel *FAll = nullptr;
     QSplitter *FSplitter = nullptr;
+    QToolButton *FCloseTab = nullptr;
     int FCurrentData = 0;
     bool FSwitching = false;
     bool FLoadingParams = false;

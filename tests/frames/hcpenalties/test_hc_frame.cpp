@@ -24,7 +24,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -817,4 +819,186 @@ TEST_F(HCFrameTest, RowsTypedByHandShowTheirPurposeAtOnce)
     ASSERT_EQ(f->AllPanel()->model()->Rows().size(), 2);
     EXPECT_EQ(purpose(f->AllPanel()->model(), 0), QStringLiteral("ЖКУ"));
     EXPECT_EQ(purpose(f->AllPanel()->model(), 1), QStringLiteral("ЖКУ"));
+}
+
+namespace {
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_F(HCFrameTest, AnImportNeverOverwritesTheOpenCase)
+{
+    // a saved two-premise case with its document
+    const QString casePath = FDir.filePath(QStringLiteral("дело.tvx"));
+    {
+        auto f = NewFrame();
+        f->pcCalcMode->setCurrentIndex(1);
+        AddPremise(*f, QStringLiteral("Кв. 1"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+        AddPremise(*f, QStringLiteral("Кв. 2"))->Post(Row(QDate(2021, 2, 10), Money::fromRoubles(200)));
+        f->pcData->setCurrentIndex(0);
+        f->RunCalc();
+        FSaveAnswer = casePath;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    const QByteArray saved = FileBytes(casePath);
+    ASSERT_FALSE(saved.isEmpty());
+
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(casePath));
+    const QString package = FDir.filePath(QStringLiteral("пакет.tarv"));
+    MakeZip(package, R"([{"name":"Петров","debtor_account":"9","debts":[{"debt_date":"2022-01-10","amount":5}]}])");
+    f->ImportTARV(package);
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Петров"));
+    // a new calculation now: the title has no file name and Save asks for one
+    EXPECT_TRUE(f->FilePath().isEmpty());
+    EXPECT_FALSE(f->GetCalcTitle().contains(QStringLiteral("дело.tvx")));
+    EXPECT_TRUE(FStates[cptSave]);
+    EXPECT_FALSE(FStates[cptPrint]);
+    FSaveAnswer.clear(); // the user cancels the name
+    EXPECT_FALSE(f->SaveCalc());
+    EXPECT_EQ(FileBytes(casePath), saved);
+    FSaveAnswer = FDir.filePath(QStringLiteral("петров.tvx"));
+    EXPECT_TRUE(f->SaveCalc());
+    EXPECT_EQ(FileBytes(casePath), saved);
+    EXPECT_TRUE(QFile::exists(FSaveAnswer));
+}
+
+TEST_F(HCFrameTest, AFailedRunKeepsTheStoredDocumentAndTheSavedState)
+{
+    const QString casePath = FDir.filePath(QStringLiteral("дело.tvx"));
+    QString document;
+    {
+        auto f = NewFrame();
+        f->pcCalcMode->setCurrentIndex(1);
+        AddPremise(*f, QStringLiteral("Квартира 5"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+        AddPremise(*f, QStringLiteral("Квартира 6"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(50)));
+        f->pcData->setCurrentIndex(0);
+        f->RunCalc();
+        document = f->DocumentView()->toPlainText();
+        FSaveAnswer = casePath;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    struct Failure
+    {
+        const char *name;
+        QString url;
+        std::function<hctest::TAnswer(const std::string &)> answer;
+        const char *says;
+    } failures[] = {
+        {"no address", QString(), {}, "Адрес сервиса расчета пеней не задан"},
+        {"service's own words", FServer.Base(),
+         [](const std::string &) {
+             return hctest::TAnswer{200, R"({"status":"error","message":"Неверные параметры расчета"})", 0};
+         },
+         "Неверные параметры расчета"},
+        {"deep total", FServer.Base(),
+         [](const std::string &) {
+             return hctest::TAnswer{200,
+                                    R"({"total_debt_amount":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                        R"(,"total_penalty":1})",
+                                    0};
+         },
+         "не прочитан"},
+        {"negative total", FServer.Base(),
+         [](const std::string &) {
+             return hctest::TAnswer{200, R"({"total_debt_amount":-1,"total_penalty":1})", 0};
+         },
+         "отрицательно"},
+    };
+    for (const Failure &c : failures) {
+        auto f = NewFrame();
+        ASSERT_TRUE(f->LoadFromFile(casePath)) << c.name;
+        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), c.url);
+        FServer.answer = c.answer;
+        FMessages.clear();
+        f->RunCalc();
+        ASSERT_EQ(FMessages.size(), 1u) << c.name;
+        // per premise, in the service's or the program's words, never the value whole
+        EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Квартира 5»: "))) << c.name;
+        EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Квартира 6»: "))) << c.name;
+        EXPECT_TRUE(FMessages[0].text.contains(QString::fromUtf8(c.says))) << FMessages[0].text.toStdString();
+        EXPECT_LT(FMessages[0].text.size(), 1000) << c.name;
+        EXPECT_EQ(f->DocumentView()->toPlainText(), document) << c.name;
+        EXPECT_FALSE(FStates[cptSave]) << c.name;
+        EXPECT_TRUE(FStates[cptPrint]) << c.name;
+    }
+
+    // a failed fast Run does not leave the premises document beside the fast inputs,
+    // and the saved state stays
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(casePath));
+    AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), QString());
+    f->pcCalcMode->setCurrentIndex(0);
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty());
+    EXPECT_FALSE(FStates[cptPrint]);
+    EXPECT_FALSE(FStates[cptSave]);
+}
+
+TEST_F(HCFrameTest, ThousandsOfPremisesOpenAndImportWithEachDebtorListedOnce)
+{
+    // a package with 2 000 premises of one debtor
+    std::string data = "[";
+    for (int p = 0; p < 2000; ++p)
+        data += std::string(p ? "," : "") +
+                R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
+    data += "]";
+    const QString package = FDir.filePath(QStringLiteral("big.tarv"));
+    MakeZip(package, data);
+    auto f = NewFrame();
+    f->ImportTARV(package);
+    ASSERT_EQ(FDebtors.size(), 1);
+    ASSERT_EQ(f->Pages().size(), 2000);
+    EXPECT_EQ(f->Pages()[1999]->ObjectName(), QStringLiteral("Иванов (2000)"));
+    EXPECT_EQ(f->pcData->tabText(2000), QStringLiteral("Иванов (2000)"));
+    EXPECT_EQ(f->pcData->tabText(2001), QStringLiteral("+"));
+    EXPECT_TRUE(f->pcData->tabBar()->isTabVisible(1000));
+
+    // a file with 1 000 premises
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
+    in.mode = THCMode::Premises;
+    for (int p = 0; p < 1000; ++p)
+        in.premises.push_back({NewGuid(),
+                               QStringLiteral("Кв. %1").arg(p + 1),
+                               QString(),
+                               {Row(QDate(2021, 1, 10), Money::fromRoubles(p + 1))}});
+    f->ShowInputs(in);
+    FSaveAnswer = FDir.filePath(QStringLiteral("тысяча.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FSaveAnswer));
+    ASSERT_EQ(g->Pages().size(), 1000);
+    EXPECT_EQ(g->Pages()[999]->Rows().constFirst().debt, Money::fromRoubles(1000));
+    EXPECT_EQ(g->AllPanel()->model()->Rows().size(), 1000);
+}
+
+TEST_F(HCFrameTest, TheCloseButtonSitsOnTheActivePremiseTab)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    AddPremise(*f, QStringLiteral("Кв. 1"));
+    AddPremise(*f, QStringLiteral("Кв. 2"));
+    QTabBar *bar = f->pcData->tabBar();
+    auto *close = f->findChild<QToolButton *>(QStringLiteral("btnClosePremise"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(bar->tabButton(2, QTabBar::RightSide), close);
+    EXPECT_EQ(bar->tabButton(1, QTabBar::RightSide), nullptr);
+    f->pcData->setCurrentIndex(0);
+    EXPECT_EQ(bar->tabButton(2, QTabBar::RightSide), nullptr);
+    EXPECT_TRUE(close->isHidden());
+    f->pcData->setCurrentIndex(1);
+    EXPECT_EQ(bar->tabButton(1, QTabBar::RightSide), close);
+    FAnswerYes = true;
+    close->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Кв. 2"));
+    EXPECT_EQ(f->pcData->currentIndex(), 0);
+    EXPECT_TRUE(close->isHidden());
 }

@@ -4,6 +4,7 @@
 
 #include "frames/hcpenalties/HCPenaltiesFile.h"
 #include "frames/hcpenalties/HCPenaltiesInputs.h"
+#include "frames/hcpenalties/TarvPackage.h"
 
 #include "HCTestSupport.h"
 
@@ -214,4 +215,37 @@ TEST(HCInputs, AmountsFromReceivedJsonAreNeverWrapped)
             EXPECT_FALSE(m.has_value()) << c.json << " read as " << m->toPlainString();
         }
     }
+}
+
+// Reading and writing stay linear: 20 000 premises of one debtor from a package, and a
+// file of 20 000 premises written and read back.
+TEST(HCInputs, TwentyThousandPremisesAreReadAndWritten)
+{
+    std::string text = "[";
+    for (int p = 0; p < 20000; ++p)
+        text += std::string(p ? "," : "") +
+                R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
+    text += "]";
+    const nlohmann::json data = nlohmann::json::parse(text);
+    const QList<TTarvDebtor> debtors = TarvDebtors(data);
+    ASSERT_EQ(debtors.size(), 1);
+    const TTarvImport im = ImportTarvDebtor(data, debtors[0], TCalcParamsData::Defaults(QDate(2024, 6, 1)));
+    ASSERT_EQ(im.premises.size(), 20000);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.tvx"));
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    QFile schema(QStringLiteral(TV_CALC_FILE_SCHEMA));
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    db.exec(schema.readAll().toStdString());
+    {
+        SQLite::Transaction t(db);
+        WritePremises(db, im.premises);
+        t.commit();
+    }
+    const QList<TPremise> back = ReadPremises(db);
+    ASSERT_EQ(back.size(), 20000);
+    EXPECT_EQ(back[19999].guid, im.premises[19999].guid);
+    ASSERT_EQ(back[19999].rows.size(), 1);
+    EXPECT_EQ(back[19999].rows[0].debt, Money::fromRoubles(1));
 }
