@@ -24,7 +24,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -1001,4 +1006,85 @@ TEST_F(HCFrameTest, TheCloseButtonSitsOnTheActivePremiseTab)
     EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Кв. 2"));
     EXPECT_EQ(f->pcData->currentIndex(), 0);
     EXPECT_TRUE(close->isHidden());
+}
+
+TEST_F(HCFrameTest, RunWaitsWithTheWindowAliveAndCancelEndsItAtOnce)
+{
+    // a service that takes the connection and never answers
+    QTcpServer stall;
+    ASSERT_TRUE(stall.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> kept;
+    QObject::connect(&stall, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = stall.nextPendingConnection())
+            kept.emplace_back(s);
+    });
+    AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
+                           QStringLiteral("http://127.0.0.1:%1").arg(stall.serverPort()));
+
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    AddPremise(*f, QStringLiteral("Квартира 5"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    AddPremise(*f, QStringLiteral("Квартира 6"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(50)));
+    f->pcData->setCurrentIndex(0);
+    const THCPenaltiesInputs before = f->Inputs();
+    FStates[cptSave] = false;
+
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QString waitText;
+    QElapsedTimer clock;
+    QTimer::singleShot(400, [&] {
+        QWidget *wait = QApplication::activeModalWidget();
+        if (!wait || wait->objectName() != QLatin1String("formWaitCancel"))
+            return;
+        if (auto *label = wait->findChild<QLabel *>(QStringLiteral("lbl_info")))
+            waitText = label->text();
+        if (auto *cancel = wait->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
+            clock.start();
+            cancel->click();
+        }
+    });
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_TRUE(clock.isValid()) << "no wait window";
+    const qint64 cancelledIn = clock.elapsed();
+    RecordProperty("cancel_ms", int(cancelledIn));
+    EXPECT_GT(ticks, 10); // the window's timers ran during the request
+    EXPECT_EQ(waitText, QStringLiteral("Расчет по помещению «Квартира 5»…"));
+    // at once, not after the client's time-out of a minute
+    EXPECT_LT(cancelledIn, 5000);
+    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->Inputs(), before);
+    EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_EQ(kept.size(), 1u); // the second premise was never sent
+}
+
+TEST_F(HCFrameTest, NetworkCommandsFollowTheInternetStateAtOnce)
+{
+    InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p = AddPremise(*f, QStringLiteral("Квартира 5"));
+    p->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    EXPECT_FALSE(FStates[cptRun]);
+    EXPECT_FALSE(f->AllPanel()->actImport->isEnabled());
+    EXPECT_FALSE(p->panel->actImport->isEnabled());
+
+    // the check answers after the frame opened
+    InternetState()->Set(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FStates[cptRun]);
+    EXPECT_TRUE(f->AllPanel()->actImport->isEnabled());
+    EXPECT_TRUE(p->panel->actImport->isEnabled());
+
+    InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FStates[cptRun]);
+    EXPECT_FALSE(p->panel->actImport->isEnabled());
+    // the fast mode needs no rows and runs as before
+    f->pcCalcMode->setCurrentIndex(0);
+    EXPECT_TRUE(FStates[cptRun]);
 }
