@@ -214,25 +214,25 @@ void TframeCalc_HCPenalties::BuildLayout()
         lay->addWidget(ed_rate);
         ed_exact_date = MakeDate(tsMain, "ed_exact_date");
         ed_custom_rate = MakeNumber(tsMain, "ed_custom_rate");
-        lay->addWidget(ed_exact_date);
+        lay->addWidget(ed_exact_date, 0, Qt::AlignLeft);
         lay->addWidget(ed_custom_rate);
         label(QStringLiteral("Метод расчета"));
         ed_method = MakeList(tsMain, "ed_method", MethodItems());
         lay->addWidget(ed_method);
         label(QStringLiteral("Конечная дата *"));
         ed_stop = MakeDate(tsMain, "ed_stop");
-        lay->addWidget(ed_stop);
+        lay->addWidget(ed_stop, 0, Qt::AlignLeft);
         ed_zero_penalty = MakeBox(tsMain, "ed_zero_penalty", QStringLiteral(" Не учитывать пени в указанный период"));
         lay->addWidget(ed_zero_penalty);
-        auto *zero = new QHBoxLayout;
         ed_zero_start = MakeDate(tsMain, "ed_zero_start");
         ed_zero_stop = MakeDate(tsMain, "ed_zero_stop");
-        zero->addWidget(ed_zero_start);
-        zero->addWidget(ed_zero_stop);
-        lay->addLayout(zero);
+        // side by side where there is room, one under the other in a narrow window
+        auto *zero = new TWrapRow({ed_zero_start, ed_zero_stop}, tsMain);
+        zero->setObjectName(QStringLiteral("rowZeroPeriod"));
+        lay->addWidget(zero);
         label(QStringLiteral("Срок исковой давности"));
         ed_statute_of_limit = MakeDate(tsMain, "ed_statute_of_limit");
-        lay->addWidget(ed_statute_of_limit);
+        lay->addWidget(ed_statute_of_limit, 0, Qt::AlignLeft);
         ed_special_rate =
             MakeBox(tsMain, "ed_special_rate",
                     QStringLiteral("Применять ставку на 27 февраля 2022 года (9,5%) с 28 февраля 2022 года "

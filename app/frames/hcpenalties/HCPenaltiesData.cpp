@@ -1,5 +1,6 @@
 #include "frames/hcpenalties/HCPenaltiesData.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -133,16 +134,16 @@ QList<TMergedRow> SplitIntoPremises(const QList<TMergedRow> &merged, QList<TPrem
     for (TPremise &p : premises)
         p.rows.clear();
     QList<QSet<QString>> taken(premises.size());
+    // the first premise of each GUID, looked up at once however many there are
+    QHash<QString, qsizetype> byGuid;
+    for (qsizetype i = premises.size() - 1; i >= 0; --i)
+        byGuid.insert(premises[i].guid, i);
     QList<TMergedRow> kept;
     for (const TMergedRow &m : merged) {
-        int index = -1;
-        for (int i = 0; i < premises.size(); ++i)
-            if (premises[i].guid == m.premiseGuid) {
-                index = i;
-                break;
-            }
-        if (index < 0)
+        const auto found = byGuid.constFind(m.premiseGuid);
+        if (found == byGuid.constEnd())
             continue; // a row of no premise
+        const qsizetype index = *found;
         TPremise &p = premises[index];
         if (!taken[index].contains(m.row.guid)) {
             taken[index].insert(m.row.guid);

@@ -6,6 +6,8 @@
 #include "shell/SelectFromList.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -469,6 +471,87 @@ void TRowEditDialog::accept()
         return; // the form stays open with what was typed
     }
     QDialog::accept();
+}
+
+// ---- TWrapRow ------------------------------------------------------------------------
+
+namespace {
+constexpr int kWrapSpacing = 6;
+}
+
+// No layout of its own: a layout would answer the height for a width for the row and
+// know nothing of the wrapping.
+TWrapRow::TWrapRow(const QList<QWidget *> &widgets, QWidget *parent) : QWidget(parent), FWidgets(widgets)
+{
+    for (QWidget *w : FWidgets)
+        w->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+bool TWrapRow::Fits(int width) const
+{
+    int needed = 0;
+    for (QWidget *w : FWidgets)
+        needed += w->sizeHint().width();
+    needed += kWrapSpacing * int(std::max<qsizetype>(0, FWidgets.size() - 1));
+    return width >= needed;
+}
+
+bool TWrapRow::Horizontal() const
+{
+    return FHorizontal;
+}
+
+QSize TWrapRow::minimumSizeHint() const
+{
+    // the narrowest is one under the other
+    int width = 0;
+    for (QWidget *w : FWidgets)
+        width = std::max(width, w->minimumSizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+QSize TWrapRow::sizeHint() const
+{
+    int width = 0;
+    for (QWidget *w : FWidgets)
+        width += w->sizeHint().width();
+    width += kWrapSpacing * int(std::max<qsizetype>(0, FWidgets.size() - 1));
+    return {width, heightForWidth(width)};
+}
+
+int TWrapRow::heightForWidth(int width) const
+{
+    int height = 0;
+    const bool side = Fits(width);
+    for (QWidget *w : FWidgets)
+        height = side ? std::max(height, w->sizeHint().height()) : height + w->sizeHint().height();
+    if (!side)
+        height += kWrapSpacing * int(std::max<qsizetype>(0, FWidgets.size() - 1));
+    return height;
+}
+
+void TWrapRow::resizeEvent(QResizeEvent *event)
+{
+    const int width = event->size().width();
+    const bool side = Fits(width);
+    int x = 0, y = 0;
+    for (QWidget *w : FWidgets) {
+        const QSize hint = w->sizeHint();
+        const int wWidth = std::min(hint.width(), width);
+        w->setGeometry(x, y, wWidth, hint.height());
+        if (side)
+            x += wWidth + kWrapSpacing;
+        else
+            y += hint.height() + kWrapSpacing;
+    }
+    if (side != FHorizontal) {
+        FHorizontal = side;
+        updateGeometry();
+    }
+    QWidget::resizeEvent(event);
 }
 
 } // namespace tv::hcpenalties

@@ -67,6 +67,29 @@ private:
     QDate FLast;
 };
 
+// Widgets side by side while they fit, one under the other when the row is narrower,
+// so that a narrow window never needs a sideways scroll for them.
+class TWrapRow : public QWidget
+{
+    Q_OBJECT
+public:
+    TWrapRow(const QList<QWidget *> &widgets, QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // True while the widgets stand side by side.
+    bool Horizontal() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool Fits(int width) const;
+    QList<QWidget *> FWidgets;
+    bool FHorizontal = true;
+};
+
 // The rows of one table: a premise's (5 columns) or all premises' (6 columns).
 class THCRowsModel : public QAbstractTableModel
 {

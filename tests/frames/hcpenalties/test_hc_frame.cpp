@@ -1088,3 +1088,32 @@ TEST_F(HCFrameTest, NetworkCommandsFollowTheInternetStateAtOnce)
     f->pcCalcMode->setCurrentIndex(0);
     EXPECT_TRUE(FStates[cptRun]);
 }
+
+// At 1366×768 the frame gets what the main window leaves it; the parameters fit that
+// and narrower frames without a sideways scroll, the zero period stacking its dates.
+TEST_F(HCFrameTest, ParametersFitWithoutSidewaysScrolling)
+{
+    for (int width : {1366, 1100, 900, 750}) {
+        SCOPED_TRACE(width);
+        auto f = NewFrame();
+        f->resize(width, 700);
+        f->cxPageControl1->setCurrentIndex(f->cxPageControl1->count() - 1);
+        QApplication::processEvents();
+        auto *scroll = qobject_cast<QScrollArea *>(f->cxPageControl1->currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        for (QWidget *w : {static_cast<QWidget *>(f->ed_type), static_cast<QWidget *>(f->ed_zero_start),
+                           static_cast<QWidget *>(f->ed_zero_stop), static_cast<QWidget *>(f->ed_special_rate)}) {
+            const QRect r(w->mapTo(scroll->widget(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), scroll->viewport()->width()) << w->objectName().toStdString();
+        }
+        auto *zero = f->findChild<TWrapRow *>(QStringLiteral("rowZeroPeriod"));
+        ASSERT_NE(zero, nullptr);
+        // the dates never overlap, side by side or stacked
+        const QRect a(f->ed_zero_start->mapTo(zero, QPoint(0, 0)), f->ed_zero_start->size());
+        const QRect b(f->ed_zero_stop->mapTo(zero, QPoint(0, 0)), f->ed_zero_stop->size());
+        EXPECT_FALSE(a.intersects(b));
+        EXPECT_EQ(zero->Horizontal(), a.top() == b.top());
+    }
+}
