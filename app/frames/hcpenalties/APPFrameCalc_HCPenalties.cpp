@@ -325,7 +325,7 @@ void TframeCalc_HCPenalties::SetParams(const TCalcParamsData &p)
     ed_correct_debt_dates->setChecked(p.correctDebtDates);
     ed_rate->setCurrentIndex(p.rate);
     ed_exact_date->setDate(p.exactDate);
-    ed_custom_rate->setText(QString::fromStdString(p.customRate.toPlainString()));
+    ed_custom_rate->setText(tv::MoneyEditText(p.customRate));
     ed_method->setCurrentIndex(p.method);
     ed_stop->setDate(p.stop);
     ed_zero_penalty->setChecked(p.zeroPenalty);

@@ -75,8 +75,8 @@ Money Amount(SQLite::Column c)
     }
     const std::optional<Money> m = Money::parse(c.getString());
     if (!m)
-        throw THCError(
-            QStringLiteral("Неверная сумма операции в файле: \"%1\"").arg(QString::fromStdString(c.getString())));
+        throw THCError(QStringLiteral("Неверная сумма операции в файле: \"%1\"")
+                           .arg(QString::fromStdString(c.getString()).left(40)));
     return *m;
 }
 

@@ -97,11 +97,6 @@ std::optional<Money> ParseTypedAmount(const QString &text)
     return Money::parse(t.toStdString());
 }
 
-QString TypedAmount(Money value)
-{
-    return QString::fromStdString(value.format(2, Thousands::None));
-}
-
 // ---- TDateField --------------------------------------------------------------------
 
 TDateField::TDateField(QWidget *parent) : QWidget(parent)
@@ -419,8 +414,8 @@ TRowEditDialog::TRowEditDialog(const TOperationRow &row, const QString &caption,
     auto *form = new QFormLayout;
     ed_date = new TDateField(this);
     ed_date->setDate(row.date);
-    ed_debt = new QLineEdit(row.debt ? TypedAmount(*row.debt) : QString(), this);
-    ed_pay = new QLineEdit(row.pay ? TypedAmount(*row.pay) : QString(), this);
+    ed_debt = new QLineEdit(row.debt ? tv::MoneyEditText(*row.debt) : QString(), this);
+    ed_pay = new QLineEdit(row.pay ? tv::MoneyEditText(*row.pay) : QString(), this);
     ed_part = new QLineEdit(row.part, this);
     ed_part->setMaxLength(20);
     ed_srvc = new QComboBox(this);

@@ -45,8 +45,6 @@ THCDialogs DefaultHCDialogs();
 
 // Money typed by a user: a comma or a point, blanks between groups; nullopt otherwise.
 std::optional<Money> ParseTypedAmount(const QString &text);
-// "1 234,56" for typing back into an edit (no grouping).
-QString TypedAmount(Money value);
 
 // The shared empty-able date edit with the buttons Clear and Today.
 class TDateField : public QWidget
