@@ -10,10 +10,14 @@
 #include "services/INISettings.h"
 #include "shell/TWrapButton.h"
 #include "shell/WaitInfo.h"
+#include "shell/BackgroundTask.h"
+#include "services/Texts.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QScopedValueRollback>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -27,7 +31,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -57,48 +63,14 @@ TFrameSetup HCSetup()
     return s;
 }
 
-void RemoveCloseButton(QTabBar *bar, int index)
-{
-    for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-        if (QWidget *b = bar->tabButton(index, side)) {
-            bar->setTabButton(index, side, nullptr);
-            b->deleteLater();
-        }
-}
-
-// A short RTF document saying that a premise's calculation is missing, and why.
-QByteArray MissingPremiseRtf(const QString &name, const QString &reason)
-{
-    using richtext::TRtfReport;
-    return QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs28\\b ") +
-           TRtfReport::escapeText(QStringLiteral("Расчет по помещению «%1» не выполнен").arg(name)) +
-           QByteArray("\\b0\\par\\fs24 ") + TRtfReport::escapeText(reason) + QByteArray("\\par}");
-}
-
-class TGuardFlag
-{
-public:
-    explicit TGuardFlag(bool &flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TGuardFlag() { FFlag = FOld; }
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
-
 } // namespace
 
 TframeCalc_HCPenalties::TframeCalc_HCPenalties(QWidget *parent) : TCalcFrameBase(HCSetup(), parent)
 {
     BuildLayout();
-    {
-        TGuardFlag quiet(FLoadingParams);
-        SetParams(TCalcParamsData::Defaults(QDate::currentDate()));
-        dted_fast_from->setDate(QDate::currentDate());
-        ed_fast_debt_sum->setText(QStringLiteral("0"));
-    }
-    RateChanged();
-    FAll->actImport->setEnabled(!NoInternet());
+    ShowInputs(THCPenaltiesInputs::Defaults(QDate::currentDate()));
+    // the check may answer after the frame opened: the network commands follow it at once
+    connect(InternetState(), &TInternetState::changed, this, [this] { CheckActions(); });
     pcCalcMode->setCurrentIndex(0);
     SetCalcActionEnabled(cptRun, true);
 }
@@ -185,7 +157,9 @@ void TframeCalc_HCPenalties::BuildLayout()
     spacesLay->setContentsMargins(0, 0, 0, 0);
     pcData = new QTabWidget(tsh_spaces);
     pcData->setObjectName(QStringLiteral("pcData"));
-    pcData->setTabsClosable(true);
+    // one close button, on the active premise tab: a button on every tab makes each new
+    // tab lay out all the others, and thousands of premises would take minutes to show
+    pcData->setTabsClosable(false);
     pcData->setMovable(false);
     spacesLay->addWidget(pcData);
     tsDataMain = new QWidget(pcData);
@@ -198,8 +172,19 @@ void TframeCalc_HCPenalties::BuildLayout()
     tsNew = new QWidget(pcData);
     tsNew->setObjectName(QStringLiteral("tsNew"));
     pcData->addTab(tsNew, QStringLiteral("+"));
-    RemoveCloseButton(pcData->tabBar(), 0);
-    RemoveCloseButton(pcData->tabBar(), 1);
+    FCloseTab = new QToolButton(pcData->tabBar());
+    FCloseTab->setObjectName(QStringLiteral("btnClosePremise"));
+    FCloseTab->setAutoRaise(true);
+    FCloseTab->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    FCloseTab->setToolTip(QStringLiteral("Закрыть вкладку"));
+    FCloseTab->setFixedSize(16, 16);
+    FCloseTab->hide();
+    connect(FCloseTab, &QToolButton::clicked, this, [this] {
+        const int index = pcData->currentIndex();
+        // the click is done before the tab and its button go
+        QMetaObject::invokeMethod(
+            this, [this, index] { ClosePremiseTab(index); }, Qt::QueuedConnection);
+    });
     pcData->tabBar()->installEventFilter(this);
 
     // ---- Parameters ----
@@ -229,25 +214,25 @@ void TframeCalc_HCPenalties::BuildLayout()
         lay->addWidget(ed_rate);
         ed_exact_date = MakeDate(tsMain, "ed_exact_date");
         ed_custom_rate = MakeNumber(tsMain, "ed_custom_rate");
-        lay->addWidget(ed_exact_date);
+        lay->addWidget(ed_exact_date, 0, Qt::AlignLeft);
         lay->addWidget(ed_custom_rate);
         label(QStringLiteral("Метод расчета"));
         ed_method = MakeList(tsMain, "ed_method", MethodItems());
         lay->addWidget(ed_method);
         label(QStringLiteral("Конечная дата *"));
         ed_stop = MakeDate(tsMain, "ed_stop");
-        lay->addWidget(ed_stop);
+        lay->addWidget(ed_stop, 0, Qt::AlignLeft);
         ed_zero_penalty = MakeBox(tsMain, "ed_zero_penalty", QStringLiteral(" Не учитывать пени в указанный период"));
         lay->addWidget(ed_zero_penalty);
-        auto *zero = new QHBoxLayout;
         ed_zero_start = MakeDate(tsMain, "ed_zero_start");
         ed_zero_stop = MakeDate(tsMain, "ed_zero_stop");
-        zero->addWidget(ed_zero_start);
-        zero->addWidget(ed_zero_stop);
-        lay->addLayout(zero);
+        // side by side where there is room, one under the other in a narrow window
+        auto *zero = new TWrapRow({ed_zero_start, ed_zero_stop}, tsMain);
+        zero->setObjectName(QStringLiteral("rowZeroPeriod"));
+        lay->addWidget(zero);
         label(QStringLiteral("Срок исковой давности"));
         ed_statute_of_limit = MakeDate(tsMain, "ed_statute_of_limit");
-        lay->addWidget(ed_statute_of_limit);
+        lay->addWidget(ed_statute_of_limit, 0, Qt::AlignLeft);
         ed_special_rate =
             MakeBox(tsMain, "ed_special_rate",
                     QStringLiteral("Применять ставку на 27 февраля 2022 года (9,5%) с 28 февраля 2022 года "
@@ -271,14 +256,11 @@ void TframeCalc_HCPenalties::BuildLayout()
     FSplitter->setSizes({620, 880});
 
     // ---- Events ----
-    connect(pcCalcMode, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 0)
-            SetCalcActionEnabled(cptRun, true);
-        else
-            CheckActions();
-    });
+    connect(pcCalcMode, &QTabWidget::currentChanged, this, [this] { CheckActions(); });
+    connect(dted_fast_from, &TDateField::changed, this, &TframeCalc_HCPenalties::ParamChanged);
+    connect(ed_fast_debt_sum, &QLineEdit::textChanged, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(pcData, &QTabWidget::currentChanged, this, &TframeCalc_HCPenalties::OnDataTabChanged);
-    connect(pcData, &QTabWidget::tabCloseRequested, this, &TframeCalc_HCPenalties::ClosePremiseTab);
+    connect(pcData, &QTabWidget::currentChanged, this, &TframeCalc_HCPenalties::PlaceCloseButton);
     for (QComboBox *c : {ed_type, ed_method})
         connect(c, &QComboBox::currentIndexChanged, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(ed_rate, &QComboBox::currentIndexChanged, this, &TframeCalc_HCPenalties::RateChanged);
@@ -343,7 +325,7 @@ void TframeCalc_HCPenalties::SetParams(const TCalcParamsData &p)
     ed_correct_debt_dates->setChecked(p.correctDebtDates);
     ed_rate->setCurrentIndex(p.rate);
     ed_exact_date->setDate(p.exactDate);
-    ed_custom_rate->setText(QString::fromStdString(p.customRate.toPlainString()));
+    ed_custom_rate->setText(tv::MoneyEditText(p.customRate));
     ed_method->setCurrentIndex(p.method);
     ed_stop->setDate(p.stop);
     ed_zero_penalty->setChecked(p.zeroPenalty);
@@ -361,7 +343,100 @@ void TframeCalc_HCPenalties::ParamChanged()
     if (FLoadingParams)
         return;
     CheckActions();
-    MarkModified();
+    InputsChanged();
+}
+
+THCPenaltiesInputs TframeCalc_HCPenalties::Inputs() const
+{
+    THCPenaltiesInputs in;
+    in.mode = pcCalcMode->currentIndex() == 0 ? THCMode::Fast : THCMode::Premises;
+    in.fastFrom = dted_fast_from->date();
+    in.fastSum = ParseTypedAmount(ed_fast_debt_sum->text());
+    in.params = CurrentParams();
+    in.customRateReadable = ParseTypedAmount(ed_custom_rate->text()).has_value();
+    in.premises = Premises();
+    return in;
+}
+
+void TframeCalc_HCPenalties::ShowInputs(const THCPenaltiesInputs &in)
+{
+    {
+        const QScopedValueRollback<bool> quiet(FLoadingParams, true);
+        SetParams(in.params);
+        dted_fast_from->setDate(in.fastFrom);
+        if (in.fastSum)
+            ed_fast_debt_sum->setText(tv::MoneyEditText(*in.fastSum));
+        RemovePremisePages();
+        // rows go to the pages first and then into the all-premises table at once, and
+        // the tabs are laid out once when shown: linear in the premises however many
+        const bool shown = pcData->isVisible();
+        if (shown && !in.premises.isEmpty())
+            pcData->hide();
+        // the tab bar lays out its visible tabs on every insert: the new tabs stay
+        // hidden until all are in
+        QTabBar *bar = pcData->tabBar();
+        int added = 0;
+        for (const TPremise &p : in.premises) {
+            TframeHCPenaltiesItem *page = AddPremisePage(p.name, p.address);
+            page->SetGUID(p.guid);
+            page->SetRows(p.rows);
+            bar->setTabVisible(PlusIndex() - 1, false);
+            // new widgets post events that Qt compares with every pending one: delivered
+            // now and then, they stay few (only posted events: no input is taken here)
+            if (++added % 64 == 0)
+                QCoreApplication::sendPostedEvents();
+        }
+        for (int i = 1; i < PlusIndex(); ++i)
+            bar->setTabVisible(i, true);
+        if (shown)
+            pcData->show();
+        SynchronizeAllDataBlocks(false);
+        pcCalcMode->setCurrentIndex(in.mode == THCMode::Fast ? 0 : 1);
+    }
+    RateChanged();
+    CheckActions();
+}
+
+void TframeCalc_HCPenalties::PlaceCloseButton()
+{
+    QTabBar *bar = pcData->tabBar();
+    const int index = pcData->currentIndex();
+    const bool wanted = IsPremiseTab(index);
+    if (wanted && bar->tabButton(index, QTabBar::RightSide) == FCloseTab)
+        return;
+    // the tab that has it now (tabs inserted before it moved it along)
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabButton(i, QTabBar::RightSide) == FCloseTab) {
+            bar->setTabButton(i, QTabBar::RightSide, nullptr);
+            break;
+        }
+    FCloseTab->hide();
+    if (wanted) {
+        bar->setTabButton(index, QTabBar::RightSide, FCloseTab);
+        FCloseTab->show();
+    }
+}
+
+void TframeCalc_HCPenalties::RemovePremisePages()
+{
+    const QScopedValueRollback<bool> guard(FSwitching, true);
+    pcData->setCurrentIndex(0);
+    PlaceCloseButton();
+    const QList<TframeHCPenaltiesItem *> pages = Pages();
+    // hidden meanwhile, so that the tab bar is laid out once and not after each tab
+    const bool shown = pcData->isVisible();
+    if (shown && !pages.isEmpty())
+        pcData->hide();
+    // from the last, so that no tab moves while the others go
+    for (qsizetype i = pages.size() - 1; i >= 0; --i) {
+        pages[i]->SetOnChange({});
+        pcData->removeTab(int(i) + 1);
+        delete pages[i];
+    }
+    if (shown)
+        pcData->show();
+    pcData->setCurrentIndex(0);
+    FCurrentData = 0;
 }
 
 void TframeCalc_HCPenalties::RateChanged()
@@ -379,15 +454,7 @@ void TframeCalc_HCPenalties::ResetParams()
     // back to the all-premises tab whatever the premises are named
     if (FCurrentData != 0)
         SynchronizeAllDataBlocks(false);
-    TGuardFlag guard(FSwitching);
-    pcData->setCurrentIndex(0);
-    for (TframeHCPenaltiesItem *p : Pages()) {
-        p->SetOnChange({});
-        pcData->removeTab(pcData->indexOf(p));
-        delete p;
-    }
-    pcData->setCurrentIndex(0);
-    FCurrentData = 0;
+    RemovePremisePages();
     CheckActions();
 }
 
@@ -395,7 +462,8 @@ void TframeCalc_HCPenalties::ResetParams()
 
 int TframeCalc_HCPenalties::PlusIndex() const
 {
-    return pcData->indexOf(tsNew);
+    // "+" is always the last tab (a search would make every look-up linear)
+    return pcData->count() - 1;
 }
 
 bool TframeCalc_HCPenalties::IsPremiseTab(int index) const
@@ -435,14 +503,18 @@ QString TframeCalc_HCPenalties::NewPremiseName() const
 
 TframeHCPenaltiesItem *TframeCalc_HCPenalties::AddPremisePage(const QString &name, const QString &address)
 {
-    TGuardFlag guard(FSwitching);
-    auto *page = new TframeHCPenaltiesItem(pcData);
-    pcData->insertTab(PlusIndex(), page, name);
-    page->SetOnChange([this] { MarkModified(); });
+    const QScopedValueRollback<bool> guard(FSwitching, true);
+    // named before it joins the tabs: the caption comes with the tab
+    auto *page = new TframeHCPenaltiesItem;
     page->ed_object->setText(name);
     page->ed_obj_address->setText(address);
-    page->UpdateTabCaption();
-    MarkModified();
+    pcData->insertTab(PlusIndex(), page, name);
+    page->SetOnChange([this] {
+        if (!FLoadingParams)
+            InputsChanged();
+    });
+    if (!FLoadingParams)
+        InputsChanged();
     return page;
 }
 
@@ -451,7 +523,7 @@ void TframeCalc_HCPenalties::OnDataTabChanged(int index)
     if (FSwitching)
         return;
     if (!SelectDataTab(index)) {
-        TGuardFlag guard(FSwitching);
+        const QScopedValueRollback<bool> guard(FSwitching, true);
         pcData->setCurrentIndex(FCurrentData);
     }
 }
@@ -468,7 +540,7 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
         if (old == 0)
             SynchronizeAllDataBlocks(true);
         {
-            TGuardFlag guard(FSwitching);
+            const QScopedValueRollback<bool> guard(FSwitching, true);
             pcData->setCurrentIndex(at);
         }
         FCurrentData = at;
@@ -476,7 +548,7 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
         return true;
     }
     if (index == old) {
-        TGuardFlag guard(FSwitching);
+        const QScopedValueRollback<bool> guard(FSwitching, true);
         pcData->setCurrentIndex(index);
         return true;
     }
@@ -491,7 +563,7 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
     if (index == 0 || old == 0)
         SynchronizeAllDataBlocks(index != 0);
     {
-        TGuardFlag guard(FSwitching);
+        const QScopedValueRollback<bool> guard(FSwitching, true);
         pcData->setCurrentIndex(index);
     }
     FCurrentData = index;
@@ -513,18 +585,24 @@ void TframeCalc_HCPenalties::ClosePremiseTab(int index)
         // the premise still exists while its neighbour becomes active
         if (left == 0 || FCurrentData == 0)
             SynchronizeAllDataBlocks(left != 0);
-        TGuardFlag guard(FSwitching);
+        const QScopedValueRollback<bool> guard(FSwitching, true);
         pcData->setCurrentIndex(left);
         FCurrentData = left;
     }
-    MarkModified();
+    InputsChanged();
     {
-        TGuardFlag guard(FSwitching);
+        const QScopedValueRollback<bool> guard(FSwitching, true);
         page->SetOnChange({});
+        if (pcData->tabBar()->tabButton(pcData->indexOf(page), QTabBar::RightSide) == FCloseTab) {
+            // the button stays with the frame when its tab goes
+            pcData->tabBar()->setTabButton(pcData->indexOf(page), QTabBar::RightSide, nullptr);
+            FCloseTab->hide();
+        }
         pcData->removeTab(pcData->indexOf(page));
         delete page;
         FCurrentData = pcData->currentIndex();
     }
+    PlaceCloseButton();
     CheckActions();
 }
 
@@ -540,7 +618,7 @@ void TframeCalc_HCPenalties::SynchronizeAllDataBlocks(bool ADirection)
     if (!ADirection) {
         FAll->model()->SetRows(MergePremises(Premises()));
         for (TframeHCPenaltiesItem *p : pages)
-            p->SetSynchonized(true);
+            p->SetSynchronized(true);
     } else {
         QList<TPremise> premises = Premises();
         const QList<TMergedRow> kept = SplitIntoPremises(FAll->model()->Rows(), premises);
@@ -554,7 +632,6 @@ void TframeCalc_HCPenalties::SynchronizeAllDataBlocks(bool ADirection)
 
 void TframeCalc_HCPenalties::CheckActions()
 {
-    // the internet check may have finished since the imports were set up
     FAll->actImport->setEnabled(!NoInternet());
     for (TframeHCPenaltiesItem *p : Pages())
         p->panel->actImport->setEnabled(!NoInternet());
@@ -591,8 +668,12 @@ namespace {
 const QString kNoPremise = QStringLiteral("Добавьте хотя бы одно помещение для расчета и повторите попытку.");
 }
 
-QString TframeCalc_HCPenalties::PostAll(const TMergedRow &row)
+QString TframeCalc_HCPenalties::PostAll(const TMergedRow &posted)
 {
+    TMergedRow row = posted;
+    // a row typed by hand is for housing services unless told otherwise, as the file keeps it
+    if (!row.row.srvcType)
+        row.row.srvcType = 0;
     const QString why = ValidateRow(row.row);
     if (!why.isEmpty())
         return why;
@@ -604,7 +685,7 @@ QString TframeCalc_HCPenalties::PostAll(const TMergedRow &row)
         rows.push_back(row);
     FAll->model()->SetRows(rows);
     CheckActions();
-    MarkModified();
+    InputsChanged();
     return QString();
 }
 
@@ -652,7 +733,7 @@ void TframeCalc_HCPenalties::actDelRecExecute()
             QList<TMergedRow> rows = FAll->model()->Rows();
             rows.removeIf([&](const TMergedRow &m) { return guids.contains(m.row.guid); });
             FAll->model()->SetRows(rows);
-            MarkModified();
+            InputsChanged();
         }
     }
     CheckActions();
@@ -664,7 +745,7 @@ void TframeCalc_HCPenalties::actClearExecute()
                    QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     FAll->model()->SetRows({});
-    MarkModified();
+    InputsChanged();
     CheckActions();
 }
 
@@ -718,7 +799,7 @@ void TframeCalc_HCPenalties::actImportExecute()
             AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
                                    QFileInfo(file).absolutePath() + QLatin1Char('/'));
         if (ParseDebtsFile(file, chosen))
-            MarkModified();
+            InputsChanged();
     }
     CheckActions();
 }
@@ -742,7 +823,7 @@ void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
         if (AppSettings)
             AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
                                    QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
-        MarkModified();
+        InputsChanged();
     }
     CheckActions();
 }
@@ -780,16 +861,17 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
         MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), ExceptionText(e), QMessageBox::Ok, this);
         return;
     }
-    ResetParams();
-    SetParams(im.params);
-    for (const TPremise &p : im.premises) {
-        TframeHCPenaltiesItem *page = AddPremisePage(p.name, p.address);
-        // activated first: leaving the all-premises tab copies its rows into the premises
-        SelectDataTab(pcData->indexOf(page));
-        page->SetRows(p.rows);
-    }
-    pcCalcMode->setCurrentIndex(1);
-    MarkModified();
+    THCPenaltiesInputs in = Inputs();
+    in.mode = THCMode::Premises;
+    in.params = im.params;
+    in.premises = im.premises;
+    ShowInputs(in);
+    if (!im.premises.isEmpty())
+        SelectDataTab(1);
+    // the package replaced the case: it is a new calculation, so that Save asks for a
+    // name and the file it came from keeps the case
+    SetFilePath(QString());
+    InputsChanged();
     CheckActions();
 }
 
@@ -817,55 +899,95 @@ QByteArray TframeCalc_HCPenalties::LoadTemplate(const QString &name)
 
 void TframeCalc_HCPenalties::RunCalc()
 {
-    const bool fast = pcCalcMode->currentIndex() == 0;
-    if (!fast && FCurrentData == 0)
+    if (pcCalcMode->currentIndex() != 0 && FCurrentData == 0)
         SynchronizeAllDataBlocks(true);
-    const TCalcParamsData params = CurrentParams();
-    if (fast)
-        RunFast(params);
-    else
-        RunPremises(params);
-}
-
-void TframeCalc_HCPenalties::RunFast(const TCalcParamsData &)
-{
-    const std::optional<Money> sum = ParseTypedAmount(ed_fast_debt_sum->text());
-    if (!sum) {
-        ShowError(QStringLiteral("Неверная сумма долга: \"%1\"").arg(ed_fast_debt_sum->text()));
+    const THCPenaltiesInputs inputs = Inputs();
+    if (inputs.mode == THCMode::Fast) {
+        RunFast(inputs);
         return;
     }
-    if (!dted_fast_from->date().isValid()) {
-        ShowError(QStringLiteral("Укажите дату возникновения долга."));
+    QList<TPremise> premises;
+    if (FCurrentData == 0)
+        premises = inputs.premises;
+    else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
+        premises = {p->Premise()};
+    RunPremises(inputs, premises);
+}
+
+void TframeCalc_HCPenalties::FastRunFailed(const QString &text)
+{
+    // a premises document must not stand beside the fast inputs as if it were theirs;
+    // the saved state stays as it was
+    if (FDocumentMode == THCMode::Premises && !DocumentView()->isEmptyDocument()) {
+        const bool modified = IsModified();
+        InputsChanged();
+        if (!modified)
+            SetCalcActionEnabled(cptSave, false);
+    }
+    ShowError(text);
+}
+
+void TframeCalc_HCPenalties::RunFast(const THCPenaltiesInputs &inputs)
+{
+    const QString problem = ValidateInputs(inputs, {});
+    if (!problem.isEmpty()) {
+        ShowError(problem);
         return;
     }
     const QByteArray templ = LoadTemplate(kFastTemplate);
     if (templ.isEmpty())
         return;
     const QDate today = QDate::currentDate();
+    const QByteArray request = BuildFastCalcRequest(*inputs.fastSum, inputs.fastFrom, today);
+    const QString url = ServiceUrl();
     try {
-        const TPenaltyService service(ServiceUrl());
-        const TCalcTotals totals = service.Calculate(BuildFastCalcRequest(*sum, dted_fast_from->date(), today));
+        const std::optional<TCalcTotals> totals = RunWithWait<TCalcTotals>(
+            this, QStringLiteral("Расчет пеней…"), [url, request] { return TPenaltyService(url).Calculate(request); });
+        if (!totals)
+            return; // «Отмена»: nothing changes
         richtext::TRtfReport report;
-        for (const auto &[name, value] : FastVariables(totals, today))
+        for (const auto &[name, value] : FastVariables(*totals, today))
             report.setVariable(name, value);
         const QByteArray rtf = report.execute(templ);
         QString error;
         if (!DocumentView()->loadRtf(rtf, &error))
             throw THCError(error);
+        FDocumentMode = THCMode::Fast;
+        DocumentReady();
     } catch (const THCError &e) {
-        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + e.Message());
+        FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + e.Message());
     } catch (const richtext::TReportError &e) {
-        ShowError(QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(kFastTemplate) + e.message());
+        FastRunFailed(QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(kFastTemplate) +
+                      e.message());
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
+        FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
     }
 }
 
-void TframeCalc_HCPenalties::RunPremises(const TCalcParamsData &params)
+namespace {
+// What the service answered for one premise: the totals, or why there are none.
+struct TPremiseOutcome
 {
-    QString problem = CheckParams(params);
-    if (problem.isEmpty() && params.rate == kRateCustom && !ParseTypedAmount(ed_custom_rate->text()))
-        problem = QStringLiteral("Неверное значение ставки: \"%1\"").arg(ed_custom_rate->text());
+    std::optional<TCalcTotals> totals;
+    QString failure;
+};
+
+// Puts the premise's name into the wait window that shows meanwhile.
+void ShowWaitText(const QString &text)
+{
+    tv::detail::PostToWindowThread([text] {
+        QWidget *wait = QApplication::activeModalWidget();
+        if (!wait || wait->objectName() != QLatin1String("formWaitCancel"))
+            return;
+        if (auto *label = wait->findChild<QLabel *>(QStringLiteral("lbl_info")))
+            label->setText(text);
+    });
+}
+} // namespace
+
+void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises)
+{
+    const QString problem = ValidateInputs(inputs, premises);
     if (!problem.isEmpty()) {
         ShowError(problem);
         return;
@@ -873,50 +995,90 @@ void TframeCalc_HCPenalties::RunPremises(const TCalcParamsData &params)
     const QByteArray templ = LoadTemplate(kPremisesTemplate);
     if (templ.isEmpty())
         return;
-    QList<TframeHCPenaltiesItem *> pages;
-    if (FCurrentData == 0)
-        pages = Pages();
-    else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
-        pages = {p};
+    QList<QPair<QString, QByteArray>> requests;
+    for (const TPremise &p : premises)
+        requests.push_back({p.name, BuildCalcRequest(inputs.params, p.rows)});
+    const QString url = ServiceUrl();
 
-    const TPenaltyService service(ServiceUrl());
-    QList<QByteArray> parts;
+    // one wait for all premises; the window says which premise is being calculated
+    std::optional<QList<TPremiseOutcome>> outcomes;
+    try {
+        outcomes = RunWithWait<QList<TPremiseOutcome>>(
+            this, requests.isEmpty() ? QStringLiteral("Расчет…") : PremiseWaitText(requests.constFirst().first),
+            [url, requests] {
+                const TPenaltyService service(url);
+                QList<TPremiseOutcome> result;
+                for (qsizetype i = 0; i < requests.size() && !TCancelScope::Cancelled(); ++i) {
+                    if (i > 0)
+                        ShowWaitText(PremiseWaitText(requests[i].first));
+                    TPremiseOutcome o;
+                    try {
+                        o.totals = service.Calculate(requests[i].second);
+                    } catch (const THCError &e) {
+                        o.failure = e.Message();
+                    } catch (const std::exception &e) {
+                        o.failure = ExceptionText(e);
+                    }
+                    result.push_back(o);
+                }
+                return result;
+            });
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
+        return;
+    }
+    if (!outcomes)
+        return; // «Отмена»: the document and the inputs stay as they were
+
     QStringList failures;
-    for (TframeHCPenaltiesItem *page : pages) {
-        const QString name = page->ObjectName();
+    QList<QByteArray> parts;
+    for (qsizetype i = 0; i < premises.size(); ++i) {
+        const TPremise &p = premises[i];
+        const TPremiseOutcome &o = (*outcomes)[i];
+        if (!o.totals) {
+            failures << QStringLiteral("«%1»: %2").arg(p.name, o.failure);
+            continue;
+        }
         try {
-            const TCalcTotals totals = service.Calculate(BuildCalcRequest(params, page->Rows()));
             richtext::TRtfReport report;
-            for (const auto &[var, value] : PremiseVariables(name, page->Address(), totals))
+            for (const auto &[var, value] : PremiseVariables(p.name, p.address, *o.totals))
                 report.setVariable(var, value);
             parts.push_back(report.execute(templ));
-        } catch (const THCError &e) {
-            failures << QStringLiteral("«%1»: %2").arg(name, e.Message());
-            parts.push_back(MissingPremiseRtf(name, e.Message()));
         } catch (const richtext::TReportError &e) {
-            failures << QStringLiteral("«%1»: %2").arg(name, e.message());
-            parts.push_back(MissingPremiseRtf(name, e.message()));
-        } catch (const std::exception &e) {
-            failures << QStringLiteral("«%1»: %2").arg(name, ExceptionText(e));
-            parts.push_back(MissingPremiseRtf(name, ExceptionText(e)));
+            failures << QStringLiteral("«%1»: %2").arg(p.name, e.message());
         }
+    }
+    if (!failures.isEmpty()) {
+        // the document shown (and the one saved) stays: a half document is no court annex
+        ShowError(QStringLiteral("Расчет не выполнен, документ не изменен.\n") + failures.join(QLatin1Char('\n')));
+        return;
     }
 
     richtext::TDocumentView *view = DocumentView();
     view->clearDocument();
-    for (int i = 0; i < parts.size(); ++i) {
+    QTextCursor edit(view->document());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             view->appendPageBreak();
         QString error;
         if (!view->appendRtf(parts[i], &error))
-            failures << QStringLiteral("«%1»: %2").arg(pages[i]->ObjectName(), error);
+            failures << QStringLiteral("«%1»: %2").arg(premises[i].name, error);
+        // the rest in one edit: the document is laid out once, not after each premise
+        if (i == 0)
+            edit.beginEditBlock();
     }
+    if (parts.size() > 0)
+        edit.endEditBlock();
     view->moveCursor(QTextCursor::Start);
-    if (!pages.isEmpty())
+    FDocumentMode = THCMode::Premises;
+    if (!failures.isEmpty()) {
+        InputsChanged();
+        ShowError(QStringLiteral("Не удалось показать документ\n") + failures.join(QLatin1Char('\n')));
+        return;
+    }
+    DocumentReady();
+    if (!premises.isEmpty())
         MarkModified();
-    if (!failures.isEmpty())
-        ShowError(QStringLiteral("Расчет не выполнен для помещений (в документе они отмечены как невыполненные):\n") +
-                  failures.join(QLatin1Char('\n')));
 }
 
 // ---- File --------------------------------------------------------------------------
@@ -952,17 +1114,13 @@ void TframeCalc_HCPenalties::ReadExtra(SQLite::Database &db)
 
 void TframeCalc_HCPenalties::ReadParams(const TCalcFileContent &)
 {
-    SetParams(FLoadedParams);
-    for (const TPremise &p : FLoadedPremises) {
-        TframeHCPenaltiesItem *page = AddPremisePage(p.name, QString());
-        page->SetGUID(p.guid);
-        page->ed_obj_address->setText(p.address);
-        page->SetRows(p.rows);
-    }
+    THCPenaltiesInputs in = Inputs();
+    in.mode = THCMode::Premises;
+    in.params = FLoadedParams;
+    in.premises = FLoadedPremises;
     FLoadedPremises.clear();
-    SynchronizeAllDataBlocks(false);
-    pcCalcMode->setCurrentIndex(1);
-    CheckActions();
+    ShowInputs(in);
+    FDocumentMode = THCMode::Premises;
 }
 
 TV_REGISTER_FRAME(TframeCalc_HCPenalties)

@@ -5,6 +5,7 @@
 // The all-premises tab and the premise tabs show the same rows and are kept in step.
 
 #include "frames/hcpenalties/APPFrameCalc_HCPenaltiesItem.h"
+#include "frames/hcpenalties/HCPenaltiesInputs.h"
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 #include "shell/APPFrameBase.h"
 
@@ -14,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QToolButton;
 
 namespace tv::hcpenalties {
 
@@ -48,6 +50,10 @@ public:
     // The parameters as the inputs hold them.
     TCalcParamsData CurrentParams() const;
     void SetParams(const TCalcParamsData &params);
+    // Every input as the widgets hold it (the premises as their pages hold them).
+    THCPenaltiesInputs Inputs() const;
+    // Shows the inputs: parameters, fast inputs, premise pages and mode.
+    void ShowInputs(const THCPenaltiesInputs &inputs);
     // The all-premises table.
     THCRowsPanel *AllPanel() const { return FAll; }
 
@@ -105,19 +111,26 @@ private:
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
     // The document of the fast mode or of the premises; false when nothing was built.
-    void RunFast(const TCalcParamsData &params);
-    void RunPremises(const TCalcParamsData &params);
+    void RunFast(const THCPenaltiesInputs &inputs);
+    void RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
+    void FastRunFailed(const QString &text);
+    void RemovePremisePages();
+    // Puts the close button on the active premise tab (none on the other tabs).
+    void PlaceCloseButton();
     QByteArray LoadTemplate(const QString &name);
     QString ServiceUrl() const;
     void ShowError(const QString &text);
 
     THCRowsPanel *FAll = nullptr;
     QSplitter *FSplitter = nullptr;
+    QToolButton *FCloseTab = nullptr;
     int FCurrentData = 0;
     bool FSwitching = false;
     bool FLoadingParams = false;
     // What a load read from the file before any input changed.
     TCalcParamsData FLoadedParams;
+    // The mode the document shown was built in.
+    THCMode FDocumentMode = THCMode::Premises;
     QList<TPremise> FLoadedPremises;
 };
 

@@ -89,13 +89,17 @@ TPremise TframeHCPenaltiesItem::Premise() const
 
 void TframeHCPenaltiesItem::RowsChanged()
 {
-    fSynchonized = false;
+    FSynchronized = false;
     DoBaseFrameCheckActions();
     DoOnChange();
 }
 
-QString TframeHCPenaltiesItem::Post(const TOperationRow &row)
+QString TframeHCPenaltiesItem::Post(const TOperationRow &posted)
 {
+    TOperationRow row = posted;
+    // a row typed by hand is for housing services unless told otherwise, as the file keeps it
+    if (!row.srvcType)
+        row.srvcType = 0;
     const QString why = ValidateRow(row);
     if (!why.isEmpty())
         return why;

@@ -24,8 +24,8 @@ public:
     QString Address() const;
     QString GUID() const { return fGUID; }
     void SetGUID(const QString &guid) { fGUID = guid; }
-    bool Synchonized() const { return fSynchonized; }
-    void SetSynchonized(bool value) { fSynchonized = value; }
+    bool Synchronized() const { return FSynchronized; }
+    void SetSynchronized(bool value) { FSynchronized = value; }
     // The owner's change handler.
     void SetOnChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 
@@ -65,7 +65,7 @@ private:
     void RowsChanged();
 
     QString fGUID;
-    bool fSynchonized = false;
+    bool FSynchronized = false;
     std::function<void()> FOnChange;
 };
 

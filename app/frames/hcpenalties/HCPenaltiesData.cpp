@@ -1,10 +1,15 @@
 #include "frames/hcpenalties/HCPenaltiesData.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tv::hcpenalties {
 
@@ -129,16 +134,16 @@ QList<TMergedRow> SplitIntoPremises(const QList<TMergedRow> &merged, QList<TPrem
     for (TPremise &p : premises)
         p.rows.clear();
     QList<QSet<QString>> taken(premises.size());
+    // the first premise of each GUID, looked up at once however many there are
+    QHash<QString, qsizetype> byGuid;
+    for (qsizetype i = premises.size() - 1; i >= 0; --i)
+        byGuid.insert(premises[i].guid, i);
     QList<TMergedRow> kept;
     for (const TMergedRow &m : merged) {
-        int index = -1;
-        for (int i = 0; i < premises.size(); ++i)
-            if (premises[i].guid == m.premiseGuid) {
-                index = i;
-                break;
-            }
-        if (index < 0)
+        const auto found = byGuid.constFind(m.premiseGuid);
+        if (found == byGuid.constEnd())
             continue; // a row of no premise
+        const qsizetype index = *found;
         TPremise &p = premises[index];
         if (!taken[index].contains(m.row.guid)) {
             taken[index].insert(m.row.guid);
@@ -165,14 +170,34 @@ TTotals SumRows(const QList<TOperationRow> &rows)
     return t;
 }
 
-QString FormatAmount(Money value)
+std::optional<Money> JsonMoney(const nlohmann::json &v, bool commaAllowed)
 {
-    return QString::fromStdString(value.format(2, Thousands::NoBreakSpace));
-}
-
-QString FormatDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    try {
+        if (v.is_number_unsigned()) {
+            const std::uint64_t u = v.get<std::uint64_t>();
+            if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                return std::nullopt;
+            return Money::fromRoubles(std::int64_t(u));
+        }
+        if (v.is_number_integer())
+            return Money::fromRoubles(v.get<std::int64_t>());
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (!std::isfinite(d))
+                return std::nullopt;
+            return Money::fromDouble(d);
+        }
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if (!commaAllowed && s.find(',') != std::string::npos)
+                return std::nullopt;
+            return Money::parse(s);
+        }
+    } catch (const std::exception &) {
+        // out of the range of money: the caller refuses the value
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace tv::hcpenalties

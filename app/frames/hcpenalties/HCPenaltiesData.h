@@ -5,11 +5,14 @@
 // without a window.
 
 #include "core/Money.h"
+#include "services/Texts.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <stdexcept>
@@ -125,9 +128,9 @@ struct TTotals
 };
 TTotals SumRows(const QList<TOperationRow> &rows);
 
-// "#,##0.00" with the Russian separators: "1 234 567,89" (no-break spaces).
-QString FormatAmount(Money value);
-// "dd.MM.yyyy" whatever the locale; empty for an empty date.
-QString FormatDate(const QDate &date);
+// An amount of a received JSON value: a number, or a string in the decimal form
+// (with a comma too when commaAllowed). nullopt for anything else and for a number
+// beyond the range of money, which is never wrapped.
+std::optional<Money> JsonMoney(const nlohmann::json &value, bool commaAllowed);
 
 } // namespace tv::hcpenalties

@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <QLocale>
+#include <QHash>
 
 #include <cmath>
 
@@ -75,53 +75,76 @@ Money Amount(SQLite::Column c)
     }
     const std::optional<Money> m = Money::parse(c.getString());
     if (!m)
-        throw THCError(
-            QStringLiteral("Неверная сумма операции в файле: \"%1\"").arg(QString::fromStdString(c.getString())));
+        throw THCError(QStringLiteral("Неверная сумма операции в файле: \"%1\"")
+                           .arg(QString::fromStdString(c.getString()).left(40)));
     return *m;
 }
 
 } // namespace
 
+namespace {
+
+// One stored parameter: its key, its text from the parameters and its reading back.
+struct TParamKey
+{
+    const char *key;
+    QString (*write)(const TCalcParamsData &p);
+    void (*read)(TCalcParamsData &p, const QString &key, const QString &text);
+};
+
+bool FlagOf(const QString &text)
+{
+    return text == QLatin1String("1");
+}
+
+// The one table both the save and the load go by, in write order.
+const TParamKey kParamKeys[] = {
+    {"CALC_TYPE", [](const TCalcParamsData &p) { return QString::number(p.type); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.type = Index(k, t, kTypeCount); }},
+    {"CALC_CORRECT_DEBT_DATES", [](const TCalcParamsData &p) { return Flag(p.correctDebtDates); },
+     [](TCalcParamsData &p, const QString &, const QString &t) { p.correctDebtDates = FlagOf(t); }},
+    {"CALC_RATE", [](const TCalcParamsData &p) { return QString::number(p.rate); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.rate = Index(k, t, kRateCount); }},
+    {"CALC_EXACT_DATE", [](const TCalcParamsData &p) { return tv::DateText(p.exactDate); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.exactDate = Date(k, t); }},
+    {"CALC_CUSTOM_RATE", [](const TCalcParamsData &p) { return Number(p.customRate); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.customRate = Rate(k, t); }},
+    {"CALC_METHOD", [](const TCalcParamsData &p) { return QString::number(p.method); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.method = Index(k, t, kMethodCount); }},
+    {"CALC_STOP", [](const TCalcParamsData &p) { return tv::DateText(p.stop); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.stop = Date(k, t); }},
+    {"CALC_ZERO_PENALTY", [](const TCalcParamsData &p) { return Flag(p.zeroPenalty); },
+     [](TCalcParamsData &p, const QString &, const QString &t) { p.zeroPenalty = FlagOf(t); }},
+    {"CALC_ZERO_START", [](const TCalcParamsData &p) { return tv::DateText(p.zeroStart); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.zeroStart = Date(k, t); }},
+    {"CALC_ZERO_STOP", [](const TCalcParamsData &p) { return tv::DateText(p.zeroStop); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.zeroStop = Date(k, t); }},
+    {"CALC_STATUTE_OF_LIMIT", [](const TCalcParamsData &p) { return tv::DateText(p.statuteOfLimit); },
+     [](TCalcParamsData &p, const QString &k, const QString &t) { p.statuteOfLimit = Date(k, t); }},
+    {"CALC_SPECIAL_RATE", [](const TCalcParamsData &p) { return Flag(p.specialRate); },
+     [](TCalcParamsData &p, const QString &, const QString &t) { p.specialRate = FlagOf(t); }},
+};
+
+} // namespace
+
 QList<QPair<QString, QString>> ParamsToFile(const TCalcParamsData &p)
 {
-    return {
-        {QStringLiteral("CALC_TYPE"), QString::number(p.type)},
-        {QStringLiteral("CALC_CORRECT_DEBT_DATES"), Flag(p.correctDebtDates)},
-        {QStringLiteral("CALC_RATE"), QString::number(p.rate)},
-        {QStringLiteral("CALC_EXACT_DATE"), FormatDate(p.exactDate)},
-        {QStringLiteral("CALC_CUSTOM_RATE"), Number(p.customRate)},
-        {QStringLiteral("CALC_METHOD"), QString::number(p.method)},
-        {QStringLiteral("CALC_STOP"), FormatDate(p.stop)},
-        {QStringLiteral("CALC_ZERO_PENALTY"), Flag(p.zeroPenalty)},
-        {QStringLiteral("CALC_ZERO_START"), FormatDate(p.zeroStart)},
-        {QStringLiteral("CALC_ZERO_STOP"), FormatDate(p.zeroStop)},
-        {QStringLiteral("CALC_STATUTE_OF_LIMIT"), FormatDate(p.statuteOfLimit)},
-        {QStringLiteral("CALC_SPECIAL_RATE"), Flag(p.specialRate)},
-    };
+    QList<QPair<QString, QString>> keys;
+    for (const TParamKey &k : kParamKeys)
+        keys.push_back({QLatin1String(k.key), k.write(p)});
+    return keys;
 }
 
 TCalcParamsData ParamsFromFile(const std::function<QString(const QString &)> &value, const TCalcParamsData &defaults)
 {
     TCalcParamsData p = defaults;
-    auto read = [&](const char *key, auto apply) {
-        const QString k = QLatin1String(key);
-        const QString text = value(k);
+    for (const TParamKey &k : kParamKeys) {
+        const QString key = QLatin1String(k.key);
+        const QString text = value(key);
+        // a missing or empty key keeps the default
         if (!text.isEmpty())
-            apply(k, text);
-    };
-    auto flag = [](const QString &t) { return t == QLatin1String("1"); };
-    read("CALC_TYPE", [&](const QString &k, const QString &t) { p.type = Index(k, t, kTypeCount); });
-    read("CALC_CORRECT_DEBT_DATES", [&](const QString &, const QString &t) { p.correctDebtDates = flag(t); });
-    read("CALC_RATE", [&](const QString &k, const QString &t) { p.rate = Index(k, t, kRateCount); });
-    read("CALC_EXACT_DATE", [&](const QString &k, const QString &t) { p.exactDate = Date(k, t); });
-    read("CALC_CUSTOM_RATE", [&](const QString &k, const QString &t) { p.customRate = Rate(k, t); });
-    read("CALC_METHOD", [&](const QString &k, const QString &t) { p.method = Index(k, t, kMethodCount); });
-    read("CALC_STOP", [&](const QString &k, const QString &t) { p.stop = Date(k, t); });
-    read("CALC_ZERO_PENALTY", [&](const QString &, const QString &t) { p.zeroPenalty = flag(t); });
-    read("CALC_ZERO_START", [&](const QString &k, const QString &t) { p.zeroStart = Date(k, t); });
-    read("CALC_ZERO_STOP", [&](const QString &k, const QString &t) { p.zeroStop = Date(k, t); });
-    read("CALC_STATUTE_OF_LIMIT", [&](const QString &k, const QString &t) { p.statuteOfLimit = Date(k, t); });
-    read("CALC_SPECIAL_RATE", [&](const QString &, const QString &t) { p.specialRate = flag(t); });
+            k.read(p, key, text);
+    }
     return p;
 }
 
@@ -143,7 +166,7 @@ void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
     auto write = [&](const QString &guid, const TOperationRow &r, Money amount, bool payment, const QString &premise) {
         operation.reset();
         operation.bind(1, guid.toStdString());
-        operation.bind(2, FormatDate(r.date).toStdString());
+        operation.bind(2, tv::DateText(r.date).toStdString());
         operation.bind(3, amount.toDouble());
         operation.bind(4, payment ? 1 : 0);
         operation.bind(5, r.part.toStdString());
@@ -177,31 +200,35 @@ QList<TPremise> ReadPremises(SQLite::Database &db)
         p.address = Text(objects.getColumn(2));
         premises.push_back(p);
     }
-    SQLite::Statement ops(db, "SELECT GUID, OPERATION_DATE, AMOUNT, DK, PART, SRVC_TYPE FROM CALC_OPERATIONS "
-                              "WHERE CALC_OBJECT_GUID = ? ORDER BY rowid");
-    for (TPremise &p : premises) {
-        ops.reset();
-        ops.bind(1, p.guid.toStdString());
-        while (ops.executeStep()) {
-            TOperationRow r;
-            r.guid = Text(ops.getColumn(0));
-            const QString date = Text(ops.getColumn(1));
-            r.date = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
-            if (!r.date.isValid())
-                throw THCError(QStringLiteral("Неверная дата операции в файле: \"%1\"").arg(date));
-            const Money amount = Amount(ops.getColumn(2));
-            const bool payment = !ops.getColumn(3).isNull() && ops.getColumn(3).getInt() == 1;
-            (payment ? r.pay : r.debt) = amount;
-            r.part = Text(ops.getColumn(4));
-            const SQLite::Column srvc = ops.getColumn(5);
-            const int type = srvc.isNull() ? 0 : srvc.getInt();
-            if (type < 0 || type >= SrvcTypeNames().size())
-                throw THCError(QStringLiteral("Неверный вид услуги операции в файле: %1").arg(type));
-            r.srvcType = type;
-            p.rows.push_back(r);
-        }
-        SortByDate(p.rows);
+    // one pass over the operations, so that reading stays linear in the premises
+    QHash<QString, qsizetype> byGuid;
+    for (qsizetype i = 0; i < premises.size(); ++i)
+        byGuid.insert(premises[i].guid, i);
+    SQLite::Statement ops(db, "SELECT GUID, OPERATION_DATE, AMOUNT, DK, PART, SRVC_TYPE, CALC_OBJECT_GUID "
+                              "FROM CALC_OPERATIONS ORDER BY rowid");
+    while (ops.executeStep()) {
+        const auto owner = byGuid.constFind(Text(ops.getColumn(6)));
+        if (owner == byGuid.constEnd())
+            continue; // a row of no premise
+        TOperationRow r;
+        r.guid = Text(ops.getColumn(0));
+        const QString date = Text(ops.getColumn(1));
+        r.date = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+        if (!r.date.isValid())
+            throw THCError(QStringLiteral("Неверная дата операции в файле: \"%1\"").arg(date.left(40)));
+        const Money amount = Amount(ops.getColumn(2));
+        const bool payment = !ops.getColumn(3).isNull() && ops.getColumn(3).getInt() == 1;
+        (payment ? r.pay : r.debt) = amount;
+        r.part = Text(ops.getColumn(4));
+        const SQLite::Column srvc = ops.getColumn(5);
+        const int type = srvc.isNull() ? 0 : srvc.getInt();
+        if (type < 0 || type >= SrvcTypeNames().size())
+            throw THCError(QStringLiteral("Неверный вид услуги операции в файле: %1").arg(type));
+        r.srvcType = type;
+        premises[*owner].rows.push_back(r);
     }
+    for (TPremise &p : premises)
+        SortByDate(p.rows);
     return premises;
 }
 

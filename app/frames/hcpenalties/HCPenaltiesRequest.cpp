@@ -1,5 +1,6 @@
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 
+#include "core/BoundedJson.h"
 #include "net/HttpClient.h"
 
 #include <QHostAddress>
@@ -13,6 +14,8 @@ namespace tv::hcpenalties {
 namespace {
 
 const QString kService = QStringLiteral("Сервис расчета пеней");
+// A reply holds two totals and a few words: far below these.
+const TJsonLimits kReplyLimits{32, 100'000};
 
 // A small writer of JSON text with members in the order they are added.
 class TJsonText
@@ -99,7 +102,7 @@ private:
 
 QString Date(const QDate &d)
 {
-    return FormatDate(d);
+    return tv::DateText(d);
 }
 
 void Debt(TJsonText &j, const QDate &date, Money amount, const QString &part)
@@ -112,27 +115,33 @@ void Debt(TJsonText &j, const QDate &date, Money amount, const QString &part)
     j.EndObject();
 }
 
+// The service's own words, cut to a length a message box can hold.
+QString ServiceWords(const nlohmann::json &reply)
+{
+    if (!reply.is_object())
+        return QString();
+    const auto m = reply.find("message");
+    if (m == reply.end() || !m->is_string())
+        return QString();
+    QString text = QString::fromStdString(m->get<std::string>()).trimmed();
+    constexpr int kMaxWords = 300;
+    if (text.size() > kMaxWords)
+        text = text.left(kMaxWords) + QStringLiteral("…");
+    return text;
+}
+
 Money TotalOf(const nlohmann::json &reply, const char *key)
 {
     const auto it = reply.find(key);
     if (it == reply.end() || it->is_null())
         throw THCError(QStringLiteral("В ответе сервиса расчета пеней нет значения \"%1\".").arg(QLatin1String(key)));
-    std::optional<Money> value;
-    try {
-        if (it->is_number_integer())
-            value = Money::fromRoubles(it->get<std::int64_t>());
-        else if (it->is_number_unsigned())
-            value = Money::fromRoubles(std::int64_t(it->get<std::uint64_t>()));
-        else if (it->is_number_float())
-            value = Money::fromDouble(it->get<double>());
-        else if (it->is_string())
-            value = Money::parse(it->get<std::string>());
-    } catch (const std::exception &) {
-        value.reset();
-    }
+    const std::optional<Money> value = JsonMoney(*it, true);
     if (!value)
         throw THCError(QStringLiteral("Значение \"%1\" в ответе сервиса расчета пеней не является суммой: %2")
-                           .arg(QLatin1String(key), QString::fromStdString(it->dump())));
+                           .arg(QLatin1String(key), QString::fromStdString(JsonExcerpt(*it))));
+    if (value->isNegative())
+        throw THCError(QStringLiteral("Значение \"%1\" в ответе сервиса расчета пеней отрицательно: %2")
+                           .arg(QLatin1String(key), QString::fromStdString(JsonExcerpt(*it))));
     return *value;
 }
 
@@ -246,20 +255,33 @@ QByteArray BuildFastCalcRequest(Money sum, const QDate &from, const QDate &today
 
 TCalcTotals ParseCalcReply(int httpStatus, const QByteArray &body)
 {
-    const nlohmann::json reply = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    nlohmann::json reply;
+    QString unreadable;
+    try {
+        reply = ParseJsonBounded(std::string_view(body.constData(), std::size_t(body.size())), kReplyLimits);
+    } catch (const JsonLimitError &e) {
+        unreadable = QStringLiteral("Ответ сервиса расчета пеней не прочитан: %1").arg(QString::fromUtf8(e.what()));
+    } catch (const nlohmann::json::exception &) {
+        // the text is no JSON; said below, after the HTTP status
+        unreadable = QStringLiteral("Ответ сервиса расчета пеней не является JSON.");
+    }
     if (httpStatus < 200 || httpStatus >= 300) {
         QString text = QStringLiteral("%1 ответил ошибкой %2.").arg(kService).arg(httpStatus);
-        if (reply.is_object()) {
-            const auto m = reply.find("message");
-            if (m != reply.end() && m->is_string())
-                text += QLatin1Char('\n') + QString::fromStdString(m->get<std::string>());
-        }
+        const QString words = ServiceWords(reply);
+        if (!words.isEmpty())
+            text += QLatin1Char('\n') + words;
         throw THCError(text);
     }
-    if (reply.is_discarded())
-        throw THCError(QStringLiteral("Ответ сервиса расчета пеней не является JSON."));
+    if (!unreadable.isEmpty())
+        throw THCError(unreadable);
     if (!reply.is_object())
         throw THCError(QStringLiteral("Ответ сервиса расчета пеней имеет неверный формат."));
+    const auto status = reply.find("status");
+    if (status != reply.end() && status->is_string() && status->get<std::string>() != "ok") {
+        const QString words = ServiceWords(reply);
+        throw THCError(QStringLiteral("%1 сообщил об ошибке: %2")
+                           .arg(kService, words.isEmpty() ? QString::fromStdString(JsonExcerpt(*status)) : words));
+    }
     return {TotalOf(reply, "total_debt_amount"), TotalOf(reply, "total_penalty")};
 }
 
@@ -302,9 +324,9 @@ TDocVariables PremiseVariables(const QString &name, const QString &address, cons
 {
     return {{QStringLiteral("ПомещениеИмя"), name},
             {QStringLiteral("ПомещениеАдрес"), address},
-            {QStringLiteral("ЖкуДолг"), FormatAmount(t.debt)},
-            {QStringLiteral("ЖкуПени"), FormatAmount(t.penalty)},
-            {QStringLiteral("Долг"), FormatAmount(t.debt + t.penalty)}};
+            {QStringLiteral("ЖкуДолг"), tv::MoneyText(t.debt)},
+            {QStringLiteral("ЖкуПени"), tv::MoneyText(t.penalty)},
+            {QStringLiteral("Долг"), tv::MoneyText(t.debt + t.penalty)}};
 }
 
 TDocVariables FastVariables(const TCalcTotals &t, const QDate &today)
@@ -313,7 +335,7 @@ TDocVariables FastVariables(const TCalcTotals &t, const QDate &today)
         QStringLiteral(" - тип расчета: ст. 395 ГК РФ\n"
                        " - автоматически корректировать дату начала просрочки с учетом выходных и праздничных дней\n"
                        " - порядок применения ставок рефинансирования: на ") +
-        FormatDate(today) + QStringLiteral("\n") +
+        tv::DateText(today) + QStringLiteral("\n") +
         QStringLiteral(" - метод расчета: Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 после. ");
     TDocVariables v = PremiseVariables(QStringLiteral("Быстрый расчет"), QStringLiteral("-"), t);
     v.insert(2, {QStringLiteral("ПараметрыРасчета"), params});

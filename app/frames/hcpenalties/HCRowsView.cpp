@@ -6,6 +6,8 @@
 #include "shell/SelectFromList.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -95,11 +97,6 @@ std::optional<Money> ParseTypedAmount(const QString &text)
     return Money::parse(t.toStdString());
 }
 
-QString TypedAmount(Money value)
-{
-    return QString::fromStdString(value.format(2, Thousands::None));
-}
-
 // ---- TDateField --------------------------------------------------------------------
 
 TDateField::TDateField(QWidget *parent) : QWidget(parent)
@@ -185,9 +182,9 @@ QVariant THCRowsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (c) {
-        case cDate: return FormatDate(r.date);
-        case cDebt: return r.debt ? FormatAmount(*r.debt) : QString();
-        case cPay: return r.pay ? FormatAmount(*r.pay) : QString();
+        case cDate: return tv::DateText(r.date);
+        case cDebt: return r.debt ? tv::MoneyText(*r.debt) : QString();
+        case cPay: return r.pay ? tv::MoneyText(*r.pay) : QString();
         case cPart: return r.part;
         case cPremise: return m.premiseName;
         case cSrvc: {
@@ -361,7 +358,7 @@ void THCRowsPanel::UpdateFooter()
     const TTotals t = SumRows(all);
     lblTotals->setText(QStringLiteral("Записей: %1    Всего: начислено %2, оплачено %3")
                            .arg(all.size())
-                           .arg(FormatAmount(t.debt), FormatAmount(t.pay)));
+                           .arg(tv::MoneyText(t.debt), tv::MoneyText(t.pay)));
     const QStringList guids = SelectedGuids();
     QList<TOperationRow> chosen;
     for (const QString &g : guids) {
@@ -372,7 +369,7 @@ void THCRowsPanel::UpdateFooter()
     const TTotals s = SumRows(chosen);
     lblSelected->setText(QStringLiteral("Выбрано: %1    начислено %2, оплачено %3")
                              .arg(SelectedCount())
-                             .arg(FormatAmount(s.debt), FormatAmount(s.pay)));
+                             .arg(tv::MoneyText(s.debt), tv::MoneyText(s.pay)));
     FEmptyLabel->setVisible(all.isEmpty());
     FEmptyLabel->resize(dbg->viewport()->size());
 }
@@ -417,8 +414,8 @@ TRowEditDialog::TRowEditDialog(const TOperationRow &row, const QString &caption,
     auto *form = new QFormLayout;
     ed_date = new TDateField(this);
     ed_date->setDate(row.date);
-    ed_debt = new QLineEdit(row.debt ? TypedAmount(*row.debt) : QString(), this);
-    ed_pay = new QLineEdit(row.pay ? TypedAmount(*row.pay) : QString(), this);
+    ed_debt = new QLineEdit(row.debt ? tv::MoneyEditText(*row.debt) : QString(), this);
+    ed_pay = new QLineEdit(row.pay ? tv::MoneyEditText(*row.pay) : QString(), this);
     ed_part = new QLineEdit(row.part, this);
     ed_part->setMaxLength(20);
     ed_srvc = new QComboBox(this);
@@ -469,6 +466,87 @@ void TRowEditDialog::accept()
         return; // the form stays open with what was typed
     }
     QDialog::accept();
+}
+
+// ---- TWrapRow ------------------------------------------------------------------------
+
+namespace {
+constexpr int kWrapSpacing = 6;
+}
+
+// No layout of its own: a layout would answer the height for a width for the row and
+// know nothing of the wrapping.
+TWrapRow::TWrapRow(const QList<QWidget *> &widgets, QWidget *parent) : QWidget(parent), FWidgets(widgets)
+{
+    for (QWidget *w : FWidgets)
+        w->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+bool TWrapRow::Fits(int width) const
+{
+    int needed = 0;
+    for (QWidget *w : FWidgets)
+        needed += w->sizeHint().width();
+    needed += kWrapSpacing * int(std::max<qsizetype>(0, FWidgets.size() - 1));
+    return width >= needed;
+}
+
+bool TWrapRow::Horizontal() const
+{
+    return FHorizontal;
+}
+
+QSize TWrapRow::minimumSizeHint() const
+{
+    // the narrowest is one under the other
+    int width = 0;
+    for (QWidget *w : FWidgets)
+        width = std::max(width, w->minimumSizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+QSize TWrapRow::sizeHint() const
+{
+    int width = 0;
+    for (QWidget *w : FWidgets)
+        width += w->sizeHint().width();
+    width += kWrapSpacing * int(std::max<qsizetype>(0, FWidgets.size() - 1));
+    return {width, heightForWidth(width)};
+}
+
+int TWrapRow::heightForWidth(int width) const
+{
+    int height = 0;
+    const bool side = Fits(width);
+    for (QWidget *w : FWidgets)
+        height = side ? std::max(height, w->sizeHint().height()) : height + w->sizeHint().height();
+    if (!side)
+        height += kWrapSpacing * int(std::max<qsizetype>(0, FWidgets.size() - 1));
+    return height;
+}
+
+void TWrapRow::resizeEvent(QResizeEvent *event)
+{
+    const int width = event->size().width();
+    const bool side = Fits(width);
+    int x = 0, y = 0;
+    for (QWidget *w : FWidgets) {
+        const QSize hint = w->sizeHint();
+        const int wWidth = std::min(hint.width(), width);
+        w->setGeometry(x, y, wWidth, hint.height());
+        if (side)
+            x += wWidth + kWrapSpacing;
+        else
+            y += hint.height() + kWrapSpacing;
+    }
+    if (side != FHorizontal) {
+        FHorizontal = side;
+        updateGeometry();
+    }
+    QWidget::resizeEvent(event);
 }
 
 } // namespace tv::hcpenalties

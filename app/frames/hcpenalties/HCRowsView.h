@@ -45,8 +45,6 @@ THCDialogs DefaultHCDialogs();
 
 // Money typed by a user: a comma or a point, blanks between groups; nullopt otherwise.
 std::optional<Money> ParseTypedAmount(const QString &text);
-// "1 234,56" for typing back into an edit (no grouping).
-QString TypedAmount(Money value);
 
 // The shared empty-able date edit with the buttons Clear and Today.
 class TDateField : public QWidget
@@ -65,6 +63,29 @@ signals:
 private:
     TNullDateEdit *FEdit = nullptr;
     QDate FLast;
+};
+
+// Widgets side by side while they fit, one under the other when the row is narrower,
+// so that a narrow window never needs a sideways scroll for them.
+class TWrapRow : public QWidget
+{
+    Q_OBJECT
+public:
+    TWrapRow(const QList<QWidget *> &widgets, QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // True while the widgets stand side by side.
+    bool Horizontal() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool Fits(int width) const;
+    QList<QWidget *> FWidgets;
+    bool FHorizontal = true;
 };
 
 // The rows of one table: a premise's (5 columns) or all premises' (6 columns).

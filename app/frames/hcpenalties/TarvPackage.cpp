@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include "core/BoundedJson.h"
 
 #include <zip.h>
 
@@ -11,6 +14,9 @@
 namespace tv::hcpenalties {
 
 namespace {
+
+// Far above any real package (thousands of debtors), far below what hurts.
+const TJsonLimits kPackageLimits{32, 5'000'000};
 
 struct TZipCloser
 {
@@ -70,23 +76,10 @@ public:
     QDate Date(const char *key) const { return Date(FE.at(key), key); }
     Money Amount(const nlohmann::json &v, const char *key) const
     {
-        std::optional<Money> m;
-        try {
-            if (v.is_number_integer() || v.is_number_unsigned())
-                m = Money::fromRoubles(v.get<std::int64_t>());
-            else if (v.is_number_float())
-                m = Money::fromDouble(v.get<double>());
-            else if (v.is_string()) {
-                const std::string s = v.get<std::string>();
-                // "." is the separator of the package; a comma would be a guess
-                if (s.find(',') == std::string::npos)
-                    m = Money::parse(s);
-            }
-        } catch (const std::exception &) {
-            m.reset();
-        }
+        // "." is the separator of the package; a comma would be a guess
+        const std::optional<Money> m = JsonMoney(v, false);
         if (!m)
-            throw Bad(key, QStringLiteral("ожидается число"));
+            throw Bad(key, QStringLiteral("ожидается сумма"));
         return *m;
     }
     Money Amount(const char *key) const { return Amount(FE.at(key), key); }
@@ -100,7 +93,8 @@ public:
         if (!list.is_array())
             throw Bad(key, QStringLiteral("ожидается список"));
         for (const nlohmann::json &item : list) {
-            if (!item.is_object() || !item.contains(dateKey) || !item.contains("amount"))
+            if (!item.is_object() || !item.contains(dateKey) || !item.contains("amount") ||
+                item.at(dateKey).is_null() || item.at("amount").is_null())
                 throw Bad(
                     key,
                     QStringLiteral("каждая запись должна содержать \"%1\" и \"amount\"").arg(QLatin1String(dateKey)));
@@ -184,9 +178,16 @@ nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize)
         if (done != st.size || zip_fread(file.get(), &extra, 1) != 0)
             throw TTarvError(TTarvFailure::Damaged, QStringLiteral("Данные пакета (data.json) повреждены."));
     }
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded())
+    nlohmann::json value;
+    try {
+        value = ParseJsonBounded(text, kPackageLimits);
+    } catch (const JsonLimitError &e) {
+        throw TTarvError(TTarvFailure::TooComplex,
+                         QStringLiteral("Данные пакета (data.json) не прочитаны: %1").arg(QString::fromUtf8(e.what())));
+    } catch (const nlohmann::json::exception &) {
+        // the reason of the parser is of no use to the user
         throw TTarvError(TTarvFailure::NotJson, QStringLiteral("Данные пакета (data.json) не являются текстом JSON."));
+    }
     if (!value.is_array())
         throw TTarvError(TTarvFailure::NotArray,
                          QStringLiteral("Данные пакета (data.json) должны быть списком должников."));
@@ -198,12 +199,17 @@ QList<TTarvDebtor> TarvDebtors(const nlohmann::json &array)
     QList<TTarvDebtor> list;
     if (!array.is_array())
         return list;
+    // a debtor with several premises has an element per premise: listed once
+    QSet<QString> accounts;
     for (const nlohmann::json &e : array) {
         if (!e.is_object() || !e.contains("name") || !e.contains("debtor_account"))
             continue;
         TTarvDebtor d;
-        d.name = Scalar(e.at("name"));
         d.account = Scalar(e.at("debtor_account"));
+        if (accounts.contains(d.account))
+            continue;
+        accounts.insert(d.account);
+        d.name = Scalar(e.at("name"));
         if (e.contains("debtor_address"))
             d.address = Scalar(e.at("debtor_address"));
         list.push_back(d);

@@ -24,6 +24,7 @@ enum class TTarvFailure {
     TooLarge,
     Damaged,
     NotJson,
+    TooComplex,
     NotArray
 };
 
@@ -49,7 +50,8 @@ struct TTarvDebtor
     bool operator==(const TTarvDebtor &) const = default;
 };
 
-// The debtors: every object element with both "name" and "debtor_account", in order.
+// The debtors: every object element with both "name" and "debtor_account", in order,
+// each account once (its first element).
 QList<TTarvDebtor> TarvDebtors(const nlohmann::json &array);
 
 // What the import of one debtor makes: the parameters (from the debtor's first

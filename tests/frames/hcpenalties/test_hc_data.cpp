@@ -135,11 +135,11 @@ TEST(HCSync, SplitDropsOrphansRestoresNamesAndCarriesEdits)
 
 TEST(HCFormat, AmountsAndDates)
 {
-    EXPECT_EQ(FormatAmount(Money::fromKopecks(123456789)), QStringLiteral("1\u00a0234\u00a0567,89"));
-    EXPECT_EQ(FormatAmount(Money()), QStringLiteral("0,00"));
-    EXPECT_EQ(FormatAmount(Money::fromRaw(5)), QStringLiteral("0,00"));
-    EXPECT_EQ(FormatDate(QDate(2021, 1, 5)), QStringLiteral("05.01.2021"));
-    EXPECT_TRUE(FormatDate(QDate()).isEmpty());
+    EXPECT_EQ(tv::MoneyText(Money::fromKopecks(123456789)), QStringLiteral("1\u00a0234\u00a0567,89"));
+    EXPECT_EQ(tv::MoneyText(Money()), QStringLiteral("0,00"));
+    EXPECT_EQ(tv::MoneyText(Money::fromRaw(5)), QStringLiteral("0,00"));
+    EXPECT_EQ(tv::DateText(QDate(2021, 1, 5)), QStringLiteral("05.01.2021"));
+    EXPECT_TRUE(tv::DateText(QDate()).isEmpty());
     const TTotals t = SumRows({Row("a", QDate(2021, 1, 1), Money::fromRoubles(10), Money::fromRoubles(1)),
                                Row("b", QDate(2021, 1, 1), {}, Money::fromKopecks(50))});
     EXPECT_EQ(t.debt, Money::fromRoubles(10));

@@ -24,7 +24,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -289,7 +296,7 @@ TEST_F(HCFrameTest, SynchronisationBothWays)
     EXPECT_EQ(all[0].row, b);
     EXPECT_EQ(all[0].premiseName, QStringLiteral("Кв. 1"));
     EXPECT_EQ(all[1].premiseName, QStringLiteral("Кв. 2"));
-    EXPECT_TRUE(p1->Synchonized());
+    EXPECT_TRUE(p1->Synchronized());
 
     // edits on the all-premises tab reach the premise; a wrong premise name is put
     // back; a row of no premise goes at the next move to a premise
@@ -360,7 +367,8 @@ TEST_F(HCFrameTest, RunRuleAndParameterChanges)
     f->RunCalc();
     EXPECT_TRUE(FServer.Bodies().empty());
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("9,5%")));
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Указать значение ставки»")))
+        << FMessages[0].text.toStdString();
     f->ed_custom_rate->setText(QStringLiteral("9,5"));
     f->RunCalc();
     ASSERT_EQ(FServer.Bodies().size(), 1u);
@@ -393,21 +401,23 @@ TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
     EXPECT_LT(text.indexOf(QStringLiteral("Кв. {1}")), text.indexOf(QStringLiteral("Кв. 2")));
     EXPECT_TRUE(FStates[cptSave]);
 
-    // the second of three fails: it is named, and the document says so
+    // the second of three fails: it is named, and the document shown stays as it was
+    // built (here: none, since the rows changed); the saved state is not touched
     auto *p3 = AddPremise(*f, QStringLiteral("Кв. 3"));
     p3->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(10)));
     f->pcData->setCurrentIndex(2);
     p2->Post(Row(QDate(2021, 3, 10), Money::fromRoubles(1), {}, QStringLiteral("9/9")));
     f->pcData->setCurrentIndex(0);
     FMessages.clear();
+    FStates[cptSave] = false;
     f->RunCalc();
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Кв. 2»"))) << FMessages[0].text.toStdString();
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Кв. 2»: "))) << FMessages[0].text.toStdString();
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("сбой расчета")));
-    const QString doc = f->DocumentView()->document()->toRawText();
-    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет по помещению «Кв. 2» не выполнен")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("Кв. 3")));
-    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 2);
+    EXPECT_FALSE(FMessages[0].text.contains(QStringLiteral("«Кв. 3»")));
+    EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty());
+    EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_FALSE(FStates[cptPrint]);
 
     // from a premise tab only that premise
     f->pcData->setCurrentIndex(3);
@@ -529,7 +539,7 @@ TEST_F(HCFrameTest, PackageImport)
     // cancel in the picker: nothing reset
     FDebtorChoice = -1;
     f->ImportTARV(path);
-    EXPECT_EQ(FDebtors.size(), 2);
+    EXPECT_EQ(FDebtors.size(), 1); // one account, listed once
     EXPECT_EQ(f->Pages().size(), 1);
     EXPECT_EQ(f->ed_type->currentIndex(), 3);
 
@@ -550,7 +560,7 @@ TEST_F(HCFrameTest, PackageImport)
     EXPECT_FALSE(p.zeroPenalty);
     EXPECT_TRUE(p.specialRate);
     EXPECT_FALSE(f->ed_custom_rate->isHidden());
-    EXPECT_EQ(f->pcData->currentIndex(), 2);
+    EXPECT_EQ(f->pcData->currentIndex(), 1);
     f->pcData->setCurrentIndex(0); // the names differ, so the tabs can be left
     EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 3);
 }
@@ -569,12 +579,12 @@ TEST_F(HCFrameTest, SaveAsAndOpenRestorePremisesRowsAndDocument)
     f->ed_custom_rate->setText(QStringLiteral("7,5"));
     f->ed_statute_of_limit->setDate(QDate(2021, 1, 1));
     f->pcData->setCurrentIndex(0);
-    f->RunCalc();
-    const QString document = f->DocumentView()->toPlainText();
-    ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
     // a row added on the all-premises tab since the last move is saved too
     EXPECT_TRUE(
         f->PostAll({Row(QDate(2021, 3, 1), {}, Money::fromRoubles(3)), p2->GUID(), p2->ObjectName()}).isEmpty());
+    f->RunCalc();
+    const QString document = f->DocumentView()->toPlainText();
+    ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
 
     FSaveAnswer = FDir.filePath(QStringLiteral("расчет.tvx"));
     f->SaveAsCalc();
@@ -735,5 +745,375 @@ TEST_F(HCFrameTest, ParameterTextsWrapAtTheDefaultWidth)
             EXPECT_GE(c->height(), c->heightForWidth(c->width()));
         }
         EXPECT_GT(f->ed_special_rate->height(), 2 * f->ed_special_rate->fontMetrics().height() - 2);
+    }
+}
+
+TEST_F(HCFrameTest, InputsAreReadAndShownInOnePlaceAndEditsOutdateTheDocument)
+{
+    auto f = NewFrame();
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
+    in.mode = THCMode::Premises;
+    in.fastFrom = QDate(2023, 2, 3);
+    in.fastSum = *Money::parse("1500.5");
+    in.params.type = 1;
+    in.params.rate = kRateCustom;
+    in.params.customRate = *Money::parse("9.5");
+    in.params.statuteOfLimit = QDate(2021, 1, 1);
+    in.premises = {
+        {NewGuid(),
+         QStringLiteral("Квартира 5"),
+         QStringLiteral("ул. Мира, 5"),
+         {Row(QDate(2021, 1, 10), Money::fromRoubles(100))}},
+        {NewGuid(), QStringLiteral("Кладовая"), QString(), {Row(QDate(2021, 2, 10), {}, Money::fromRoubles(7))}}};
+    f->ShowInputs(in);
+    EXPECT_EQ(f->Inputs(), in);
+    EXPECT_EQ(f->ed_fast_debt_sum->text(), QStringLiteral("1500,5"));
+    EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 2);
+
+    // every edit the document depends on empties it and takes the document commands away
+    struct Edit
+    {
+        const char *name;
+        std::function<void(TframeCalc_HCPenalties &)> apply;
+    } edits[] = {
+        {"type", [](TframeCalc_HCPenalties &g) { g.ed_type->setCurrentIndex(2); }},
+        {"stop", [](TframeCalc_HCPenalties &g) { g.ed_stop->setDate(QDate(2024, 1, 1)); }},
+        {"special rate", [](TframeCalc_HCPenalties &g) { g.ed_special_rate->toggle(); }},
+        {"custom rate", [](TframeCalc_HCPenalties &g) { g.ed_custom_rate->setText(QStringLiteral("8")); }},
+        {"premise name", [](TframeCalc_HCPenalties &g) { g.Pages()[0]->ed_object->setText(QStringLiteral("Кв. 6")); }},
+        {"premise row",
+         [](TframeCalc_HCPenalties &g) { g.Pages()[1]->Post(Row(QDate(2021, 3, 1), Money::fromRoubles(1))); }},
+        {"fast sum", [](TframeCalc_HCPenalties &g) { g.ed_fast_debt_sum->setText(QStringLiteral("10")); }},
+    };
+    for (const Edit &e : edits) {
+        f->pcData->setCurrentIndex(0);
+        f->RunCalc();
+        ASSERT_FALSE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << e.name;
+        ASSERT_TRUE(FStates[cptPrint]) << e.name;
+        FStates[cptSave] = false;
+        e.apply(*f);
+        EXPECT_TRUE(f->DocumentOutOfDate()) << e.name;
+        EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << e.name;
+        EXPECT_FALSE(FStates[cptPrint]) << e.name;
+        EXPECT_FALSE(FStates[cptExportWord]) << e.name;
+        EXPECT_TRUE(FStates[cptSave]) << e.name;
+    }
+}
+
+TEST_F(HCFrameTest, RowsTypedByHandShowTheirPurposeAtOnce)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p = AddPremise(*f, QStringLiteral("Квартира 5"));
+    FEdit = [](TOperationRow &r) {
+        r.date = QDate(2021, 1, 10);
+        r.debt = Money::fromRoubles(100);
+    };
+    p->actAddRecExecute();
+    ASSERT_EQ(p->Rows().size(), 1);
+    auto purpose = [](THCRowsModel *m, int row) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("Назначение"))
+                return m->data(m->index(row, c), Qt::DisplayRole).toString();
+        return QStringLiteral("no column");
+    };
+    EXPECT_EQ(purpose(p->panel->model(), 0), QStringLiteral("ЖКУ"));
+    f->pcData->setCurrentIndex(0);
+    FPremiseChoice = 0;
+    f->actAddRecExecute();
+    ASSERT_EQ(f->AllPanel()->model()->Rows().size(), 2);
+    EXPECT_EQ(purpose(f->AllPanel()->model(), 0), QStringLiteral("ЖКУ"));
+    EXPECT_EQ(purpose(f->AllPanel()->model(), 1), QStringLiteral("ЖКУ"));
+}
+
+namespace {
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_F(HCFrameTest, AnImportNeverOverwritesTheOpenCase)
+{
+    // a saved two-premise case with its document
+    const QString casePath = FDir.filePath(QStringLiteral("дело.tvx"));
+    {
+        auto f = NewFrame();
+        f->pcCalcMode->setCurrentIndex(1);
+        AddPremise(*f, QStringLiteral("Кв. 1"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+        AddPremise(*f, QStringLiteral("Кв. 2"))->Post(Row(QDate(2021, 2, 10), Money::fromRoubles(200)));
+        f->pcData->setCurrentIndex(0);
+        f->RunCalc();
+        FSaveAnswer = casePath;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    const QByteArray saved = FileBytes(casePath);
+    ASSERT_FALSE(saved.isEmpty());
+
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(casePath));
+    const QString package = FDir.filePath(QStringLiteral("пакет.tarv"));
+    MakeZip(package, R"([{"name":"Петров","debtor_account":"9","debts":[{"debt_date":"2022-01-10","amount":5}]}])");
+    f->ImportTARV(package);
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Петров"));
+    // a new calculation now: the title has no file name and Save asks for one
+    EXPECT_TRUE(f->FilePath().isEmpty());
+    EXPECT_FALSE(f->GetCalcTitle().contains(QStringLiteral("дело.tvx")));
+    EXPECT_TRUE(FStates[cptSave]);
+    EXPECT_FALSE(FStates[cptPrint]);
+    FSaveAnswer.clear(); // the user cancels the name
+    EXPECT_FALSE(f->SaveCalc());
+    EXPECT_EQ(FileBytes(casePath), saved);
+    FSaveAnswer = FDir.filePath(QStringLiteral("петров.tvx"));
+    EXPECT_TRUE(f->SaveCalc());
+    EXPECT_EQ(FileBytes(casePath), saved);
+    EXPECT_TRUE(QFile::exists(FSaveAnswer));
+}
+
+TEST_F(HCFrameTest, AFailedRunKeepsTheStoredDocumentAndTheSavedState)
+{
+    const QString casePath = FDir.filePath(QStringLiteral("дело.tvx"));
+    QString document;
+    {
+        auto f = NewFrame();
+        f->pcCalcMode->setCurrentIndex(1);
+        AddPremise(*f, QStringLiteral("Квартира 5"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+        AddPremise(*f, QStringLiteral("Квартира 6"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(50)));
+        f->pcData->setCurrentIndex(0);
+        f->RunCalc();
+        document = f->DocumentView()->toPlainText();
+        FSaveAnswer = casePath;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    struct Failure
+    {
+        const char *name;
+        QString url;
+        std::function<hctest::TAnswer(const std::string &)> answer;
+        const char *says;
+    } failures[] = {
+        {"no address", QString(), {}, "Адрес сервиса расчета пеней не задан"},
+        {"service's own words", FServer.Base(),
+         [](const std::string &) {
+             return hctest::TAnswer{200, R"({"status":"error","message":"Неверные параметры расчета"})", 0};
+         },
+         "Неверные параметры расчета"},
+        {"deep total", FServer.Base(),
+         [](const std::string &) {
+             return hctest::TAnswer{200,
+                                    R"({"total_debt_amount":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                        R"(,"total_penalty":1})",
+                                    0};
+         },
+         "не прочитан"},
+        {"negative total", FServer.Base(),
+         [](const std::string &) {
+             return hctest::TAnswer{200, R"({"total_debt_amount":-1,"total_penalty":1})", 0};
+         },
+         "отрицательно"},
+    };
+    for (const Failure &c : failures) {
+        auto f = NewFrame();
+        ASSERT_TRUE(f->LoadFromFile(casePath)) << c.name;
+        AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), c.url);
+        FServer.answer = c.answer;
+        FMessages.clear();
+        f->RunCalc();
+        ASSERT_EQ(FMessages.size(), 1u) << c.name;
+        // per premise, in the service's or the program's words, never the value whole
+        EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Квартира 5»: "))) << c.name;
+        EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Квартира 6»: "))) << c.name;
+        EXPECT_TRUE(FMessages[0].text.contains(QString::fromUtf8(c.says))) << FMessages[0].text.toStdString();
+        EXPECT_LT(FMessages[0].text.size(), 1000) << c.name;
+        EXPECT_EQ(f->DocumentView()->toPlainText(), document) << c.name;
+        EXPECT_FALSE(FStates[cptSave]) << c.name;
+        EXPECT_TRUE(FStates[cptPrint]) << c.name;
+    }
+
+    // a failed fast Run does not leave the premises document beside the fast inputs,
+    // and the saved state stays
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(casePath));
+    AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), QString());
+    f->pcCalcMode->setCurrentIndex(0);
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty());
+    EXPECT_FALSE(FStates[cptPrint]);
+    EXPECT_FALSE(FStates[cptSave]);
+}
+
+TEST_F(HCFrameTest, ThousandsOfPremisesOpenAndImportWithEachDebtorListedOnce)
+{
+    // a package with 2 000 premises of one debtor
+    std::string data = "[";
+    for (int p = 0; p < 2000; ++p)
+        data += std::string(p ? "," : "") +
+                R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
+    data += "]";
+    const QString package = FDir.filePath(QStringLiteral("big.tarv"));
+    MakeZip(package, data);
+    auto f = NewFrame();
+    f->ImportTARV(package);
+    ASSERT_EQ(FDebtors.size(), 1);
+    ASSERT_EQ(f->Pages().size(), 2000);
+    EXPECT_EQ(f->Pages()[1999]->ObjectName(), QStringLiteral("Иванов (2000)"));
+    EXPECT_EQ(f->pcData->tabText(2000), QStringLiteral("Иванов (2000)"));
+    EXPECT_EQ(f->pcData->tabText(2001), QStringLiteral("+"));
+    EXPECT_TRUE(f->pcData->tabBar()->isTabVisible(1000));
+
+    // a file with 1 000 premises
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
+    in.mode = THCMode::Premises;
+    for (int p = 0; p < 1000; ++p)
+        in.premises.push_back({NewGuid(),
+                               QStringLiteral("Кв. %1").arg(p + 1),
+                               QString(),
+                               {Row(QDate(2021, 1, 10), Money::fromRoubles(p + 1))}});
+    f->ShowInputs(in);
+    FSaveAnswer = FDir.filePath(QStringLiteral("тысяча.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FSaveAnswer));
+    ASSERT_EQ(g->Pages().size(), 1000);
+    EXPECT_EQ(g->Pages()[999]->Rows().constFirst().debt, Money::fromRoubles(1000));
+    EXPECT_EQ(g->AllPanel()->model()->Rows().size(), 1000);
+}
+
+TEST_F(HCFrameTest, TheCloseButtonSitsOnTheActivePremiseTab)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    AddPremise(*f, QStringLiteral("Кв. 1"));
+    AddPremise(*f, QStringLiteral("Кв. 2"));
+    QTabBar *bar = f->pcData->tabBar();
+    auto *close = f->findChild<QToolButton *>(QStringLiteral("btnClosePremise"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(bar->tabButton(2, QTabBar::RightSide), close);
+    EXPECT_EQ(bar->tabButton(1, QTabBar::RightSide), nullptr);
+    f->pcData->setCurrentIndex(0);
+    EXPECT_EQ(bar->tabButton(2, QTabBar::RightSide), nullptr);
+    EXPECT_TRUE(close->isHidden());
+    f->pcData->setCurrentIndex(1);
+    EXPECT_EQ(bar->tabButton(1, QTabBar::RightSide), close);
+    FAnswerYes = true;
+    close->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Кв. 2"));
+    EXPECT_EQ(f->pcData->currentIndex(), 0);
+    EXPECT_TRUE(close->isHidden());
+}
+
+TEST_F(HCFrameTest, RunWaitsWithTheWindowAliveAndCancelEndsItAtOnce)
+{
+    // a service that takes the connection and never answers
+    QTcpServer stall;
+    ASSERT_TRUE(stall.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> kept;
+    QObject::connect(&stall, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = stall.nextPendingConnection())
+            kept.emplace_back(s);
+    });
+    AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
+                           QStringLiteral("http://127.0.0.1:%1").arg(stall.serverPort()));
+
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    AddPremise(*f, QStringLiteral("Квартира 5"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    AddPremise(*f, QStringLiteral("Квартира 6"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(50)));
+    f->pcData->setCurrentIndex(0);
+    const THCPenaltiesInputs before = f->Inputs();
+    FStates[cptSave] = false;
+
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QString waitText;
+    QElapsedTimer clock;
+    QTimer::singleShot(400, [&] {
+        QWidget *wait = QApplication::activeModalWidget();
+        if (!wait || wait->objectName() != QLatin1String("formWaitCancel"))
+            return;
+        if (auto *label = wait->findChild<QLabel *>(QStringLiteral("lbl_info")))
+            waitText = label->text();
+        if (auto *cancel = wait->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
+            clock.start();
+            cancel->click();
+        }
+    });
+    FMessages.clear();
+    f->RunCalc();
+    ASSERT_TRUE(clock.isValid()) << "no wait window";
+    const qint64 cancelledIn = clock.elapsed();
+    RecordProperty("cancel_ms", int(cancelledIn));
+    EXPECT_GT(ticks, 10); // the window's timers ran during the request
+    EXPECT_EQ(waitText, QStringLiteral("Расчет по помещению «Квартира 5»…"));
+    // at once, not after the client's time-out of a minute
+    EXPECT_LT(cancelledIn, 5000);
+    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->Inputs(), before);
+    EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_EQ(kept.size(), 1u); // the second premise was never sent
+}
+
+TEST_F(HCFrameTest, NetworkCommandsFollowTheInternetStateAtOnce)
+{
+    InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p = AddPremise(*f, QStringLiteral("Квартира 5"));
+    p->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    EXPECT_FALSE(FStates[cptRun]);
+    EXPECT_FALSE(f->AllPanel()->actImport->isEnabled());
+    EXPECT_FALSE(p->panel->actImport->isEnabled());
+
+    // the check answers after the frame opened
+    InternetState()->Set(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FStates[cptRun]);
+    EXPECT_TRUE(f->AllPanel()->actImport->isEnabled());
+    EXPECT_TRUE(p->panel->actImport->isEnabled());
+
+    InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FStates[cptRun]);
+    EXPECT_FALSE(p->panel->actImport->isEnabled());
+    // the fast mode needs no rows and runs as before
+    f->pcCalcMode->setCurrentIndex(0);
+    EXPECT_TRUE(FStates[cptRun]);
+}
+
+// At 1366×768 the frame gets what the main window leaves it; the parameters fit that
+// and narrower frames without a sideways scroll, the zero period stacking its dates.
+TEST_F(HCFrameTest, ParametersFitWithoutSidewaysScrolling)
+{
+    for (int width : {1366, 1100, 900, 750}) {
+        SCOPED_TRACE(width);
+        auto f = NewFrame();
+        f->resize(width, 700);
+        f->cxPageControl1->setCurrentIndex(f->cxPageControl1->count() - 1);
+        QApplication::processEvents();
+        auto *scroll = qobject_cast<QScrollArea *>(f->cxPageControl1->currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        for (QWidget *w : {static_cast<QWidget *>(f->ed_type), static_cast<QWidget *>(f->ed_zero_start),
+                           static_cast<QWidget *>(f->ed_zero_stop), static_cast<QWidget *>(f->ed_special_rate)}) {
+            const QRect r(w->mapTo(scroll->widget(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), scroll->viewport()->width()) << w->objectName().toStdString();
+        }
+        auto *zero = f->findChild<TWrapRow *>(QStringLiteral("rowZeroPeriod"));
+        ASSERT_NE(zero, nullptr);
+        // the dates never overlap, side by side or stacked
+        const QRect a(f->ed_zero_start->mapTo(zero, QPoint(0, 0)), f->ed_zero_start->size());
+        const QRect b(f->ed_zero_stop->mapTo(zero, QPoint(0, 0)), f->ed_zero_stop->size());
+        EXPECT_FALSE(a.intersects(b));
+        EXPECT_EQ(zero->Horizontal(), a.top() == b.top());
     }
 }

@@ -84,6 +84,30 @@ TEST(HCPackage, BrokenPackagesSayWhatIsWrong)
     }
 }
 
+TEST(HCPackage, NestingAndSizeAreBounded)
+{
+    QTemporaryDir dir;
+    // 64 KB of nested brackets: refused at the depth limit, not after gigabytes
+    const QString deep = dir.filePath(QStringLiteral("deep.tarv"));
+    MakeZip(deep, {{"data.json", std::string(32 * 1024, '[') + std::string(32 * 1024, ']')}});
+    try {
+        ReadTarvPackage(deep);
+        ADD_FAILURE() << "a package of nested brackets was read";
+    } catch (const TTarvError &e) {
+        EXPECT_EQ(e.Failure(), TTarvFailure::TooComplex);
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Данные пакета (data.json) не прочитаны")))
+            << e.Message().toStdString();
+    }
+    // ten million empty debts are far more values than a package holds
+    std::string many = R"([{"name":"Д","debtor_account":"1","debts":[)";
+    for (int i = 0; i < 6'000'000; ++i)
+        many += i ? ",0" : "0";
+    many += "]}]";
+    const QString wide = dir.filePath(QStringLiteral("wide.tarv"));
+    MakeZip(wide, {{"data.json", many}});
+    EXPECT_THROW(ReadTarvPackage(wide), TTarvError);
+}
+
 TEST(HCPackage, DebtorListAndImportOfOneAccount)
 {
     QTemporaryDir dir;
@@ -95,8 +119,7 @@ TEST(HCPackage, DebtorListAndImportOfOneAccount)
     const QList<TTarvDebtor> expected = {
         {QStringLiteral("Иванов И. И."), QStringLiteral("1001"), QStringLiteral("ул. Мира, 1")},
         {QStringLiteral("Петров"), QStringLiteral("2002"), QStringLiteral("15")},
-        {QStringLiteral("Иванов И. И."), QStringLiteral("1001"), QString()},
-    };
+    }; // the second element of account 1001 is a second premise, not a second debtor
     EXPECT_EQ(debtors, expected);
 
     const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
@@ -158,7 +181,12 @@ TEST(HCPackage, RateChoicesAndBadValues)
          {R"(, "type": 4)", R"(, "rate": -1)", R"(, "method": "1")", R"(, "zero_penalty": 1)",
           R"(, "stop": "31.03.2024")", R"(, "debts": {"debt_date": "2021-01-01"})",
           R"(, "debts": [{"debt_date": "2021-01-01", "amount": "1,5"}])",
-          R"(, "payments": [{"payment_date": "2021-13-01", "amount": 1}])", R"(, "payments": [{"amount": 1}])"}) {
+          R"(, "payments": [{"payment_date": "2021-13-01", "amount": 1}])", R"(, "payments": [{"amount": 1}])",
+          R"(, "debts": [{"amount": 1}])", R"(, "debts": [{"debt_date": "2021-01-01"}])",
+          R"(, "debts": [{"debt_date": null, "amount": 1}])",
+          R"(, "debts": [{"debt_date": "2021-01-01", "amount": null}])",
+          R"(, "debts": [{"debt_date": "2021-01-01", "amount": 18446744073709551615}])",
+          R"(, "debts": [{"debt_date": "2021-01-01", "amount": 1e30}])"}) {
         EXPECT_THROW(import(bad), THCError) << bad;
     }
 }

@@ -130,6 +130,25 @@ TEST(HCReply, TotalsAreReadByValue)
     }
 }
 
+TEST(HCReply, DeepOrHugeRepliesAreRefusedAndNeverQuotedWhole)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string nested = R"({"total_debt_amount": )" + deep + R"(, "total_penalty": 1})";
+    std::string many = R"({"total_debt_amount": 1, "total_penalty": 1, "debts": [)";
+    for (int i = 0; i < 200000; ++i)
+        many += i ? ",{}" : "{}";
+    many += "]}";
+    const std::string wide = R"({"total_debt_amount": [)" + std::string(5000, '1') + R"(], "total_penalty": 1})";
+    for (const std::string &body : {nested, many, wide}) {
+        try {
+            ParseCalcReply(200, QByteArray::fromStdString(body));
+            ADD_FAILURE() << "accepted a reply of " << body.size() << " bytes";
+        } catch (const THCError &e) {
+            EXPECT_LT(e.Message().size(), 400) << e.Message().left(200).toStdString();
+        }
+    }
+}
+
 TEST(HCReply, BadRepliesSayWhatIsWrong)
 {
     struct Case
@@ -148,6 +167,10 @@ TEST(HCReply, BadRepliesSayWhatIsWrong)
         {500, R"({"message": "Внутренняя ошибка", "total_debt_amount": 1, "total_penalty": 1})",
          "ошибкой 500.\nВнутренняя ошибка"},
         {404, "not found", "ошибкой 404"},
+        {200, R"({"status":"error","message":"Неверные параметры расчета"})", "Неверные параметры расчета"},
+        {200, R"({"total_debt_amount": 18446744073709551615, "total_penalty": 1})", "не является суммой"},
+        {200, R"({"total_debt_amount": -1, "total_penalty": 1})", "отрицательно: -1"},
+        {200, R"({"total_debt_amount": 1, "total_penalty": "-616"})", "отрицательно"},
     };
     for (const Case &c : cases) {
         try {

@@ -1,0 +1,48 @@
+#include "frames/hcpenalties/HCPenaltiesInputs.h"
+
+namespace tv::hcpenalties {
+
+THCPenaltiesInputs THCPenaltiesInputs::Defaults(const QDate &today)
+{
+    THCPenaltiesInputs in;
+    in.fastFrom = today;
+    in.fastSum = Money();
+    in.params = TCalcParamsData::Defaults(today);
+    return in;
+}
+
+QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &premises)
+{
+    if (in.mode == THCMode::Fast) {
+        if (!in.fastFrom.isValid())
+            return QStringLiteral("Укажите дату в поле «Дата возникновения долга».");
+        if (!in.fastSum)
+            return QStringLiteral("В поле «Сумма долга» должна быть сумма числом, например 15000,50.");
+        if (in.fastSum->isNegative())
+            return QStringLiteral("Сумма в поле «Сумма долга» не может быть отрицательной.");
+        return QString();
+    }
+    const QString params = CheckParams(in.params);
+    if (!params.isEmpty())
+        return params;
+    if (in.params.rate == kRateCustom) {
+        if (!in.customRateReadable)
+            return QStringLiteral("В поле ставки («Указать значение ставки») должно быть число, например 9,5.");
+        if (in.params.customRate.isNegative())
+            return QStringLiteral("Ставка («Указать значение ставки») не может быть отрицательной.");
+    }
+    for (const TPremise &p : premises)
+        for (const TOperationRow &r : p.rows) {
+            const QString why = ValidateRow(r);
+            if (!why.isEmpty())
+                return QStringLiteral("Помещение «%1», запись от %2: %3").arg(p.name, tv::DateText(r.date), why);
+        }
+    return QString();
+}
+
+QString PremiseWaitText(const QString &premiseName)
+{
+    return QStringLiteral("Расчет по помещению «%1»…").arg(premiseName);
+}
+
+} // namespace tv::hcpenalties

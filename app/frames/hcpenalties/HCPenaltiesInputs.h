@@ -1,0 +1,42 @@
+#pragma once
+// Everything the user gives a housing-penalty calculation, as plain values: the frame
+// fills it from its widgets in one place and shows it in one place; validation and the
+// requests are functions of it.
+
+#include "frames/hcpenalties/HCPenaltiesData.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tv::hcpenalties {
+
+enum class THCMode {
+    Fast,    // one sum with one date
+    Premises // premise by premise
+};
+
+struct THCPenaltiesInputs
+{
+    THCMode mode = THCMode::Fast;
+    QDate fastFrom;                 // "Дата возникновения долга"
+    std::optional<Money> fastSum;   // "Сумма долга"; empty: the typed text is no amount
+    TCalcParamsData params;         // the parameters as they are stored
+    bool customRateReadable = true; // false: the typed rate is no number
+    QList<TPremise> premises;       // in tab order
+
+    // A new calculation on the given day.
+    static THCPenaltiesInputs Defaults(const QDate &today);
+    bool operator==(const THCPenaltiesInputs &) const = default;
+};
+
+// Why the inputs cannot be calculated in their mode (a Russian sentence naming the
+// field); empty when they can. `premises` are the premises to compute.
+QString ValidateInputs(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
+
+// The wait text of one premise's request.
+QString PremiseWaitText(const QString &premiseName);
+
+} // namespace tv::hcpenalties
