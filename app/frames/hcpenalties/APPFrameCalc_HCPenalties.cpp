@@ -6,6 +6,7 @@
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/APPTemplates.h"
+#include "services/FILEHelper.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "shell/TWrapButton.h"
@@ -889,12 +890,19 @@ void TframeCalc_HCPenalties::ShowError(const QString &text)
 
 QByteArray TframeCalc_HCPenalties::LoadTemplate(const QString &name)
 {
-    QFile file(TemplatePath(name));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = TemplatePath(name);
+    if (!QFileInfo::exists(path)) {
         ShowError(QStringLiteral("Шаблон \"%1\" не найден.").arg(name));
         return QByteArray();
     }
-    return file.readAll();
+    // A FIFO or a link to a device in the templates folder must not hang or flood the program.
+    QString error;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxTemplateBytes, &error);
+    if (!bytes) {
+        ShowError(QStringLiteral("Шаблон \"%1\" не прочитан: %2").arg(name, error));
+        return QByteArray();
+    }
+    return *bytes;
 }
 
 void TframeCalc_HCPenalties::RunCalc()
