@@ -47,6 +47,10 @@ inline std::string PrivateDir() {
   // Parameterised tests carry slashes in their names.
   for (size_t i = ::testing::TempDir().size(); i + 1 < dir.size(); ++i)
     if (dir[i] == '/') dir[i] = '_';
+  // A folder left by an earlier process of the same number (or an earlier
+  // repeat) would hand this test its files: start empty.
+  std::error_code ignored;  // a folder that is not there needs no removal
+  std::filesystem::remove_all(dir, ignored);
   mkdir(dir.c_str(), 0700);
   return dir;
 }
