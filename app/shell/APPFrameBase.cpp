@@ -458,10 +458,12 @@ void TCalcFrameBase::CopyAsRtfCalc()
 
 void TCalcFrameBase::InputsChanged()
 {
-    if (FDocumentView && !FDocumentView->isEmptyDocument())
+    // Only a document that was there goes out of date: a new calculation's empty view
+    // says nothing.
+    if (FDocumentView && !FDocumentView->isEmptyDocument()) {
         FDocumentView->clearDocument();
-    if (FDocumentView)
         FDocumentView->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+    }
     FDocumentOutOfDate = true;
     for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
         if (FSetup.handlers.contains(op))

@@ -96,7 +96,7 @@ public:
     // A stored input changed: Save becomes enabled.
     void MarkModified() { SetCalcActionEnabled(cptSave, true); }
     // An input the document depends on changed: the document shown no longer matches
-    // the inputs, so it is emptied (the view says why) and Print, Preview, Export and
+    // the inputs, so it is emptied (the view says why, when there was one) and Print, Preview, Export and
     // the copies are disabled until the next Run; Save becomes enabled.
     void InputsChanged();
     // A document for the current inputs is shown: the document commands are enabled.

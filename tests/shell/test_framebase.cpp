@@ -532,6 +532,35 @@ TEST_F(FrameBaseTest, ATemplateIsFilledWithTheVariables)
     EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
 }
 
+TEST_F(FrameBaseTest, ADocumentGoesOutOfDateWhenAnInputChangesUntilTheNextRun)
+{
+    WriteBytes(tv::TemplatePath(tvtest::kTestTemplate), tvtest::TestTemplateRtf());
+    auto f = Frame();
+    const QList<TCalcProcType> documentCommands = {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf};
+    // A new calculation has no document to be out of date: its view says nothing.
+    f->InputsChanged();
+    EXPECT_TRUE(f->DocumentView()->placeholderText().isEmpty());
+
+    f->edName->setText(QStringLiteral("Иванов"));
+    f->GetCalcActions()->Run();
+    ASSERT_FALSE(f->DocumentView()->isEmptyDocument());
+    EXPECT_FALSE(f->DocumentOutOfDate());
+
+    f->InputsChanged();
+    EXPECT_TRUE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+    EXPECT_EQ(f->DocumentView()->placeholderText(), QString::fromUtf8(tv::kDocumentOutOfDateText));
+    for (TCalcProcType op : documentCommands)
+        EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptSave));
+
+    f->GetCalcActions()->Run();
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->DocumentView()->placeholderText().isEmpty());
+    for (TCalcProcType op : documentCommands)
+        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+}
+
 TEST_F(FrameBaseTest, ATemplateThatCannotBeFilledIsReportedAndKeepsTheView)
 {
     WriteBytes(tv::TemplatePath(tvtest::kTestTemplate), tvtest::TestTemplateRtf());
