@@ -111,6 +111,9 @@ void CheckCaps(const TDailyFineInput &input)
             fail(QStringLiteral("Ограничение ставки в строке %1: дата окончания (%2) раньше даты начала (%3).")
                      .arg(row)
                      .arg(c.finish.toString(QLatin1String(kDateFormat)), c.start.toString(QLatin1String(kDateFormat))));
+        // A row added and left without its figure must not cap the penalty at nothing.
+        if (c.rate.isZero())
+            fail(QStringLiteral("Ограничение ставки в строке %1: не указана ставка.").arg(row));
         if (c.rate < tv::Money())
             fail(QStringLiteral("Ограничение ставки в строке %1: ставка не может быть отрицательной.").arg(row));
     }

@@ -183,6 +183,8 @@ TEST(RateCaps, EditedCapsAndTheirErrors)
          "Ограничение ставки в строке 1: дата окончания (01.01.2024) раньше даты начала (02.01.2024)."},
         {{d("01.01.2024"), d("02.01.2024"), *Money::parse("-1"), QString()},
          "Ограничение ставки в строке 1: ставка не может быть отрицательной."},
+        // a row added and never filled in, not a cap of 0 %
+        {{d("01.01.2024"), d("02.01.2024"), Money(), QString()}, "Ограничение ставки в строке 1: не указана ставка."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
