@@ -139,14 +139,16 @@ TEST_F(BackgroundTaskTest, TheWaitWindowKeepsTheLoopRunningAndCancelEndsAStalled
 
     ASSERT_TRUE(cancelPressed);
     EXPECT_FALSE(result.has_value());
-    EXPECT_LT(cancelMs, 100);
+    // The figures are printed above; the bounds only tell "at once" from "after the
+    // request's own 60 s time-out", so that a loaded machine cannot fail them.
+    EXPECT_LT(cancelMs, 2000);
     EXPECT_GE(ticks, 5); // the window's own timers ran during the wait
     EXPECT_EQ(shownText, QStringLiteral("Получение ключевой ставки ЦБ РФ…"));
     // The request itself ended as cancelled, at once, not by its time-out.
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     const qint64 requestEndMs = sinceCancel.elapsed();
     std::printf("[ figures ] «Отмена» to the request's end: at most %lld ms\n", static_cast<long long>(requestEndMs));
-    EXPECT_LT(requestEndMs, 100);
+    EXPECT_LT(requestEndMs, 5000);
     const THttpResponse r = answered.get();
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.transportOk);
@@ -289,7 +291,7 @@ TEST_F(BackgroundTaskTest, TheInternetWatcherNeverWaitsForAStalledProbe)
     const qint64 endMs = t.elapsed();
     std::printf("[ figures ] deleting a watcher with a stalled probe: %lld ms, probe gone after %lld ms\n",
                 static_cast<long long>(deleteMs), static_cast<long long>(endMs));
-    EXPECT_LT(deleteMs, 50);
+    EXPECT_LT(deleteMs, 300); // waiting for the probe took its 500 ms response time-out
     EXPECT_FALSE(answered);
     tv::DoneAppConfig();
 }

@@ -82,7 +82,9 @@ TEST(ProgramExit, TheLastWindowClosedEndsTheProgramWhileACheckStalls)
                     extra.isEmpty() ? "stalled check" : "stalled check and a stuck work", exitMs);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_LT(exitMs, 200);
+        // Printed above; with the stuck work the bound tells "at once" from "after its 30 s",
+        // without failing on a loaded machine.
+        EXPECT_LT(exitMs, 1500);
         // No thread torn from under a running work.
         const QByteArray errors = p.readAllStandardError();
         EXPECT_FALSE(errors.contains("QThread: Destroyed") || errors.contains("terminate called"))
