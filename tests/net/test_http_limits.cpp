@@ -188,10 +188,12 @@ TEST(HttpClientLimitsTest, HostileServersNeverStretchTheDeadlineNorFillMemory)
         EXPECT_FALSE(r.transportOk);
         EXPECT_TRUE(r.body.isEmpty());
         EXPECT_FALSE(r.errorText.isEmpty());
-        if (c.outcome != TimedOut)
+        if (c.outcome != TimedOut) {
             EXPECT_EQ(r.tooLarge, c.outcome == TooLarge || !r.timedOut);
-        if (c.outcome != TooLarge)
+        }
+        if (c.outcome != TooLarge) {
             EXPECT_EQ(r.timedOut, c.outcome == TimedOut || !r.tooLarge);
+        }
         // The largest limit here is 64 MiB; a copy or two of it is all that may be held.
         EXPECT_LT(PeakMemoryMiB(), memoryCapMiB);
     }

@@ -359,7 +359,7 @@ TEST_F(ParseClientTest, RepliesOfTheService)
 TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
 {
     // Whatever its length: a long token and a short one.
-    for (const std::string token : {std::string(tvtest::kParseToken), std::string("Ab3-x_7")}) {
+    for (const std::string &token : {std::string(tvtest::kParseToken), std::string("Ab3-x_7")}) {
         ParseTestServer server;
         server.token = token;
         TParseService service = Service(server.BaseUrl());

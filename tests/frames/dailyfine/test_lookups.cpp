@@ -283,7 +283,8 @@ TEST(KeyRate, PageWithAnImpossibleDateIsRefused)
         const TKeyRateResult r = FetchKeyRate(client, server.Base(), d("14.01.2022"), kOnline);
         EXPECT_EQ(r.state, row.state) << r.error.toStdString();
         EXPECT_EQ(r.rate, rub(row.rate));
-        if (row.state == TLookupState::Failed)
+        if (row.state == TLookupState::Failed) {
             EXPECT_TRUE(r.error.contains(QStringLiteral("невозможную дату"))) << r.error.toStdString();
+        }
     }
 }

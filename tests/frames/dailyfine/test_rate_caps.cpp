@@ -133,11 +133,13 @@ TEST(RateCaps, HandComputedCasesAgreeWithADayByDayCount)
         in.ActualDate = d(row.actual);
         in.FivePercentLimit = row.limit;
         const TDailyFineResult r = CalculateFine(ValidatedInput(in));
-        if (*row.fine)
+        if (*row.fine) {
             EXPECT_EQ(r.Fine, *Money::parse(row.fine)) << r.Fine.toPlainString();
+        }
         EXPECT_EQ(r.Fine, DayByDay(in)) << r.Fine.toPlainString();
-        if (*row.parts)
+        if (*row.parts) {
             EXPECT_EQ(PartsText(r), QString::fromUtf8(row.parts));
+        }
         EXPECT_EQ(r.RateCapped, row.capped);
         // the parts always add up to the penalty before the limit
         Money sum;
