@@ -415,9 +415,11 @@ void TframeCalc_Rashod::ShowInputError(const TInputError &error)
 
 void TframeCalc_Rashod::ResultOutOfDate()
 {
-    if (!rv->document()->isEmpty())
+    // As for documents: only a result that was there goes out of date.
+    if (!rv->document()->isEmpty()) {
         rv->clear();
-    rv->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+        rv->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+    }
 }
 
 void TframeCalc_Rashod::Calculate()
