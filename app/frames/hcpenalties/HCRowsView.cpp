@@ -278,8 +278,6 @@ THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, Q
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
-    auto *bar = new QToolBar(this);
-    bar->setIconSize(QSize(16, 16));
     actAddRec = MakeAction(this, "actAddRec", "addRec", QStyle::SP_FileDialogNewFolder,
                            kind == THCRowsModel::Premise ? QStringLiteral("Добавить запись")
                                                          : QStringLiteral("Добавить запись о задолженности"));
@@ -290,11 +288,35 @@ THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, Q
                            QStringLiteral("Импорт данных из XLS файла"));
     actClear = MakeAction(this, "actClear", "clear", QStyle::SP_DialogResetButton,
                           QStringLiteral("Удалить все записи в таблице"));
+    FModel = new THCRowsModel(kind, this);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &THCRowsPanel::UpdateFooter);
+}
+
+QTableView *THCRowsPanel::grid()
+{
+    BuildView();
+    return dbg;
+}
+
+void THCRowsPanel::showEvent(QShowEvent *event)
+{
+    BuildView();
+    QWidget::showEvent(event);
+}
+
+void THCRowsPanel::BuildView()
+{
+    // built when first shown: thousands of premise pages must not each hold a table
+    // view with its timers and a tool bar before anyone looks at them
+    if (dbg)
+        return;
+    auto *lay = static_cast<QVBoxLayout *>(layout());
+    auto *bar = new QToolBar(this);
+    bar->setIconSize(QSize(16, 16));
     for (QAction *a : {actAddRec, actDelRec, actImport, actClear})
         bar->addAction(a);
     lay->addWidget(bar);
 
-    FModel = new THCRowsModel(kind, this);
     dbg = new QTableView(this);
     dbg->setObjectName(QStringLiteral("dbg"));
     dbg->setModel(FModel);
@@ -314,7 +336,7 @@ THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, Q
     dbg->viewport()->installEventFilter(this);
     lay->addWidget(dbg, 1);
 
-    FEmptyLabel = new QLabel(emptyText, dbg->viewport());
+    FEmptyLabel = new QLabel(FEmptyText, dbg->viewport());
     FEmptyLabel->setAlignment(Qt::AlignCenter);
     FEmptyLabel->setStyleSheet(QStringLiteral("color: gray;"));
     FEmptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -326,7 +348,6 @@ THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, Q
     lay->addWidget(lblTotals);
     lay->addWidget(lblSelected);
 
-    connect(FModel, &QAbstractItemModel::modelReset, this, &THCRowsPanel::UpdateFooter);
     connect(dbg->selectionModel(), &QItemSelectionModel::selectionChanged, this, &THCRowsPanel::UpdateFooter);
     connect(dbg->selectionModel(), &QItemSelectionModel::currentChanged, this, &THCRowsPanel::UpdateFooter);
     connect(dbg, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
@@ -339,6 +360,8 @@ THCRowsPanel::THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, Q
 QStringList THCRowsPanel::SelectedGuids() const
 {
     QStringList guids;
+    if (!dbg)
+        return guids; // never shown: nothing can be selected
     const QModelIndexList rows = dbg->selectionModel()->selectedRows();
     for (const QModelIndex &i : rows)
         guids << FModel->data(i, Qt::UserRole).toString();
@@ -349,11 +372,13 @@ QStringList THCRowsPanel::SelectedGuids() const
 
 int THCRowsPanel::SelectedCount() const
 {
-    return int(dbg->selectionModel()->selectedRows().size());
+    return dbg ? int(dbg->selectionModel()->selectedRows().size()) : 0;
 }
 
 void THCRowsPanel::UpdateFooter()
 {
+    if (!dbg)
+        return; // the footer is filled when the view is built
     const QList<TOperationRow> all = FModel->OperationRows();
     const TTotals t = SumRows(all);
     lblTotals->setText(QStringLiteral("Записей: %1    Всего: начислено %2, оплачено %3")
@@ -376,7 +401,7 @@ void THCRowsPanel::UpdateFooter()
 
 bool THCRowsPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == dbg->viewport()) {
+    if (dbg && watched == dbg->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {

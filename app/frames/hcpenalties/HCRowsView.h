@@ -128,7 +128,8 @@ public:
     THCRowsPanel(THCRowsModel::TKind kind, const QString &emptyText, QWidget *parent = nullptr);
 
     THCRowsModel *model() const { return FModel; }
-    QTableView *grid() const { return dbg; }
+    // The table view, built now when the panel has not been shown yet.
+    QTableView *grid();
     // GUIDs of the selected rows (the focused row when none is selected).
     QStringList SelectedGuids() const;
     int SelectedCount() const;
@@ -149,8 +150,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The tool bar, the table view and the footer.
+    void BuildView();
+
     THCRowsModel *FModel = nullptr;
     QString FEmptyText;
     QLabel *FEmptyLabel = nullptr;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -981,6 +982,42 @@ TEST_F(HCFrameTest, ThousandsOfPremisesOpenAndImportWithEachDebtorListedOnce)
     ASSERT_EQ(g->Pages().size(), 1000);
     EXPECT_EQ(g->Pages()[999]->Rows().constFirst().debt, Money::fromRoubles(1000));
     EXPECT_EQ(g->AllPanel()->model()->Rows().size(), 1000);
+}
+
+TEST_F(HCFrameTest, APremiseTableIsBuiltWhenItsTabIsFirstShownWithItsRowsAndTotals)
+{
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
+    in.mode = THCMode::Premises;
+    in.premises.push_back(
+        {NewGuid(), QStringLiteral("Кв. 1"), QString(), {Row(QDate(2021, 1, 10), Money::fromRoubles(7))}});
+    in.premises.push_back(
+        {NewGuid(),
+         QStringLiteral("Кв. 2"),
+         QString(),
+         {Row(QDate(2021, 1, 10), Money::fromRoubles(100)), Row(QDate(2021, 2, 10), Money::fromKopecks(20050)),
+          Row(QDate(2021, 3, 10), std::nullopt, Money::fromRoubles(50))}});
+    auto f = NewFrame();
+    f->ShowInputs(in);
+    TframeHCPenaltiesItem *second = f->Pages()[1];
+    // not shown yet: only the rows, no table view
+    EXPECT_EQ(second->panel->findChild<QTableView *>(QStringLiteral("dbg")), nullptr);
+    EXPECT_EQ(second->Rows().size(), 3);
+    EXPECT_EQ(second->panel->SelectedCount(), 0);
+
+    f->pcData->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto *grid = second->panel->findChild<QTableView *>(QStringLiteral("dbg"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    // 100,00 + 200,50 accrued, 50,00 paid
+    EXPECT_EQ(second->panel->lblTotals->text(),
+              QStringLiteral("Записей: 3    Всего: начислено 300,50, оплачено 50,00"));
+    grid->selectRow(2);
+    EXPECT_EQ(second->panel->lblSelected->text(), QStringLiteral("Выбрано: 1    начислено 0,00, оплачено 50,00"));
+    // the page shown later still follows its rows
+    second->Clear();
+    EXPECT_EQ(second->panel->lblTotals->text(), QStringLiteral("Записей: 0    Всего: начислено 0,00, оплачено 0,00"));
 }
 
 TEST_F(HCFrameTest, TheCloseButtonSitsOnTheActivePremiseTab)
