@@ -103,6 +103,14 @@ void TNullDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Digits typed on after a whole day or month go on past the dot, as in any date edit.
+    static const QRegularExpression wholeSections(QStringLiteral("^\\d{2}(\\.\\d{2})?$"));
+    if (plain && !isReadOnly() && !hasSelectedText() && typed.size() == 1 && typed[0].isDigit() &&
+        cursorPosition() == text().size() && wholeSections.match(text()).hasMatch()) {
+        insert(QLatin1Char('.') + typed);
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

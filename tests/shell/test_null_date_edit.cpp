@@ -20,8 +20,11 @@ TEST(NullDateEdit, TypedTextReplacesTheOldDateOrReadsAsNone)
         {QStringLiteral("29.02.2023"), QDate()},
         {QStringLiteral("10.01.202"), QDate()},
         {QStringLiteral("10.01"), QDate()},
-        {QStringLiteral("10012025"), QDate()},
-        {QStringLiteral("10/01/2025"), QDate()},
+        {QStringLiteral("10012025"), QDate(2025, 1, 10)}, // digits alone go on past the dots
+        {QStringLiteral("1001.2025"), QDate(2025, 1, 10)},
+        {QStringLiteral("10.012025"), QDate(2025, 1, 10)},
+        {QStringLiteral("3102"), QDate()},
+        {QStringLiteral("10/01/2025"), QDate(2025, 1, 10)}, // another separator is not typed; the digits go on
         {QString(), QDate()},
     };
     TNullDateEdit e;

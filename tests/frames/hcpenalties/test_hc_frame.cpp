@@ -710,7 +710,7 @@ TEST_F(HCFrameTest, TypedDatesReplaceTheOldDateWhole)
         {QStringLiteral("10.01.202"), QDate()},
         {QStringLiteral("10.01"), QDate()},
         {QStringLiteral("31.02.2024"), QDate()},
-        {QStringLiteral("10012025"), QDate()},
+        {QStringLiteral("10012025"), QDate(2025, 1, 10)}, // digits alone go on past the dots
         {QStringLiteral("ab.cd.efgh"), QDate()},
         {QString(), QDate()},
     };
