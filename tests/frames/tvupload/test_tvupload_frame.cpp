@@ -579,16 +579,20 @@ TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
         f->ParseAndShowFile(second);
         ++clicksMade;
     });
-    // the pointer on a.xls first (folders of the path may still be loading meanwhile)
-    QPoint at;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        at = pointAt(first);
-        QTest::mouseMove(window, at);
-        return f->treeModel->filePath(f->tree->indexAt(f->tree->viewport()->mapFrom(f->window(), at))) == first;
-    }));
     clicker.start(20);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    // A double click on a.xls. The file model may still re-sort its rows between the two
+    // clicks on a busy machine, and a double click split over two rows opens nothing:
+    // then it is made again. A double click that opens the file returns after the wait.
+    for (int attempt = 0; attempt < 10 && server.requests == 0 && clicksMade == 0; ++attempt) {
+        QPoint at;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            at = pointAt(first);
+            QTest::mouseMove(window, at);
+            return f->treeModel->filePath(f->tree->indexAt(f->tree->viewport()->mapFrom(f->window(), at))) == first;
+        }));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
     clicker.stop();
     EXPECT_EQ(clicksMade, 3);
     EXPECT_EQ(server.requests, 1);
