@@ -563,7 +563,7 @@ TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
     };
 
     server.scenario = ParseTestServer::Stall;
-    server.stallMs = 800;
+    server.stallMs = 3000; // room for three rounds of clicks on a busy machine
     // Double clicks on the other file, three times, while the wait window is up: the
     // user's clicks, through the window system.
     int clicksMade = 0;
