@@ -9,6 +9,7 @@
 #include "services/FrameRegistry.h"
 #include "services/Texts.h"
 #include "shell/APPHelpers.h"
+#include "shell/ResultView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -896,58 +897,24 @@ void TframeCalc_Gsp::ShowResults()
     if (FInShowResults)
         return;
     const QScopedValueRollback<bool> guard(FInShowResults, true);
-    QTextDocument *doc = rv->document();
-    doc->clear();
-    QTextFrameFormat root = doc->rootFrame()->frameFormat();
-    root.setLeftMargin(40);
-    root.setRightMargin(40);
-    doc->rootFrame()->setFrameFormat(root);
-
-    QTextCharFormat normal;
-    normal.setFontFamilies({QStringLiteral("Arial")});
-    normal.setFontPointSize(10);
-    normal.setForeground(QColor(Qt::black));
-    QTextCharFormat heading;
-    heading.setFontFamilies({QStringLiteral("Open Sans")});
-    heading.setFontPointSize(10);
-    heading.setFontWeight(QFont::Bold);
-    heading.setFontCapitalization(QFont::AllUppercase);
-    heading.setForeground(QColor(Qt::black));
-    QTextCharFormat jump;
-    jump.setFontFamilies({QStringLiteral("Open Sans")});
-    jump.setFontPointSize(10);
-    jump.setForeground(QColor(Qt::blue));
-    jump.setFontUnderline(true);
-    jump.setAnchor(true);
-
-    QTextBlockFormat centered;
-    centered.setAlignment(Qt::AlignHCenter);
-    QTextBlockFormat left;
-    left.setAlignment(Qt::AlignLeft);
-    QTextBlockFormat ruler;
-    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-
-    QTextCursor c(doc);
-    c.setBlockFormat(centered);
-    c.insertText(QStringLiteral("Результаты расчета госпошлины"), heading);
-    c.insertBlock(ruler, normal);
-    c.insertBlock(left, normal);
+    QTextCursor c = BeginResultView(rv->document(), QStringLiteral("Результаты расчета госпошлины"), 40);
     const QString claim = ActivePageClaim();
     QStringList problems;
     if (const std::optional<tv::gsp::TGspProblem> p = FieldProblem(Inputs(), ActivePageClaimField()))
         problems << p->message;
     if (const std::optional<QString> p = CourtOrderProblemFor(GSPInputData, claim))
         problems << *p;
-    const QStringList lines = ResultReport(GSPInputData, claim, ActivePageDuty(), problems).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            c.insertBlock(left, normal);
-        c.insertText(lines.at(i), normal);
-    }
-    c.insertBlock(left, normal);
-    c.insertBlock(centered, heading);
-    c.insertText(QStringLiteral("Полезные ссылки"), heading);
-    c.insertBlock(ruler, normal);
+    AppendResultLines(c, ResultReport(GSPInputData, claim, ActivePageDuty(), problems).split(QLatin1Char('\n')));
+    AppendResultLines(c, {QString()});
+    AppendResultHeading(c, QStringLiteral("Полезные ссылки"));
+    const QTextCharFormat normal = ResultTextFormat();
+    QTextCharFormat jump = normal;
+    jump.setFontFamilies({QStringLiteral("Open Sans")});
+    jump.setForeground(QColor(Qt::blue));
+    jump.setFontUnderline(true);
+    jump.setAnchor(true);
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft);
     for (int i = 1; i <= 10; ++i) {
         c.insertBlock(left, normal);
         if (!IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode))) {

@@ -1,6 +1,7 @@
 #include "frames/rashod/APPFrameCalc_Rashod.h"
 
 #include "shell/APPHelpers.h"
+#include "shell/ResultView.h"
 #include "services/FrameRegistry.h"
 
 #include <QApplication>
@@ -441,38 +442,11 @@ void TframeCalc_Rashod::Calculate()
 
 void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult)
 {
-    QTextDocument *doc = rv->document();
-    doc->clear();
-    QTextFrameFormat root = doc->rootFrame()->frameFormat();
-    root.setLeftMargin(20);
-    root.setRightMargin(20);
-    doc->rootFrame()->setFrameFormat(root);
-
-    QTextCharFormat normal;
-    normal.setFontFamilies({QStringLiteral("Arial")});
-    normal.setFontPointSize(10);
-    normal.setForeground(QColor(Qt::black));
-    QTextCharFormat heading = normal;
-    heading.setFontFamilies({QStringLiteral("Open Sans")});
-    heading.setFontWeight(QFont::Bold);
-    QTextBlockFormat centered;
-    centered.setAlignment(Qt::AlignHCenter);
-    QTextBlockFormat left;
-    left.setAlignment(Qt::AlignLeft);
-    QTextBlockFormat ruler;
-    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-
-    QTextCursor c(doc);
-    c.setBlockFormat(centered);
-    c.insertText(QStringLiteral("Результаты расчета расходов"), heading);
-    c.insertBlock(ruler, normal);
+    QTextCursor c = BeginResultView(rv->document(), QStringLiteral("Результаты расчета расходов"), 20);
     QStringList lines = DistributionText(d, caseResult).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast(); // the text ends with a line break
-    for (const QString &line : lines) {
-        c.insertBlock(left, normal);
-        c.insertText(line, normal);
-    }
+    AppendResultLines(c, lines);
 }
 
 TV_REGISTER_FRAME(TframeCalc_Rashod)
