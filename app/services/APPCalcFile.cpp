@@ -1,6 +1,7 @@
 #include "services/APPCalcFile.h"
 
 #include "services/CalcKinds.h"
+#include "services/FILEHelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,22 +250,6 @@ QString BusyText(const QString &path)
 {
     return QStringLiteral("Файл %1 занят другой программой. Повторите попытку позже.")
         .arg(QDir::toNativeSeparators(path));
-}
-
-// The file a path names after every symbolic link on the way (a chain, not only one link).
-QString ResolveLinks(const QString &path)
-{
-    QFileInfo fi(path);
-    for (int hops = 0; fi.isSymLink(); ++hops) {
-        if (hops >= 40)
-            throw EAppError(QStringLiteral("Ссылки на файл %1 замкнуты в круг или слишком длинны")
-                                .arg(QDir::toNativeSeparators(path)));
-        const QString next = fi.symLinkTarget();
-        if (next.isEmpty())
-            break;
-        fi = QFileInfo(next);
-    }
-    return fi.absoluteFilePath();
 }
 
 // Temporary files of saves of fileName: "." + name + "." + 8 hex digits + ".tmp".
