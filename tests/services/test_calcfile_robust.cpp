@@ -388,9 +388,14 @@ TEST_F(CalcFileRobustTest, RowsAndBytesReadAreBounded)
         {
             SQLite::Database db(Std(path), SQLite::OPEN_READWRITE);
             ASSERT_EQ(db.execAndGet("SELECT count(*) FROM CALC_PARAMS").getInt(), 1);
+            // Values longer than a text are lists of numbers ("[1000000,…,111]", as many bytes).
+            const std::string value = c.valueBytes <= kMaxCalcTextChars
+                                          ? "printf('%.*c', " + std::to_string(c.valueBytes) + ", 'v')"
+                                          : "'[' || replace(printf('%.*c', " + std::to_string((c.valueBytes - 3) / 8) +
+                                                ", 'v'), 'v', '1000000,') || printf('%.*c', " +
+                                                std::to_string((c.valueBytes - 3) % 8 + 1) + ", '1') || ']'";
             db.exec("WITH RECURSIVE r(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM r WHERE n < " +
-                    std::to_string(c.rows) + ") INSERT INTO CALC_PARAMS SELECT 'K' || n, printf('%.*c', " +
-                    std::to_string(c.valueBytes) + ", 'v') FROM r");
+                    std::to_string(c.rows) + ") INSERT INTO CALC_PARAMS SELECT 'K' || n, " + value + " FROM r");
         }
         if (c.refused) {
             try {
