@@ -31,10 +31,11 @@ namespace tv {
 
 // One text input (names, addresses, court and decree texts), in characters (UTF-16 units).
 inline constexpr qsizetype kMaxCalcTextChars = 10'000;
-// One list kept as JSON text (TCalcParams::AddList): its bytes, its nesting and values;
+// One list kept as JSON text (TCalcParams::AddList): its bytes, its nesting and values
+// (some 1 500 rows of excluded periods or rate caps, each row a line of the document);
 // every string in it is a text of at most kMaxCalcTextChars.
 inline constexpr qsizetype kMaxCalcListBytes = 4 * 1024 * 1024;
-inline constexpr TJsonLimits kCalcListJsonLimits{16, 200'000};
+inline constexpr TJsonLimits kCalcListJsonLimits{16, 10'000};
 // All keys of a file with their values (bytes of UTF-8), and their number.
 inline constexpr qint64 kMaxCalcParamsBytes = 32 * 1024 * 1024;
 inline constexpr int kMaxCalcParams = 100'000;
