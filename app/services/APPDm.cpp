@@ -96,7 +96,8 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     FMainDBPath = dbPath;
     if (!QFileInfo::exists(dbPath)) {
         try {
-            tv::ExtractDbTemplate(dbPath);
+            // A link to a file not made yet gets its file; the link stays.
+            tv::ExtractDbTemplate(ResolveLinks(dbPath));
         } catch (const EAppError &e) {
             ReportError(e.Message() + QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
             FMainDBPath.clear();
@@ -116,7 +117,14 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         // start a normal one, so no copy piles up per start.
         Disconnect();
         QString reason;
-        const QString aside = MoveDamagedAside(dbPath, &reason);
+        // Through a link, the file itself goes aside and is made anew; the link stays.
+        QString file;
+        try {
+            file = ResolveLinks(dbPath);
+        } catch (const EAppError &e) {
+            reason = e.Message();
+        }
+        const QString aside = file.isEmpty() ? QString() : MoveDamagedAside(file, &reason);
         if (aside.isEmpty()) {
             ReportError(QStringLiteral("Файл с данными программы %1 поврежден, и переместить его не удалось: %2")
                             .arg(QDir::toNativeSeparators(dbPath), reason) +
@@ -127,7 +135,7 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         }
         QString failure;
         try {
-            tv::ExtractDbTemplate(dbPath);
+            tv::ExtractDbTemplate(file);
             Connect(dbPath, &failure);
         } catch (const EAppError &e) {
             failure = e.Message();

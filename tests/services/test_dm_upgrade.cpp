@@ -149,3 +149,37 @@ TEST_F(DmUpgradeTest, RestoringThroughALinkWritesTheTargetAndReconnects)
     EXPECT_EQ(reason, QStringLiteral("нет резервной копии"));
     EXPECT_TRUE(QFileInfo(Link()).isSymLink());
 }
+
+TEST_F(DmUpgradeTest, ADamagedOrMissingLinkedDatabaseIsMadeAnewBehindTheLink)
+{
+    {
+        QFile f(Real());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    ASSERT_TRUE(QFile::link(Real(), Link()));
+    const QString missing = dir.path() + QStringLiteral("/store/new.db");
+    const QString dangling = dir.path() + QStringLiteral("/dangling.db");
+    ASSERT_TRUE(QFile::link(missing, dangling));
+    {
+        Tdm dm(nullptr, Link());
+        ASSERT_NE(dm.MainDB(), nullptr);
+        Tdm fresh(nullptr, dangling);
+        ASSERT_NE(fresh.MainDB(), nullptr);
+    }
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Файл с данными программы был поврежден и перемещен в ") +
+                                    dir.path() + QStringLiteral("/store/data_damaged_")))
+        << Std(texts[0]);
+    for (const QString &link : {Link(), dangling})
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << Std(link);
+    const QStringList store = QDir(dir.path() + QStringLiteral("/store")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(store.size(), 3) << Std(store.join('|'));
+    EXPECT_EQ(store[0], QStringLiteral("data.db"));
+    EXPECT_TRUE(store[1].startsWith(QStringLiteral("data_damaged_")));
+    EXPECT_EQ(store[2], QStringLiteral("new.db"));
+    for (const QString &file : {Real(), missing}) {
+        SQLite::Database db(Std(file));
+        EXPECT_EQ(Value(db, "BASE_VERSION"), Tdm::DbVersion()) << Std(file);
+    }
+}
