@@ -1,6 +1,7 @@
 #include "services/APPCalcFile.h"
 
 #include "services/CalcKinds.h"
+#include "services/FILEHelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +85,68 @@ int SignificantDigits(const QString &text)
     return int(digits.size());
 }
 
+QString Grouped(qint64 n)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(n);
+}
+
+// Length of UTF-8 text in UTF-16 units, as a QString would hold it.
+qsizetype Utf16Length(const std::string &utf8)
+{
+    qsizetype units = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The longest string (value or member name) of a parsed list, in UTF-16 units.
+qsizetype LongestString(const nlohmann::json &v)
+{
+    qsizetype longest = 0;
+    if (v.is_string())
+        return Utf16Length(v.get_ref<const std::string &>());
+    if (v.is_object())
+        for (auto it = v.begin(); it != v.end(); ++it)
+            longest = std::max({longest, Utf16Length(it.key()), LongestString(it.value())});
+    else if (v.is_array())
+        for (const nlohmann::json &item : v)
+            longest = std::max(longest, LongestString(item));
+    return longest;
+}
+
 } // namespace
+
+// ---- Bounds ----------------------------------------------------------------------
+
+std::optional<QString> CheckCalcValue(const QString &key, const QString &value, bool list)
+{
+    if (!list) {
+        if (value.size() <= kMaxCalcTextChars)
+            return std::nullopt;
+        return QStringLiteral("Значение «%1» длиннее допустимых %2 знаков (%3 знаков).")
+            .arg(key, Grouped(kMaxCalcTextChars), Grouped(value.size()));
+    }
+    const std::string json = value.toStdString();
+    if (qsizetype(json.size()) > kMaxCalcListBytes)
+        return QStringLiteral("Список «%1» занимает %2 байт при допустимых %3 байт.")
+            .arg(key, Grouped(qint64(json.size())), Grouped(kMaxCalcListBytes));
+    nlohmann::json parsed;
+    try {
+        parsed = ParseJsonBounded(json, kCalcListJsonLimits);
+    } catch (const JsonLimitError &e) {
+        return QStringLiteral("Список «%1» слишком велик: %2").arg(key, QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        return QStringLiteral("Список «%1» не является текстом JSON.").arg(key);
+    }
+    const qsizetype longest = LongestString(parsed);
+    if (longest > kMaxCalcTextChars)
+        return QStringLiteral("Текст в списке «%1» длиннее допустимых %2 знаков (%3 знаков).")
+            .arg(key, Grouped(kMaxCalcTextChars), Grouped(longest));
+    return std::nullopt;
+}
 
 // ---- Value encodings -------------------------------------------------------------
 
@@ -251,22 +314,6 @@ QString BusyText(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-// The file a path names after every symbolic link on the way (a chain, not only one link).
-QString ResolveLinks(const QString &path)
-{
-    QFileInfo fi(path);
-    for (int hops = 0; fi.isSymLink(); ++hops) {
-        if (hops >= 40)
-            throw EAppError(QStringLiteral("Ссылки на файл %1 замкнуты в круг или слишком длинны")
-                                .arg(QDir::toNativeSeparators(path)));
-        const QString next = fi.symLinkTarget();
-        if (next.isEmpty())
-            break;
-        fi = QFileInfo(next);
-    }
-    return fi.absoluteFilePath();
-}
-
 // Temporary files of saves of fileName: "." + name + "." + 8 hex digits + ".tmp".
 QString TempPrefix(const QString &fileName)
 {
@@ -369,10 +416,8 @@ bool IsWalMode(const QString &path)
 // A calculation file is read only as it is written: plain tables, values and rows of
 // bounded size. A file built to take memory without bound (a view reading itself, values
 // of hundreds of megabytes) is refused before any row is read.
-constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+constexpr int kMaxValueBytes = int(std::max<qint64>(kMaxCalcDocumentBytes, kMaxCalcListBytes));
 constexpr int kMaxSchemaEntries = 1000;
-constexpr int kMaxParamRows = 100000;
-constexpr qint64 kMaxParamBytes = 32 * 1024 * 1024;
 
 [[noreturn]] void NotACalcFile()
 {
@@ -455,6 +500,28 @@ auto WithFileForReading(const QString &path, Body body)
     }
 }
 
+// Refuses, before anything is written, what the reader would refuse.
+void CheckBounds(const QString &guid, const TCalcParams &params, const std::optional<QByteArray> &document)
+{
+    qint64 bytes = QByteArrayLiteral("CALC_GUID").size() + guid.toUtf8().size();
+    int rows = 1;
+    for (const TCalcParam &p : params.Items()) {
+        if (p.name == QLatin1String("CALC_GUID"))
+            continue;
+        if (const std::optional<QString> error = CheckCalcValue(p.name, p.value, p.list))
+            throw EAppError(*error + QStringLiteral(" Расчет не сохранен."));
+        bytes += p.name.toUtf8().size() + p.value.toUtf8().size();
+        ++rows;
+    }
+    if (rows > kMaxCalcParams || bytes > kMaxCalcParamsBytes)
+        throw EAppError(QStringLiteral("Исходные данные расчета занимают %1 байт в %2 значениях при допустимых %3 байт "
+                                       "в %4 значениях. Расчет не сохранен.")
+                            .arg(Grouped(bytes), Grouped(rows), Grouped(kMaxCalcParamsBytes), Grouped(kMaxCalcParams)));
+    if (document && document->size() > kMaxCalcDocumentBytes)
+        throw EAppError(QStringLiteral("Документ расчета занимает %1 байт при допустимых %2 байт. Расчет не сохранен.")
+                            .arg(Grouped(document->size()), Grouped(kMaxCalcDocumentBytes)));
+}
+
 } // namespace
 
 void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParams &params,
@@ -463,6 +530,7 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
     if (path.trimmed().isEmpty())
         throw EAppError(QStringLiteral("Не указан файл расчета"));
     const QByteArray schema = SchemaScript();
+    CheckBounds(guid, params, document);
 
     // Saving over a link (or a chain of links) replaces the file at its end, not a link.
     const QFileInfo target(ResolveLinks(path));
@@ -583,10 +651,17 @@ TCalcFileContent TCalcFile::Read(const QString &path, const TCalcFileExtraReader
                 while (q.executeStep()) {
                     const SQLite::Column value = q.getColumn(1);
                     bytes += q.getColumn(0).getBytes() + value.getBytes();
-                    if (++rows > kMaxParamRows || bytes > kMaxParamBytes)
+                    if (++rows > kMaxCalcParams || bytes > kMaxCalcParamsBytes)
                         NotACalcFile();
-                    content.Params.insert(QString::fromUtf8(q.getColumn(0).getText()),
-                                          value.isNull() ? QString() : QString::fromUtf8(value.getText()));
+                    const QString name = QString::fromUtf8(q.getColumn(0).getText());
+                    const QString text = value.isNull() ? QString() : QString::fromUtf8(value.getText());
+                    // Only a list may be longer than a text; which keys hold lists is the kind's.
+                    if (text.size() > kMaxCalcTextChars) {
+                        const bool list = text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1Char('{'));
+                        if (const std::optional<QString> error = CheckCalcValue(name, text, list))
+                            throw EAppError(QStringLiteral("Файл не является файлом расчета: ") + *error);
+                    }
+                    content.Params.insert(name, text);
                 }
             }
             {

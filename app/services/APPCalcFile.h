@@ -6,6 +6,7 @@
 // No widgets here: frames turn their inputs into TCalcParams and read a TCalcFileContent.
 // Values are stored as text in fixed, locale-independent forms (see the Encode* helpers).
 
+#include "core/BoundedJson.h"
 #include "core/Money.h"
 
 #include <QByteArray>
@@ -22,6 +23,28 @@ class Database;
 }
 
 namespace tv {
+
+// ---- Bounds ----------------------------------------------------------------------
+// What one calculation file may hold, far above real use. The writer refuses more with a
+// message naming the key, and the reader refuses a file with more: whatever is written
+// reads back, and nothing read can make a Run or a document grow without bound.
+
+// One text input (names, addresses, court and decree texts), in characters (UTF-16 units).
+inline constexpr qsizetype kMaxCalcTextChars = 10'000;
+// One list kept as JSON text (TCalcParams::AddList): its bytes, its nesting and values
+// (some 1 500 rows of excluded periods or rate caps, each row a line of the document);
+// every string in it is a text of at most kMaxCalcTextChars.
+inline constexpr qsizetype kMaxCalcListBytes = 4 * 1024 * 1024;
+inline constexpr TJsonLimits kCalcListJsonLimits{16, 10'000};
+// All keys of a file with their values (bytes of UTF-8), and their number.
+inline constexpr qint64 kMaxCalcParamsBytes = 32 * 1024 * 1024;
+inline constexpr int kMaxCalcParams = 100'000;
+// The result document (RTF bytes).
+inline constexpr qint64 kMaxCalcDocumentBytes = 64 * 1024 * 1024;
+
+// Why value cannot be kept under key, in Russian; nullopt when it can. A text is bound by
+// kMaxCalcTextChars; a list must be JSON within the list bounds.
+std::optional<QString> CheckCalcValue(const QString &key, const QString &value, bool list);
 
 // ---- Value encodings -------------------------------------------------------------
 
@@ -50,7 +73,8 @@ std::optional<bool> DecodeCalcFlag(const QString &text);
 struct TCalcParam
 {
     QString name;
-    QString value; // empty (or null): stored as NULL
+    QString value;     // empty (or null): stored as NULL
+    bool list = false; // JSON text of a list, bound as such
 };
 
 // The keys of one save, in write order. Empty values are stored as NULL.
@@ -63,6 +87,8 @@ public:
     void AddInt(const QString &key, qint64 value) { AddText(key, EncodeCalcInt(value)); }
     void AddDate(const QString &key, const QDate &value) { AddText(key, EncodeCalcDate(value)); }
     void AddFlag(const QString &key, bool value) { AddText(key, EncodeCalcFlag(value)); }
+    // A list as JSON text (written with ensure_ascii, as nlohmann's dump(-1, ' ', true)).
+    void AddList(const QString &key, const QString &json) { FItems.push_back({key, json, true}); }
 
     const QList<TCalcParam> &Items() const { return FItems; }
     bool IsEmpty() const { return FItems.isEmpty(); }
@@ -108,14 +134,15 @@ public:
     static QByteArray SchemaScript();
 
     // Writes a complete calculation file at path: CALC_GUID (guid) first, then params in
-    // order, the document when given, then extra. Built in a temporary file beside the
+    // order, the document when given, then extra. Values beyond the bounds above are
+    // refused before anything is written. Built in a temporary file beside the
     // target and moved over it only when complete: on failure (EAppError with the reason)
     // the previous file is untouched and no temporary file is left.
     static void Write(const QString &path, const QString &guid, const TCalcParams &params,
                       const std::optional<QByteArray> &document = std::nullopt, const TCalcFileExtraWriter &extra = {});
 
     // Reads a file opened read-only. Throws EAppError when the file is missing, is not a
-    // calculation file or cannot be read. The extra reader runs while the file is open,
+    // calculation file, holds more than the bounds above or cannot be read. The extra reader runs while the file is open,
     // only for a file of the kind extraGuid (any kind when extraGuid is empty).
     static TCalcFileContent Read(const QString &path, const TCalcFileExtraReader &extra = {},
                                  const QString &extraGuid = QString());

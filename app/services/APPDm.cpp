@@ -96,7 +96,8 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     FMainDBPath = dbPath;
     if (!QFileInfo::exists(dbPath)) {
         try {
-            tv::ExtractDbTemplate(dbPath);
+            // A link to a file not made yet gets its file; the link stays.
+            tv::ExtractDbTemplate(ResolveLinks(dbPath));
         } catch (const EAppError &e) {
             ReportError(e.Message() + QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
             FMainDBPath.clear();
@@ -116,7 +117,14 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         // start a normal one, so no copy piles up per start.
         Disconnect();
         QString reason;
-        const QString aside = MoveDamagedAside(dbPath, &reason);
+        // Through a link, the file itself goes aside and is made anew; the link stays.
+        QString file;
+        try {
+            file = ResolveLinks(dbPath);
+        } catch (const EAppError &e) {
+            reason = e.Message();
+        }
+        const QString aside = file.isEmpty() ? QString() : MoveDamagedAside(file, &reason);
         if (aside.isEmpty()) {
             ReportError(QStringLiteral("Файл с данными программы %1 поврежден, и переместить его не удалось: %2")
                             .arg(QDir::toNativeSeparators(dbPath), reason) +
@@ -127,7 +135,7 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         }
         QString failure;
         try {
-            tv::ExtractDbTemplate(dbPath);
+            tv::ExtractDbTemplate(file);
             Connect(dbPath, &failure);
         } catch (const EAppError &e) {
             failure = e.Message();
@@ -150,13 +158,17 @@ void Tdm::DataModuleCreate(const QString &dbPath)
         return; // as new as the program's database, or newer: used as it is
 
     const QString backup = tv::BackupDbFile(dbPath);
-    if (UpgradeAppDb(stored, program))
+    QString failures;
+    if (UpgradeAppDb(stored, program, &failures))
         return;
-    RestoreDbFile(backup, dbPath);
+    QString unrestored;
+    if (!backup.isEmpty() && !RestoreDbFile(backup, dbPath, &unrestored))
+        failures += QStringLiteral("\r\nНе удалось восстановить файл из копии %1: %2")
+                        .arg(QDir::toNativeSeparators(backup), unrestored);
     // The restored file is the backup itself: one copy is enough, or each start would add one.
     if (FMainDB && !backup.isEmpty())
         QFile::remove(backup);
-    ReportError(UpgradeFailureText(stored, program));
+    ReportError(UpgradeFailureText(stored, program, failures));
     Disconnect();
     FMainDBPath.clear();
 }
@@ -206,9 +218,10 @@ QString Tdm::MoveDamagedAside(const QString &path, QString *reason)
     return aside;
 }
 
-QString Tdm::UpgradeFailureText(const QString &stored, const QString &program)
+QString Tdm::UpgradeFailureText(const QString &stored, const QString &program, const QString &failures)
 {
     return QStringLiteral("Не удалось преобразовать файл с данными ") + stored + QStringLiteral(" -> ") + program +
+           (failures.isEmpty() ? QString() : QStringLiteral("\r\n") + failures) +
            QStringLiteral("\r\nНормальное функционирование приложения невозможно.") +
            QStringLiteral("\r\nОбратитесь к разработчикам программы");
 }
@@ -247,16 +260,26 @@ QString Tdm::DbVersion()
     return UpgradeSteps().constLast();
 }
 
-bool Tdm::UpgradeAppDb(const QString &fromVersion, const QString &toVersion)
+bool Tdm::UpgradeAppDb(const QString &fromVersion, const QString &toVersion, QString *failures)
 {
     bool result = true;
+    auto fail = [&](const QString &step, const QString &why) {
+        result = false;
+        if (failures)
+            *failures += (failures->isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                         QStringLiteral("Шаг %1: %2").arg(step, why);
+    };
     for (const QString &step : UpgradeSteps()) {
         // Compared with the version stored before the upgrade, not with what each step writes.
         if (!(tv::CompareVersions(fromVersion, step) == -1 && tv::CompareVersions(toVersion, step) >= 0))
             continue;
+        if (!FMainDB) {
+            fail(step, QStringLiteral("файл с данными не открыт"));
+            continue;
+        }
         QFile script(QStringLiteral(":/db/upgrade_%1.sql").arg(step));
-        if (!FMainDB || !script.open(QIODevice::ReadOnly)) {
-            result = false;
+        if (!script.open(QIODevice::ReadOnly)) {
+            fail(step, QStringLiteral("не найден сценарий преобразования"));
             continue;
         }
         try {
@@ -264,22 +287,33 @@ bool Tdm::UpgradeAppDb(const QString &fromVersion, const QString &toVersion)
             SQLite::Transaction tx(*FMainDB);
             FMainDB->exec(script.readAll().toStdString());
             tx.commit();
-        } catch (const std::exception &) {
-            result = false;
+        } catch (const std::exception &e) {
+            fail(step, ExceptionText(e));
         }
     }
     return result;
 }
 
-void Tdm::RestoreDbFile(const QString &backup, const QString &target)
+bool Tdm::RestoreDbFile(const QString &backup, const QString &target, QString *reason)
 {
     Disconnect();
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     if (backup.isEmpty() || !QFileInfo(backup).isFile())
-        return;
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return;
-    if (QFile::copy(backup, target))
-        Connect(target);
+        return fail(QStringLiteral("нет резервной копии"));
+    try {
+        // Through links to the file itself; the new content goes beside it first.
+        ReplaceFileContent(ResolveLinks(target), backup);
+    } catch (const EAppError &e) {
+        return fail(e.Message());
+    }
+    QString unopened;
+    if (!Connect(target, &unopened))
+        return fail(unopened);
+    return true;
 }
 
 QString BackupDbFile(const QString &path)

@@ -63,11 +63,15 @@ public:
     QString GetFileParam(const QString &AParam, const QString &ADefault) const;
 
     // Runs the upgrade steps between the two versions on MainDB; false when a step
-    // failed (that step is rolled back; later steps are still attempted).
-    bool UpgradeAppDb(const QString &fromVersion, const QString &toVersion);
+    // failed (that step is rolled back; later steps are still attempted). Each failed
+    // step adds a line with its version and SQLite's message to *failures.
+    bool UpgradeAppDb(const QString &fromVersion, const QString &toVersion, QString *failures = nullptr);
 
-    // Disconnects MainDB, copies backup over target and, when that worked, reconnects.
-    void RestoreDbFile(const QString &backup, const QString &target);
+    // Disconnects MainDB and puts the backup's content in place of target and, when that
+    // worked, reconnects. A link stays a link: the file it leads to gets the content,
+    // written beside that file and renamed over it, so that a crash on the way leaves
+    // either the old file or the restored one. False with the reason otherwise.
+    bool RestoreDbFile(const QString &backup, const QString &target, QString *reason = nullptr);
 
     // The HTTP client the data module owns (headers are set per request, never left on it).
     THttpClient &httpClient() { return FHttpClient; }
@@ -82,7 +86,9 @@ public:
     // ahead of the program's version when a step only adds built-in rows ("9.2.1":
     // the price indices published after October 2022).
     static QString DbVersion();
-    static QString UpgradeFailureText(const QString &stored, const QString &program);
+    // The message of a failed upgrade; failures (SQLite's messages) follow its first line.
+    static QString UpgradeFailureText(const QString &stored, const QString &program,
+                                      const QString &failures = QString());
 
 private:
     void DataModuleCreate(const QString &dbPath);

@@ -1,5 +1,7 @@
 #include "services/FILEHelper.h"
 
+#include "services/CalcKinds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,4 +119,67 @@ std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxBytes, 
     return bytes;
 }
 
+QString ResolveLinks(const QString &path)
+{
+    QFileInfo fi(path);
+    for (int hops = 0; fi.isSymLink(); ++hops) {
+        if (hops >= 40)
+            throw EAppError(QStringLiteral("Ссылки на файл %1 замкнуты в круг или слишком длинны")
+                                .arg(QDir::toNativeSeparators(path)));
+        const QString next = fi.symLinkTarget();
+        if (next.isEmpty())
+            break;
+        fi = QFileInfo(next);
+    }
+    return fi.absoluteFilePath();
+}
+
+void ReplaceFileContent(const QString &target, const QString &source)
+{
+    auto failed = [&](const QString &what) {
+        return EAppError(
+            QStringLiteral("%1 %2: %3")
+                .arg(what, QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EAppError(
+            QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+    const QFileInfo fi(target);
+    QByteArray temp =
+        QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw failed(QStringLiteral("Не удалось создать файл рядом с"));
+    bool ok = true;
+    QByteArray chunk;
+    while (ok && !(chunk = in.read(1 << 20)).isEmpty()) {
+        for (qsizetype done = 0; ok && done < chunk.size();) {
+            const ssize_t n = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += n > 0 ? n : 0;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        throw EAppError(
+            QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+    }
+    struct stat old
+    {};
+    if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int why = ok ? errno : savedErrno;
+        ::unlink(temp.constData());
+        errno = why;
+        throw failed(QStringLiteral("Не удалось записать файл"));
+    }
+}
 } // namespace tv

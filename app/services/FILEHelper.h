@@ -28,4 +28,14 @@ int CompareVersions(const QString &a, const QString &b);
 // socket or folder, a larger file or one that cannot be read gives nullopt, with the
 // reason in Russian in *error; nothing here waits on a FIFO or reads a device.
 std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxBytes, QString *error = nullptr);
+
+// The file a path names after every symbolic link on the way (a chain, not only one
+// link), as an absolute path; the path itself when it is no link. Throws EAppError for
+// links that go round in a circle.
+QString ResolveLinks(const QString &path);
+
+// Gives the file at target (no link) the bytes of source: written and synced in a new
+// file beside target, which then takes target's place (and access rights) by a rename.
+// A crash on the way leaves target as it was. Throws EAppError with the reason.
+void ReplaceFileContent(const QString &target, const QString &source);
 } // namespace tv

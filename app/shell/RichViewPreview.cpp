@@ -21,9 +21,15 @@ const char *const kPrintJobName = "Печать документа";
 
 // ---------------------------------------------------------------------------
 
+namespace {
+int GPaginations = 0;
+}
+
 TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer) : FPrinter(printer)
 {
+    ++GPaginations;
     applyMargins(printer);
+    FKey = keyOf(source, printer);
     FPaper = printer.paperRect(QPrinter::DevicePixel);
     FPageRect = printer.pageRect(QPrinter::DevicePixel);
     FPageSize = FPageRect.size();
@@ -41,6 +47,27 @@ void TDocumentPages::applyMargins(QPrinter &printer)
 {
     printer.setFullPage(false);
     printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+}
+
+int TDocumentPages::paginations()
+{
+    return GPaginations;
+}
+
+TDocumentPages::TLayoutKey TDocumentPages::keyOf(const QTextDocument &source, QPrinter &printer)
+{
+    return {&source,
+            source.revision(),
+            printer.pageLayout(),
+            printer.resolution(),
+            printer.outputFormat(),
+            printer.printerName()};
+}
+
+bool TDocumentPages::isLayoutOf(const QTextDocument &source, QPrinter &printer) const
+{
+    applyMargins(printer);
+    return FKey == keyOf(source, printer);
 }
 
 void TDocumentPages::paintPage(QPainter &painter, int page) const
@@ -263,6 +290,8 @@ TformRichViewPreview::~TformRichViewPreview()
 
 void TformRichViewPreview::setDocument(QTextDocument *doc)
 {
+    RVPrintPreview1->setPages(nullptr, 1);
+    FPages.reset();
     rv = doc;
     UpdatePreview();
 }
@@ -270,6 +299,8 @@ void TformRichViewPreview::setDocument(QTextDocument *doc)
 void TformRichViewPreview::UpdatePreview()
 {
     if (!rv)
+        return;
+    if (FPages && FPages->isLayoutOf(*rv, FPrinter))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     RVPrintPreview1->setPages(nullptr, 1);
@@ -305,12 +336,6 @@ QString TformRichViewPreview::statusText() const
     return FStatus;
 }
 
-void TformRichViewPreview::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    UpdatePreview();
-}
-
 void TformRichViewPreview::printDocument()
 {
     if (!rv || rv->isEmpty())
@@ -324,7 +349,7 @@ void TformRichViewPreview::printDocument()
     QWidget *dialogParent = isVisible() ? this : parentWidget();
     if (!printDialogRunner()(FPrinter, n, dialogParent))
         return;
-    UpdatePreview(); // the chosen printer may paginate differently
+    UpdatePreview(); // again only when the chosen printer paginates differently
     switch (FPrinter.printRange()) {
     case QPrinter::AllPages: FPages->print(1, FPages->pageCount()); break;
     case QPrinter::PageRange: FPages->print(FPrinter.fromPage(), FPrinter.toPage()); break;

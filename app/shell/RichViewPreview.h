@@ -39,7 +39,27 @@ public:
 
     static void applyMargins(QPrinter &printer);
 
+    // Whether these pages are source laid out for printer as it is set now (its margins
+    // applied): unchanged text on the same sheet, margins, resolution and output.
+    bool isLayoutOf(const QTextDocument &source, QPrinter &printer) const;
+
+    // How many documents were laid out on pages since the program started.
+    static int paginations();
+
 private:
+    struct TLayoutKey
+    {
+        const QTextDocument *doc = nullptr;
+        int revision = -1;
+        QPageLayout layout;
+        int resolution = 0;
+        QPrinter::OutputFormat format = QPrinter::NativeFormat;
+        QString printerName;
+        bool operator==(const TLayoutKey &) const = default;
+    };
+    static TLayoutKey keyOf(const QTextDocument &source, QPrinter &printer);
+
+    TLayoutKey FKey;
     QPrinter &FPrinter;
     std::unique_ptr<QTextDocument> FDoc;
     int FPages = 0;
@@ -70,7 +90,9 @@ public:
     static PrintDialogRunner &printDialogRunner();
 
     void setDocument(QTextDocument *doc);
-    // Re-paginates the document and shows page 1.
+    // Lays the document out on the printer's pages and shows page 1, unless the pages
+    // shown are already those of this document and printer: then nothing changes.
+    // A resize never paginates again; the shown page is only scaled to the window.
     void UpdatePreview();
     // The print button: dialog, then the chosen pages.
     void printDocument();
@@ -87,9 +109,6 @@ public:
     TPreviewPageView *RVPrintPreview1 = nullptr;
     QScrollBar *ScrollBar1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showPage(int page);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -388,9 +389,22 @@ TEST_F(CalcFileRobustTest, RowsAndBytesReadAreBounded)
         {
             SQLite::Database db(Std(path), SQLite::OPEN_READWRITE);
             ASSERT_EQ(db.execAndGet("SELECT count(*) FROM CALC_PARAMS").getInt(), 1);
-            db.exec("WITH RECURSIVE r(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM r WHERE n < " +
-                    std::to_string(c.rows) + ") INSERT INTO CALC_PARAMS SELECT 'K' || n, printf('%.*c', " +
-                    std::to_string(c.valueBytes) + ", 'v') FROM r");
+            // Values longer than a text are lists of texts (["aa…","aa…",…], as many bytes).
+            std::string value = "[";
+            if (c.valueBytes > kMaxCalcTextChars) {
+                const std::string item = '"' + std::string(size_t(kMaxCalcTextChars / 2), 'a') + "\",";
+                while (size_t(c.valueBytes) - value.size() - 3 > size_t(kMaxCalcTextChars))
+                    value += item;
+                value += '"' + std::string(size_t(c.valueBytes) - value.size() - 3, 'a') + "\"]";
+            } else {
+                value = std::string(size_t(c.valueBytes), 'v');
+            }
+            ASSERT_EQ(value.size(), size_t(c.valueBytes));
+            SQLite::Statement ins(db, "WITH RECURSIVE r(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM r WHERE n < " +
+                                          std::to_string(c.rows) +
+                                          ") INSERT INTO CALC_PARAMS SELECT 'K' || n, ? FROM r");
+            ins.bind(1, value);
+            ins.exec();
         }
         if (c.refused) {
             try {

@@ -162,7 +162,7 @@ protected:
     void TearDown() override { TformRichViewPreview::printDialogRunner() = saved; }
 };
 
-TEST_F(PreviewWindow, StatusFollowsScrollBarAndResizeReturnsToFirstPage)
+TEST_F(PreviewWindow, StatusFollowsScrollBarAndResizeKeepsThePage)
 {
     auto doc = pagedDocument(3);
     TformRichViewPreview w;
@@ -179,12 +179,58 @@ TEST_F(PreviewWindow, StatusFollowsScrollBarAndResizeReturnsToFirstPage)
     w.show();
     w.resize(w.width() + 50, w.height() + 40);
     QApplication::processEvents();
-    EXPECT_EQ(w.currentPage(), 1);
-    EXPECT_EQ(w.statusText(), "Страница 1 из 3");
+    // The pages stay as they were laid out: only the shown one is scaled anew.
+    EXPECT_EQ(w.currentPage(), 3);
+    EXPECT_EQ(w.statusText(), "Страница 3 из 3");
     // The shown page paints without trouble at any size.
     w.ScrollBar1->setValue(2);
     QImage shot = w.grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(PreviewWindow, ALongDocumentIsPaginatedOnceForOpeningAndResizing)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    for (int i = 0; i < 3000; ++i)
+        c.insertText(QStringLiteral("Строка %1 длинного расчета\n").arg(i));
+    const int before = TDocumentPages::paginations();
+    TformRichViewPreview w;
+    // As ShowPreview opens it: the document, then the window shown maximised.
+    w.setDocument(&doc);
+    w.setWindowState(w.windowState() | Qt::WindowMaximized);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(TDocumentPages::paginations() - before, 1);
+    const int pages = w.pageCount();
+    ASSERT_GT(pages, 20);
+    w.ScrollBar1->setValue(17);
+
+    for (const QSize size : {QSize(640, 480), QSize(1500, 1100), QSize(300, 200)}) {
+        w.showNormal();
+        w.resize(size);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.grab().toImage().isNull());
+    }
+    w.UpdatePreview();
+    EXPECT_EQ(TDocumentPages::paginations() - before, 1);
+    EXPECT_EQ(w.pageCount(), pages);
+    EXPECT_EQ(w.currentPage(), 17);
+    EXPECT_EQ(w.statusText(), QStringLiteral("Страница 17 из %1").arg(pages));
+
+    // A printer that lays out differently gets its own pages, once.
+    w.tbPrint->click();
+    ASSERT_EQ(script.calls, 1);
+    const int afterPrint = TDocumentPages::paginations() - before;
+    EXPECT_LE(afterPrint, 2);
+    w.tbPrint->click();
+    EXPECT_EQ(TDocumentPages::paginations() - before, afterPrint);
+    EXPECT_EQ(pdfPages(script.pdf), w.pageCount());
+
+    // A changed text is laid out again.
+    c.insertText(QStringLiteral("Дописано"));
+    w.UpdatePreview();
+    EXPECT_EQ(TDocumentPages::paginations() - before, afterPrint + 1);
 }
 
 TEST_F(PreviewWindow, PrintNowAllPages)

@@ -140,7 +140,7 @@ const QList<TFileKey> &Keys()
         FlagKey("CALC_PERCLIMIT", &TDailyFineInputs::FivePercentLimit),
         {"CALC_JSONPERIODS",
          [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
-             p.AddText(key, EncodeExcludedPeriods(in.Periods));
+             p.AddList(key, EncodeExcludedPeriods(in.Periods));
          },
          [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
              // text that is no table leaves the defaults
@@ -150,7 +150,7 @@ const QList<TFileKey> &Keys()
          }},
         {"CALC_RATECAPS",
          [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
-             p.AddText(key, EncodeRateCaps(in.RateCaps));
+             p.AddList(key, EncodeRateCaps(in.RateCaps));
          },
          [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
              // files from before the caps compute as the law says: with the decrees' caps

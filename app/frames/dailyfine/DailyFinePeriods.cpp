@@ -17,8 +17,8 @@ QList<TExcludedPeriod> DefaultPeriods()
 namespace {
 
 constexpr int kStorageVersion = 15;
-// A table of a few thousand rows at most.
-const tv::TJsonLimits kLimits{16, 200000};
+// The bounds of a list in a calculation file, for which the writer checks it too.
+const tv::TJsonLimits kLimits = tv::kCalcListJsonLimits;
 
 std::string PeriodDate(const QDate &d)
 {
