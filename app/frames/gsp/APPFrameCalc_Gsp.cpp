@@ -153,22 +153,15 @@ QList<TEdit *> TframeCalc_Gsp::AllEdits() const
 
 void TframeCalc_Gsp::WireEvents()
 {
-    // an option's handler runs when it becomes checked
-    const std::pair<QRadioButton *, std::function<void()>> options[] = {
-        {P1_SOU_Radio, [this] { P1_SOU_RadioClick(); }},     {P1_AS_Radio, [this] { P1_AS_RadioClick(true); }},
-        {P1_FI_Radio, [this] { P1_FI_RadioClick(); }},       {P1_AK_Radio, [this] { P1_InstanceRadioClick(1); }},
-        {P1_NI_Radio, [this] { P1_InstanceRadioClick(2); }}, {P1_KN_Radio, [this] { P1_InstanceRadioClick(3); }},
-        {P1_UL_Radio, [this] { P1_UL_RadioClick(); }},       {P1_FL_Radio, [this] { P1_FL_RadioClick(); }},
-    };
-    for (const auto &[radio, handler] : options)
-        connect(radio, &QRadioButton::toggled, this, [this, handler = Safe(handler)](bool on) {
+    // an option counts when it becomes checked, a check box at every change
+    for (QRadioButton *radio :
+         {P1_SOU_Radio, P1_AS_Radio, P1_FI_Radio, P1_AK_Radio, P1_NI_Radio, P1_KN_Radio, P1_UL_Radio, P1_FL_Radio})
+        connect(radio, &QRadioButton::toggled, this, [this, handler = Safe([this] { P1_OptionsChanged(); })](bool on) {
             if (on)
                 handler();
         });
-    connect(P1_CourtOrder_CheckBox, &QCheckBox::toggled, this, Safe([this] { P1_CourtOrder_CheckBoxClick(); }));
-    connect(CorrectCourtOptionFor500, &QCheckBox::toggled, this, Safe([this] { P1_CourtOrder_CheckBoxClick(); }));
-    connect(P1_ConsumerProtection_CheckBox, &QCheckBox::toggled, this,
-            Safe([this] { P1_ConsumerProtection_CheckBoxClick(); }));
+    for (QCheckBox *box : {P1_CourtOrder_CheckBox, CorrectCourtOptionFor500, P1_ConsumerProtection_CheckBox})
+        connect(box, &QCheckBox::toggled, this, Safe([this] { P1_OptionsChanged(); }));
 
     connect(P1_Claim_Edit, &TEdit::changed, this, Safe([this] { P1_Claim_EditChange(); }));
     connect(P1_StateDuty_Edit, &TEdit::changed, this, Safe([this] { P1_StateDuty_EditChange(); }));
@@ -191,8 +184,6 @@ void TframeCalc_Gsp::WireEvents()
     connect(P1_MassCalc_Memo, &QPlainTextEdit::textChanged, this, Safe([this] { P1_MassCalc_MemoChange(); }));
 
     connect(rv, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { Safe([this, url] { rvJump(url); })(); });
-    for (int i = 0; i < 10; ++i)
-        connect(Link[i], &QPushButton::clicked, this, Safe([this, i] { OpenLink(i + 1); }));
 
     // the two columns of the mass calculation move together, line for line
     connect(P1_MassCalc_Memo->verticalScrollBar(), &QScrollBar::valueChanged, P1_MassResult_Memo->verticalScrollBar(),
@@ -487,79 +478,20 @@ QString TframeCalc_Gsp::ActivePageDuty() const
 
 // ---- Page 1 handlers ---------------------------------------------------------------
 
-void TframeCalc_Gsp::P1_SOU_RadioClick()
+void TframeCalc_Gsp::P1_OptionsChanged()
 {
-    P1_ConsumerProtection_CheckBox->setEnabled(true);
-    GSPInputData.CourtType = P1_SOU_Radio->isChecked() ? 0 : 1;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_AS_RadioClick(bool checked)
-{
-    if (checked) {
-        GSPInputData.CourtType = 1;
+    if (FInP1Options)
+        return;
+    const QScopedValueRollback<bool> guard(FInP1Options, true);
+    // consumer protection has no effect in arbitration courts, the payer none at first instance
+    if (P1_AS_Radio->isChecked())
         P1_ConsumerProtection_CheckBox->setChecked(false);
-        P1_ConsumerProtection_CheckBox->setEnabled(false);
-    } else {
-        GSPInputData.CourtType = 0;
-    }
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_FI_RadioClick()
-{
-    SetPayerEnabled(false);
-    GSPInputData.Instance = 0;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_InstanceRadioClick(int instance)
-{
-    GSPInputData.Instance = instance;
-    SetPayerEnabled(true);
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_UL_RadioClick()
-{
-    GSPInputData.PayerType = 0;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_FL_RadioClick()
-{
-    GSPInputData.PayerType = 1;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_CourtOrder_CheckBoxClick()
-{
-    if (FInP1CourtOrder)
-        return;
-    const QScopedValueRollback<bool> guard(FInP1CourtOrder, true);
-    GSPInputData.IsCourtCommand = P1_CourtOrder_CheckBox->isChecked();
-    if (P1_CourtOrder_CheckBox->isChecked()) {
-        CorrectCourtOptionFor500->setEnabled(true);
-    } else {
-        CorrectCourtOptionFor500->setEnabled(false);
+    P1_ConsumerProtection_CheckBox->setEnabled(!P1_AS_Radio->isChecked());
+    SetPayerEnabled(!P1_FI_Radio->isChecked());
+    if (!P1_CourtOrder_CheckBox->isChecked())
         CorrectCourtOptionFor500->setChecked(false);
-    }
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_ConsumerProtection_CheckBoxClick()
-{
-    if (FInP1Consumer)
-        return;
-    const QScopedValueRollback<bool> guard(FInP1Consumer, true);
-    GSPInputData.IsConsumerProtection = P1_ConsumerProtection_CheckBox->isChecked();
+    CorrectCourtOptionFor500->setEnabled(P1_CourtOrder_CheckBox->isChecked());
+    GSPInputData = RecordOf(Inputs(), GSPInputData);
     Recalculation();
     Mass_Recalculation();
 }
@@ -916,11 +848,10 @@ void TframeCalc_Gsp::ShowResults()
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
     for (int i = 1; i <= 10; ++i) {
-        c.insertBlock(left, normal);
-        if (!IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode))) {
-            c.insertText(FLinkCaption[i], normal);
+        // a link without an address would be a caption that leads nowhere
+        if (!IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode)))
             continue;
-        }
+        c.insertBlock(left, normal);
         QTextCharFormat link = jump;
         link.setAnchorHref(QString::number(i));
         link.setToolTip(FLinkUrl[i]);
