@@ -360,7 +360,7 @@ void TframeCalc_Gsp::SetDutyText(TEdit *edit, const QString &text)
         edit->setText(text);
         return;
     }
-    edit->setText(edit == P4_StateDuty_Edit ? tv::MoneyText(*duty.value) : tv::MoneyEditText(*duty.value));
+    edit->setText(edit == P4_StateDuty_Edit ? tv::MoneyText(*duty.value) : DutyAmountText(*duty.value));
 }
 
 void TframeCalc_Gsp::SetClaimText(TEdit *edit, const QString &text)
@@ -567,7 +567,7 @@ void TframeCalc_Gsp::Recalculation()
     ShowCourtOrderState(inputs);
     // a claim that is no amount, or a court order it cannot have, gets no figure
     const std::optional<Money> duty = SingleClaimDuty(inputs, GSPInputData);
-    P1_StateDuty_Edit->setText(duty ? tv::MoneyEditText(*duty) : QString());
+    P1_StateDuty_Edit->setText(duty ? DutyAmountText(*duty) : QString());
     P3_StateDuty1_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim1_Edit->text()));
     GSPInputData.DebtSum = ParseMoney(P1_Claim_Edit->text());
     ShowResults();
@@ -582,7 +582,8 @@ void TframeCalc_Gsp::Mass_Recalculation()
         P1_MassCalc_Memo->Lines(), GSPInputData, P1_CourtOrder_CheckBox->isChecked(),
         CorrectCourtOptionFor500->isEnabled() && CorrectCourtOptionFor500->isChecked(), P1_MassResult_Memo->Lines());
     const QString text = results.join(QLatin1Char('\n'));
-    if (P1_MassResult_Memo->toPlainText() != text)
+    // the memo's plain text shows the no-break spaces of the grouping as blanks
+    if (P1_MassResult_Memo->toPlainText() != QString(text).replace(QChar(0x00A0), QLatin1Char(' ')))
         P1_MassResult_Memo->setPlainText(text);
     GSPInputData.DebtSum = ParseMoney(P1_Claim_Edit->text());
     ShowResults();
@@ -699,7 +700,7 @@ void TframeCalc_Gsp::Summary_Recalculation()
         const bool allAmounts =
             std::all_of(texts.cbegin(), texts.cend(), [](const QString &t) { return tv::gsp::CheckAmount(t).ok(); });
         // a sum over a field that holds no amount is no figure
-        P2_Total_Edit->setText(allAmounts ? tv::MoneyEditText(tv::gsp::SummaryTotal(texts)) : QString());
+        P2_Total_Edit->setText(allAmounts ? DutyAmountText(tv::gsp::SummaryTotal(texts)) : QString());
     } catch (const tv::CalcError &) {
         // a total beyond the money range is no figure either; the fields stay as typed
         P2_Total_Edit->clear();
@@ -721,7 +722,7 @@ void TframeCalc_Gsp::Additional_Recalculation()
         const tv::gsp::TSurchargeRefund r =
             tv::gsp::SurchargeOrRefund(ParseMoney(P3_StateDuty1_Edit->text()), ParseMoney(P3_StateDuty2_Edit->text()));
         P3_Additional_Label->setText(r.label);
-        P3_Additional_Edit->setText(tv::MoneyEditText(r.amount));
+        P3_Additional_Edit->setText(DutyAmountText(r.amount));
     }
     ShowResults();
 }
@@ -765,7 +766,7 @@ void TframeCalc_Gsp::P3_Claim1_EditExit()
         if (d1 != d2) {
             const tv::gsp::TSurchargeRefund r = tv::gsp::SurchargeOrRefund(d1, d2);
             P3_Additional_Label->setText(r.label);
-            P3_Additional_Edit->setText(tv::MoneyEditText(r.amount));
+            P3_Additional_Edit->setText(DutyAmountText(r.amount));
         }
     }
     if (P3_Claim1_Edit->text().isEmpty())

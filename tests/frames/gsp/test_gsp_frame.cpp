@@ -212,7 +212,7 @@ TEST_F(GspFrameTest, StartsWithComputedDutiesAndOnlySaveCommands)
 
     // the initial duties are those of the scale for a zero claim
     for (TEdit *e : {f.P2_StateDuty_i_Edit, f.P3_StateDuty1_Edit, f.P3_StateDuty2_Edit})
-        EXPECT_EQ(e->text(), QStringLiteral("4000")) << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), Kop("4 000")) << e->objectName().toStdString();
     // the distribution page shows money to the kopeck
     EXPECT_EQ(f.P4_StateDuty_Edit->text(), Kop("4 000,00"));
     for (TEdit *e : {f.P4_Denied_Edit, f.P4_ToPlaintiff_Edit, f.P4_ToDefendant_Edit})
@@ -237,19 +237,19 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
 {
     auto f = NewFrame();
     Type(f.P1_Claim_Edit, QStringLiteral("1000000"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
     for (TEdit *e : {f.P2_StateDuty_i_Edit, f.P3_StateDuty1_Edit})
-        EXPECT_EQ(e->text(), QStringLiteral("25000")) << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), Kop("25 000")) << e->objectName().toStdString();
     EXPECT_EQ(f.P4_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(f.P3_Claim1_Edit->text(), QStringLiteral("1000000"));
     EXPECT_EQ(f.P4_Claim_Edit->text(), Kop("1 000 000,00"));
     // the changed claim of page 3 is not the claim being typed
     EXPECT_EQ(f.P3_Claim2_Edit->text(), QStringLiteral("0"));
-    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("4 000"));
     // refund: the changed claim's duty is below the initial one
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К возврату"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), QStringLiteral("21000"));
-    EXPECT_EQ(f.P2_Total_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("21 000"));
+    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("25 000"));
 
     const QString doc = Doc(f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Результаты расчета госпошлины"))) << doc.toStdString();
@@ -266,9 +266,9 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
 
     // deleting the claim leaves no stale duty behind
     f.P1_Claim_Edit->clear();
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000"));
     f.P1_Claim_Edit->setText(QStringLiteral("0"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000"));
 }
 
 TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
@@ -281,40 +281,40 @@ TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
     f.P1_AS_Radio->click();
     EXPECT_FALSE(f.P1_ConsumerProtection_CheckBox->isChecked());
     EXPECT_FALSE(f.P1_ConsumerProtection_CheckBox->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("13000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("13 000"));
     EXPECT_TRUE(Doc(f).contains(QStringLiteral("Суд: Арбитражный суд")));
 
     f.P1_SOU_Radio->click();
     EXPECT_TRUE(f.P1_ConsumerProtection_CheckBox->isEnabled());
     EXPECT_FALSE(f.P1_ConsumerProtection_CheckBox->isChecked());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("5800"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800"));
 
     // payer options count only above the first instance
     EXPECT_FALSE(f.P1_UL_Radio->isEnabled());
     f.P1_AK_Radio->click();
     EXPECT_TRUE(f.P1_UL_Radio->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("3000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("3 000"));
     f.P1_UL_Radio->click();
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("15000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("15 000"));
     EXPECT_TRUE(Doc(f).contains(QStringLiteral("Плательщик ГП: Юридическое лицо")));
     f.P1_KN_Radio->click();
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
     EXPECT_EQ(f->InputData().Instance, 3);
     f.P1_FI_Radio->click();
     EXPECT_FALSE(f.P1_UL_Radio->isEnabled());
     EXPECT_FALSE(f.P1_FL_Radio->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("5800"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800"));
 
     // the threshold option lives only with a court order
     f.P1_CourtOrder_CheckBox->click();
     EXPECT_TRUE(f.CorrectCourtOptionFor500->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("2900"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("2 900"));
     f.CorrectCourtOptionFor500->click();
     EXPECT_TRUE(f.CorrectCourtOptionFor500->isChecked());
     f.P1_CourtOrder_CheckBox->click();
     EXPECT_FALSE(f.CorrectCourtOptionFor500->isChecked());
     EXPECT_FALSE(f.CorrectCourtOptionFor500->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("5800"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800"));
 }
 
 TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
@@ -327,11 +327,9 @@ TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
         const char *article;
     };
     const Row rows[] = {
-        {false, "500000", "7500", ""},
-        {false, "500000,01", "", "ст. 121 ГПК РФ"},
+        {false, "500000", "7 500", ""},           {false, "500000,01", "", "ст. 121 ГПК РФ"},
         {false, "3000000", "", "ст. 121 ГПК РФ"}, // once 22500 without a word
-        {true, "750000", "21250", ""},
-        {true, "750000,01", "", "ст. 229.2 АПК РФ"},
+        {true, "750000", "21 250", ""},           {true, "750000,01", "", "ст. 229.2 АПК РФ"},
     };
     auto f = NewFrame();
     f.P1_CourtOrder_CheckBox->setChecked(true);
@@ -343,7 +341,7 @@ TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
         QCheckBox *box = f.P1_CourtOrder_CheckBox;
         EXPECT_EQ(box->property("invalid").toBool(), refused) << at;
         EXPECT_EQ(box->styleSheet().contains(QStringLiteral("border")), refused) << at;
-        EXPECT_EQ(f.P1_StateDuty_Edit->text(), QString::fromUtf8(r.duty)) << at;
+        EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop(r.duty)) << at;
         // the claim itself is an amount: its field stays as it is
         EXPECT_FALSE(f.P1_Claim_Edit->property("invalid").toBool()) << at;
         const QString doc = Doc(f);
@@ -363,13 +361,13 @@ TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
     // above the first instance, or without a court order, the claim is fine again
     f.P1_AK_Radio->click();
     EXPECT_FALSE(f.P1_CourtOrder_CheckBox->property("invalid").toBool());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("10000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("10 000"));
     f.P1_FI_Radio->click();
     EXPECT_TRUE(f.P1_CourtOrder_CheckBox->property("invalid").toBool());
     f.P1_CourtOrder_CheckBox->click();
     EXPECT_FALSE(f.P1_CourtOrder_CheckBox->property("invalid").toBool());
     EXPECT_TRUE(f.P1_CourtOrder_CheckBox->toolTip().isEmpty());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("42500"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("42 500"));
 }
 
 TEST_F(GspFrameTest, EveryStoredInputMakesTheCalculationModified)
@@ -395,10 +393,10 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         bool valid;
     };
     const Row rows[] = {
-        {"12500.5", "12500,5", "4000", "4 000,00", true}, // a point is the decimal comma
-        {"150000,5", "150000,5", "5500,02", "5 500,02", true},
-        {"1a5-0 000", "150000", "5500", "5 500,00", true}, // letters, minus and blanks are not typed
-        {"1,2,3", "1,2,3", "", "", false},                 // no figure for text that is no amount
+        {"12500.5", "12500,5", "4 000", "4 000,00", true}, // a point is the decimal comma
+        {"150000,5", "150000,5", "5 500,02", "5 500,02", true},
+        {"1a5-0 000", "150000", "5 500", "5 500,00", true}, // letters, minus and blanks are not typed
+        {"1,2,3", "1,2,3", "", "", false},                  // no figure for text that is no amount
         {"1.2.3", "1,2,3", "", "", false},
         {"99999999999999999999", "99999999999999999999", "", "", false},
     };
@@ -408,7 +406,7 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         Type(f.P1_Claim_Edit, QString::fromUtf8(r.typed));
         const std::string at = r.typed;
         EXPECT_EQ(f.P1_Claim_Edit->text(), QString::fromUtf8(r.shown)) << at;
-        EXPECT_EQ(f.P1_StateDuty_Edit->text(), QString::fromUtf8(r.duty)) << at;
+        EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop(r.duty)) << at;
         EXPECT_EQ(f.P1_Claim_Edit->property("invalid").toBool(), !r.valid) << at;
         EXPECT_EQ(f.P1_Claim_Edit->toolTip().isEmpty(), r.valid) << at;
         EXPECT_EQ(f.P1_Claim_Edit->styleSheet().contains(QStringLiteral("border")), !r.valid) << at;
@@ -465,12 +463,12 @@ TEST_F(GspFrameTest, EveryAmountFieldShowsTextThatIsNoAmount)
     f.P2_Add_Edit[1]->setText(QStringLiteral("сто"));
     EXPECT_TRUE(f.P2_Total_Edit->text().isEmpty());
     f.P2_Add_Edit[1]->setText(QStringLiteral("100"));
-    EXPECT_EQ(f.P2_Total_Edit->text(), QStringLiteral("4100"));
+    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("4 100"));
 
     f.PageControl1->setCurrentIndex(2);
     f.P3_Claim1_Edit->setText(QStringLiteral("100000"));
     f.P3_Claim2_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), QStringLiteral("1500"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500"));
     f.P3_Claim2_Edit->setText(QStringLiteral("150 000 руб"));
     EXPECT_TRUE(f.P3_StateDuty2_Edit->text().isEmpty());
     EXPECT_TRUE(f.P3_Additional_Edit->text().isEmpty());
@@ -495,13 +493,13 @@ TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
     f.P1_Claim_Edit->setSelection(0, 2);
     QTest::keyClick(f.P1_Claim_Edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("150000"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 500"));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("1000000"));
     f.P1_Claim_Edit->setCursorPosition(3);
     QTest::keyClick(f.P1_Claim_Edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.P1_Claim_Edit->text(), QStringLiteral("1000000"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
 
     // text that is not a number is taken as it is and shown as such, with no duty
     QGuiApplication::clipboard()->setText(QStringLiteral("сто"));
@@ -519,7 +517,7 @@ TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
     }
     f.P1_Claim_Edit->setText(QStringLiteral("1"));
     QTest::keyClick(f.P1_StateDuty_Edit, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4000"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Kop("4 000"));
 }
 
 TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
@@ -528,25 +526,25 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     f.P1_Claim_Edit->setText(QStringLiteral("300000"));
     f.P1_CourtOrder_CheckBox->setChecked(true);
     f.P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000\n750000\n500000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n12500\n10000\n7500"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n12 500\n10 000\n7 500"));
     // a general court decides no claim above 500 000 by court order
     f.CorrectCourtOptionFor500->setChecked(true);
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2000\n25000\n20000\n7500"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n25 000\n20 000\n7 500"));
     // an arbitration court does, up to 750 000
     f.P1_AS_Radio->click();
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("8000\n55000\n21250\n15000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("8 000\n55 000\n21 250\n15 000"));
     f.P1_SOU_Radio->click();
     // the single claim never takes the option, and the document shows it, not the last line
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("5000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000"));
     EXPECT_TRUE(Doc(f).contains(Line("Сумма", "300 000,00")));
     EXPECT_TRUE(f->InputData().IsCourtCommand);
 
     f.P1_CourtOrder_CheckBox->setChecked(false);
     EXPECT_FALSE(f.CorrectCourtOptionFor500->isChecked());
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n25000\n20000\n15000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000\n25 000\n20 000\n15 000"));
 
     f.P1_MassCalc_Memo->setPlainText(QStringLiteral("150000\n\n2000000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5500\n4000\n35000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5 500\n4 000\n35 000"));
     f.P1_MassCalc_Memo->clear();
     EXPECT_TRUE(f.P1_MassResult_Memo->toPlainText().isEmpty());
 
@@ -558,7 +556,7 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     Type(f.P1_MassCalc_Memo, QStringLiteral("1.2.3"));
     EXPECT_EQ(f.P1_MassCalc_Memo->toPlainText(), QStringLiteral("150000,5\n25\n1,2,3"));
     // a line that is no amount gets no duty
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5500,02\n4000\n"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5 500,02\n4 000\n"));
 }
 
 TEST_F(GspFrameTest, TabLeavesTheMemosAndTheirColumnsScrollTogether)
@@ -586,7 +584,7 @@ TEST_F(GspFrameTest, TabLeavesTheMemosAndTheirColumnsScrollTogether)
     EXPECT_EQ(left->value(), 120);
     // line 121 stands beside its duty at the top of both columns
     EXPECT_EQ(f.P1_MassCalc_Memo->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("121000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("4630"));
+    EXPECT_EQ(f.P1_MassResult_Memo->cursorForPosition(QPoint(2, 2)).block().text(), Kop("4 630"));
 }
 
 TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
@@ -597,14 +595,14 @@ TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
     QTest::keyClick(f.P1_MassCalc_Memo, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.P1_MassCalc_Memo->toPlainText(), QStringLiteral("150\n000,50\n2,5"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("150\n000,50\n2,5"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4000\n4000\n4000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000\n4 000\n4 000"));
 
     // the context menu's paste goes through the same filter
     f.P1_MassCalc_Memo->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("иск 200000 руб."));
     f.P1_MassCalc_Memo->paste();
     EXPECT_EQ(f.P1_MassCalc_Memo->toPlainText(), QStringLiteral("200000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("7000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("7 000"));
 
     // text without numbers is pasted unchanged, the clipboard stays as it was
     f.P1_MassCalc_Memo->clear();
@@ -619,7 +617,7 @@ TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
     QGuiApplication::clipboard()->setText(QStringLiteral("123"));
     QTest::keyClick(f.P1_MassResult_Memo, Qt::Key_V, Qt::ControlModifier);
     f.P1_MassResult_Memo->paste();
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000"));
 }
 
 TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
@@ -628,10 +626,10 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     f.PageControl1->setCurrentIndex(2);
     f.P3_Claim1_Edit->setText(QStringLiteral("100000"));
     f.P3_Claim2_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f.P3_StateDuty1_Edit->text(), QStringLiteral("4000"));
-    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f.P3_StateDuty1_Edit->text(), Kop("4 000"));
+    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("5 500"));
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К доплате"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), QStringLiteral("1500"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500"));
     // page 3's initial claim is the claim of the other pages
     EXPECT_EQ(f.P1_Claim_Edit->text(), QStringLiteral("100000"));
     EXPECT_EQ(f.P4_Claim_Edit->text(), Kop("100 000,00"));
@@ -639,8 +637,8 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     f.P3_Claim1_Edit->setText(QStringLiteral("150000"));
     f.P3_Claim2_Edit->setText(QStringLiteral("100000"));
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К возврату"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), QStringLiteral("1500"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 500"));
 
     f.P3_Claim2_Edit->setText(QStringLiteral("150000"));
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К доплате / возврату"));
@@ -688,7 +686,7 @@ TEST_F(GspFrameTest, DistributionOnPage4)
     EXPECT_EQ(f.P4_ToPlaintiff_Edit->text(), Kop("2 500,00"));
     EXPECT_EQ(f.P4_ToDefendant_Edit->text(), Kop("22 500,00"));
     // the other pages keep their short form of the same duty
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
 
     // full satisfaction, as the same text or the same value
     f.P4_Claim_Edit->setText(QStringLiteral("150000"));
@@ -745,10 +743,10 @@ TEST_F(GspFrameTest, SummaryAndTheInsertButtons)
     f.PageControl1->setCurrentIndex(1);
     f.P2_StateDuty_n_Edit->setText(QStringLiteral("300"));
     f.P2_Add_Edit[2]->setText(QStringLiteral("12,5"));
-    EXPECT_EQ(f.P2_Total_Edit->text(), QStringLiteral("5812,5"));
+    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("5 812,50"));
 
     f.P2_Image1->click();
-    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), QStringLiteral("5500"));
+    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("5 500"));
 
     f.PageControl1->setCurrentIndex(3);
     f.P4_Claim_Edit->setText(QStringLiteral("0"));
@@ -879,7 +877,7 @@ TEST_F(GspFrameTest, ANewTabTakesTheClaimFirstAndAsksBeforeUnsavedChangesGo)
         page = w.AddCalcTab(TframeCalc_Gsp::CalcKind);
         TGsp f2(qobject_cast<TframeCalc_Gsp *>(tv::TformMain::FrameOfTab(page)), false);
         QTest::keyClicks(f2.P1_Claim_Edit, QStringLiteral("12500.5"));
-        EXPECT_EQ(f2.P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+        EXPECT_EQ(f2.P1_StateDuty_Edit->text(), Kop("4 000"));
         f2->SpeedButton1->click();
         EXPECT_EQ(questions, QStringList{QStringLiteral("Сохранить изменения в расчете?")});
         EXPECT_EQ(w.pgcCalcs->count(), 2); // Отмена keeps it
@@ -975,13 +973,13 @@ TEST_F(GspFrameTest, SaveAndLoadEveryKey)
     EXPECT_TRUE(g.P1_UL_Radio->isChecked());
     EXPECT_TRUE(g.P1_UL_Radio->isEnabled());
     EXPECT_EQ(g->InputData().Instance, 3);
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("25 000"));
     EXPECT_EQ(g.P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n1000000"));
-    EXPECT_EQ(g.P1_MassResult_Memo->toPlainText(), QStringLiteral("25000\n25000"));
+    EXPECT_EQ(g.P1_MassResult_Memo->toPlainText(), QStringLiteral("25 000\n25 000"));
     EXPECT_EQ(g.P2_StateDuty_n_Edit->text(), QStringLiteral("300"));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(g.P2_Add_Edit[i]->text(), QString::number(i + 1) + QStringLiteral(",5"));
-    EXPECT_EQ(g.P2_Total_Edit->text(), QStringLiteral("25312"));
+    EXPECT_EQ(g.P2_Total_Edit->text(), Kop("25 312"));
     EXPECT_EQ(g.P3_Claim1_Edit->text(), QStringLiteral("2000000"));
     EXPECT_EQ(g.P3_Claim2_Edit->text(), QStringLiteral("500000"));
     EXPECT_EQ(g.P4_Claim_Edit->text(), Kop("2 000 000,00"));
@@ -1012,9 +1010,9 @@ TEST_F(GspFrameTest, AFileOfTheEarlierProgramLoadsAndSavesAsItWas)
     EXPECT_EQ(g.P1_Claim_Edit->text(), QStringLiteral("2000000"));
     EXPECT_TRUE(g.P1_KN_Radio->isChecked());
     EXPECT_TRUE(g.P1_UL_Radio->isChecked());
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), QStringLiteral("25000"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("25 000"));
     EXPECT_EQ(g.P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n1000000\n\n750000,5"));
-    EXPECT_EQ(g.P2_Total_Edit->text(), QStringLiteral("25312"));
+    EXPECT_EQ(g.P2_Total_Edit->text(), Kop("25 312"));
     EXPECT_EQ(g.P4_Denied_Edit->text(), Kop("500 000,00"));
 
     // saved again, every row holds what the earlier program wrote
@@ -1050,7 +1048,7 @@ TEST_F(GspFrameTest, TheFieldsShowAModelAndGiveItBack)
     EXPECT_TRUE(f.P1_NI_Radio->isChecked());
     EXPECT_TRUE(f.P1_UL_Radio->isEnabled());
     EXPECT_EQ(f->InputData().Instance, 2);
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("20000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("20 000"));
     EXPECT_EQ(f.P4_Satisfied_Edit->text(), Kop("1 500 000,50"));
 }
 
@@ -1073,7 +1071,7 @@ TEST_F(GspFrameTest, SecondInstanceAndEmptyFieldsRoundTrip)
     EXPECT_TRUE(g.P1_AK_Radio->isChecked());
     EXPECT_TRUE(g.P1_FL_Radio->isEnabled());
     EXPECT_TRUE(g.P1_FL_Radio->isChecked());
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), QStringLiteral("3000"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("3 000"));
     EXPECT_TRUE(g.P1_Claim_Edit->text().isEmpty());
 }
 
@@ -1100,7 +1098,7 @@ TEST_F(GspFrameTest, FileWithoutTheSupremeCourtKeyLoadsAsBefore)
         EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
     // the shared record keeps the instance it had: first instance for a new tab
     EXPECT_EQ(g->InputData().Instance, 0);
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), QStringLiteral("12500"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("12 500"));
     // missing keys keep their reset defaults
     EXPECT_TRUE(g.P3_Claim2_Edit->text().isEmpty());
     EXPECT_EQ(g.P4_Satisfied_Edit->text(), Kop("100 000,00"));
@@ -1137,18 +1135,18 @@ TEST_F(GspFrameTest, ClickAndExitNormaliseTheFields)
     f.P2_StateDuty_i_Edit->clear();
     f.P2_StateDuty_i_Edit->setFocus();
     f.P2_Add_Edit[1]->setFocus();
-    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("4 000"));
 
     f.PageControl1->setCurrentIndex(0);
     QTest::mouseClick(f.P1_Claim_Edit, Qt::LeftButton);
     EXPECT_TRUE(f.P1_Claim_Edit->text().isEmpty());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000"));
     Type(f.P1_Claim_Edit, QStringLiteral("450000"));
     f.P1_CourtOrder_CheckBox->setFocus();
     // leaving the claim fills the claims and duties of pages 2 to 4
     EXPECT_EQ(f.P3_Claim2_Edit->text(), QStringLiteral("450000"));
-    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), QStringLiteral("13750"));
-    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), QStringLiteral("13750"));
+    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("13 750"));
+    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("13 750"));
 }
 
 TEST_F(GspFrameTest, ClosingTheTabFreesTheFrameQuietly)
