@@ -153,22 +153,15 @@ QList<TEdit *> TframeCalc_Gsp::AllEdits() const
 
 void TframeCalc_Gsp::WireEvents()
 {
-    // an option's handler runs when it becomes checked
-    const std::pair<QRadioButton *, std::function<void()>> options[] = {
-        {P1_SOU_Radio, [this] { P1_SOU_RadioClick(); }},     {P1_AS_Radio, [this] { P1_AS_RadioClick(true); }},
-        {P1_FI_Radio, [this] { P1_FI_RadioClick(); }},       {P1_AK_Radio, [this] { P1_InstanceRadioClick(1); }},
-        {P1_NI_Radio, [this] { P1_InstanceRadioClick(2); }}, {P1_KN_Radio, [this] { P1_InstanceRadioClick(3); }},
-        {P1_UL_Radio, [this] { P1_UL_RadioClick(); }},       {P1_FL_Radio, [this] { P1_FL_RadioClick(); }},
-    };
-    for (const auto &[radio, handler] : options)
-        connect(radio, &QRadioButton::toggled, this, [this, handler = Safe(handler)](bool on) {
+    // an option counts when it becomes checked, a check box at every change
+    for (QRadioButton *radio :
+         {P1_SOU_Radio, P1_AS_Radio, P1_FI_Radio, P1_AK_Radio, P1_NI_Radio, P1_KN_Radio, P1_UL_Radio, P1_FL_Radio})
+        connect(radio, &QRadioButton::toggled, this, [this, handler = Safe([this] { P1_OptionsChanged(); })](bool on) {
             if (on)
                 handler();
         });
-    connect(P1_CourtOrder_CheckBox, &QCheckBox::toggled, this, Safe([this] { P1_CourtOrder_CheckBoxClick(); }));
-    connect(CorrectCourtOptionFor500, &QCheckBox::toggled, this, Safe([this] { P1_CourtOrder_CheckBoxClick(); }));
-    connect(P1_ConsumerProtection_CheckBox, &QCheckBox::toggled, this,
-            Safe([this] { P1_ConsumerProtection_CheckBoxClick(); }));
+    for (QCheckBox *box : {P1_CourtOrder_CheckBox, CorrectCourtOptionFor500, P1_ConsumerProtection_CheckBox})
+        connect(box, &QCheckBox::toggled, this, Safe([this] { P1_OptionsChanged(); }));
 
     connect(P1_Claim_Edit, &TEdit::changed, this, Safe([this] { P1_Claim_EditChange(); }));
     connect(P1_StateDuty_Edit, &TEdit::changed, this, Safe([this] { P1_StateDuty_EditChange(); }));
@@ -191,8 +184,6 @@ void TframeCalc_Gsp::WireEvents()
     connect(P1_MassCalc_Memo, &QPlainTextEdit::textChanged, this, Safe([this] { P1_MassCalc_MemoChange(); }));
 
     connect(rv, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { Safe([this, url] { rvJump(url); })(); });
-    for (int i = 0; i < 10; ++i)
-        connect(Link[i], &QPushButton::clicked, this, Safe([this, i] { OpenLink(i + 1); }));
 
     // the two columns of the mass calculation move together, line for line
     connect(P1_MassCalc_Memo->verticalScrollBar(), &QScrollBar::valueChanged, P1_MassResult_Memo->verticalScrollBar(),
@@ -369,7 +360,7 @@ void TframeCalc_Gsp::SetDutyText(TEdit *edit, const QString &text)
         edit->setText(text);
         return;
     }
-    edit->setText(edit == P4_StateDuty_Edit ? tv::MoneyText(*duty.value) : tv::MoneyEditText(*duty.value));
+    edit->setText(edit == P4_StateDuty_Edit ? tv::MoneyText(*duty.value) : DutyAmountText(*duty.value));
 }
 
 void TframeCalc_Gsp::SetClaimText(TEdit *edit, const QString &text)
@@ -487,79 +478,20 @@ QString TframeCalc_Gsp::ActivePageDuty() const
 
 // ---- Page 1 handlers ---------------------------------------------------------------
 
-void TframeCalc_Gsp::P1_SOU_RadioClick()
+void TframeCalc_Gsp::P1_OptionsChanged()
 {
-    P1_ConsumerProtection_CheckBox->setEnabled(true);
-    GSPInputData.CourtType = P1_SOU_Radio->isChecked() ? 0 : 1;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_AS_RadioClick(bool checked)
-{
-    if (checked) {
-        GSPInputData.CourtType = 1;
+    if (FInP1Options)
+        return;
+    const QScopedValueRollback<bool> guard(FInP1Options, true);
+    // consumer protection has no effect in arbitration courts, the payer none at first instance
+    if (P1_AS_Radio->isChecked())
         P1_ConsumerProtection_CheckBox->setChecked(false);
-        P1_ConsumerProtection_CheckBox->setEnabled(false);
-    } else {
-        GSPInputData.CourtType = 0;
-    }
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_FI_RadioClick()
-{
-    SetPayerEnabled(false);
-    GSPInputData.Instance = 0;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_InstanceRadioClick(int instance)
-{
-    GSPInputData.Instance = instance;
-    SetPayerEnabled(true);
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_UL_RadioClick()
-{
-    GSPInputData.PayerType = 0;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_FL_RadioClick()
-{
-    GSPInputData.PayerType = 1;
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_CourtOrder_CheckBoxClick()
-{
-    if (FInP1CourtOrder)
-        return;
-    const QScopedValueRollback<bool> guard(FInP1CourtOrder, true);
-    GSPInputData.IsCourtCommand = P1_CourtOrder_CheckBox->isChecked();
-    if (P1_CourtOrder_CheckBox->isChecked()) {
-        CorrectCourtOptionFor500->setEnabled(true);
-    } else {
-        CorrectCourtOptionFor500->setEnabled(false);
+    P1_ConsumerProtection_CheckBox->setEnabled(!P1_AS_Radio->isChecked());
+    SetPayerEnabled(!P1_FI_Radio->isChecked());
+    if (!P1_CourtOrder_CheckBox->isChecked())
         CorrectCourtOptionFor500->setChecked(false);
-    }
-    Recalculation();
-    Mass_Recalculation();
-}
-
-void TframeCalc_Gsp::P1_ConsumerProtection_CheckBoxClick()
-{
-    if (FInP1Consumer)
-        return;
-    const QScopedValueRollback<bool> guard(FInP1Consumer, true);
-    GSPInputData.IsConsumerProtection = P1_ConsumerProtection_CheckBox->isChecked();
+    CorrectCourtOptionFor500->setEnabled(P1_CourtOrder_CheckBox->isChecked());
+    GSPInputData = RecordOf(Inputs(), GSPInputData);
     Recalculation();
     Mass_Recalculation();
 }
@@ -635,7 +567,7 @@ void TframeCalc_Gsp::Recalculation()
     ShowCourtOrderState(inputs);
     // a claim that is no amount, or a court order it cannot have, gets no figure
     const std::optional<Money> duty = SingleClaimDuty(inputs, GSPInputData);
-    P1_StateDuty_Edit->setText(duty ? tv::MoneyEditText(*duty) : QString());
+    P1_StateDuty_Edit->setText(duty ? DutyAmountText(*duty) : QString());
     P3_StateDuty1_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim1_Edit->text()));
     GSPInputData.DebtSum = ParseMoney(P1_Claim_Edit->text());
     ShowResults();
@@ -650,7 +582,8 @@ void TframeCalc_Gsp::Mass_Recalculation()
         P1_MassCalc_Memo->Lines(), GSPInputData, P1_CourtOrder_CheckBox->isChecked(),
         CorrectCourtOptionFor500->isEnabled() && CorrectCourtOptionFor500->isChecked(), P1_MassResult_Memo->Lines());
     const QString text = results.join(QLatin1Char('\n'));
-    if (P1_MassResult_Memo->toPlainText() != text)
+    // the memo's plain text shows the no-break spaces of the grouping as blanks
+    if (P1_MassResult_Memo->toPlainText() != QString(text).replace(QChar(0x00A0), QLatin1Char(' ')))
         P1_MassResult_Memo->setPlainText(text);
     GSPInputData.DebtSum = ParseMoney(P1_Claim_Edit->text());
     ShowResults();
@@ -767,7 +700,7 @@ void TframeCalc_Gsp::Summary_Recalculation()
         const bool allAmounts =
             std::all_of(texts.cbegin(), texts.cend(), [](const QString &t) { return tv::gsp::CheckAmount(t).ok(); });
         // a sum over a field that holds no amount is no figure
-        P2_Total_Edit->setText(allAmounts ? tv::MoneyEditText(tv::gsp::SummaryTotal(texts)) : QString());
+        P2_Total_Edit->setText(allAmounts ? DutyAmountText(tv::gsp::SummaryTotal(texts)) : QString());
     } catch (const tv::CalcError &) {
         // a total beyond the money range is no figure either; the fields stay as typed
         P2_Total_Edit->clear();
@@ -789,7 +722,7 @@ void TframeCalc_Gsp::Additional_Recalculation()
         const tv::gsp::TSurchargeRefund r =
             tv::gsp::SurchargeOrRefund(ParseMoney(P3_StateDuty1_Edit->text()), ParseMoney(P3_StateDuty2_Edit->text()));
         P3_Additional_Label->setText(r.label);
-        P3_Additional_Edit->setText(tv::MoneyEditText(r.amount));
+        P3_Additional_Edit->setText(DutyAmountText(r.amount));
     }
     ShowResults();
 }
@@ -833,7 +766,7 @@ void TframeCalc_Gsp::P3_Claim1_EditExit()
         if (d1 != d2) {
             const tv::gsp::TSurchargeRefund r = tv::gsp::SurchargeOrRefund(d1, d2);
             P3_Additional_Label->setText(r.label);
-            P3_Additional_Edit->setText(tv::MoneyEditText(r.amount));
+            P3_Additional_Edit->setText(DutyAmountText(r.amount));
         }
     }
     if (P3_Claim1_Edit->text().isEmpty())
@@ -916,11 +849,10 @@ void TframeCalc_Gsp::ShowResults()
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
     for (int i = 1; i <= 10; ++i) {
-        c.insertBlock(left, normal);
-        if (!IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode))) {
-            c.insertText(FLinkCaption[i], normal);
+        // a link without an address would be a caption that leads nowhere
+        if (!IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode)))
             continue;
-        }
+        c.insertBlock(left, normal);
         QTextCharFormat link = jump;
         link.setAnchorHref(QString::number(i));
         link.setToolTip(FLinkUrl[i]);

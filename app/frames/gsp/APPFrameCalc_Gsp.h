@@ -20,7 +20,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTabWidget;
@@ -87,12 +86,21 @@ public:
     QString LinkCaption(int index) const;
     QString LinkAddress(int index) const;
     // Opens link 1 to 10 when its address is http or https; false otherwise.
+    // A link without an address is not shown.
     bool OpenLink(int index);
 
+protected:
+    void ResetParams() override;
+    void WriteParams(tv::TCalcParams &params) const override;
+    void ReadParams(const tv::TCalcFileContent &file) override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The widgets: tests find them by their object names, which are these names.
     // ---- Page 1: "Простой" ----
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
-            *TabSheet5 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr;
     TEdit *P1_Claim_Edit = nullptr;
     TEdit *P1_StateDuty_Edit = nullptr;
     QCheckBox *P1_CourtOrder_CheckBox = nullptr;
@@ -129,30 +137,15 @@ public:
     TEdit *P4_ToPlaintiff_Edit = nullptr;
     TEdit *P4_ToDefendant_Edit = nullptr;
 
-    // ---- Links page (not shown as a tab) and the document ----
-    std::array<QPushButton *, 10> Link{};
+    // ---- The document, with the links ----
     QTextBrowser *rv = nullptr;
 
-protected:
-    void ResetParams() override;
-    void WriteParams(tv::TCalcParams &params) const override;
-    void ReadParams(const tv::TCalcFileContent &file) override;
-
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void BuildLayout();
     void WireEvents();
     void LoadLinkSettings();
 
-    void P1_SOU_RadioClick();
-    void P1_AS_RadioClick(bool checked);
-    void P1_FI_RadioClick();
-    void P1_InstanceRadioClick(int instance);
-    void P1_UL_RadioClick();
-    void P1_FL_RadioClick();
-    void P1_CourtOrder_CheckBoxClick();
-    void P1_ConsumerProtection_CheckBoxClick();
+    // A court, instance, payer or reduction option changed.
+    void P1_OptionsChanged();
     void P1_Claim_EditChange();
     void P1_Claim_EditClick();
     void P1_Claim_EditExit();
@@ -237,8 +230,7 @@ private:
     bool FInSync = false;
     bool FInShowResults = false;
     bool FInP1ClaimChange = false;
-    bool FInP1CourtOrder = false;
-    bool FInP1Consumer = false;
+    bool FInP1Options = false;
     bool FInMassMemo = false;
     bool FInP2Change = false;
     bool FInP3Claim1Change = false;

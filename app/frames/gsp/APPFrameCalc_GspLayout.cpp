@@ -396,23 +396,6 @@ void TframeCalc_Gsp::BuildLayout()
         lay->addStretch(1);
     }
 
-    // ---- Links page: kept with the others, never shown as a tab ----
-    TabSheet5 = new QWidget;
-    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    PageControl1->addTab(Scrolled(PageControl1, TabSheet5), QStringLiteral("Ссылки"));
-    PageControl1->setTabVisible(4, false);
-    {
-        auto *lay = new QVBoxLayout(TabSheet5);
-        for (int i = 0; i < 10; ++i) {
-            Link[i] = new QPushButton(TabSheet5);
-            Link[i]->setObjectName(QStringLiteral("Link%1").arg(i + 1));
-            Link[i]->setFlat(true);
-            Link[i]->setCursor(Qt::PointingHandCursor);
-            lay->addWidget(Link[i]);
-        }
-        lay->addStretch(1);
-    }
-
     // ---- Document ----
     rv = new TResultView(FSplitter);
     rv->setObjectName(QStringLiteral("rv"));
@@ -444,12 +427,6 @@ void TframeCalc_Gsp::LoadLinkSettings()
     FLinkCaption[8] = QStringLiteral("8) Чат-бот ") + bot;
     FLinkCaption[9] = QStringLiteral("9) База судебных органов, с поиском по территориальной подсудности ") + courts;
     FLinkCaption[10] = QStringLiteral("10) ") + site + QStringLiteral("  - юридические расчеты");
-    for (int i = 1; i <= 10; ++i) {
-        Link[i - 1]->setText(FLinkCaption[i]);
-        Link[i - 1]->setToolTip(FLinkUrl[i]);
-        // a link without an address is no link
-        Link[i - 1]->setEnabled(IsWebAddress(QUrl(FLinkUrl[i], QUrl::StrictMode)));
-    }
 }
 
 QString TframeCalc_Gsp::LinkCaption(int index) const

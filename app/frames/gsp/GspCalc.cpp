@@ -1,5 +1,6 @@
 #include "frames/gsp/GspCalc.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tv::gsp {
@@ -40,19 +41,39 @@ const Band kArbitrationBands[] = {
     {50000000, 10000000, 325000, 1, 2}, {kNoBound, 50000000, 725000, 5, 3},
 };
 
+// The duty held exactly, in billionths of a rouble: a rate of at most four
+// decimals on ten-thousandths, halved, is whole there, so nothing is rounded
+// before the final figure.
+using Exact = Int128;
+constexpr Exact kPerRouble = 1000000000;
+constexpr Exact kPerRaw = kPerRouble / Money::kScale;
+
+Exact exactOf(Money m)
+{
+    return Exact(m.raw()) * kPerRaw;
+}
+
+Exact roubles(int64_t r)
+{
+    return Exact(r) * kPerRouble;
+}
+
 template <size_t N>
-Money byBands(const Band (&bands)[N], Money sum)
+Exact byBands(const Band (&bands)[N], Money sum)
 {
     for (const Band &b : bands) {
         if (b.UpTo != kNoBound && sum > Money::fromRoubles(b.UpTo))
             continue;
-        const Money over = sum - Money::fromRoubles(b.From);
-        Money duty = Money::fromRoubles(b.Base);
-        if (b.RateMantissa != 0)
-            duty += over.mulDecimal(b.RateMantissa, b.RateScale, Rounding::HalfEven);
+        Exact duty = roubles(b.Base);
+        if (b.RateMantissa != 0) {
+            Exact over = exactOf(sum) - roubles(b.From);
+            for (int i = 0; i < b.RateScale; ++i)
+                over /= 10; // exact: over is a multiple of 10^5
+            duty += over * b.RateMantissa;
+        }
         return duty;
     }
-    return Money(); // not reached: the last band is open
+    return 0; // not reached: the last band is open
 }
 
 // Fixed amounts of the higher instances, roubles:
@@ -63,48 +84,30 @@ const int64_t kFixed[3][4] = {
     {7000, 25000, 30000, 80000},
 };
 
-Money halve(Money duty)
-{
-    return duty.divide(2, Rounding::HalfEven);
-}
-
 } // namespace
 
 Money CalcStateDutyByCurrentScale(const TGSPInputData &data)
 {
     const Money sum = data.DebtSum;
-    Money duty;
+    Exact duty = 0;
     if (data.Instance == 0) {
         if (data.CourtType == 0) {
-            duty = byBands(kGeneralBands, sum);
-            const Money cap = Money::fromRoubles(900000);
-            if (duty > cap)
-                duty = cap;
-            if (data.IsConsumerProtection) {
-                if (sum <= Money::fromRoubles(1000000))
-                    duty = Money();
-                else
-                    duty -= Money::fromRoubles(25000);
-            }
+            duty = std::min(byBands(kGeneralBands, sum), roubles(900000));
+            if (data.IsConsumerProtection)
+                duty = sum <= Money::fromRoubles(1000000) ? 0 : duty - roubles(25000);
             if (data.IsCourtCommand)
-                duty = halve(duty);
+                duty /= 2; // exact: the duty is even in billionths
         } else if (data.CourtType == 1) {
-            duty = byBands(kArbitrationBands, sum);
-            const Money cap = Money::fromRoubles(10000000);
-            if (duty > cap)
-                duty = cap;
-            if (data.IsCourtCommand) {
-                duty = halve(duty);
-                const Money minimum = Money::fromRoubles(8000);
-                if (duty < minimum)
-                    duty = minimum;
-            }
+            duty = std::min(byBands(kArbitrationBands, sum), roubles(10000000));
+            if (data.IsCourtCommand)
+                duty = std::max(duty / 2, roubles(8000));
         }
     } else if (data.Instance >= 1 && data.Instance <= 3 && (data.CourtType == 0 || data.CourtType == 1)) {
         const int column = data.CourtType * 2 + (data.PayerType != 0 ? 0 : 1);
-        duty = Money::fromRoubles(kFixed[data.Instance - 1][column]);
+        duty = roubles(kFixed[data.Instance - 1][column]);
     }
-    return duty.rounded(2, Rounding::HalfEven);
+    // the one rounding, from the exact value to kopecks
+    return Money::fromKopecks(roundDiv(duty, kPerRouble / 100, Rounding::HalfEven));
 }
 
 Money CalcStateDuty(const TGSPInputData &data)

@@ -58,7 +58,15 @@ QString DutyText(TGSPInputData data, const QString &claimText)
     if (!claim.ok() || !CourtOrderAllowed(data, *claim.value))
         return QString();
     data.DebtSum = *claim.value;
-    return tv::MoneyEditText(CalcStateDuty(data));
+    return DutyAmountText(CalcStateDuty(data));
+}
+
+QString DutyAmountText(Money amount)
+{
+    QString text = tv::MoneyText(amount);
+    if (text.endsWith(QStringLiteral(",00")))
+        text.chop(3);
+    return text;
 }
 
 QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
@@ -79,7 +87,7 @@ QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
             one.IsCourtCommand = courtOrder;
             if (courtOrder && correctFor500 && one.DebtSum > CourtOrderThreshold(data.CourtType))
                 one.IsCourtCommand = false;
-            line = tv::MoneyEditText(CalcStateDuty(one));
+            line = DutyAmountText(CalcStateDuty(one));
         } catch (const std::exception &) {
             // a duty beyond the money range: this line keeps its former text, the others go on
         }

@@ -198,29 +198,15 @@ TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent) : TC
         const QString unread = ReloadIpcTable();
         if (!unread.isEmpty())
             ShowMessage(unread, QMessageBox::Critical);
+        // the copy takes what the database holds now, so that it never brings back older rows
+        else if (!SaveIpcFile(IpcLocalPath(), IpcRows()))
+            qWarning("Не удалось сохранить копию таблицы индексов %s", qPrintable(IpcLocalPath()));
     }
     // A table that cannot be read is told by the Run that needs it, not by every open tab at once.
     connect(&TIpcTableSignal::Instance(), &TIpcTableSignal::changed, this, [this] { (void)ReloadIpcTable(); });
 }
 
 TframeCalc_HCIndexingAmounts::~TframeCalc_HCIndexingAmounts() = default;
-
-void TframeCalc_HCIndexingAmounts::WriteOnClose()
-{
-    std::vector<TIpcRow> rows = FIpcModel->Rows();
-    if (SQLite::Database *db = AppDb()) {
-        try {
-            rows = ReadIpcRows(*db);
-        } catch (const std::exception &e) {
-            // The grid holds what the database last gave, and that is kept.
-            qWarning("Таблица индексов не прочитана при закрытии расчета: %s", e.what());
-        }
-    }
-    if (!SaveIpcFile(IpcLocalPath(), rows))
-        ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
-                        QDir::toNativeSeparators(IpcLocalPath()),
-                    QMessageBox::Warning);
-}
 
 QString TframeCalc_HCIndexingAmounts::IpcLocalPath()
 {
@@ -346,6 +332,8 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     connect(FIpcModel, &QAbstractItemModel::modelReset, this, [this] {
         lblNoData->setVisible(FIpcModel->rowCount() == 0);
         lblNoData->resize(grdIpc->viewport()->size());
+        // an index the document was built with changed, here or in another tab
+        CheckDocumentRows();
     });
 }
 
@@ -372,6 +360,7 @@ void TframeCalc_HCIndexingAmounts::ResetParams()
 {
     ShowInputs(DefaultInputs(QDate::currentDate()));
     DocumentView()->clearDocument();
+    FDocumentRows.reset();
 }
 
 void TframeCalc_HCIndexingAmounts::WriteParams(tv::TCalcParams &params) const
@@ -384,22 +373,44 @@ void TframeCalc_HCIndexingAmounts::ReadParams(const tv::TCalcFileContent &file)
     TIndexingInputs inputs = Inputs();
     ReadInputs(file, inputs);
     ShowInputs(inputs);
+    // a stored document was built with the table as it is now, as far as anyone can tell
+    FDocumentInputs = inputs;
+    FDocumentRows = RowsOfYears(IpcRows(), inputs);
     // A loaded calculation may be run again at once.
     SetCalcActionEnabled(cptRun, true);
 }
 
 // ---- CPI table -----------------------------------------------------------------------
 
-void TframeCalc_HCIndexingAmounts::SaveIpcTable()
+bool TframeCalc_HCIndexingAmounts::SaveIpcTable()
 {
     SQLite::Database *db = AppDb();
     if (!db)
+        return true;
+    const QString failed = WriteIpcRows(*db, FIpcModel->Rows());
+    if (!failed.isEmpty())
+        ShowMessage(failed, QMessageBox::Warning);
+    return failed.isEmpty();
+}
+
+std::vector<TIpcRow> TframeCalc_HCIndexingAmounts::RowsOfYears(const std::vector<TIpcRow> &rows,
+                                                               const TIndexingInputs &inputs)
+{
+    std::vector<TIpcRow> out;
+    for (const TIpcRow &r : rows)
+        if (r.year >= inputs.start.year() && r.year <= inputs.stop.year())
+            out.push_back(r);
+    return out;
+}
+
+void TframeCalc_HCIndexingAmounts::CheckDocumentRows()
+{
+    if (!FDocumentRows || DocumentOutOfDate())
         return;
-    try {
-        UpsertIpcRows(*db, FIpcModel->Rows());
-    } catch (const std::exception &) {
-        // Only sharing fails: Run computes with the grid's rows, which hold the change.
-    }
+    if (RowsOfYears(IpcRows(), FDocumentInputs) == *FDocumentRows)
+        return;
+    FDocumentRows.reset();
+    InputsChanged();
 }
 
 QString TframeCalc_HCIndexingAmounts::ReloadIpcTable()
@@ -633,6 +644,8 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
     });
     if (!built)
         return;
+    FDocumentInputs = inputs;
+    FDocumentRows = RowsOfYears(FIpcModel->Rows(), inputs);
     // The document is part of the calculation file.
     MarkModified();
 }

@@ -99,8 +99,8 @@ public:
     TIndexingInputs Inputs() const;
     void ShowInputs(const TIndexingInputs &inputs);
     // Writes every row of the CPI table into the IPC table (insert or replace);
-    // errors are ignored.
-    void SaveIpcTable();
+    // a failure is told with its reason. True when written (or no database).
+    bool SaveIpcTable();
 
     // The grid's navigator: the edit form, then the database.
     void AppendIpcRow();
@@ -137,7 +137,6 @@ protected:
     void ResetParams() override;
     void WriteParams(tv::TCalcParams &params) const override;
     void ReadParams(const tv::TCalcFileContent &file) override;
-    void WriteOnClose() override;
 
 private:
     void BuildLayout();
@@ -152,8 +151,15 @@ private:
     int CurrentIpcRow() const;
     void ShowMessage(const QString &text, QMessageBox::Icon icon);
 
+    // The rows of the years the shown document covers, as they were when it was
+    // built: a change of any of them puts the document out of date.
+    void CheckDocumentRows();
+    static std::vector<TIpcRow> RowsOfYears(const std::vector<TIpcRow> &rows, const TIndexingInputs &inputs);
+
     TIpcModel *FIpcModel = nullptr;
     TFixed FIndexValue = TFixed::One();
+    TIndexingInputs FDocumentInputs;
+    std::optional<std::vector<TIpcRow>> FDocumentRows;
 };
 
 } // namespace tv::hcindexing

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
+#include <compare>
 #include <map>
 #include <set>
 
@@ -23,6 +25,165 @@ QString DaysWord(int n)
     if (ones >= 2 && ones <= 4)
         return QStringLiteral(" дня");
     return QStringLiteral(" дней");
+}
+
+// A non-negative integer of any size: the exact product of a period's factors
+// has a digit for every month, far beyond 128 bits.
+class TBig
+{
+public:
+    TBig() = default;
+    explicit TBig(Int128 v)
+    {
+        if (v < 0)
+            throw CalcError("Отрицательное значение при точном расчете индекса.");
+        for (; v > 0; v >>= 32)
+            FLimbs.push_back(uint32_t(v & 0xFFFFFFFFu));
+    }
+
+    bool IsZero() const { return FLimbs.empty(); }
+
+    TBig &MulSmall(uint32_t m)
+    {
+        uint64_t carry = 0;
+        for (uint32_t &l : FLimbs) {
+            const uint64_t t = uint64_t(l) * m + carry;
+            l = uint32_t(t);
+            carry = t >> 32;
+        }
+        if (carry)
+            FLimbs.push_back(uint32_t(carry));
+        Trim();
+        return *this;
+    }
+
+    friend TBig operator*(const TBig &a, const TBig &b)
+    {
+        TBig r;
+        if (a.IsZero() || b.IsZero())
+            return r;
+        r.FLimbs.assign(a.FLimbs.size() + b.FLimbs.size(), 0);
+        for (size_t i = 0; i < a.FLimbs.size(); ++i) {
+            uint64_t carry = 0;
+            for (size_t j = 0; j < b.FLimbs.size(); ++j) {
+                const uint64_t t = uint64_t(a.FLimbs[i]) * b.FLimbs[j] + r.FLimbs[i + j] + carry;
+                r.FLimbs[i + j] = uint32_t(t);
+                carry = t >> 32;
+            }
+            r.FLimbs[i + b.FLimbs.size()] = uint32_t(carry);
+        }
+        r.Trim();
+        return r;
+    }
+
+    friend TBig operator+(TBig a, const TBig &b)
+    {
+        a.FLimbs.resize(std::max(a.FLimbs.size(), b.FLimbs.size()) + 1, 0);
+        uint64_t carry = 0;
+        for (size_t i = 0; i < a.FLimbs.size(); ++i) {
+            const uint64_t t = uint64_t(a.FLimbs[i]) + (i < b.FLimbs.size() ? b.FLimbs[i] : 0) + carry;
+            a.FLimbs[i] = uint32_t(t);
+            carry = t >> 32;
+        }
+        a.Trim();
+        return a;
+    }
+
+    // a − b for a >= b.
+    friend TBig operator-(TBig a, const TBig &b)
+    {
+        int64_t borrow = 0;
+        for (size_t i = 0; i < a.FLimbs.size(); ++i) {
+            int64_t t = int64_t(a.FLimbs[i]) - (i < b.FLimbs.size() ? int64_t(b.FLimbs[i]) : 0) - borrow;
+            borrow = t < 0;
+            if (borrow)
+                t += int64_t(1) << 32;
+            a.FLimbs[i] = uint32_t(t);
+        }
+        a.Trim();
+        return a;
+    }
+
+    friend std::strong_ordering operator<=>(const TBig &a, const TBig &b)
+    {
+        if (a.FLimbs.size() != b.FLimbs.size())
+            return a.FLimbs.size() <=> b.FLimbs.size();
+        for (size_t i = a.FLimbs.size(); i-- > 0;)
+            if (a.FLimbs[i] != b.FLimbs[i])
+                return a.FLimbs[i] <=> b.FLimbs[i];
+        return std::strong_ordering::equal;
+    }
+    friend bool operator==(const TBig &a, const TBig &b) { return a.FLimbs == b.FLimbs; }
+
+    // this / d and this % d; the quotient must stay below 2^100.
+    std::pair<Int128, TBig> DivMod(const TBig &d) const
+    {
+        if (d.IsZero())
+            throw CalcError("Деление на ноль при расчете индекса.");
+        TBig r = *this;
+        Int128 q = 0;
+        const int shiftMax = int(BitLength()) - int(d.BitLength());
+        if (shiftMax > 100)
+            throw CalcError("Результат индексации выходит за пределы допустимых сумм.");
+        for (int s = std::max(shiftMax, 0); s >= 0; --s) {
+            const TBig part = d.Shifted(s);
+            if (part <= r) {
+                r = r - part;
+                q |= Int128(1) << s;
+            }
+        }
+        return {q, r};
+    }
+
+private:
+    size_t BitLength() const
+    {
+        if (FLimbs.empty())
+            return 0;
+        return (FLimbs.size() - 1) * 32 + (32 - size_t(std::countl_zero(FLimbs.back())));
+    }
+    TBig Shifted(int bits) const
+    {
+        TBig r;
+        r.FLimbs.assign(size_t(bits / 32), 0);
+        const int b = bits % 32;
+        uint32_t carry = 0;
+        for (uint32_t l : FLimbs) {
+            r.FLimbs.push_back(b ? (l << b) | carry : l);
+            carry = b ? l >> (32 - b) : 0;
+        }
+        r.FLimbs.push_back(carry);
+        r.Trim();
+        return r;
+    }
+    void Trim()
+    {
+        while (!FLimbs.empty() && FLimbs.back() == 0)
+            FLimbs.pop_back();
+    }
+
+    std::vector<uint32_t> FLimbs; // least significant first
+};
+
+// An exact non-negative ratio of big integers.
+struct TExact
+{
+    TBig num, den;
+
+    // Rounded half away from zero to an integer (must stay below 2^100).
+    Int128 Rounded() const
+    {
+        const auto [q, r] = num.DivMod(den);
+        return r + r >= den ? q + 1 : q;
+    }
+};
+
+// Kopecks that fit money, or CalcError.
+Money KopecksOf(Int128 kopecks)
+{
+    if (kopecks > Int128(INT64_MAX / 100) || kopecks < -Int128(INT64_MAX / 100))
+        throw CalcError("Результат индексации выходит за пределы допустимых сумм.");
+    return Money::fromKopecks(int64_t(kopecks));
 }
 
 // a / b for a >= 0, b > 0, half away from zero.
@@ -169,22 +330,25 @@ QString MissingMonthsText(const std::vector<std::pair<int, int>> &months)
 
 namespace {
 
-// a / b rounded toward minus infinity (b > 0).
-Int128 FloorDiv(Int128 a, Int128 b)
-{
-    Int128 q = a / b;
-    if (a % b != 0 && a < 0)
-        --q;
-    return q;
-}
-
-// A line and the index before and after it; its money is worked out at the end.
+// A line and the number of the period's factors before and after it; its
+// money is worked out at the end from the exact products.
 struct TLineSpan
 {
     TOutLine line;
-    TFixed before = TFixed::One();
-    TFixed after = TFixed::One();
+    size_t before = 0;
+    size_t after = 0;
+    int64_t ipc = 0; // of a month in part
 };
+
+// The 18-decimal form of an exact ratio: cut, and an inexact value marked by a
+// last decimal that is not 0, so that rounding it to fewer decimals gives what
+// rounding the exact value would.
+TFixed FixedOf(const TExact &v)
+{
+    const TBig scaled = v.num * TBig(TFixed::kScale);
+    const auto [q, r] = scaled.DivMod(v.den);
+    return TFixed::FromRaw(!r.IsZero() && q % 10 == 0 ? q + 1 : q);
+}
 
 } // namespace
 
@@ -226,10 +390,10 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 
     TIndexingResult result;
     result.sum = sum;
-    TFixed index = TFixed::One();
     std::map<int, TOutYear> years;
-    std::vector<TLineSpan> spans; // in the order of the period
-    int full = -1;                // the span of the whole months
+    std::vector<std::pair<uint32_t, uint32_t>> factors; // the period's factors in order: num / den
+    std::vector<TLineSpan> spans;                       // in the order of the period
+    int full = -1;                                      // the span of the whole months
 
     for (const TIpcRow &row : rows) {
         if (row.year >= y1 && row.year <= y2) {
@@ -250,82 +414,127 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
             result.details += QString::number(c) + DaysWord(c) + QStringLiteral(" : ");
             if (c != D) {
                 // r = (ipc/100 % − 1) × c/D + 1
-                const TFixed next = index.MulRatio(Int128(10000) * D + Int128(row.ipc - 10000) * c, Int128(10000) * D);
                 TLineSpan span;
                 TOutLine &line = span.line;
                 line.idrec = isFirst ? 0 : 2;
-                line.fsum = index.Apply(sum);
                 line.ffrom = isFirst ? start : B2;
                 line.fto = isFirst && !sameMonth ? E1 : stop;
                 line.fdays = c;
                 line.fperc = TFixed::FromRatio(row.ipc, 100);
-                line.ffx = QStringLiteral("+ %1% x (%2/%3) x %4")
-                               .arg(FormatIpc(row.ipc - 10000))
-                               .arg(c)
-                               .arg(D)
-                               .arg(tv::MoneyText(line.fsum));
-                span.before = index;
-                span.after = next;
+                span.ipc = row.ipc;
+                span.before = factors.size();
+                factors.push_back({uint32_t(10000 * D + (row.ipc - 10000) * c), uint32_t(10000 * D)});
+                span.after = factors.size();
                 spans.push_back(span);
-                index = next;
                 continue;
             }
         }
 
         // A whole month.
-        const TFixed next = index.MulRatio(row.ipc, 10000);
         const QString factor = MonthFactor(row.ipc).Format(4);
         if (full < 0) {
             TLineSpan span;
             TOutLine &line = span.line;
             line.idrec = 1;
-            line.fsum = index.Apply(sum);
-            line.fperc = TFixed::FromRatio(row.ipc, 100);
-            line.ffx = QStringLiteral("+ %1 x (%2").arg(tv::MoneyText(line.fsum), factor);
+            line.ffx = QStringLiteral(" x (%1").arg(factor);
             line.ffrom = fullFrom;
             line.fto = fullTo;
             line.fdays = int(fullFrom.daysTo(fullTo)) + 1;
-            span.before = index;
+            span.before = factors.size();
             full = int(spans.size());
             spans.push_back(span);
         } else {
-            TOutLine &l = spans[size_t(full)].line;
-            l.fperc = l.fperc.MulRatio(row.ipc, 10000);
-            l.ffx += QStringLiteral(" x ") + factor;
+            spans[size_t(full)].line.ffx += QStringLiteral(" x ") + factor;
         }
-        spans[size_t(full)].after = next;
+        factors.push_back({uint32_t(row.ipc), 10000u});
+        spans[size_t(full)].after = factors.size();
         result.details += MonthFactor(row.ipc).Format(6) + QStringLiteral(" * ");
-        index = next;
     }
-    if (full >= 0)
-        spans[size_t(full)].line.ffx += QStringLiteral(" - 1)");
     result.details.chop(3);
+
+    // Every index of the period over one denominator, the product of all the
+    // factors' denominators: P(j) = num(1..j) × den(j+1..n).
+    std::map<size_t, TBig> prefix, suffix; // at the spans' ends only
+    for (size_t j : {size_t(0), factors.size()})
+        prefix[j] = suffix[j] = TBig();
+    for (const TLineSpan &s : spans)
+        prefix[s.before] = suffix[s.before] = prefix[s.after] = suffix[s.after] = TBig();
+    {
+        TBig p(1);
+        for (size_t j = 0;; ++j) {
+            if (prefix.count(j))
+                prefix[j] = p;
+            if (j == factors.size())
+                break;
+            p.MulSmall(factors[j].first);
+        }
+        TBig q(1);
+        for (size_t j = factors.size();; --j) {
+            if (suffix.count(j))
+                suffix[j] = q;
+            if (j == 0)
+                break;
+            q.MulSmall(factors[j - 1].second);
+        }
+    }
+    const TBig den = suffix.at(0);
+    const auto indexAt = [&](size_t j) { return prefix.at(j) * suffix.at(j); };
+    const TBig kopecks(sum.raw() / 100);
+    const auto moneyAt = [&](size_t j) { return KopecksOf(TExact{kopecks * indexAt(j), den}.Rounded()); };
 
     // The total is the exact product rounded once; each line takes its exact
     // increase rounded down, and the kopecks left go to the largest remainders.
-    result.index = index;
-    result.indexedSum = index.Apply(sum);
-    const Int128 kopeck = TFixed::kScale * 100; // in ten-thousandths × 10^18
+    const TBig last = indexAt(factors.size());
+    result.index = FixedOf({last, den});
+    result.indexedSum = moneyAt(factors.size());
     const Int128 target = (result.indexedSum - sum).raw() / 100;
     Int128 floors = 0;
-    std::vector<std::pair<Int128, size_t>> remainders;
-    std::vector<Int128> kopecks;
-    for (size_t i = 0; i < spans.size(); ++i) {
-        const Int128 exact = checkedMul(sum.raw(), spans[i].after.Raw() - spans[i].before.Raw());
-        const Int128 k = FloorDiv(exact, kopeck);
-        kopecks.push_back(k);
-        floors += k;
-        remainders.push_back({exact - k * kopeck, i});
+    std::vector<Int128> lineKopecks;
+    std::vector<TBig> remainders;
+    for (TLineSpan &span : spans) {
+        TOutLine &line = span.line;
+        line.fsum = moneyAt(span.before);
+        if (line.idrec == 1) {
+            // the whole months' index in percent: the product of their factors × 100
+            TExact perc{TBig(100), TBig(1)};
+            for (size_t j = span.before; j < span.after; ++j) {
+                perc.num.MulSmall(factors[j].first);
+                perc.den.MulSmall(factors[j].second);
+            }
+            line.fperc = FixedOf(perc);
+            line.ffx = QStringLiteral("+ %1").arg(tv::MoneyText(line.fsum)) + line.ffx + QStringLiteral(" - 1)");
+        } else {
+            line.ffx = QStringLiteral("+ %1% x (%2/%3) x %4")
+                           .arg(FormatIpc(span.ipc - 10000))
+                           .arg(line.fdays)
+                           .arg(factors[span.before].second / 10000)
+                           .arg(tv::MoneyText(line.fsum));
+        }
+        // the exact increase of the line: sum × (P(after) − P(before)) / den, in kopecks
+        const TBig a = indexAt(span.after), b = indexAt(span.before);
+        const bool fall = a < b;
+        const auto [q, r] = (kopecks * (fall ? b - a : a - b)).DivMod(den);
+        Int128 floor = fall ? -q : q;
+        TBig rest = r;
+        if (fall && !r.IsZero()) {
+            floor -= 1;
+            rest = den - r;
+        }
+        lineKopecks.push_back(floor);
+        floors += floor;
+        remainders.push_back(rest);
     }
     const Int128 left = target - floors;
     if (left < 0 || left > Int128(spans.size()))
         throw CalcError("Не удалось разложить сумму индексации по строкам расчета.");
-    std::stable_sort(remainders.begin(), remainders.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<size_t> order(spans.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return remainders[x] > remainders[y]; });
     for (Int128 n = 0; n < left; ++n)
-        ++kopecks[remainders[size_t(n)].second];
+        ++lineKopecks[order[size_t(n)]];
     for (size_t i = 0; i < spans.size(); ++i) {
-        spans[i].line.fdelta = Money::fromKopecks(int64_t(kopecks[i]));
+        spans[i].line.fdelta = KopecksOf(lineKopecks[i]);
         result.lines.push_back(spans[i].line);
     }
     for (auto &[year, y] : years)

@@ -3,9 +3,9 @@
 // Indexation of an awarded sum by the monthly consumer price indices (CPI):
 // the first and the last month of the period count in proportion to their
 // days, every other month in full. Money is exact (tv::Money); the factors are
-// exact ratios and their running product is kept in fixed point with 18
-// decimals, far below anything a figure of the document shows. Every month of
-// the period must have its index; amounts are rounded once, to kopecks.
+// exact ratios and their product is kept exact (big integers), so an amount
+// that is exactly half a kopeck is seen as one. Every month of the period must
+// have its index; amounts are rounded once, from the exact values, to kopecks.
 
 #include "core/Money.h"
 
@@ -44,6 +44,8 @@ public:
     static constexpr Int128 kScale = Int128(1000000000000000000LL); // 10^18
 
     static TFixed One() { return TFixed(kScale); }
+    // The value raw / 10^18 as it stands.
+    static TFixed FromRaw(Int128 raw) { return TFixed(raw); }
     // num / den, rounded half away from zero at the last decimal.
     static TFixed FromRatio(Int128 num, Int128 den);
     Int128 Raw() const { return FRaw; }

@@ -153,6 +153,17 @@ void UpsertIpcRows(SQLite::Database &db, const std::vector<TIpcRow> &rows)
     tx.commit();
 }
 
+QString WriteIpcRows(SQLite::Database &db, const std::vector<TIpcRow> &rows)
+{
+    try {
+        UpsertIpcRows(db, rows);
+        return QString();
+    } catch (const std::exception &e) {
+        return QStringLiteral("Не удалось записать таблицу индексов в файл с данными программы: ") +
+               QString::fromUtf8(e.what());
+    }
+}
+
 bool InsertIpcRow(SQLite::Database &db, const TIpcRow &row)
 {
     if (!IsValidIpcRow(row))

@@ -33,6 +33,9 @@ std::vector<TIpcRow> ReadIpcRows(SQLite::Database &db);
 // One transaction: each row inserted, or its index replaced when the year and
 // month exist. Rows the table holds and `rows` lacks stay.
 void UpsertIpcRows(SQLite::Database &db, const std::vector<TIpcRow> &rows);
+// UpsertIpcRows that does not throw: an empty text, or what failed with the
+// database's reason.
+QString WriteIpcRows(SQLite::Database &db, const std::vector<TIpcRow> &rows);
 // Adds a row; false (nothing written) when its year and month exist.
 bool InsertIpcRow(SQLite::Database &db, const TIpcRow &row);
 // Replaces the row (year, month) by `row` (which may name another month); false

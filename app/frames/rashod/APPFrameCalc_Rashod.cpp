@@ -256,7 +256,7 @@ void TframeCalc_Rashod::BuildLayout()
         cbCaseResult->setObjectName(QStringLiteral("cbCaseResult"));
         cbCaseResult->addItems(CaseResultNames());
         cbCaseResult->setCurrentIndex(crFullSatisfaction);
-        edSatisfiedProp = new QLineEdit(QStringLiteral("1.0"), tsDecision);
+        edSatisfiedProp = new QLineEdit(TRashodInputs().SatisfiedProportion, tsDecision);
         edSatisfiedProp->setObjectName(QStringLiteral("edSatisfiedProp"));
         edSatisfiedProp->setMaximumWidth(120);
         form->addRow(QStringLiteral("Результат дела:"), cbCaseResult);
@@ -284,6 +284,12 @@ void TframeCalc_Rashod::BuildLayout()
         connect(m, &QAbstractItemModel::modelReset, this, &TframeCalc_Rashod::ResultOutOfDate);
     }
     connect(cbCaseResult, &QComboBox::currentIndexChanged, this, &TframeCalc_Rashod::ResultOutOfDate);
+    // only a partial satisfaction takes the share
+    const auto shareInUse = [this] {
+        edSatisfiedProp->setEnabled(cbCaseResult->currentIndex() == crPartialSatisfaction);
+    };
+    connect(cbCaseResult, &QComboBox::currentIndexChanged, this, shareInUse);
+    shareInUse();
     connect(edSatisfiedProp, &QLineEdit::textEdited, this, &TframeCalc_Rashod::ResultOutOfDate);
 }
 
@@ -437,13 +443,13 @@ void TframeCalc_Rashod::Calculate()
         ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
-    ShowDistribution(result, TCaseResult(inputs.CaseResult));
+    ShowDistribution(result, TCaseResult(inputs.CaseResult), *ParseSatisfiedProportion(inputs.SatisfiedProportion));
 }
 
-void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult)
+void TframeCalc_Rashod::ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult, tv::Ratio share)
 {
     QTextCursor c = BeginResultView(rv->document(), QStringLiteral("Результаты расчета расходов"), 20);
-    QStringList lines = DistributionText(d, caseResult).split(QLatin1Char('\n'));
+    QStringList lines = DistributionText(d, caseResult, share).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast(); // the text ends with a line break
     AppendResultLines(c, lines);

@@ -85,7 +85,7 @@ public:
     TRashodInputs ReadInputs();
     // Puts the inputs into the widgets.
     void ShowInputs(const TRashodInputs &inputs);
-    void ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult);
+    void ShowDistribution(const TFinalDistribution &d, TCaseResult caseResult, tv::Ratio share);
 
     // Nothing is ever saved: closing a calculation that holds participants or
     // expenses asks whether to drop them.

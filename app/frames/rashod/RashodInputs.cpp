@@ -4,6 +4,7 @@
 #include "services/Texts.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace tv::rashod {
 
@@ -205,7 +206,29 @@ TFinalDistribution CalculateInputs(const TRashodInputs &inputs)
                                                      CalcAssessments(inputs), decision);
 }
 
-QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult)
+std::optional<Ratio> ShareUsed(TCaseResult caseResult, Ratio share)
+{
+    switch (caseResult) {
+    case crFullSatisfaction: return Ratio{1, 1};
+    case crPartialSatisfaction: return share;
+    case crRejection:
+    case crWithdrawal: return Ratio{0, 1};
+    default: return std::nullopt;
+    }
+}
+
+QString ShareText(Ratio share)
+{
+    // to six decimals, trailing zeros dropped
+    const int64_t millionths = roundDiv(Int128(share.num) * 1000000, share.den, Rounding::HalfAwayFromZero);
+    QString text = QString::number(millionths / 1000000);
+    QString frac = QString::number(millionths % 1000000).rightJustified(6, QLatin1Char('0'));
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    return frac.isEmpty() ? text : text + QLatin1Char(',') + frac;
+}
+
+QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult, Ratio share)
 {
     QHash<QString, QString> names;
     for (const TParticipantDistribution &p : d.Distributions)
@@ -216,6 +239,14 @@ QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult)
     };
 
     TPlainTextReport report;
+    const QStringList results = CaseResultNames();
+    const QString result =
+        caseResult >= 0 && caseResult < results.size() ? results[caseResult] : QStringLiteral("не указан");
+    const std::optional<Ratio> used = ShareUsed(caseResult, share);
+    report.Line(QStringLiteral("Результат дела: %1, %2.")
+                    .arg(result, used ? QStringLiteral("доля иска ") + ShareText(*used)
+                                      : QStringLiteral("доля иска не применяется")));
+    report.Line();
     report.Line(QStringLiteral("Итоговые суммы по участникам:"));
     for (const TParticipantDistribution &p : d.Distributions)
         report.Line(
@@ -228,29 +259,59 @@ QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult)
     for (const TPersonalizedPayment &p : d.PersonalizedPayments)
         report.Line(payment(p.FromParticipantId, p.ToParticipantId, p.Amount));
 
-    // Two participants who owe each other settle the difference.
-    QStringList setOff;
-    for (qsizetype i = 0; i < d.PersonalizedPayments.size(); ++i) {
-        const TPersonalizedPayment &a = d.PersonalizedPayments[i];
-        for (qsizetype j = i + 1; j < d.PersonalizedPayments.size(); ++j) {
-            const TPersonalizedPayment &b = d.PersonalizedPayments[j];
-            if (a.FromParticipantId != b.ToParticipantId || a.ToParticipantId != b.FromParticipantId)
-                continue;
-            if (a.Amount == b.Amount)
-                setOff << QStringLiteral("%1 и %2 ничего не должны друг другу")
-                              .arg(name(a.FromParticipantId), name(a.ToParticipantId));
-            else if (a.Amount > b.Amount)
-                setOff << payment(a.FromParticipantId, a.ToParticipantId, a.Amount - b.Amount);
+    QSet<QString> paid;
+    bool counter = false; // two participants owe each other
+    for (const TPersonalizedPayment &p : d.PersonalizedPayments)
+        paid.insert(p.FromParticipantId + QLatin1Char('\n') + p.ToParticipantId);
+    for (const TPersonalizedPayment &p : d.PersonalizedPayments)
+        counter = counter || paid.contains(p.ToParticipantId + QLatin1Char('\n') + p.FromParticipantId);
+    if (counter) {
+        // What each one pays or receives once the payments between the same two
+        // participants are set off, and the payments that settle it: every pair's difference.
+        report.Heading(QStringLiteral("После зачета встречных платежей:"));
+        for (const TParticipantDistribution &p : d.Distributions) {
+            Money net;
+            for (const TPersonalizedPayment &pay : d.PersonalizedPayments) {
+                if (pay.ToParticipantId == p.ParticipantId)
+                    net += pay.Amount;
+                if (pay.FromParticipantId == p.ParticipantId)
+                    net -= pay.Amount;
+            }
+            if (net.isZero())
+                report.Line(QStringLiteral("%1: ничего не платит и не получает").arg(name(p.ParticipantId)));
             else
-                setOff << payment(b.FromParticipantId, b.ToParticipantId, b.Amount - a.Amount);
+                report.Line(QStringLiteral("%1: %2 %3")
+                                .arg(name(p.ParticipantId),
+                                     net.isNegative() ? QStringLiteral("заплатить") : QStringLiteral("получить"),
+                                     MoneyText(net.abs())));
+        }
+        QList<QPair<QString, QString>> pairs; // in the order of their first payment
+        QHash<QString, Money> owed;           // "from\nto": what from owes to
+        const auto key = [](const QString &from, const QString &to) { return from + QLatin1Char('\n') + to; };
+        for (const TPersonalizedPayment &p : d.PersonalizedPayments) {
+            if (!owed.contains(key(p.FromParticipantId, p.ToParticipantId)) &&
+                !owed.contains(key(p.ToParticipantId, p.FromParticipantId)))
+                pairs.append({p.FromParticipantId, p.ToParticipantId});
+            owed[key(p.FromParticipantId, p.ToParticipantId)] += p.Amount;
+        }
+        report.Heading(QStringLiteral("Платежи после зачета:"));
+        for (const auto &[a, b] : std::as_const(pairs)) {
+            const Money ab = owed.value(key(a, b)) - owed.value(key(b, a));
+            if (ab.isZero())
+                report.Line(QStringLiteral("%1 и %2 ничего не должны друг другу").arg(name(a), name(b)));
+            else if (ab.isNegative())
+                report.Line(payment(b, a, ab.abs()));
+            else
+                report.Line(payment(a, b, ab));
         }
     }
-    if (!setOff.isEmpty()) {
-        report.Heading(QStringLiteral("После зачета встречных платежей:"));
-        for (const QString &line : std::as_const(setOff))
-            report.Line(line);
-    }
 
+    if (caseResult == crSettlement) {
+        report.Line();
+        report.Line(QStringLiteral("При мировом соглашении, если стороны не предусмотрели в нем иной порядок, "
+                                   "судебные расходы не распределяются и остаются на тех, кто их понес "
+                                   "(ч. 2 ст. 101 ГПК РФ)."));
+    }
     if (caseResult == crWithdrawal) {
         report.Line();
         report.Line(QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "

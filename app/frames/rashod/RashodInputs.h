@@ -44,7 +44,7 @@ struct TRashodInputs
     QList<TExpenseRow> Expenses;
     QList<TAssessmentRow> Assessments;
     int CaseResult = crFullSatisfaction;                 // an ordinal of TCaseResult
-    QString SatisfiedProportion = QStringLiteral("1.0"); // "Доля иска" as typed
+    QString SatisfiedProportion = QStringLiteral("1,0"); // "Доля иска" as typed
 };
 
 // Where a refused input sits: the field, and the table row for the grids.
@@ -93,10 +93,18 @@ QList<TExpenseAssessment> CalcAssessments(const TRashodInputs &inputs);
 // validation's message otherwise, or when a sum leaves the range of money).
 TFinalDistribution CalculateInputs(const TRashodInputs &inputs);
 
+// The share of the claim the outcome applies: 1 for full satisfaction, the
+// typed share for partial, 0 for rejection and withdrawal; none for a
+// settlement and a discontinued case.
+std::optional<tv::Ratio> ShareUsed(TCaseResult caseResult, tv::Ratio share);
+// A share as a Russian decimal: "1", "0,5", "0,333".
+QString ShareText(tv::Ratio share);
+
 // The result as the frame shows it, lines separated by '\n' (the last line
-// ends with one too): each participant's sums, every payment, the balance of
-// two participants who owe each other, and for a withdrawn claim what changes
-// when the defendant satisfied it after it was filed. Amounts as MoneyText.
-QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult);
+// ends with one too): the outcome and the share used, each participant's sums,
+// every payment, then after set-off what each participant pays or receives and
+// the payments that settle it; for a settlement and a withdrawn claim what the
+// law says about their expenses. Amounts as MoneyText.
+QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult, tv::Ratio share = {1, 1});
 
 } // namespace tv::rashod

@@ -46,14 +46,12 @@ QString NewRowId()
 QString ExpenseNameText(const QString &bearerName, Money amount, int number)
 {
     const QString name = bearerName.isEmpty() ? QStringLiteral("Неизвестный участник") : bearerName;
-    return QStringLiteral("%1 - %2 руб. (№%3)")
-        .arg(name, QString::fromStdString(amount.format(2, Thousands::None)))
-        .arg(number);
+    return QStringLiteral("%1 - %2 (№%3)").arg(name, GridAmountText(amount)).arg(number);
 }
 
 QString GridAmountText(Money amount)
 {
-    return MoneyText(amount) + QStringLiteral(" руб");
+    return MoneyText(amount) + QStringLiteral(" руб.");
 }
 
 // ---- Models ------------------------------------------------------------------------
@@ -214,19 +212,27 @@ bool TRashodTableModel::setData(const QModelIndex &index, const QVariant &value,
             if (!known)
                 return false;
             r.ExpenseId = id;
+            // «Принят» is the whole expense, whichever it is
+            if (r.Status == asAccepted)
+                r.AcceptedAmount = FTables.ExpenseAmount(id);
         } else if (c == TRashodTables::acStatus) {
             bool ok = false;
             const int key = value.toInt(&ok);
             if (!ok || !HasKey(StatusLookup(), key))
                 return false;
+            if (key == asAccepted)
+                r.AcceptedAmount = FTables.ExpenseAmount(r.ExpenseId);
             r.Status = key;
         } else if (c == TRashodTables::acAcceptedAmount) {
             const std::optional<Money> m = ParseAmount(value);
             if (!m)
                 return false;
             r.AcceptedAmount = *m;
+            // less (or more) than the whole expense is not «Принят»
+            if (r.Status == asAccepted && *m != FTables.ExpenseAmount(r.ExpenseId))
+                r.Status = asReduced;
         }
-        emit dataChanged(index, index);
+        emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
         return true;
     }
     }
@@ -389,10 +395,22 @@ void TRashodTables::RefreshExpenseNames()
         e.ExpenseName = ExpenseNameText(ParticipantName(e.IncurredBy), e.Amount, e.ExpenseNumber);
 }
 
+Money TRashodTables::ExpenseAmount(const QString &id) const
+{
+    for (const TExpenseRow &e : FExpenses)
+        if (e.ID == id)
+            return e.Amount;
+    return Money();
+}
+
 void TRashodTables::ExpensesChanged()
 {
     RenumberExpenses();
     RefreshExpenseNames();
+    // an accepted expense stays accepted whole when its amount changes
+    for (TAssessmentRow &a : FAssessments)
+        if (a.Status == asAccepted)
+            a.AcceptedAmount = ExpenseAmount(a.ExpenseId);
     for (TRashodTableModel *m : {&FExpensesModel, &FAssessmentsModel}) {
         const int rows = m->rowCount();
         if (rows > 0)

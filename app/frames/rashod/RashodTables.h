@@ -17,11 +17,10 @@ namespace tv::rashod {
 // A new row identifier: a braced upper-case GUID.
 QString NewRowId();
 
-// "%s - %.2f руб. (№%d)" with a decimal comma; an empty bearer name reads
-// "Неизвестный участник".
+// "Иванов - 48 000,00 руб. (№1)"; an empty bearer name reads "Неизвестный участник".
 QString ExpenseNameText(const QString &bearerName, tv::Money amount, int number);
 
-// Amounts in the grids: "1 500,00 руб".
+// Amounts in the grids: "1 500,00 руб.".
 QString GridAmountText(tv::Money amount);
 
 class TRashodTables;
@@ -101,6 +100,8 @@ public:
     // expense: new ID, booked to the first participant (none when there is
     // none), amount 0, the bearer's next number and its name;
     // assessment: no expense, "Не рассмотрен", 0.
+    // An assessment "Принят" holds the whole expense and follows its amount; a
+    // different amount typed makes it "Уменьшен".
     int AddParticipant();
     int AddExpense();
     int AddAssessment();
@@ -130,6 +131,7 @@ private:
     friend class TRashodTableModel;
 
     QString ParticipantName(const QString &id) const; // empty when unknown
+    tv::Money ExpenseAmount(const QString &id) const; // 0 when unknown
     QString ExpenseName(const QString &id) const;     // empty when unknown
     // After a participant or an expense changed: numbers, names, and the
     // grids that show them.

@@ -133,9 +133,37 @@ TEST(StateDuty, GeneralReductions)
         {claim(General, "750000", true), "10000"},
         {claim(General, "1000000", true), "12500"},
         {claim(General, "500000000", true), "450000"},
-        {claim(General, "100000,3333", true), "2000"}, // 2000,0050: ties to even at kopecks
+        {claim(General, "100000,3333", true), "2000"}, // 2000,0049995
         {claim(General, "100000,5", true), "2000,01"}, // 4000,015 / 2 = 2000,0075
         {claim(General, "-100", true, true), "0"},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+// The duty is rounded once, from the exact value: a figure rounded to four
+// decimals first could land on a half kopeck and go the wrong way.
+TEST(StateDuty, RoundedOnceFromTheExactValue)
+{
+    const Row rows[] = {
+        // 214 000 + 0,2 % of 15 060 157,49 = 244 120,31498
+        {claim(General, "65060157,49"), "244120,31"},
+        // 80 000 + 0,35 % of 1,43 = 80 000,005005 (four decimals would give the tie 80 000,0050)
+        {claim(General, "8000001,43"), "80000,01"},
+        // half of 4 000 + 3 % of 0,3368 = 2 000,005052 (four decimals first: 2 000,0050, a tie)
+        {claim(General, "100000,3368", true), "2000,01"},
+        // 325 000 + 1 % of 0,5001 = 325 000,005001; of 0,5 exactly a tie, to even
+        {claim(Arbitration, "10000000,5001"), "325000,01"},
+        {claim(Arbitration, "10000000,5"), "325000"},
+        // 136 000 + 0,3 % of 1,5 = 136 000,0045; 214 000 + 0,2 % of 2,25 = 214 000,0045
+        {claim(General, "24000001,5"), "136000"},
+        {claim(General, "50000002,25"), "214000"},
+        // half of 55 000 + 3 % of 0,17 = 27 500,00255
+        {claim(Arbitration, "1000000,17", true), "27500"},
+        // half of 55 000 + 3 % of 0,5 = 27 500,0075
+        {claim(Arbitration, "1000000,5", true), "27500,01"},
+        // half of 4 000 + 3 % of 1 = 2 000,015: a tie, to even; of 3: 2 000,045
+        {claim(General, "100001", true), "2000,02"},
+        {claim(General, "100003", true), "2000,04"},
     };
     check(std::begin(rows), std::end(rows));
 }

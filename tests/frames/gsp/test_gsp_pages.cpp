@@ -41,17 +41,32 @@ QStringList lines(std::initializer_list<const char *> l)
     return r;
 }
 
+// Duties as the fields show them: thousands grouped by no-break spaces
+// (written here with ordinary ones).
+QString Nb(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
+QStringList duties(std::initializer_list<const char *> items)
+{
+    QStringList r;
+    for (const char *s : items)
+        r << Nb(s);
+    return r;
+}
+
 } // namespace
 
 TEST(GspMass, CourtOrderWithAndWithoutThresholdOption)
 {
     const QStringList claims = lines({"100000", "1000000", "750000", "600000", "500000"});
     EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false),
-              lines({"2000", "12500", "10000", "8500", "7500"}));
+              duties({"2 000", "12 500", "10 000", "8 500", "7 500"}));
     // general courts issue no court order above 500 000: such claims are ordinary claims
     EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, true),
-              lines({"2000", "25000", "20000", "17000", "7500"}));
-    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true), lines({"15000"}));
+              duties({"2 000", "25 000", "20 000", "17 000", "7 500"}));
+    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true), duties({"15 000"}));
 }
 
 TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
@@ -60,7 +75,7 @@ TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
     arb.CourtType = 1;
     // 600 000 and 750 000 stay court orders (half the duty); above 750 000 the full duty
     EXPECT_EQ(MassDutyLines(lines({"600000", "750000", "750000,01", "1000000"}), arb, true, true),
-              lines({"17500", "21250", "42500", "55000"}));
+              duties({"17 500", "21 250", "42 500", "55 000"}));
     EXPECT_EQ(CourtOrderThreshold(0), Money::fromRoubles(500000));
     EXPECT_EQ(CourtOrderThreshold(1), Money::fromRoubles(750000));
 }
@@ -68,13 +83,13 @@ TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
 TEST(GspMass, OptionIsIgnoredWithoutCourtOrder)
 {
     // the option only lifts a court order; without one every claim is ordinary
-    EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true), lines({"25000"}));
+    EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true), duties({"25 000"}));
 }
 
 TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDuty)
 {
     EXPECT_EQ(MassDutyLines(lines({"", "abc", "150000", "1,2,3"}), generalFirstInstance(), false, false),
-              lines({"4000", "", "5500", ""}));
+              duties({"4 000", "", "5 500", ""}));
     EXPECT_TRUE(MassDutyLines({}, generalFirstInstance(), false, false).isEmpty());
 }
 
@@ -82,11 +97,11 @@ TEST(GspMass, CourtAndInstanceOfTheRecordApply)
 {
     TGSPInputData arb = generalFirstInstance();
     arb.CourtType = 1;
-    EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false), lines({"13000"}));
+    EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false), duties({"13 000"}));
     TGSPInputData appeal = generalFirstInstance();
     appeal.Instance = 1;
     appeal.PayerType = 0;
-    EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false), lines({"15000"}));
+    EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false), duties({"15 000"}));
 }
 
 TEST(GspPaste, NumbersOnePerLinePointsBecomeCommas)
@@ -264,12 +279,12 @@ TEST(GspKeys, OnlyDigitsCommaAndControlCharacters)
 TEST(GspDuty, ZeroClaimIsComputedNotFixed)
 {
     TGSPInputData d = generalFirstInstance();
-    EXPECT_EQ(DutyText(d, QStringLiteral("0")), QStringLiteral("4000"));
-    EXPECT_EQ(DutyText(d, QString()), QStringLiteral("4000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("0")), Nb("4 000"));
+    EXPECT_EQ(DutyText(d, QString()), Nb("4 000"));
     d.CourtType = 1;
-    EXPECT_EQ(DutyText(d, QStringLiteral("0")), QStringLiteral("10000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("0")), Nb("10 000"));
     EXPECT_EQ(DutyText(d, QStringLiteral("1,2,3")), QString());
-    EXPECT_EQ(DutyText(d, QStringLiteral("12500.5")), QStringLiteral("10000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("12500.5")), Nb("10 000"));
     EXPECT_TRUE(IsEmptyOrZero(QString()));
     EXPECT_TRUE(IsEmptyOrZero(QStringLiteral("0")));
     EXPECT_FALSE(IsEmptyOrZero(QStringLiteral("0,0")));

@@ -71,14 +71,15 @@ void ExpectLines(const TIndexingResult &r, const std::vector<LineText> &expected
 }
 
 // The books always balance: the deltas add up to the increase, and the
-// indexed sum is the awarded sum times the index.
+// indexed sum is the awarded sum times the index (the index as shown has 18
+// decimals: a product near half a kopeck may round either way from it).
 void ExpectBalanced(const TIndexingResult &r)
 {
     Money total;
     for (const TOutLine &l : r.lines)
         total += l.fdelta;
     EXPECT_EQ(total, r.indexedSum - r.sum);
-    EXPECT_EQ(r.index.Apply(r.sum), r.indexedSum);
+    EXPECT_LE((r.index.Apply(r.sum) - r.indexedSum).abs(), Money::fromKopecks(1));
 }
 
 } // namespace
@@ -448,6 +449,47 @@ TEST(IndexingCalc, ExactFiguresOfLongPeriodsAndLargeSums)
         const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), BuiltInIpcRows());
         EXPECT_EQ(r.index.Format(6), QString::fromUtf8(c.index)) << c.sum;
         EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.total)) << c.sum;
+        ASSERT_EQ(r.lines.size(), c.deltas.size()) << c.sum;
+        for (size_t i = 0; i < c.deltas.size(); ++i)
+            EXPECT_EQ(tv::MoneyText(r.lines[i].fdelta), Nb(c.deltas[i])) << c.sum << " line " << i;
+        ExpectBalanced(r);
+    }
+}
+
+// Sums whose indexed value is exactly a whole number of kopecks and a half
+// (worked out with exact fractions): the half goes up, as for any amount, and
+// the lines, their exact increases rounded, still add up to the total.
+TEST(IndexingCalc, ExactHalfKopecksRoundUp)
+{
+    const struct
+    {
+        const char *sum, *start, *stop, *total;
+        std::vector<const char *> deltas;
+    } cases[] = {
+        // 3 879 650 × (1 + 0,29 % × 1/31) = 3 880 012,935
+        {"3879650", "10.03.2018", "10.03.2018", "3 880 012,94", {"362,94"}},
+        // 3 879 650 × (1 + 0,29 % × 3/31) = 3 880 738,805
+        {"3879650", "10.03.2018", "12.03.2018", "3 880 738,81", {"1 088,81"}},
+        // 30 281 466 739,545; lines 61 806 250 + 114 353 613,75 + 74 056 875,795
+        {"30031250000",
+         "10.03.2018",
+         "20.05.2018",
+         "30 281 466 739,55",
+         {"61 806 250,00", "114 353 613,75", "74 056 875,80"}},
+        // 2 420 001 588,105; lines 5 270 000 + 7 945 641 + 4 285 947,105
+        {"2402500000",
+         "15.01.2020",
+         "10.03.2020",
+         "2 420 001 588,11",
+         {"5 270 000,00", "7 945 641,00", "4 285 947,11"}},
+        // 9 682,955: a rise, then a fall of 23,295
+        {"9687,5", "02.07.2019", "31.08.2019", "9 682,96", {"18,75", "-23,29"}},
+        // 96 940,995: a rise, then a fall of 127,755
+        {"96875", "01.07.2019", "17.08.2019", "96 941,00", {"193,75", "-127,75"}},
+    };
+    for (const auto &c : cases) {
+        const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), BuiltInIpcRows());
+        EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.total)) << c.sum << " " << c.stop;
         ASSERT_EQ(r.lines.size(), c.deltas.size()) << c.sum;
         for (size_t i = 0; i < c.deltas.size(); ++i)
             EXPECT_EQ(tv::MoneyText(r.lines[i].fdelta), Nb(c.deltas[i])) << c.sum << " line " << i;

@@ -154,7 +154,7 @@ TEST_F(IndexingFrameTest, StartsWithAllOperationsTheDefaultsAndTheDatabaseTable)
     EXPECT_EQ(f->objectName(), QStringLiteral("frameCalc_HCIndexingAmounts"));
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
-        EXPECT_EQ(f->GetCalcActionEnabled(op), !IsDocumentCommand(op)) << int(op); // no document yet
+        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
     }
     EXPECT_EQ(f->spdbtCloseCalc->toolTip(), QStringLiteral("Закрыть расчет"));
     EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("0,00"));
@@ -344,7 +344,6 @@ TEST_F(IndexingFrameTest, LocalCopyIsMergedIntoTheDatabaseWhenATabOpens)
     EXPECT_EQ(DbIpc(2025, 7), 10084); // added
     EXPECT_EQ(DbIpc(2020, 2), 10033); // rows the copy lacks stay
     EXPECT_EQ(f->IpcRows().size(), 187u);
-    f->CalcClosing(); // the tab closes: the copy is written then, not by the destructor
     f.reset();
     EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 187u);
 }
@@ -369,10 +368,9 @@ TEST_F(IndexingFrameTest, RefusedLocalCopyIsToldAndMergesNothing)
         EXPECT_EQ(DbIpc(2020, 1), 10040);
         EXPECT_EQ(DbIpc(2020, 3), 10055);
         EXPECT_EQ(f->IpcRows(), ReadIpcRows(*FDm->MainDB()));
-        f->CalcClosing();
+        // the opening tab wrote a good copy over it (nothing is written when a tab closes)
+        EXPECT_EQ(LoadIpcFile(path), ReadIpcRows(*FDm->MainDB()));
     }
-    // the closing tab wrote a good copy over it
-    EXPECT_EQ(LoadIpcFile(path), ReadIpcRows(*FDm->MainDB()));
 
     FMessages.clear();
     ASSERT_TRUE(QFile::remove(path));
@@ -382,10 +380,9 @@ TEST_F(IndexingFrameTest, RefusedLocalCopyIsToldAndMergesNothing)
         EXPECT_EQ(FMessages, QStringList{QStringLiteral("Файл индексов %1 не прочитан: это не обычный файл.")
                                              .arg(QDir::toNativeSeparators(path))});
         EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
-        ASSERT_TRUE(QFile::remove(path)); // the closing tab then writes a copy of its own
-        f->CalcClosing();
+        // the opening tab put a copy of its own in its place
+        EXPECT_TRUE(QFileInfo(path).isFile());
     }
-    EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
 // An application database whose IPC is an endless view: the tab opens and says so,
@@ -587,4 +584,67 @@ TEST_F(IndexingFrameTest, TypedPeriodDates)
             EXPECT_EQ(e->date(), expected) << e->objectName().toStdString() << " " << typed.toStdString();
         }
     }
+}
+
+// A corrected index of a month the document covers puts the document out of
+// date in the tab that corrected it and in every other tab that shows one; a
+// month of another year changes no document.
+TEST_F(IndexingFrameTest, IndexEditsPutTheDocumentsTheyChangeOutOfDate)
+{
+    auto a = NewFrame();
+    auto b = NewFrame();
+    for (TFrame *f : {a.get(), b.get()}) {
+        SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+        f->RunCalc();
+        ASSERT_TRUE(Doc(*f).contains(QStringLiteral("Сумма индексации: 728,47 руб."))) << Doc(*f).toStdString();
+        ASSERT_TRUE(f->GetCalcActionEnabled(cptPrint));
+    }
+
+    // another year: both documents stay
+    ASSERT_TRUE(a->EditIpcRow(RowOf(*a, 2019, 5), TIpcRow{2019, 5, 10100}));
+    for (TFrame *f : {a.get(), b.get()}) {
+        EXPECT_FALSE(f->DocumentOutOfDate());
+        EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+    }
+
+    // February 2020 lies inside the period: neither document is current any more
+    ASSERT_TRUE(a->EditIpcRow(RowOf(*a, 2020, 2), TIpcRow{2020, 2, 10100}));
+    for (TFrame *f : {a.get(), b.get()}) {
+        EXPECT_TRUE(f->DocumentOutOfDate());
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+        EXPECT_FALSE(Doc(*f).contains(QStringLiteral("728,47")));
+        for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+            EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
+    }
+    // a fresh Run gives the figure of the corrected table
+    b->RunCalc();
+    EXPECT_FALSE(b->DocumentOutOfDate());
+    EXPECT_TRUE(Doc(*b).contains(QStringLiteral("Сумма индексации: 1 401,14 руб.").replace(u' ', QChar(0x00A0))) ||
+                Doc(*b).contains(QStringLiteral("Сумма индексации: 1 401,14 руб.")))
+        << Doc(*b).toStdString();
+
+    // a deleted month of the period, from the other tab, does the same
+    a->RunCalc();
+    ASSERT_FALSE(a->DocumentOutOfDate());
+    FAnswer = QMessageBox::Yes;
+    ASSERT_TRUE(b->DeleteIpcRow(RowOf(*b, 2020, 3)));
+    EXPECT_TRUE(a->DocumentOutOfDate());
+    EXPECT_TRUE(b->DocumentOutOfDate());
+}
+
+// The index table that cannot be written to the database is told with the
+// database's reason; the Run still computes with the rows it read.
+TEST_F(IndexingFrameTest, IndexTableWriteFailureIsToldWithItsReason)
+{
+    FDm->MainDB()->exec("CREATE TRIGGER ipc_frozen BEFORE UPDATE ON IPC BEGIN SELECT RAISE(ABORT, 'IPC is frozen'); "
+                        "END");
+    auto f = NewFrame();
+    FMessages.clear();
+    SetInputs(*f, "100000", "15.01.2020", "10.03.2020");
+    f->RunCalc();
+    ASSERT_EQ(FMessages.size(), 1) << FMessages.join(u'|').toStdString();
+    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("Не удалось записать таблицу индексов")))
+        << FMessages[0].toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("IPC is frozen"))) << FMessages[0].toStdString();
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("728,47")));
 }

@@ -355,3 +355,20 @@ TEST(IpcStore, OnlyAPlainBoundedIpcTableIsRead)
         EXPECT_EQ(sqlite3_limit(db.getHandle(), SQLITE_LIMIT_LENGTH, -1), 1000000000) << c.name;
     }
 }
+
+// A write the database refuses gives a message with the database's reason and
+// leaves the table as it was.
+TEST(IpcStore, RefusedWriteIsToldWithTheReason)
+{
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE IPC (YEAR INTEGER, MONTH INTEGER, IPC REAL, PRIMARY KEY (YEAR, MONTH));"
+            "INSERT INTO IPC VALUES (2020, 1, 100.4);"
+            "CREATE TRIGGER frozen BEFORE INSERT ON IPC BEGIN SELECT RAISE(ABORT, 'table is frozen'); END;");
+    const QString failed = WriteIpcRows(db, {{2020, 1, 10040}, {2020, 2, 10033}});
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Не удалось записать таблицу индексов"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("table is frozen"))) << failed.toStdString();
+    EXPECT_EQ(ReadIpcRows(db), (std::vector<TIpcRow>{{2020, 1, 10040}}));
+    db.exec("DROP TRIGGER frozen");
+    EXPECT_EQ(WriteIpcRows(db, {{2020, 2, 10033}}), QString());
+    EXPECT_EQ(ReadIpcRows(db).size(), 2u);
+}

@@ -217,7 +217,14 @@ TEST_F(RashodFrameTest, StartsWithFourTabsAndOnlyTheRunCommand)
     EXPECT_EQ(results, CaseResultNames());
     EXPECT_EQ(results.size(), 6);
     EXPECT_EQ(f->cbCaseResult->currentIndex(), 0);
-    EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("1,0"));
+    // the share counts only for a partial satisfaction, and is open only then
+    EXPECT_FALSE(f->edSatisfiedProp->isEnabled());
+    for (int result = crFullSatisfaction; result <= crDiscontinuation; ++result) {
+        f->cbCaseResult->setCurrentIndex(result);
+        EXPECT_EQ(f->edSatisfiedProp->isEnabled(), result == crPartialSatisfaction) << result;
+    }
+    f->cbCaseResult->setCurrentIndex(crFullSatisfaction);
     EXPECT_TRUE(f->gridParticipants->isColumnHidden(T::pcID));
     EXPECT_TRUE(f->gridExpenses->isColumnHidden(T::ecID));
     EXPECT_TRUE(f->gridExpenses->isColumnHidden(T::ecExpenseName));
@@ -227,7 +234,8 @@ TEST_F(RashodFrameTest, StartsWithFourTabsAndOnlyTheRunCommand)
     // Run on empty tables: the headings only
     a->Run();
     EXPECT_EQ(Doc(*f), (QStringList{QStringLiteral("Результаты расчета расходов"), QString(),
-                                    QStringLiteral("Итоговые суммы по участникам:"), QString(),
+                                    QStringLiteral("Результат дела: Иск удовлетворен полностью, доля иска 1."),
+                                    QString(), QStringLiteral("Итоговые суммы по участникам:"), QString(),
                                     QStringLiteral("Персонифицированные платежи:"), QStringLiteral("Платежей нет.")}));
     EXPECT_TRUE(FMessages.empty());
 
@@ -259,15 +267,15 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
         f->btnAddExpense->click();
     EXPECT_EQ(f->gridExpenses->currentIndex().row(), 2);
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("1500"));
-    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб"));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб."));
     EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Участник №1 - 0,00 руб. (№1)"),
-                                             QStringLiteral("Участник №1 - 1500,00 руб. (№2)"),
+                                             QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№2)"),
                                              QStringLiteral("Участник №1 - 0,00 руб. (№3)")}));
     // letters cannot be typed into an amount (nothing is posted), nor a third decimal
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("abc"));
-    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб"));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб."));
     TypeCell(f->gridExpenses, 2, T::ecAmount, QStringLiteral("12.345"));
-    EXPECT_EQ(Cell(f->gridExpenses, 2, T::ecAmount), QStringLiteral("12,34 руб"));
+    EXPECT_EQ(Cell(f->gridExpenses, 2, T::ecAmount), QStringLiteral("12,34 руб."));
     TypeCell(f->gridExpenses, 2, T::ecAmount, QStringLiteral("0"));
 
     // the bearer's drop-down lists the participants; renaming renames the expenses
@@ -277,7 +285,7 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
     Choose(f->gridExpenses, 0, T::ecIncurredBy, QStringLiteral("Сидоров"));
     EXPECT_EQ(Cell(f->gridExpenses, 0, T::ecIncurredBy), QStringLiteral("Сидоров"));
     EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)"),
-                                             QStringLiteral("Участник №1 - 1500,00 руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"),
                                              QStringLiteral("Участник №1 - 0,00 руб. (№2)")}));
 
     // assessments of the first participant's expenses
@@ -285,7 +293,7 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
         f->btnAddAssessment->click();
         Choose(f->gridAssessments, i, T::acExpenseId, ExpenseNames(*f).at(i + 1));
     }
-    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1500,00 руб. (№1)"));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"));
     EXPECT_EQ(Cell(f->gridAssessments, 0, T::acStatus), QStringLiteral("Не рассмотрен"));
 
     // deleting an expense asks first, renumbers its bearer and takes its assessment
@@ -390,10 +398,16 @@ TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
           QString(), payments, QStringLiteral("ООО \"Строй\" → Истец Иванов: 3\u00A0500,00"),
           QStringLiteral("Петров → Истец Иванов: 3\u00A0500,00"),
           QStringLiteral("Истец Иванов → ООО \"Строй\": 1\u00A0500,00"), QString(),
-          QStringLiteral("После зачета встречных платежей:"),
-          QStringLiteral("ООО \"Строй\" → Истец Иванов: 2\u00A0000,00")}},
+          QStringLiteral("После зачета встречных платежей:"), QStringLiteral("Истец Иванов: получить 5\u00A0500,00"),
+          QStringLiteral("ООО \"Строй\": заплатить 2\u00A0000,00"), QStringLiteral("Петров: заплатить 3\u00A0500,00"),
+          QString(), QStringLiteral("Платежи после зачета:"),
+          QStringLiteral("ООО \"Строй\" → Истец Иванов: 2\u00A0000,00"),
+          QStringLiteral("Петров → Истец Иванов: 3\u00A0500,00")}},
         {crRejection, plaintiffPays},
-        {crSettlement, settled},
+        {crSettlement,
+         settled + QStringList{QString(), QStringLiteral("При мировом соглашении, если стороны не предусмотрели в нем "
+                                                         "иной порядок, судебные расходы не распределяются и "
+                                                         "остаются на тех, кто их понес (ч. 2 ст. 101 ГПК РФ).")}},
         {crWithdrawal,
          plaintiffPays + QStringList{QString(), QStringLiteral("Если истец отказался от иска потому, что ответчик "
                                                                "добровольно удовлетворил требование после предъявления "
@@ -405,7 +419,14 @@ TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
         SCOPED_TRACE(c.result);
         f->cbCaseResult->setCurrentIndex(c.result);
         f->GetCalcActions()->Run();
-        EXPECT_EQ(Doc(*f), QStringList({QStringLiteral("Результаты расчета расходов"), QString(),
+        const QString outcome =
+            QStringLiteral("Результат дела: %1, %2.")
+                .arg(CaseResultNames().at(c.result), c.result == crFullSatisfaction      ? "доля иска 1"
+                                                     : c.result == crPartialSatisfaction ? "доля иска 0,5"
+                                                     : c.result == crRejection || c.result == crWithdrawal
+                                                         ? "доля иска 0"
+                                                         : "доля иска не применяется");
+        EXPECT_EQ(Doc(*f), QStringList({QStringLiteral("Результаты расчета расходов"), QString(), outcome, QString(),
                                         QStringLiteral("Итоговые суммы по участникам:")}) +
                                c.lines);
     }
@@ -447,10 +468,10 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
         f->GetCalcActions()->Run();
         if (c.pay) {
             EXPECT_TRUE(FMessages.empty());
-            ASSERT_GE(Doc(*f).size(), 6);
+            ASSERT_GE(Doc(*f).size(), 8);
             const QString pay = QString::fromUtf8(c.pay);
             const QString net = pay == QStringLiteral("0,00") ? pay : QLatin1Char('-') + pay;
-            EXPECT_EQ(Doc(*f).at(5), defendant.arg(pay, net));
+            EXPECT_EQ(Doc(*f).at(7), defendant.arg(pay, net));
         } else {
             ASSERT_EQ(FMessages.size(), 1u);
             EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Warning, kProportionMessage));
@@ -470,7 +491,7 @@ TEST_F(RashodFrameTest, RunPostsAnOpenEditorAndReportsAFailedCalculation)
     f->GetCalcActions()->Run();
     EXPECT_FALSE(f->gridAssessments->IsEditing());
     EXPECT_EQ(
-        Doc(*f).at(3),
+        Doc(*f).at(5),
         QStringLiteral("Участник: Истец Иванов, Получить: 13\u00A0000,00, Заплатить: 0,00, Итог: -2\u00A0000,00"));
     EXPECT_TRUE(FMessages.empty());
 
@@ -511,7 +532,9 @@ TEST_F(RashodFrameTest, AnEditedInputTakesTheResultAwayWithoutReportingAChange)
     };
     for (const auto &e : edits) {
         SCOPED_TRACE(e.name);
-        f->cbCaseResult->setCurrentIndex(crFullSatisfaction);
+        // the share is typed only where it counts
+        f->cbCaseResult->setCurrentIndex(
+            QString::fromUtf8(e.name) == QStringLiteral("the share") ? crPartialSatisfaction : crFullSatisfaction);
         f->edSatisfiedProp->setText(QStringLiteral("1"));
         f->GetCalcActions()->Run();
         ASSERT_GT(Doc(*f).size(), 3);
@@ -537,7 +560,7 @@ TEST_F(RashodFrameTest, ShowsAModelAndReadsItBack)
     EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcName), QStringLiteral("ООО \"Строй\""));
     EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcRole), QStringLiteral("Ответчик"));
     EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecIncurredBy), QStringLiteral("ООО \"Строй\""));
-    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Истец Иванов - 63200,00 руб. (№1)"));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Истец Иванов - 63\u00A0200,00 руб. (№1)"));
     EXPECT_EQ(f->cbCaseResult->currentIndex(), int(crPartialSatisfaction));
     EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("0,6"));
 
@@ -560,10 +583,12 @@ TEST_F(RashodFrameTest, ShowsAModelAndReadsItBack)
     // Run shows the model's text under the title
     f->GetCalcActions()->Run();
     EXPECT_TRUE(FMessages.empty());
-    QStringList expected = DistributionText(CalculateInputs(in), crPartialSatisfaction).split(QLatin1Char('\n'));
+    QStringList expected =
+        DistributionText(CalculateInputs(in), crPartialSatisfaction, *ParseSatisfiedProportion(in.SatisfiedProportion))
+            .split(QLatin1Char('\n'));
     expected.removeLast(); // the text ends with a line break
     EXPECT_EQ(Doc(*f), QStringList({QStringLiteral("Результаты расчета расходов"), QString()}) + expected);
-    EXPECT_EQ(Doc(*f).at(7), QStringLiteral("ООО \"Строй\" → Истец Иванов: 37\u00A0920,00"));
+    EXPECT_EQ(Doc(*f).at(9), QStringLiteral("ООО \"Строй\" → Истец Иванов: 37\u00A0920,00"));
 }
 
 TEST_F(RashodFrameTest, ARefusedInputIsShownWithItsMessage)

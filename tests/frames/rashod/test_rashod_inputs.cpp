@@ -173,8 +173,10 @@ TEST(RashodInputs, TheCalculationAndItsTextFromTheModel)
     EXPECT_EQ(d.PersonalizedPayments[0].Amount, rub("37920"));
     EXPECT_EQ(d.PersonalizedPayments[1].Amount, rub("16000"));
     EXPECT_EQ(d.TotalExpenses, rub("103200"));
-    EXPECT_EQ(DistributionText(d, TCaseResult(in.CaseResult)),
+    EXPECT_EQ(DistributionText(d, TCaseResult(in.CaseResult), Ratio{3, 5}),
               QStringLiteral(
+                  "Результат дела: Иск удовлетворен частично, доля иска 0,6.\n"
+                  "\n"
                   "Итоговые суммы по участникам:\n"
                   "Участник: Истец, Получить: 37\u00A0920,00, Заплатить: 16\u00A0000,00, Итог: -41\u00A0280,00\n"
                   "Участник: Ответчик 1, Получить: 16\u00A0000,00, Заплатить: 37\u00A0920,00, Итог: -61\u00A0920,00\n"
@@ -185,6 +187,11 @@ TEST(RashodInputs, TheCalculationAndItsTextFromTheModel)
                   "Истец → Ответчик 1: 16\u00A0000,00\n"
                   "\n"
                   "После зачета встречных платежей:\n"
+                  "Истец: получить 21\u00A0920,00\n"
+                  "Ответчик 1: заплатить 21\u00A0920,00\n"
+                  "Третье лицо: ничего не платит и не получает\n"
+                  "\n"
+                  "Платежи после зачета:\n"
                   "Ответчик 1 → Истец: 21\u00A0920,00\n"));
 }
 
@@ -223,9 +230,11 @@ TEST(RashodInputs, ResultTextListsPaymentsAndTheBalanceAfterSetOff)
                               {"P", "D", Money::fromRoubles(16000)},
                               {"D2", "P", Money::fromKopecks(123456789)},
                               {"P", "D2", Money::fromKopecks(123456789)}};
-    const QString text = DistributionText(d, crPartialSatisfaction);
+    const QString text = DistributionText(d, crPartialSatisfaction, Ratio{3, 5});
     const QStringList lines = text.split(QLatin1Char('\n'));
     const QStringList want = {
+        QStringLiteral("Результат дела: Иск удовлетворен частично, доля иска 0,6."),
+        QString(),
         QStringLiteral("Итоговые суммы по участникам:"),
         QStringLiteral("Участник: Истец, Получить: 37\u00A0920,00, Заплатить: 16\u00A0000,00, Итог: -41\u00A0280,00"),
         QStringLiteral(
@@ -239,6 +248,11 @@ TEST(RashodInputs, ResultTextListsPaymentsAndTheBalanceAfterSetOff)
         QStringLiteral("Истец → D2: 1\u00A0234\u00A0567,89"),
         QString(),
         QStringLiteral("После зачета встречных платежей:"),
+        QStringLiteral("Истец: получить 21\u00A0920,00"),
+        QStringLiteral("Ответчик 1: заплатить 21\u00A0920,00"),
+        QStringLiteral("D2: ничего не платит и не получает"),
+        QString(),
+        QStringLiteral("Платежи после зачета:"),
         QStringLiteral("Ответчик 1 → Истец: 21\u00A0920,00"),
         QStringLiteral("D2 и Истец ничего не должны друг другу"),
         QString(),
@@ -251,15 +265,72 @@ TEST(RashodInputs, ResultTextWithoutPaymentsAndForAWithdrawnClaim)
     TFinalDistribution d;
     d.Distributions = {{"P", "Истец", Money(), Money(), Money(), Money()}};
     EXPECT_EQ(DistributionText(d, crSettlement),
-              QStringLiteral("Итоговые суммы по участникам:\n"
+              QStringLiteral("Результат дела: Мировое соглашение, доля иска не применяется.\n"
+                             "\n"
+                             "Итоговые суммы по участникам:\n"
                              "Участник: Истец, Получить: 0,00, Заплатить: 0,00, Итог: 0,00\n"
                              "\n"
                              "Персонифицированные платежи:\n"
-                             "Платежей нет.\n"));
-    const QStringList withdrawn = DistributionText(d, crWithdrawal).split(QLatin1Char('\n'));
-    ASSERT_EQ(withdrawn.size(), 8);
-    EXPECT_EQ(withdrawn[5], QString());
-    EXPECT_EQ(withdrawn[6], QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
+                             "Платежей нет.\n"
+                             "\n"
+                             "При мировом соглашении, если стороны не предусмотрели в нем иной порядок, судебные "
+                             "расходы не распределяются и остаются на тех, кто их понес (ч. 2 ст. 101 ГПК РФ).\n"));
+    EXPECT_TRUE(DistributionText(d, crDiscontinuation)
+                    .startsWith(QStringLiteral("Результат дела: Производство прекращено, доля иска не применяется.")));
+    const QStringList withdrawn = DistributionText(d, crWithdrawal, Ratio{1, 2}).split(QLatin1Char('\n'));
+    ASSERT_EQ(withdrawn.size(), 10);
+    EXPECT_EQ(withdrawn[0], QStringLiteral("Результат дела: Истец отказался от иска, доля иска 0."));
+    EXPECT_EQ(withdrawn[7], QString());
+    EXPECT_EQ(withdrawn[8], QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
                                            "требование после предъявления иска, расходы истца возмещает ответчик "
                                            "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
+}
+
+// Three defendants pay the plaintiff, who pays one of them back: after set-off
+// every participant's net and every payment that settles it are shown, not
+// only the pair that owes each other.
+TEST(RashodInputs, SetOffShowsEveryNetAndEveryPaymentThatSettlesIt)
+{
+    TFinalDistribution d;
+    d.Distributions = {{"P", "Истец", Money(), Money::fromRoubles(6250), Money::fromRoubles(75000), Money()},
+                       {"D1", "Ответчик 1", Money(), Money::fromRoubles(25000), Money::fromRoubles(6250), Money()},
+                       {"D2", "Ответчик 2", Money(), Money::fromRoubles(25000), Money(), Money()},
+                       {"D3", "Ответчик 3", Money(), Money::fromRoubles(25000), Money(), Money()},
+                       {"O", "Третье лицо", Money(), Money(), Money(), Money()}};
+    d.PersonalizedPayments = {{"D1", "P", Money::fromRoubles(25000)},
+                              {"D2", "P", Money::fromRoubles(25000)},
+                              {"D3", "P", Money::fromRoubles(25000)},
+                              {"P", "D1", Money::fromRoubles(6250)}};
+    const QStringList lines = DistributionText(d, crPartialSatisfaction, Ratio{75, 100}).split(QLatin1Char('\n'));
+    const qsizetype at = lines.indexOf(QStringLiteral("После зачета встречных платежей:"));
+    ASSERT_GT(at, 0) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Результат дела: Иск удовлетворен частично, доля иска 0,75."));
+    const QStringList want = {
+        QStringLiteral("После зачета встречных платежей:"),
+        QStringLiteral("Истец: получить 68\u00A0750,00"),
+        QStringLiteral("Ответчик 1: заплатить 18\u00A0750,00"),
+        QStringLiteral("Ответчик 2: заплатить 25\u00A0000,00"),
+        QStringLiteral("Ответчик 3: заплатить 25\u00A0000,00"),
+        QStringLiteral("Третье лицо: ничего не платит и не получает"),
+        QString(),
+        QStringLiteral("Платежи после зачета:"),
+        QStringLiteral("Ответчик 1 → Истец: 18\u00A0750,00"),
+        QStringLiteral("Ответчик 2 → Истец: 25\u00A0000,00"),
+        QStringLiteral("Ответчик 3 → Истец: 25\u00A0000,00"),
+        QString(),
+    };
+    EXPECT_EQ(lines.mid(at), want);
+}
+
+TEST(RashodInputs, ShareTexts)
+{
+    EXPECT_EQ(ShareText(Ratio{1, 1}), QStringLiteral("1"));
+    EXPECT_EQ(ShareText(Ratio{0, 1}), QStringLiteral("0"));
+    EXPECT_EQ(ShareText(Ratio{5, 10}), QStringLiteral("0,5"));
+    EXPECT_EQ(ShareText(Ratio{333, 1000}), QStringLiteral("0,333"));
+    EXPECT_EQ(ShareText(Ratio{1, 3}), QStringLiteral("0,333333"));
+    EXPECT_FALSE(ShareUsed(crSettlement, Ratio{1, 2}));
+    EXPECT_TRUE(*ShareUsed(crPartialSatisfaction, Ratio{1, 2}) == (Ratio{1, 2}));
+    EXPECT_TRUE(*ShareUsed(crFullSatisfaction, Ratio{1, 2}) == (Ratio{1, 1}));
+    EXPECT_TRUE(*ShareUsed(crRejection, Ratio{1, 2}) == (Ratio{0, 1}));
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using tv::Money;
 using tv::Ratio;
 using namespace tv::rashod;
@@ -111,31 +113,31 @@ TEST(RashodTables, NumbersAndNamesFollowEveryChange)
     SetCell(em, 0, T::ecAmount, QStringLiteral("1500"));
     SetCell(em, 1, T::ecAmount, QStringLiteral("2 000,5"));
     SetCell(em, 2, T::ecAmount, QStringLiteral("300.25"));
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1500,00 руб. (№1)"),
-                                            QStringLiteral("Участник №1 - 2000,50 руб. (№2)"),
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"),
+                                            QStringLiteral("Участник №1 - 2\u00A0000,50 руб. (№2)"),
                                             QStringLiteral("Участник №1 - 300,25 руб. (№3)"),
                                             QStringLiteral("Участник №1 - 0,00 руб. (№4)")}));
 
     // moving an expense to another bearer renumbers both bearers in table order
     SetCell(em, 1, T::ecIncurredBy, p2);
     SetCell(em, 3, T::ecIncurredBy, p2);
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1500,00 руб. (№1)"),
-                                            QStringLiteral("Участник №2 - 2000,50 руб. (№1)"),
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"),
+                                            QStringLiteral("Участник №2 - 2\u00A0000,50 руб. (№1)"),
                                             QStringLiteral("Участник №1 - 300,25 руб. (№2)"),
                                             QStringLiteral("Участник №2 - 0,00 руб. (№2)")}));
 
     // renaming a participant renames its expenses; an empty name is unknown
     SetCell(pm, 0, T::pcName, QStringLiteral("Иванов И.И."));
     SetCell(pm, 1, T::pcName, QString());
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Иванов И.И. - 1500,00 руб. (№1)"),
-                                            QStringLiteral("Неизвестный участник - 2000,50 руб. (№1)"),
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Иванов И.И. - 1\u00A0500,00 руб. (№1)"),
+                                            QStringLiteral("Неизвестный участник - 2\u00A0000,50 руб. (№1)"),
                                             QStringLiteral("Иванов И.И. - 300,25 руб. (№2)"),
                                             QStringLiteral("Неизвестный участник - 0,00 руб. (№2)")}));
     SetCell(pm, 1, T::pcName, QStringLiteral("ООО \"Строй\""));
 
     // deleting an expense renumbers the rest of its bearer from 1
     t.RemoveExpense(0);
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("ООО \"Строй\" - 2000,50 руб. (№1)"),
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("ООО \"Строй\" - 2\u00A0000,50 руб. (№1)"),
                                             QStringLiteral("Иванов И.И. - 300,25 руб. (№1)"),
                                             QStringLiteral("ООО \"Строй\" - 0,00 руб. (№2)")}));
     EXPECT_EQ(t.ExpenseRows()[1].IncurredBy, p1);
@@ -197,14 +199,14 @@ TEST(RashodTables, GridsShowLookupsAndRefuseBadValues)
     EXPECT_EQ(pm->index(0, T::pcRole).data(Qt::EditRole).toInt(), prDefendant);
 
     SetCell(em, 0, T::ecAmount, QStringLiteral("1234567,891"));
-    EXPECT_EQ(Shown(em, 0, T::ecAmount), QStringLiteral("1\u00A0234\u00A0567,89 руб"));
+    EXPECT_EQ(Shown(em, 0, T::ecAmount), QStringLiteral("1\u00A0234\u00A0567,89 руб."));
     EXPECT_EQ(em->index(0, T::ecAmount).data(Qt::EditRole).toString(), QStringLiteral("1234567,891"));
     EXPECT_EQ(Shown(em, 0, T::ecIncurredBy), QStringLiteral("Участник №1"));
     EXPECT_EQ(Shown(am, 0, T::acExpenseId), QString());
     EXPECT_EQ(Shown(am, 0, T::acStatus), QStringLiteral("Не рассмотрен"));
     SetCell(am, 0, T::acExpenseId, expense);
-    EXPECT_EQ(Shown(am, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1234567,89 руб. (№1)"));
-    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("0,00 руб"));
+    EXPECT_EQ(Shown(am, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1\u00A0234\u00A0567,89 руб. (№1)"));
+    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("0,00 руб."));
 
     // what the grids refuse leaves the cell as it was
     struct Refused
@@ -276,11 +278,57 @@ TEST(RashodTables, TheGridsRowsAreTheInputsOfTheCalculation)
 
     const TFinalDistribution d = CalculateInputs(in);
     // 333,33 / 2 = 166,665 is recovered rounded half away from zero
-    EXPECT_EQ(DistributionText(d, crPartialSatisfaction),
-              QStringLiteral("Итоговые суммы по участникам:\n"
+    EXPECT_EQ(DistributionText(d, crPartialSatisfaction, Ratio{1, 2}),
+              QStringLiteral("Результат дела: Иск удовлетворен частично, доля иска 0,5.\n"
+                             "\n"
+                             "Итоговые суммы по участникам:\n"
                              "Участник: Участник №1, Получить: 166,67, Заплатить: 0,00, Итог: -833,33\n"
                              "Участник: Ответчик, Получить: 0,00, Заплатить: 166,67, Итог: -166,67\n"
                              "\n"
                              "Персонифицированные платежи:\n"
                              "Ответчик → Участник №1: 166,67\n"));
+}
+
+// «Принят» is the whole expense: the status fills the accepted amount and keeps
+// it in step with the expense; another amount typed makes it «Уменьшен».
+TEST(RashodTables, AcceptedMeansTheWholeExpense)
+{
+    TRashodTables t;
+    TRashodTableModel *em = t.ExpensesModel(), *am = t.AssessmentsModel();
+    t.AddParticipant();
+    t.AddExpense();
+    t.AddExpense();
+    SetCell(em, 0, T::ecAmount, QStringLiteral("1000"));
+    SetCell(em, 1, T::ecAmount, QStringLiteral("2500"));
+    t.AddAssessment();
+    SetCell(am, 0, T::acExpenseId, t.ExpenseRows()[0].ID);
+    const QString second = t.ExpenseRows()[1].ID;
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> change;
+        int status;
+        const char *accepted;
+    } steps[] = {
+        {"a new row", [] {}, asNotReviewed, "0"},
+        {"set to accepted", [&] { SetCell(am, 0, T::acStatus, asAccepted); }, asAccepted, "1000"},
+        {"the expense grows", [&] { SetCell(em, 0, T::ecAmount, QStringLiteral("1200")); }, asAccepted, "1200"},
+        {"another expense", [&] { SetCell(am, 0, T::acExpenseId, second); }, asAccepted, "2500"},
+        {"the whole amount typed", [&] { SetCell(am, 0, T::acAcceptedAmount, QStringLiteral("2500")); }, asAccepted,
+         "2500"},
+        {"less typed", [&] { SetCell(am, 0, T::acAcceptedAmount, QStringLiteral("2000")); }, asReduced, "2000"},
+        {"a reduced one stays", [&] { SetCell(em, 1, T::ecAmount, QStringLiteral("3000")); }, asReduced, "2000"},
+        {"accepted again", [&] { SetCell(am, 0, T::acStatus, asAccepted); }, asAccepted, "3000"},
+        {"rejected keeps the figure", [&] { SetCell(am, 0, T::acStatus, asRejected); }, asRejected, "3000"},
+        {"a rejected one does not follow", [&] { SetCell(em, 1, T::ecAmount, QStringLiteral("10")); }, asRejected,
+         "3000"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(t.AssessmentRows()[0].Status, s.status);
+        EXPECT_EQ(t.AssessmentRows()[0].AcceptedAmount, *Money::parse(s.accepted));
+    }
+    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("3\u00A0000,00 руб."));
 }
