@@ -7,6 +7,7 @@
 
 #include "LookupServer.h"
 #include "StallServers.h"
+#include "core/CalcError.h"
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
 #include "shell/TDocumentView.h"
@@ -414,8 +415,8 @@ TEST_F(DailyFineFrameTest, RunBuildsTheDocument)
     EXPECT_TRUE(doc.contains(QStringLiteral("5 459 694,12")));
     EXPECT_TRUE(doc.contains(QStringLiteral("с 01.01.2026 по 04.08.2027")));
     EXPECT_TRUE(doc.contains(QStringLiteral("581")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("20 * 1/150 = 0,133333333333333")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567 ОГРН 1027700000001")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("20 % / 150 (≈ 0,1333 %)")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001")));
     EXPECT_TRUE(doc.contains(QStringLiteral("г. Москва, ул. Тверская, д. 1")));
     EXPECT_TRUE(doc.contains(QStringLiteral("ЖК «Берег», корпус 1")));
     EXPECT_TRUE(doc.contains(QStringLiteral("10.03.2023")));
@@ -469,7 +470,7 @@ TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
         EXPECT_EQ(Var(*f, "PayerShort"), QString::fromUtf8(row.shortName));
         EXPECT_EQ(Var(*f, "PayerShortTP"), QString::fromUtf8(row.tp));
         EXPECT_EQ(Var(*f, "KeyRateRaschet"),
-                  row.status == 0 ? QStringLiteral("20 * 1/300") : QStringLiteral("20 * 1/150"));
+                  row.status == 0 ? QStringLiteral("20 × 1/300") : QStringLiteral("20 × 1/150"));
     }
 
     // without the library Run stops with its message and the document stays as it was
@@ -782,7 +783,7 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
     const Row rows[] = {
         {"5459694,12", "20", "31.12.2025", "04.08.2027"},  {"3000000", "7,5", "31.12.2019", "30.06.2021"},
         {"4250000,55", "9,5", "01.02.2022", "15.09.2023"}, {"7800000", "16", "31.12.2023", "31.03.2024"},
-        {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "31.12.2023"},
+        {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "01.01.2024"},
         {"2000000,01", "13", "31.07.2023", "31.08.2023"},  {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
     };
     const QList<TExcludedPeriod> excluded = DefaultPeriods();
@@ -830,10 +831,10 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
     f->dtPeriodStart->setDate(d("31.12.2025"));
     f->dtPeriodFinish->setDate(d("04.08.2027"));
     EXPECT_EQ(Var(*f, "FineValue"), QStringLiteral("4\u00A0229\u00A0443,04"));
-    // no delay at all, and a month of 30 days
+    // no delay at all: no document, and a month of 30 days
     f->dtPeriodStart->setDate(d("31.12.2023"));
     f->dtPeriodFinish->setDate(d("31.12.2023"));
-    EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("0"));
+    EXPECT_THROW(f->ReportVariables(), tv::CalcError);
     f->dtPeriodStart->setDate(d("01.08.2023"));
     f->dtPeriodFinish->setDate(d("31.08.2023"));
     EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("30"));
@@ -1008,11 +1009,11 @@ TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
     QString doc = Doc(*f);
     for (const char *text :
          {"Часть периода просрочки с 01.07.2023 по 21.03.2024, дней: 265",
-          "ставка 7,5 % годовых (не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326); в день: "
-          "7,5 * 1/150 = 0,05; 5 000 000,00 × 265 × 0,05 / 100 = 662 500,00",
+          "ставка не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326; в день: "
+          "7,5 % / 150 (0,05 %); 5 000 000,00 × 265 × 7,5 % / 150 = 662 500,00",
           "Часть периода просрочки с 01.01.2026 по 15.01.2026, дней: 15",
-          "ставка 16 % годовых (ключевая ставка ЦБ РФ); в день: 16 * 1/150 = 0,106666666666667; 5 000 000,00 × "
-          "15 × 0,106666666666667 / 100 = 80 000,00",
+          "ключевая ставка ЦБ РФ 16 % годовых; в день: 16 % / 150 (≈ 0,1067 %); 5 000 000,00 × 15 × 16 % / 150 = "
+          "80 000,00",
           "Размер неустойки, руб.\n742 500,00", "составляет 742 500,00 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("Ставка неустойки в день"))) << doc.toStdString();
@@ -1034,9 +1035,8 @@ TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
     f->dtPeriodFinish->setDate(d("31.03.2026"));
     f->GetCalcActions()->Run();
     doc = Doc(*f);
-    EXPECT_TRUE(doc.contains(QStringLiteral("Ставка неустойки в день, %\n16 * 1/150 = 0,106666666666667")))
-        << doc.toStdString();
-    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет\n5 000 000,00 × 90 × 0,106666666666667 / 100")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ставка неустойки в день\n16 % / 150 (≈ 0,1067 %)"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет\n5 000 000,00 × 90 × 16 % / 150 = 480 000,00")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Размер неустойки, руб.\n480 000,00")));
     EXPECT_FALSE(doc.contains(QStringLiteral("Часть периода")));
     EXPECT_FALSE(doc.contains(QStringLiteral("без ограничения")));
