@@ -55,6 +55,7 @@ TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const
     }
     FKeyRateCancel.reset();
     FKeyRateWaitsForInternet = false;
+    step.user = FKeyRateAsker == TAsker::User;
     switch (r.state) {
     case TLookupState::Done:
         step.rate = r.rate;
@@ -76,7 +77,7 @@ TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const
         step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (") + r.error + QLatin1Char(')');
         break;
     }
-    if (!step.rate && FKeyRateAsker == TAsker::User)
+    if (!step.rate && step.user)
         step.message = step.label;
     FKeyRateLabel = step.label;
     return step;

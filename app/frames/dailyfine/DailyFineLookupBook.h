@@ -44,6 +44,7 @@ public:
         bool late = false;
         std::optional<tv::Money> rate; // the field takes it
         bool quiet = false;            // the frame's first answer: not a change of the user's
+        bool user = false;             // the user asked (the frame waits for this answer)
         QString label;                 // the label's new text
         QString message;               // told in a message box (the user asked and got no rate)
     };
