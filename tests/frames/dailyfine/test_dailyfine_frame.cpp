@@ -617,6 +617,16 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
          "Ключевая ставка указана неверно: «7,5%»."},
         {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(QDate()); },
          "Не указана дата фактической передачи квартиры."},
+        // a date typed that is no date, shown red, is named as such
+        {[](TframeCalc_DailyFine &g) {
+             Ui(g).dtPeriodFinish->setFocus();
+             Ui(g).dtPeriodFinish->selectAll();
+             QTest::keyClicks(Ui(g).dtPeriodFinish, QStringLiteral("28.13.2022"));
+         },
+         "Дата фактической передачи квартиры «28.13.2022» не является датой."},
+        // handed over on the contract date: no delay, no document
+        {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(d("31.12.2025")); },
+         "Квартира передана в день, указанный в договоре (31.12.2025): просрочки нет, неустойка не начисляется."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
@@ -1232,6 +1242,61 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
     const QString doc = Doc(*f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Суд\nНикулинский районный суд г. Москвы"))) << doc.toStdString();
     EXPECT_TRUE(doc.contains(QStringLiteral("Адрес суда\n119192, г. Москва, ул. Мосфильмовская, д. 2")));
+
+    // typed on one line: the whole line is the court, and the page says how the field reads
+    Ui(f).memCourtByDevData->setPlainText(QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
+    EXPECT_TRUE(Var(*f, "DeveloperCourtAddress").isEmpty());
+    auto *info = f->findChild<QLabel *>(QStringLiteral("lblCourtTextInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->text().startsWith(QStringLiteral("В поле суда первая строка — наименование суда, следующие "
+                                                       "строки — его адрес.")));
+}
+
+// No register record chosen: the developer and the object as typed reach the document.
+TEST_F(DailyFineFrameTest, DeveloperTypedByHandReachesTheDocument)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    Ui(f).edObjAddress->setEditText(QString());
+    Ui(f).edDevTitle->setText(
+        QStringLiteral("ООО \"СЗ Новый берег\" ИНН 7709876543 ОГРН 1027700000099, г. Москва, ул. Новая, д. 7"));
+    Ui(f).edObjAddress->setEditText(QStringLiteral("ЖК «Новый берег», г. Москва, ул. Новая, д. 9"));
+    ASSERT_FALSE(f->CurrentDeveloper().has_value());
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ответчик (застройщик): ООО \"СЗ Новый берег\", ИНН 7709876543, ОГРН "
+                                            "1027700000099, адрес: г. Москва, ул. Новая, д. 7.")))
+        << doc.toStdString();
+    EXPECT_TRUE(
+        doc.contains(QStringLiteral("Объект долевого строительства: ЖК «Новый берег», г. Москва, ул. Новая, д. 9.")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("нет данных")));
+}
+
+// A file whose lists do not read: the defaults are taken, and the user is told so at once.
+TEST_F(DailyFineFrameTest, UnreadableListsAreReportedWhenTheFileOpens)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    FDialogAnswer = FDir.filePath(QStringLiteral("lists.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    {
+        SQLite::Database db(FDialogAnswer.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE CALC_PARAMS SET PARAM_VALUE = '{\"FDBS\":' WHERE PARAM_NAME = 'CALC_JSONPERIODS'");
+        db.exec("UPDATE CALC_PARAMS SET PARAM_VALUE = '[{\"start\":1}]' WHERE PARAM_NAME = 'CALC_RATECAPS'");
+    }
+    auto g = NewFrame();
+    Ui(g).actAddRec->trigger();
+    FMessages.clear();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(),
+              QStringLiteral("Список исключаемых периодов в файле не читается; взяты периоды по умолчанию. Проверьте "
+                             "их: от них зависит размер неустойки.\nСписок ограничений ставки в файле не читается; "
+                             "взяты ограничения по умолчанию. Проверьте их: от них зависит размер неустойки."));
+    EXPECT_EQ(g->Periods(), DefaultPeriods());
+    EXPECT_EQ(g->RateCaps(), DefaultRateCaps());
 }
 
 TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
