@@ -363,8 +363,9 @@ TTypedParty ParseTypedParty(const QString &text)
 
 QString DailyRateFraction(tv::Money keyRate, int lawStatus)
 {
-    return tv::MoneyEditText(keyRate) +
-           (lawStatus == kLegalEntity ? QStringLiteral(" % / 300") : QStringLiteral(" % / 150"));
+    // kept on one line: the figures of a fraction are read together
+    return tv::MoneyEditText(keyRate) + (lawStatus == kLegalEntity ? QStringLiteral("\u00a0%\u00a0/\u00a0300")
+                                                                   : QStringLiteral("\u00a0%\u00a0/\u00a0150"));
 }
 
 QString DailyRatePercent(tv::Money keyRate, int lawStatus)
@@ -372,9 +373,9 @@ QString DailyRatePercent(tv::Money keyRate, int lawStatus)
     const int divisor = lawStatus == kLegalEntity ? 300 : 150;
     const qint64 raw = keyRate.raw();
     if (raw % divisor == 0)
-        return tv::MoneyEditText(tv::Money::fromRaw(raw / divisor)) + QStringLiteral(" %");
+        return tv::MoneyEditText(tv::Money::fromRaw(raw / divisor)) + QStringLiteral("\u00a0%");
     const qint64 rounded = tv::roundDiv(raw, divisor, tv::Rounding::HalfAwayFromZero);
-    return QStringLiteral("≈ ") + tv::MoneyEditText(tv::Money::fromRaw(rounded)) + QStringLiteral(" %");
+    return QStringLiteral("≈\u00a0") + tv::MoneyEditText(tv::Money::fromRaw(rounded)) + QStringLiteral("\u00a0%");
 }
 
 TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &calc, const TDailyFineResult &result,

@@ -147,27 +147,29 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
              in.RateCaps = {{d("01.01.2026"), d("31.01.2026"), *Money::parse("5"), QString()}};
              in.ActualDate = d("28.02.2026");
          },
-         "Parts:Calc", "5\u00a0000\u00a0000,00 × 31 × 5 % / 150 = 51\u00a0666,67"},
+         "Parts:Calc", "5\u00a0000\u00a0000,00 × 31 × 5\u00a0%\u00a0/\u00a0150 = 51\u00a0666,67"},
         {"a cap above the key rate does not bite",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.RateCaps = {{d("01.01.2026"), d("31.01.2026"), *Money::parse("20"), u("постановление № 2")}};
          },
-         "OneRate:Calc", "5\u00a0000\u00a0000,00 × 90 × 16 % / 150 = 480\u00a0000,00"},
+         "OneRate:Calc", "5\u00a0000\u00a0000,00 × 90 × 16\u00a0%\u00a0/\u00a0150 = 480\u00a0000,00"},
         // the daily rate
-        {"daily rate of a natural person", [](TDailyFineInputs &, TDocumentContext &) {}, "DailyRate", "16 % / 150"},
-        {"rounded daily rate is marked", [](TDailyFineInputs &, TDocumentContext &) {}, "DailyRateValue", "≈ 0,1067 %"},
+        {"daily rate of a natural person", [](TDailyFineInputs &, TDocumentContext &) {}, "DailyRate",
+         "16\u00a0%\u00a0/\u00a0150"},
+        {"rounded daily rate is marked", [](TDailyFineInputs &, TDocumentContext &) {}, "DailyRateValue",
+         "≈\u00a00,1067\u00a0%"},
         {"exact daily rate is not",
          [](TDailyFineInputs &in, TDocumentContext &) { in.KeyRate = QStringLiteral("7,5"); }, "DailyRateValue",
-         "0,05 %"},
+         "0,05\u00a0%"},
         {"daily rate of a legal entity",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.LawStatus = kLegalEntity;
              in.OrgTitle = u("ООО \"Ромашка\"");
          },
-         "DailyRate", "16 % / 300"},
+         "DailyRate", "16\u00a0%\u00a0/\u00a0300"},
         {"one multiplication sign", [](TDailyFineInputs &, TDocumentContext &) {}, "KeyRateRaschet", "16 × 1/150"},
         {"the computation at one rate", [](TDailyFineInputs &, TDocumentContext &) {}, "OneRate:Calc",
-         "5\u00a0000\u00a0000,00 × 90 × 16 % / 150 = 480\u00a0000,00"},
+         "5\u00a0000\u00a0000,00 × 90 × 16\u00a0%\u00a0/\u00a0150 = 480\u00a0000,00"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);

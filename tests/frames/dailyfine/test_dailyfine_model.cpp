@@ -269,8 +269,8 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"KeyRateRaschet", QStringLiteral("16 × 1/150")},
         {"KeyRateBase", QStringLiteral("16")},
         {"KeyRate", QStringLiteral("0,106666666666667")},
-        {"DailyRate", QStringLiteral("16 % / 150")},
-        {"DailyRateValue", QStringLiteral("≈ 0,1067 %")},
+        {"DailyRate", QStringLiteral("16\u00a0%\u00a0/\u00a0150")},
+        {"DailyRateValue", QStringLiteral("≈\u00a00,1067\u00a0%")},
         {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: "
                                             "г. Москва, ул. Тверская, д. 1.")},
         {"FineValue", QStringLiteral("3\u00a0383\u00a0554,44")},
@@ -413,13 +413,14 @@ TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
         byName[t.name] = t;
     EXPECT_TRUE(byName["OneRate"].rows.isEmpty());
     ASSERT_EQ(byName["Parts"].rows.size(), 2);
-    EXPECT_EQ(byName["Parts"].rows[0],
-              (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
-                           QStringLiteral("ставка не выше 7,5 % годовых, постановление Правительства РФ от "
-                                          "18.03.2024 № 326"),
-                           QStringLiteral("7,5 % / 150 (0,05 %)"),
-                           QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 7,5 % / 150 = 662\u00a0500,00"),
-                           QStringLiteral("662\u00a0500,00")}));
+    EXPECT_EQ(
+        byName["Parts"].rows[0],
+        (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
+                     QStringLiteral("ставка не выше 7,5 % годовых, постановление Правительства РФ от "
+                                    "18.03.2024 № 326"),
+                     QStringLiteral("7,5\u00a0%\u00a0/\u00a0150 (0,05\u00a0%)"),
+                     QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 7,5\u00a0%\u00a0/\u00a0150 = 662\u00a0500,00"),
+                     QStringLiteral("662\u00a0500,00")}));
     EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ 16 % годовых"));
     EXPECT_EQ(byName["Parts"].rows[1].at(6), QStringLiteral("80\u00a0000,00"));
     EXPECT_EQ(byName["Limit"].rows,
@@ -436,8 +437,9 @@ TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
     for (const TDocumentTable &t : tables)
         byName[t.name] = t;
     EXPECT_EQ(byName["OneRate"].rows,
-              (QList<QStringList>{{QStringLiteral("31"),
-                                   QStringLiteral("5\u00a0000\u00a0000,00 × 31 × 16 % / 150 = 165\u00a0333,33")}}));
+              (QList<QStringList>{
+                  {QStringLiteral("31"),
+                   QStringLiteral("5\u00a0000\u00a0000,00 × 31 × 16\u00a0%\u00a0/\u00a0150 = 165\u00a0333,33")}}));
     EXPECT_TRUE(byName["Parts"].rows.isEmpty());
     EXPECT_TRUE(byName["Limit"].rows.isEmpty());
     EXPECT_TRUE(byName["ObjectLine"].rows.isEmpty());
