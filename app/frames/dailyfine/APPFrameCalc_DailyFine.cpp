@@ -4,29 +4,26 @@
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
 #include "richtext/RtfReport.h"
-#include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
 #include "services/APPDm.h"
-#include "shell/APPHelpers.h"
-#include "shell/APPMain.h"
 #include "services/APPTemplates.h"
-#include "shell/AppIcons.h"
-#include "shell/BackgroundTask.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "services/InternetProbe.h"
 #include "services/ReferenceData.h"
 #include "services/Texts.h"
 #include "services/UserMessages.h"
+#include "shell/APPHelpers.h"
+#include "shell/APPMain.h"
+#include "shell/AppIcons.h"
+#include "shell/BackgroundTask.h"
+#include "shell/TDocumentView.h"
+#include "shell/TNullDateEdit.h"
 #include "shell/TWrapButton.h"
-#include "shell/WaitInfo.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -34,16 +31,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,10 +52,6 @@ const QString kSection = QStringLiteral("frameCalc_DailyFine");
 const QString kTemplate = QStringLiteral("tplSimpleFineCalc.rtf");
 const QString kCaption = QStringLiteral("Сообщение");
 
-const QString kNoInternetRate = QStringLiteral(
-    "Отсутствует интернет подключение. Получение ставки с сайта ЦБ РФ недоступно. Укажите значение ставки вручную");
-const QString kRateFailed =
-    QStringLiteral("Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную");
 const QString kNoInternetCourts =
     QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен");
 const QString kCourtsNotConfigured = QStringLiteral(
@@ -66,6 +59,8 @@ const QString kCourtsNotConfigured = QStringLiteral(
 
 const char *const kCourtBase[3] = {"По адресу дольщика", "По адресу застройщика", "По адресу объекта строительства"};
 const char *const kCourtWhere[3] = {"дольщика", "застройщика", "объекта строительства"};
+const char *const kCourtRadios[3] = {"rdCourtByPayer", "rdCourtByDev", "rdCourtByObj"};
+const char *const kCourtMemos[3] = {"memCourtByPayerData", "memCourtByDevData", "memCourtByObjData"};
 
 tv::TReferenceData *g_referenceOverride = nullptr;
 
@@ -204,30 +199,21 @@ TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(Dai
         const QScopedValueRollback<bool> guard(FUpdating, true);
         dtPeriodStart->setDate(QDate::currentDate());
         dtPeriodFinish->setDate(QDate::currentDate());
-        cbLawStatus->setCurrentIndex(1);
+        cbLawStatus->setCurrentIndex(kNaturalPerson);
         LawStatusChanged();
         SetPeriods(DefaultPeriods());
         SetRateCaps(DefaultRateCaps());
         LoadHandbooks();
-        pgctrlParams->setCurrentIndex(0);
-        chbFivePercentLimit->setChecked(false);
     }
     WireEvents();
-    // the rate of today, asked off the window's thread; its answer leaves the new
-    // calculation unmodified
-    FQuietKeyRate = true;
-    KeyRateRefresh();
-    FAdressesChanged = false;
+    // the rate of today, asked off the window's thread
+    AskKeyRate(TLookupBook::TAsker::Start);
     connect(tv::InternetState(), &tv::TInternetState::changed, this, [this](bool online) { InternetChanged(online); });
 }
 
 TframeCalc_DailyFine::~TframeCalc_DailyFine()
 {
-    // answers still on their way are dropped
-    if (FKeyRateCancel)
-        FKeyRateCancel->store(true);
-    if (FCourtsCancel)
-        FCourtsCancel->store(true);
+    // the children going away must not reach the handlers
     FUpdating = true;
     for (QObject *o : findChildren<QObject *>())
         disconnect(o, nullptr, this, nullptr);
@@ -243,283 +229,263 @@ THttpClient &TframeCalc_DailyFine::Client()
     return tv::dm ? tv::dm->httpClient() : FOwnClient;
 }
 
+namespace {
+template <class W>
+W *Named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QAction *Action(QObject *parent, const char *icon, const QString &text, const char *name)
+{
+    return Named(new QAction(tv::AppIcon(QString::fromLatin1(icon)), text, parent), name);
+}
+
+QTableWidget *Grid(QWidget *parent, const char *name, const QStringList &headers, QStyledItemDelegate *delegate)
+{
+    auto *grid = Named(new QTableWidget(0, int(headers.size()), parent), name);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    delegate->setParent(grid);
+    grid->setItemDelegate(delegate);
+    return grid;
+}
+} // namespace
+
 void TframeCalc_DailyFine::BuildLayout()
 {
     auto *clientLay = new QHBoxLayout(ClientArea());
     clientLay->setContentsMargins(0, 0, 0, 0);
-    FSplitter = new QSplitter(Qt::Horizontal, ClientArea());
-    clientLay->addWidget(FSplitter);
+    auto *splitter = new QSplitter(Qt::Horizontal, ClientArea());
+    clientLay->addWidget(splitter);
 
-    pgctrlParams = new QTabWidget(FSplitter);
-    pgctrlParams->setObjectName(QStringLiteral("pgctrlParams"));
+    pgctrlParams = Named(new QTabWidget(splitter), "pgctrlParams");
     // Wide enough for the captions of the inputs and the periods grid.
     pgctrlParams->setMinimumWidth(400);
     auto page = [this](const QString &caption, const char *name) {
         auto *scroll = new QScrollArea(pgctrlParams);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        auto *w = new QWidget;
-        w->setObjectName(QString::fromLatin1(name));
+        auto *w = Named(new QWidget, name);
         scroll->setWidget(w);
         pgctrlParams->addTab(scroll, caption);
         return w;
     };
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
+    BuildMainPage(page(QStringLiteral("Основные"), "tsMain"));
+    QWidget *payer = page(QStringLiteral("Дольщик (истец)"), "tsPayer");
+    BuildPartiesPages(payer, page(QStringLiteral("Застройщик (ответчик)"), "tsDeveloper"));
+    BuildCourtsPage(page(QStringLiteral("Суды"), "tsCourts"));
+
+    splitter->addWidget(DocumentView());
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({400, 700}); // shared in this proportion once the tab has its width
+}
+
+void TframeCalc_DailyFine::BuildMainPage(QWidget *main)
+{
+    auto *lay = new QVBoxLayout(main);
+    auto *form = new QFormLayout;
+    // captions above their fields: the long ones stay readable in a narrow page
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    dgSum = Named(new QLineEdit(QStringLiteral("0"), main), "dgSum");
+    dgSum->setAlignment(Qt::AlignRight);
+    dgSum->setMaximumWidth(250);
+    form->addRow(Caption(QStringLiteral("Цена договора (стоимость квартиры), руб."), main), dgSum);
+    dtPeriodStart = Named(new TNullDateEdit(main), "dtPeriodStart");
+    form->addRow(Caption(QStringLiteral("Дата передачи квартиры по договору"), main), dtPeriodStart);
+    dtPeriodFinish = Named(new TNullDateEdit(main), "dtPeriodFinish");
+    form->addRow(Caption(QStringLiteral("Дата фактической передачи квартиры"), main), dtPeriodFinish);
+    edKeyRate = Named(new QLineEdit(QStringLiteral("7,5"), main), "edKeyRate");
+    edKeyRate->setAlignment(Qt::AlignCenter);
+    edKeyRate->setMaximumWidth(150);
+    btKeyRate = Named(new QToolButton(main), "btKeyRate");
+    btKeyRate->setText(QStringLiteral("Получить с сайта ЦБ РФ"));
+    btKeyRate->setToolTip(QStringLiteral("Получить ключевую ставку на дату фактической передачи квартиры"));
+    auto *rateRow = new QHBoxLayout;
+    rateRow->addWidget(edKeyRate);
+    rateRow->addWidget(btKeyRate);
+    rateRow->addStretch(1);
+    form->addRow(Caption(QStringLiteral(
+                             "Ключевая ставка (ставка рефинансирования) ЦБ РФ на дату окончания периода просрочки, %"),
+                         main, true),
+                 rateRow);
+    lblKeyRateGetInfo = Named(new QLabel(main), "lblKeyRateGetInfo");
+    lblKeyRateGetInfo->setWordWrap(true);
+    lblKeyRateGetInfo->setStyleSheet(QStringLiteral("color: #505050;"));
+    form->addRow(QString(), lblKeyRateGetInfo);
+    cbPeriodOpt = Named(new QComboBox(main), "cbPeriodOpt");
+    cbPeriodOpt->addItem(QStringLiteral("На день фактического исполнения"));
+    form->addRow(Caption(QStringLiteral("Метод расчета"), main), cbPeriodOpt);
+    lay->addLayout(form);
+
+    auto *box = new QGroupBox(QStringLiteral("Исключаемые периоды"), main);
+    auto *boxLay = new QVBoxLayout(box);
+    actAddRec = Action(this, "addRec", QStringLiteral("Добавить период"), "actAddRec");
+    actDelRec = Action(this, "delRec", QStringLiteral("Удалить период"), "actDelRec");
+    actClear = Action(this, "clear", QStringLiteral("Восстановить по-умолчанию"), "actClear");
+    boxLay->addLayout(ListButtons(box, {actAddRec, actDelRec, actClear}));
+    grdPeriods =
+        Grid(box, "grdPeriods",
+             {QStringLiteral("Использовать"), QStringLiteral("Начало периода"), QStringLiteral("Конец периода")},
+             new TPeriodDateDelegate);
+    grdPeriods->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grdPeriods->setMinimumHeight(140);
+    boxLay->addWidget(grdPeriods);
+    lay->addWidget(box, 1);
+
+    auto *capsBox = new QGroupBox(QStringLiteral("Ограничения ставки (постановления Правительства РФ)"), main);
+    auto *capsLay = new QVBoxLayout(capsBox);
+    actAddCap = Action(this, "addRec", QStringLiteral("Добавить"), "actAddCap");
+    actDelCap = Action(this, "delRec", QStringLiteral("Удалить"), "actDelCap");
+    actClearCaps = Action(this, "clear", QStringLiteral("Восстановить по-умолчанию"), "actClearCaps");
+    capsLay->addLayout(ListButtons(capsBox, {actAddCap, actDelCap, actClearCaps}));
+    grdRateCaps = Grid(capsBox, "grdRateCaps",
+                       {QStringLiteral("Начало"), QStringLiteral("Конец"), QStringLiteral("Не выше, %"),
+                        QStringLiteral("Постановление")},
+                       new TRateCapDelegate);
+    grdRateCaps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdRateCaps->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    grdRateCaps->setWordWrap(true);
+    grdRateCaps->setMinimumHeight(110);
+    capsLay->addWidget(grdRateCaps);
+    lay->addWidget(capsBox, 1);
+
+    chbFivePercentLimit =
+        Named(new QCheckBox(QStringLiteral("Не более 5% от суммы договора"), main), "chbFivePercentLimit");
+    lay->addWidget(chbFivePercentLimit);
+}
+
+void TframeCalc_DailyFine::BuildPartiesPages(QWidget *payer, QWidget *dev)
+{
+    auto *lay = new QVBoxLayout(payer);
+    auto *form = new QFormLayout;
+    cbLawStatus = Named(new QComboBox(payer), "cbLawStatus");
+    cbLawStatus->addItems({QStringLiteral("Юридическое лицо"), QStringLiteral("Физическое лицо")});
+    form->addRow(Caption(QStringLiteral("Статус"), payer), cbLawStatus);
+    lay->addLayout(form);
+    // one panel of fields under a name
+    auto panel = [payer, lay](const char *name, const QList<std::pair<const char *, QLineEdit **>> &fields) {
+        auto *w = Named(new QWidget(payer), name);
+        auto *f = new QFormLayout(w);
+        f->setContentsMargins(0, 0, 0, 0);
+        for (const auto &[caption, edit] : fields) {
+            *edit = new QLineEdit(w);
+            f->addRow(Caption(QString::fromUtf8(caption), w), *edit);
+        }
+        lay->addWidget(w);
         return w;
     };
+    pnlOrgData = panel("pnlOrgData", {{"Наименование", &edOrgTitle}});
+    pnlPersonData = panel(
+        "pnlPersonData", {{"Фамилия", &edPayerLastName}, {"Имя", &edPayerFirstName}, {"Отчество", &edPayerMiddleName}});
+    panel("pnlPayerAddress", {{"Адрес", &edPayerAddress}});
+    edOrgTitle->setObjectName(QStringLiteral("edOrgTitle"));
+    edPayerLastName->setObjectName(QStringLiteral("edPayerLastName"));
+    edPayerFirstName->setObjectName(QStringLiteral("edPayerFirstName"));
+    edPayerMiddleName->setObjectName(QStringLiteral("edPayerMiddleName"));
+    edPayerAddress->setObjectName(QStringLiteral("edPayerAddress"));
+    lay->addStretch(1);
 
-    // ---- "Основные" ----
-    QWidget *main = page(QStringLiteral("Основные"), "tsMain");
-    {
-        auto *lay = new QVBoxLayout(main);
-        auto *form = new QFormLayout;
-        // captions above their fields: the long ones stay readable in a narrow page
-        form->setRowWrapPolicy(QFormLayout::WrapAllRows);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        dgSum = named(new QLineEdit(main), "dgSum");
-        dgSum->setAlignment(Qt::AlignRight);
-        dgSum->setMaximumWidth(250);
-        form->addRow(Caption(QStringLiteral("Цена договора (стоимость квартиры), руб."), main), dgSum);
-        dtPeriodStart = named(new TNullDateEdit(main), "dtPeriodStart");
-        form->addRow(Caption(QStringLiteral("Дата передачи квартиры по договору"), main), dtPeriodStart);
-        dtPeriodFinish = named(new TNullDateEdit(main), "dtPeriodFinish");
-        form->addRow(Caption(QStringLiteral("Дата фактической передачи квартиры"), main), dtPeriodFinish);
-        edKeyRate = named(new QLineEdit(main), "edKeyRate");
-        edKeyRate->setAlignment(Qt::AlignCenter);
-        edKeyRate->setMaximumWidth(150);
-        btKeyRate = named(new QToolButton(main), "btKeyRate");
-        btKeyRate->setText(QStringLiteral("Получить с сайта ЦБ РФ"));
-        btKeyRate->setToolTip(QStringLiteral("Получить ключевую ставку на дату фактической передачи квартиры"));
-        auto *rateRow = new QHBoxLayout;
-        rateRow->addWidget(edKeyRate);
-        rateRow->addWidget(btKeyRate);
-        rateRow->addStretch(1);
-        form->addRow(Caption(QStringLiteral("Ключевая ставка (ставка рефинансирования) ЦБ РФ на дату окончания периода "
-                                            "просрочки, %"),
-                             main, true),
-                     rateRow);
-        lblKeyRateGetInfo = named(new QLabel(main), "lblKeyRateGetInfo");
-        lblKeyRateGetInfo->setWordWrap(true);
-        lblKeyRateGetInfo->setStyleSheet(QStringLiteral("color: #505050;"));
-        form->addRow(QString(), lblKeyRateGetInfo);
-        cbPeriodOpt = named(new QComboBox(main), "cbPeriodOpt");
-        cbPeriodOpt->addItem(QStringLiteral("На день фактического исполнения"));
-        form->addRow(Caption(QStringLiteral("Метод расчета"), main), cbPeriodOpt);
-        lay->addLayout(form);
+    auto *grid = new QGridLayout(dev);
+    edDevTitle = Named(new TDevEdit(dev), "edDevTitle");
+    btClearDev = Named(new QToolButton(dev), "btClearDev");
+    btClearDev->setText(QStringLiteral("Х"));
+    btClearDev->setToolTip(QStringLiteral("Очистить поле ввода наименования застройщика"));
+    edObjAddress = Named(new TComboBox(dev), "edObjAddress");
+    edObjAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    edObjAddress->setMinimumContentsLength(20);
+    btClearDevAddr = Named(new QToolButton(dev), "btClearDevAddr");
+    btClearDevAddr->setText(QStringLiteral("Х"));
+    btClearDevAddr->setToolTip(QStringLiteral("Очистить поле ввода адреса объекта"));
+    grid->addWidget(Caption(QStringLiteral("Наименование"), dev), 0, 0, 1, 2);
+    grid->addWidget(edDevTitle, 1, 0);
+    grid->addWidget(btClearDev, 1, 1);
+    grid->addWidget(Caption(QStringLiteral("Наименование и адрес объекта"), dev), 2, 0, 1, 2);
+    grid->addWidget(edObjAddress, 3, 0);
+    grid->addWidget(btClearDevAddr, 3, 1);
+    grid->addWidget(Caption(QStringLiteral("Застройщик, которого нет в справочнике, вводится вручную: наименование, "
+                                           "затем ИНН, ОГРН и адрес (например: ООО \"Застройщик\" ИНН 7700000000 "
+                                           "ОГРН 1027700000000, г. Москва, ул. Тверская, д. 1)"),
+                            dev, true),
+                    4, 0, 1, 2);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(0, 1);
+}
 
-        // kept in the file only
-        chbExclMode = named(new QCheckBox(QStringLiteral(" Исключить период"), main), "chbExclMode");
-        dtPeriodStartExcl = named(new TNullDateEdit(main), "dtPeriodStartExcl");
-        dtPeriodFinishExcl = named(new TNullDateEdit(main), "dtPeriodFinishExcl");
-        dtPeriodStartExcl2 = named(new TNullDateEdit(main), "dtPeriodStartExcl2");
-        dtPeriodFinishExcl2 = named(new TNullDateEdit(main), "dtPeriodFinishExcl2");
-        for (QWidget *w : std::initializer_list<QWidget *>{chbExclMode, dtPeriodStartExcl, dtPeriodFinishExcl,
-                                                           dtPeriodStartExcl2, dtPeriodFinishExcl2})
-            w->hide();
-
-        auto *box = new QGroupBox(QStringLiteral("Исключаемые периоды"), main);
-        auto *boxLay = new QVBoxLayout(box);
-        actAddRec = named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить период"), this),
-                          "actAddRec");
-        actDelRec = named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить период"), this),
-                          "actDelRec");
-        actClear =
-            named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
-                  "actClear");
-        boxLay->addLayout(ListButtons(box, {actAddRec, actDelRec, actClear}));
-        grdPeriods = named(new QTableWidget(0, 3, box), "grdPeriods");
-        grdPeriods->setHorizontalHeaderLabels(
-            {QStringLiteral("Использовать"), QStringLiteral("Начало периода"), QStringLiteral("Конец периода")});
-        grdPeriods->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        grdPeriods->verticalHeader()->hide();
-        grdPeriods->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grdPeriods->setSelectionMode(QAbstractItemView::SingleSelection);
-        grdPeriods->setItemDelegate(new TPeriodDateDelegate(grdPeriods));
-        grdPeriods->setMinimumHeight(140);
-        boxLay->addWidget(grdPeriods);
-        lay->addWidget(box, 1);
-
-        auto *capsBox = new QGroupBox(QStringLiteral("Ограничения ставки (постановления Правительства РФ)"), main);
-        auto *capsLay = new QVBoxLayout(capsBox);
-        actAddCap =
-            named(new QAction(tv::AppIcon(QStringLiteral("addRec")), QStringLiteral("Добавить"), this), "actAddCap");
-        actDelCap =
-            named(new QAction(tv::AppIcon(QStringLiteral("delRec")), QStringLiteral("Удалить"), this), "actDelCap");
-        actClearCaps =
-            named(new QAction(tv::AppIcon(QStringLiteral("clear")), QStringLiteral("Восстановить по-умолчанию"), this),
-                  "actClearCaps");
-        capsLay->addLayout(ListButtons(capsBox, {actAddCap, actDelCap, actClearCaps}));
-        grdRateCaps = named(new QTableWidget(0, 4, capsBox), "grdRateCaps");
-        grdRateCaps->setHorizontalHeaderLabels({QStringLiteral("Начало"), QStringLiteral("Конец"),
-                                                QStringLiteral("Не выше, %"), QStringLiteral("Постановление")});
-        grdRateCaps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        grdRateCaps->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-        grdRateCaps->verticalHeader()->hide();
-        grdRateCaps->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grdRateCaps->setSelectionMode(QAbstractItemView::SingleSelection);
-        grdRateCaps->setItemDelegate(new TRateCapDelegate(grdRateCaps));
-        grdRateCaps->setWordWrap(true);
-        grdRateCaps->setMinimumHeight(110);
-        capsLay->addWidget(grdRateCaps);
-        lay->addWidget(capsBox, 1);
-
-        chbFivePercentLimit =
-            named(new QCheckBox(QStringLiteral("Не более 5% от суммы договора"), main), "chbFivePercentLimit");
-        lay->addWidget(chbFivePercentLimit);
+void TframeCalc_DailyFine::BuildCourtsPage(QWidget *courts)
+{
+    auto *lay = new QVBoxLayout(courts);
+    const QString service = tv::ServiceSetting(tv::kCourtLookupUrl);
+    lay->addWidget(Named(Caption(QStringLiteral("Суд определяется по адресу с помощью общедоступного веб-сервиса (%1); "
+                                                "для этого нужно подключение к интернету. В настоящее время поиск "
+                                                "осуществляется только по Москве и частично по Санкт-Петербургу. Для "
+                                                "исков, с размером неустойки до 50 тыс. рублей, указывается мировой "
+                                                "судья, иначе районный (городской суд)")
+                                     .arg(service.isEmpty() ? QStringLiteral("адрес не задан в настройках") : service),
+                                 courts, true),
+                         "lblAutoCourtInfo"));
+    lay->addWidget(Named(Caption(QStringLiteral("В поле суда первая строка — наименование суда, следующие строки — его "
+                                                "адрес. Суд, записанный одной строкой, попадает в документ целиком как "
+                                                "наименование суда."),
+                                 courts, true),
+                         "lblCourtTextInfo"));
+    lblNoInternetForAutoCourt = Named(Caption(QString(), courts, true), "lblNoInternetForAutoCourt");
+    lblNoInternetForAutoCourt->setStyleSheet(QStringLiteral("color: #C00000;"));
+    lay->addWidget(lblNoInternetForAutoCourt);
+    for (int i = 0; i < 3; ++i) {
+        // long captions (names and addresses) wrap instead of widening the page
+        FCourtRadios[size_t(i)] =
+            Named(new tv::TWrapRadioButton(QString::fromUtf8(kCourtBase[i]), courts), kCourtRadios[i]);
+        FCourtRadios[size_t(i)]->setProperty("Tag", i);
+        FCourtMemos[size_t(i)] = Named(new QPlainTextEdit(courts), kCourtMemos[i]);
+        FCourtMemos[size_t(i)]->setMaximumHeight(70);
+        lay->addWidget(FCourtRadios[size_t(i)]);
+        lay->addWidget(FCourtMemos[size_t(i)]);
     }
-
-    // ---- "Дольщик (истец)" ----
-    QWidget *payer = page(QStringLiteral("Дольщик (истец)"), "tsPayer");
-    {
-        auto *lay = new QVBoxLayout(payer);
-        auto *form = new QFormLayout;
-        cbLawStatus = named(new QComboBox(payer), "cbLawStatus");
-        cbLawStatus->addItems({QStringLiteral("Юридическое лицо"), QStringLiteral("Физическое лицо")});
-        form->addRow(Caption(QStringLiteral("Статус"), payer), cbLawStatus);
-        lay->addLayout(form);
-
-        pnlOrgData = named(new QWidget(payer), "pnlOrgData");
-        auto *org = new QFormLayout(pnlOrgData);
-        org->setContentsMargins(0, 0, 0, 0);
-        edOrgTitle = named(new QLineEdit(pnlOrgData), "edOrgTitle");
-        org->addRow(Caption(QStringLiteral("Наименование"), pnlOrgData), edOrgTitle);
-        lay->addWidget(pnlOrgData);
-
-        pnlPersonData = named(new QWidget(payer), "pnlPersonData");
-        auto *person = new QFormLayout(pnlPersonData);
-        person->setContentsMargins(0, 0, 0, 0);
-        edPayerLastName = named(new QLineEdit(pnlPersonData), "edPayerLastName");
-        edPayerFirstName = named(new QLineEdit(pnlPersonData), "edPayerFirstName");
-        edPayerMiddleName = named(new QLineEdit(pnlPersonData), "edPayerMiddleName");
-        person->addRow(Caption(QStringLiteral("Фамилия"), pnlPersonData), edPayerLastName);
-        person->addRow(Caption(QStringLiteral("Имя"), pnlPersonData), edPayerFirstName);
-        person->addRow(Caption(QStringLiteral("Отчество"), pnlPersonData), edPayerMiddleName);
-        lay->addWidget(pnlPersonData);
-
-        pnlPayerAddress = named(new QWidget(payer), "pnlPayerAddress");
-        auto *addr = new QFormLayout(pnlPayerAddress);
-        addr->setContentsMargins(0, 0, 0, 0);
-        edPayerAddress = named(new QLineEdit(pnlPayerAddress), "edPayerAddress");
-        addr->addRow(Caption(QStringLiteral("Адрес"), pnlPayerAddress), edPayerAddress);
-        lay->addWidget(pnlPayerAddress);
-        lay->addStretch(1);
-    }
-
-    // ---- "Застройщик (ответчик)" ----
-    QWidget *dev = page(QStringLiteral("Застройщик (ответчик)"), "tsDeveloper");
-    {
-        auto *lay = new QGridLayout(dev);
-        edDevTitle = named(new TDevEdit(dev), "edDevTitle");
-        btClearDev = named(new QToolButton(dev), "btClearDev");
-        btClearDev->setText(QStringLiteral("Х"));
-        btClearDev->setToolTip(QStringLiteral("Очистить поле ввода наименования застройщика"));
-        edObjAddress = named(new TComboBox(dev), "edObjAddress");
-        edObjAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        edObjAddress->setMinimumContentsLength(20);
-        btClearDevAddr = named(new QToolButton(dev), "btClearDevAddr");
-        btClearDevAddr->setText(QStringLiteral("Х"));
-        btClearDevAddr->setToolTip(QStringLiteral("Очистить поле ввода адреса объекта"));
-        lay->addWidget(Caption(QStringLiteral("Наименование"), dev), 0, 0, 1, 2);
-        lay->addWidget(edDevTitle, 1, 0);
-        lay->addWidget(btClearDev, 1, 1);
-        lay->addWidget(Caption(QStringLiteral("Наименование и адрес объекта"), dev), 2, 0, 1, 2);
-        lay->addWidget(edObjAddress, 3, 0);
-        lay->addWidget(btClearDevAddr, 3, 1);
-        lay->setRowStretch(4, 1);
-        lay->setColumnStretch(0, 1);
-    }
-
-    // ---- "Суды" ----
-    QWidget *courts = page(QStringLiteral("Суды"), "tsCourts");
-    {
-        auto *lay = new QVBoxLayout(courts);
-        const QString service = tv::ServiceSetting(tv::kCourtLookupUrl);
-        lblAutoCourtInfo =
-            named(new QLabel(QStringLiteral(
-                                 "Суд определяется по адресу с помощью общедоступного веб-сервиса (%1); для этого "
-                                 "нужно подключение к интернету. В настоящее время поиск осуществляется только по "
-                                 "Москве и частично по Санкт-Петербургу. Для исков, с размером неустойки до 50 тыс. "
-                                 "рублей, указывается мировой судья, иначе районный (городской суд)")
-                                 .arg(service.isEmpty() ? QStringLiteral("адрес не задан в настройках") : service),
-                             courts),
-                  "lblAutoCourtInfo");
-        lblAutoCourtInfo->setWordWrap(true);
-        lay->addWidget(lblAutoCourtInfo);
-        lblNoInternetForAutoCourt = named(new QLabel(courts), "lblNoInternetForAutoCourt");
-        lblNoInternetForAutoCourt->setWordWrap(true);
-        lblNoInternetForAutoCourt->setStyleSheet(QStringLiteral("color: #C00000;"));
-        lay->addWidget(lblNoInternetForAutoCourt);
-        const char *radioNames[3] = {"rdCourtByPayer", "rdCourtByDev", "rdCourtByObj"};
-        const char *memoNames[3] = {"memCourtByPayerData", "memCourtByDevData", "memCourtByObjData"};
-        QRadioButton **radios[3] = {&rdCourtByPayer, &rdCourtByDev, &rdCourtByObj};
-        QPlainTextEdit **memos[3] = {&memCourtByPayerData, &memCourtByDevData, &memCourtByObjData};
-        for (int i = 0; i < 3; ++i) {
-            // long captions (names and addresses) wrap instead of widening the page
-            *radios[i] = named(new tv::TWrapRadioButton(QString::fromUtf8(kCourtBase[i]), courts), radioNames[i]);
-            (*radios[i])->setProperty("Tag", i);
-            *memos[i] = named(new QPlainTextEdit(courts), memoNames[i]);
-            (*memos[i])->setMaximumHeight(70);
-            lay->addWidget(*radios[i]);
-            lay->addWidget(*memos[i]);
-        }
-        rdCourtByPayer->setChecked(true);
-        lay->addStretch(1);
-    }
-
-    FSplitter->addWidget(DocumentView());
-    FSplitter->setStretchFactor(0, 2);
-    FSplitter->setStretchFactor(1, 3);
-    FSplitter->setSizes({400, 700}); // shared in this proportion once the tab has its width
-
-    edKeyRate->setText(QStringLiteral("7,5"));
-    dgSum->setText(QStringLiteral("0"));
+    FCourtRadios[0]->setChecked(true);
+    lay->addStretch(1);
 }
 
 void TframeCalc_DailyFine::WireEvents()
 {
-    auto input = [this] { InputChanged(); };
-    connect(dgSum, &QLineEdit::textChanged, this, input);
-    connect(dtPeriodStart, &TNullDateEdit::dateChanged, this, input);
-    for (TNullDateEdit *e : {dtPeriodStartExcl, dtPeriodFinishExcl, dtPeriodStartExcl2, dtPeriodFinishExcl2})
-        connect(e, &TNullDateEdit::dateChanged, this, input);
-    connect(chbFivePercentLimit, &QCheckBox::toggled, this, input);
-    connect(chbExclMode, &QCheckBox::toggled, this, [this](bool on) {
-        for (TNullDateEdit *e : {dtPeriodStartExcl, dtPeriodFinishExcl, dtPeriodStartExcl2, dtPeriodFinishExcl2})
-            e->setEnabled(on);
-        if (!FUpdating)
-            FAdressesChanged = true;
-    });
+    auto edited = [this] { Edited(); };
+    connect(dgSum, &QLineEdit::textChanged, this, edited);
+    connect(dtPeriodStart, &TNullDateEdit::dateChanged, this, edited);
+    connect(chbFivePercentLimit, &QCheckBox::toggled, this, edited);
     // the actual date: stored at once, the rate asked when the user is done with it
-    connect(dtPeriodFinish, &TNullDateEdit::dateChanged, this, input);
-    connect(dtPeriodFinish, &TNullDateEdit::dateCommitted, this, [this] { ActualDateCommitted(); });
-    // a rate typed by the user is a stored input like the others
-    connect(edKeyRate, &QLineEdit::textEdited, this, [this] {
-        KeyRateTyped();
-        InputChanged();
-    });
-    connect(btKeyRate, &QToolButton::clicked, this, [this] { KeyRateLookup(); });
-    connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] {
+    connect(dtPeriodFinish, &TNullDateEdit::dateChanged, this, edited);
+    connect(dtPeriodFinish, &TNullDateEdit::dateCommitted, this, [this] {
         if (!FUpdating)
-            InputEdited();
+            AskKeyRate(TLookupBook::TAsker::Background);
     });
-    for (QPlainTextEdit *m : {memCourtByPayerData, memCourtByDevData, memCourtByObjData})
-        connect(m, &QPlainTextEdit::textChanged, this, [this] {
-            if (!FUpdating)
-                InputEdited();
-        });
+    // a rate typed by the user wins over an answer on its way
+    connect(edKeyRate, &QLineEdit::textEdited, this, [this] {
+        FLookups.KeyRateTyped();
+        lblKeyRateGetInfo->setText(FLookups.KeyRateLabel());
+        Edited();
+    });
+    connect(btKeyRate, &QToolButton::clicked, this, [this] { AskKeyRate(TLookupBook::TAsker::User); });
+    connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] { Edited(false); });
+    for (QPlainTextEdit *m : FCourtMemos)
+        connect(m, &QPlainTextEdit::textChanged, this, [this] { Edited(false); });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
         if (FUpdating)
             return;
         LawStatusChanged();
-        FAdressesChanged = true;
-        InputEdited();
+        Edited();
     });
     for (QLineEdit *e : {edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress})
-        connect(e, &QLineEdit::textChanged, this, [this] { PayerChanged(); });
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            UpdatePayerCaption();
+            Edited();
+        });
     connect(edDevTitle, &QLineEdit::textChanged, this, [this] { DevTitleChanged(); });
     connect(edObjAddress, &QComboBox::currentTextChanged, this, [this] { ObjAddressChanged(); });
-    edObjAddress->installEventFilter(this);
     connect(btClearDev, &QToolButton::clicked, this, [this] {
         edDevTitle->setFocus();
         edDevTitle->clear();
@@ -530,48 +496,48 @@ void TframeCalc_DailyFine::WireEvents()
         edObjAddress->setEditText(QString());
     });
     for (int i = 0; i < 3; ++i)
-        connect(CourtRadio(i), &QRadioButton::clicked, this, [this, i] { CourtClicked(i); });
+        connect(FCourtRadios[size_t(i)], &QRadioButton::clicked, this, [this, i] { CourtClicked(i); });
     connect(pgctrlParams, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
     connect(actAddRec, &QAction::triggered, this, [this] { AddPeriod(); });
-    connect(actDelRec, &QAction::triggered, this, [this] { DeletePeriod(); });
-    connect(actClear, &QAction::triggered, this, [this] { ClearPeriods(); });
+    connect(actDelRec, &QAction::triggered, this,
+            [this] { DeleteRow(grdPeriods, QStringLiteral("Удалить период (%1 - %2)?")); });
+    connect(actClear, &QAction::triggered, this, [this] {
+        SetPeriods(DefaultPeriods());
+        Edited();
+    });
     connect(actAddCap, &QAction::triggered, this, [this] { AddRateCap(); });
-    connect(actDelCap, &QAction::triggered, this, [this] { DeleteRateCap(); });
+    connect(actDelCap, &QAction::triggered, this,
+            [this] { DeleteRow(grdRateCaps, QStringLiteral("Удалить ограничение ставки (%1 - %2)?")); });
     connect(actClearCaps, &QAction::triggered, this, [this] {
         SetRateCaps(DefaultRateCaps());
-        PeriodsEdited();
+        Edited();
     });
-    connect(grdRateCaps, &QTableWidget::itemChanged, this, [this] { PeriodsEdited(); });
-    connect(grdRateCaps, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
-    connect(grdPeriods, &QTableWidget::itemChanged, this, [this] { PeriodsEdited(); });
-    connect(grdPeriods, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
+    for (QTableWidget *grid : {grdPeriods, grdRateCaps}) {
+        connect(grid, &QTableWidget::itemChanged, this, edited);
+        connect(grid, &QTableWidget::currentCellChanged, this, [this] { UpdateDelEnabled(); });
+    }
 }
 
 // ---- Change handlers ---------------------------------------------------------------
 
-void TframeCalc_DailyFine::InputChanged()
+void TframeCalc_DailyFine::Edited(bool addresses)
 {
     if (FUpdating)
         return;
-    FAdressesChanged = true;
-    InputEdited();
+    // a court answer on its way belongs to the inputs before this edit
+    if (addresses)
+        FLookups.InputsEdited();
+    else
+        FLookups.CancelCourts();
+    InputsChanged();
 }
 
 void TframeCalc_DailyFine::LawStatusChanged()
 {
-    const bool org = cbLawStatus->currentIndex() == 0;
+    const bool org = cbLawStatus->currentIndex() == kLegalEntity;
     pnlOrgData->setVisible(org);
     pnlPersonData->setVisible(!org);
     UpdatePayerCaption();
-}
-
-void TframeCalc_DailyFine::PayerChanged()
-{
-    UpdatePayerCaption();
-    if (FUpdating)
-        return;
-    FAdressesChanged = true;
-    InputEdited();
 }
 
 void TframeCalc_DailyFine::ClearFiltersAndReload()
@@ -587,29 +553,26 @@ void TframeCalc_DailyFine::DevTitleChanged()
     UpdateDevCaption();
     if (FUpdating)
         return;
-    const QString text = edDevTitle->text();
-    if (text.isEmpty() && edObjAddress->currentText().isEmpty() && (FDevFilter || FObjFilter)) {
+    if (edDevTitle->text().isEmpty() && edObjAddress->currentText().isEmpty() && (FDevFilter || FObjFilter)) {
         ClearFiltersAndReload();
     } else if (const std::optional<TDevRecordData> dev = CurrentDeveloper()) {
+        // the developer's objects; the only one is filled in
         const QScopedValueRollback<bool> guard(FUpdating, true);
         edObjAddress->setEditText(QString());
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         FObjFilter = dev->id;
         LoadHbObjects();
         if (FObjs.size() == 1)
             edObjAddress->setEditText(FObjs.constFirst().Entry());
         UpdateObjCaption();
     }
-    FAdressesChanged = true;
-    InputEdited();
+    Edited();
 }
 
 void TframeCalc_DailyFine::ObjAddressChanged()
 {
     if (FUpdating)
         return;
-    const QString text = edObjAddress->currentText();
-    if (text.isEmpty() && edDevTitle->text().isEmpty() && (FDevFilter || FObjFilter)) {
+    if (edObjAddress->currentText().isEmpty() && edDevTitle->text().isEmpty() && (FDevFilter || FObjFilter)) {
         ClearFiltersAndReload();
     } else if (const std::optional<TObjRecordData> obj = CurrentObject()) {
         bool finishMoved = false;
@@ -630,11 +593,10 @@ void TframeCalc_DailyFine::ObjAddressChanged()
         }
         // the actual date moved with the pick: its rate goes with it
         if (finishMoved)
-            KeyRateRefresh();
+            AskKeyRate(TLookupBook::TAsker::Background);
     }
     UpdateObjCaption();
-    FAdressesChanged = true;
-    InputEdited();
+    Edited();
 }
 
 void TframeCalc_DailyFine::ObjAddressEnter()
@@ -646,45 +608,27 @@ void TframeCalc_DailyFine::ObjAddressEnter()
     }
 }
 
-void TframeCalc_DailyFine::InputEdited()
-{
-    // a court answer on its way belongs to the inputs before this edit
-    ++FCourtsGeneration;
-    InputsChanged();
-}
-
-void TframeCalc_DailyFine::ActualDateCommitted()
-{
-    if (FUpdating)
-        return;
-    FQuietKeyRate = false;
-    KeyRateRefresh();
-}
-
 void TframeCalc_DailyFine::CourtClicked(int index)
 {
     if (FUpdating)
         return;
     FSelectedCourtIndex = index;
     FCourtChosenByUser = true;
-    InputEdited();
+    Edited(false);
 }
 
 void TframeCalc_DailyFine::PageChanged(int index)
 {
-    if (FUpdating)
+    // the page «Суды» shows the courts of the current addresses: asked in the background
+    if (FUpdating || index != 3 || !FLookups.AddressesChanged() || FLookups.CourtsWaiting() || RunWaiting())
         return;
-    if (index == 3 && FAdressesChanged)
-        if (const std::optional<Money> fine = FineForCourts())
-            RefreshCourtsInBackground(*fine);
-}
-
-void TframeCalc_DailyFine::PeriodsEdited()
-{
-    if (FUpdating)
+    const std::optional<Money> fine = FineForCourts();
+    if (!fine)
         return;
-    FAdressesChanged = true;
-    InputEdited();
+    if (AskCourts([this, fine](const QList<TCourtResult> &results,
+                               const std::array<QString, 3> &addresses) { ShowCourts(results, addresses, *fine); },
+                  [this](const QString &why) { ShowCourtsFailure(why); }))
+        lblNoInternetForAutoCourt->setText(QStringLiteral("Обновляем данные по судам…"));
 }
 
 // ---- Captions ----------------------------------------------------------------------
@@ -697,37 +641,48 @@ void SetCaption(QRadioButton *r, const char *base, const QString &detail)
                            : QString::fromUtf8(base) + QStringLiteral(" (") + d + QLatin1Char(')'));
     r->setToolTip(r->text());
 }
+
+// "name, address", or the one of them that is given.
+QString NameAndAddress(const QString &name, const QString &address)
+{
+    return name.isEmpty() ? address : address.isEmpty() ? name : name + QStringLiteral(", ") + address;
+}
 } // namespace
 
 void TframeCalc_DailyFine::UpdatePayerCaption()
 {
-    QString name;
-    if (cbLawStatus->currentIndex() == 0)
-        name = edOrgTitle->text();
-    else
-        name = edPayerLastName->text() + QLatin1Char(' ') + edPayerFirstName->text() + QLatin1Char(' ') +
-               edPayerMiddleName->text();
-    name = name.simplified();
-    const QString address = edPayerAddress->text().trimmed();
-    QString detail = name.isEmpty() ? address : address.isEmpty() ? name : name + QStringLiteral(", ") + address;
-    SetCaption(rdCourtByPayer, kCourtBase[0], detail);
+    const QString name = cbLawStatus->currentIndex() == kLegalEntity
+                             ? edOrgTitle->text().simplified()
+                             : (edPayerLastName->text() + QLatin1Char(' ') + edPayerFirstName->text() +
+                                QLatin1Char(' ') + edPayerMiddleName->text())
+                                   .simplified();
+    SetCaption(FCourtRadios[0], kCourtBase[0], NameAndAddress(name, edPayerAddress->text().trimmed()));
 }
 
 void TframeCalc_DailyFine::UpdateDevCaption()
 {
-    const QString text = edDevTitle->text().trimmed();
     const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const QString address = dev ? dev->address : QString();
-    SetCaption(rdCourtByDev, kCourtBase[1],
-               text.isEmpty()      ? address
-               : address.isEmpty() ? text
-                                   : text + QStringLiteral(", ") + address);
+    SetCaption(FCourtRadios[1], kCourtBase[1],
+               NameAndAddress(edDevTitle->text().trimmed(), dev ? dev->address : QString()));
 }
 
 void TframeCalc_DailyFine::UpdateObjCaption()
 {
     const std::optional<TObjRecordData> obj = CurrentObject();
-    SetCaption(rdCourtByObj, kCourtBase[2], obj ? obj->address : QString());
+    SetCaption(FCourtRadios[2], kCourtBase[2], obj ? obj->address : QString());
+}
+
+void TframeCalc_DailyFine::SelectCourt(int index)
+{
+    const QScopedValueRollback<bool> guard(FUpdating, true);
+    FCourtRadios[size_t(index)]->setChecked(true);
+    FSelectedCourtIndex = index;
+}
+
+void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
+{
+    const QScopedValueRollback<bool> guard(FUpdating, true);
+    FCourtMemos[size_t(index)]->setPlainText(text);
 }
 
 // ---- Register ----------------------------------------------------------------------
@@ -737,6 +692,19 @@ tv::TReferenceData *Register()
 {
     tv::TReferenceData *r = g_referenceOverride ? g_referenceOverride : tv::ReferenceDb();
     return r && r->isLocalSqlReady() ? r : nullptr;
+}
+
+// The rows of a register list; on failure none, and the user learns why the field offers nothing.
+template <class R>
+QList<R> ReadList(const std::function<QList<R>(SQLite::Database &)> &read, const char *what)
+{
+    try {
+        return read(Register()->localDb());
+    } catch (const std::exception &e) {
+        tv::ReportError(QStringLiteral("Не удалось прочитать справочник ") + QString::fromUtf8(what) +
+                        QStringLiteral(": ") + ExceptionText(e));
+        return {};
+    }
 }
 } // namespace
 
@@ -748,39 +716,25 @@ void TframeCalc_DailyFine::LoadHandbooks()
 
 void TframeCalc_DailyFine::LoadHbDevData()
 {
-    tv::TReferenceData *reg = Register();
-    if (!reg)
+    if (!Register())
         return;
     const QScopedValueRollback<bool> guard(FUpdating, true);
-    ShowWaitInfo(QStringLiteral("Загружаем данные по застройщикам..."));
-    try {
-        FDevs = ReadDevelopers(reg->localDb(), FDevFilter);
-    } catch (const std::exception &e) {
-        // the field stays a plain text field; the user learns why it offers nothing
-        FDevs.clear();
-        tv::ReportError(QStringLiteral("Не удалось прочитать справочник застройщиков: ") + ExceptionText(e));
-    }
+    FDevs = ReadList<TDevRecordData>([this](SQLite::Database &db) { return ReadDevelopers(db, FDevFilter); },
+                                     "застройщиков");
     QStringList entries;
     for (const TDevRecordData &d : FDevs)
         entries << d.Entry();
     edDevTitle->ClearACList();
     edDevTitle->setACItems(entries);
-    HideWaitInfo();
 }
 
 void TframeCalc_DailyFine::LoadHbObjects()
 {
-    tv::TReferenceData *reg = Register();
-    if (!reg)
+    if (!Register())
         return;
     const QScopedValueRollback<bool> guard(FUpdating, true);
-    ShowWaitInfo(QStringLiteral("Загружаем данные по объектам строительства..."));
-    try {
-        FObjs = ReadObjects(reg->localDb(), FObjFilter);
-    } catch (const std::exception &e) {
-        FObjs.clear();
-        tv::ReportError(QStringLiteral("Не удалось прочитать справочник объектов строительства: ") + ExceptionText(e));
-    }
+    FObjs = ReadList<TObjRecordData>([this](SQLite::Database &db) { return ReadObjects(db, FObjFilter); },
+                                     "объектов строительства");
     const QString text = edObjAddress->currentText();
     edObjAddress->clear();
     edObjAddress->ClearACList();
@@ -793,16 +747,13 @@ void TframeCalc_DailyFine::LoadHbObjects()
         edObjAddress->addItems(entries);
     edObjAddress->setCurrentIndex(-1);
     edObjAddress->setEditText(FObjFilter ? QString() : text);
-    HideWaitInfo();
 }
 
 std::optional<TDevRecordData> TframeCalc_DailyFine::CurrentDeveloper() const
 {
     const QString text = edDevTitle->text();
-    if (text.isEmpty())
-        return std::nullopt;
     for (const TDevRecordData &d : FDevs)
-        if (d.Entry() == text)
+        if (!text.isEmpty() && d.Entry() == text)
             return d;
     return std::nullopt;
 }
@@ -810,28 +761,22 @@ std::optional<TDevRecordData> TframeCalc_DailyFine::CurrentDeveloper() const
 std::optional<TObjRecordData> TframeCalc_DailyFine::CurrentObject() const
 {
     const QString text = edObjAddress->currentText();
-    if (text.isEmpty())
-        return std::nullopt;
     for (const TObjRecordData &o : FObjs)
-        if (o.Entry() == text)
+        if (!text.isEmpty() && o.Entry() == text)
             return o;
     return std::nullopt;
 }
 
-// ---- Excluded periods --------------------------------------------------------------
+// ---- Excluded periods and rate caps ------------------------------------------------
 
 QList<TExcludedPeriod> TframeCalc_DailyFine::Periods() const
 {
     QList<TExcludedPeriod> out;
     for (int r = 0; r < grdPeriods->rowCount(); ++r) {
-        TExcludedPeriod p;
-        const QTableWidgetItem *used = grdPeriods->item(r, 0);
-        p.used = used && used->checkState() == Qt::Checked;
-        if (const QTableWidgetItem *s = grdPeriods->item(r, 1))
-            p.start = s->data(Qt::EditRole).toDate();
-        if (const QTableWidgetItem *f = grdPeriods->item(r, 2))
-            p.finish = f->data(Qt::EditRole).toDate();
-        out << p;
+        auto cell = [&](int c) { return grdPeriods->item(r, c); };
+        out.append({cell(0) && cell(0)->checkState() == Qt::Checked,
+                    cell(1) ? cell(1)->data(Qt::EditRole).toDate() : QDate(),
+                    cell(2) ? cell(2)->data(Qt::EditRole).toDate() : QDate()});
     }
     return out;
 }
@@ -865,60 +810,46 @@ QString TframeCalc_DailyFine::JSONPeriods() const
 
 void TframeCalc_DailyFine::SetJSONPeriods(const QString &json)
 {
-    SetPeriods(DefaultPeriods());
-    if (json.trimmed().isEmpty())
-        return;
-    if (const std::optional<QList<TExcludedPeriod>> periods = DecodeExcludedPeriods(json))
-        SetPeriods(*periods);
+    SetPeriods(DecodeExcludedPeriods(json).value_or(DefaultPeriods()));
 }
 
 void TframeCalc_DailyFine::AddPeriod()
 {
-    QList<TExcludedPeriod> p = Periods();
-    p.append({true, QDate::currentDate(), QDate::currentDate().addDays(1)});
-    SetPeriods(p);
+    SetPeriods(Periods() << TExcludedPeriod{true, QDate::currentDate(), QDate::currentDate().addDays(1)});
     grdPeriods->setCurrentCell(grdPeriods->rowCount() - 1, 1);
-    PeriodsEdited();
+    Edited();
 }
 
-void TframeCalc_DailyFine::DeletePeriod()
+void TframeCalc_DailyFine::DeleteRow(QTableWidget *grid, const QString &question)
 {
-    const int r = grdPeriods->currentRow();
-    if (r < 0 || r >= grdPeriods->rowCount())
+    const int r = grid->currentRow();
+    if (r < 0 || r >= grid->rowCount())
         return;
-    const TExcludedPeriod p = Periods().at(r);
-    const QString text = QStringLiteral("Удалить период (%1 - %2)?").arg(tv::DateText(p.start), tv::DateText(p.finish));
+    // both lists keep the first and the last day in their first two date cells
+    const int first = grid == grdPeriods ? 1 : 0;
+    const QString text = question.arg(tv::DateText(grid->item(r, first)->data(Qt::EditRole).toDate()),
+                                      tv::DateText(grid->item(r, first + 1)->data(Qt::EditRole).toDate()));
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
                        QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     {
         const QScopedValueRollback<bool> guard(FUpdating, true);
-        grdPeriods->removeRow(r);
+        grid->removeRow(r);
     }
     UpdateDelEnabled();
-    PeriodsEdited();
-}
-
-void TframeCalc_DailyFine::ClearPeriods()
-{
-    SetPeriods(DefaultPeriods());
-    PeriodsEdited();
+    Edited();
 }
 
 QList<TRateCap> TframeCalc_DailyFine::RateCaps() const
 {
     QList<TRateCap> out;
     for (int r = 0; r < grdRateCaps->rowCount(); ++r) {
-        TRateCap c;
         auto cell = [&](int col) {
             const QTableWidgetItem *item = grdRateCaps->item(r, col);
             return item ? item->data(Qt::EditRole) : QVariant();
         };
-        c.start = cell(0).toDate();
-        c.finish = cell(1).toDate();
-        c.rate = Money::parse(cell(2).toString().toStdString()).value_or(Money());
-        c.decree = cell(3).toString();
-        out << c;
+        out.append({cell(0).toDate(), cell(1).toDate(),
+                    Money::parse(cell(2).toString().toStdString()).value_or(Money()), cell(3).toString()});
     }
     return out;
 }
@@ -945,30 +876,9 @@ void TframeCalc_DailyFine::SetRateCaps(const QList<TRateCap> &caps)
 
 void TframeCalc_DailyFine::AddRateCap()
 {
-    QList<TRateCap> caps = RateCaps();
-    caps.append({QDate::currentDate(), QDate::currentDate().addDays(1), Money(), QString()});
-    SetRateCaps(caps);
+    SetRateCaps(RateCaps() << TRateCap{QDate::currentDate(), QDate::currentDate().addDays(1), Money(), QString()});
     grdRateCaps->setCurrentCell(grdRateCaps->rowCount() - 1, 0);
-    PeriodsEdited();
-}
-
-void TframeCalc_DailyFine::DeleteRateCap()
-{
-    const int r = grdRateCaps->currentRow();
-    if (r < 0 || r >= grdRateCaps->rowCount())
-        return;
-    const TRateCap c = RateCaps().at(r);
-    const QString text =
-        QStringLiteral("Удалить ограничение ставки (%1 - %2)?").arg(tv::DateText(c.start), tv::DateText(c.finish));
-    if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение удаления"), text,
-                       QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
-        return;
-    {
-        const QScopedValueRollback<bool> guard(FUpdating, true);
-        grdRateCaps->removeRow(r);
-    }
-    UpdateDelEnabled();
-    PeriodsEdited();
+    Edited();
 }
 
 void TframeCalc_DailyFine::UpdateDelEnabled()
@@ -980,7 +890,6 @@ void TframeCalc_DailyFine::UpdateDelEnabled()
 // ---- Key rate ----------------------------------------------------------------------
 
 namespace {
-
 // Asked on the look-up's own thread: the state follows the answer.
 TInternetCheck ProbeOf(const QString &probe)
 {
@@ -990,158 +899,72 @@ TInternetCheck ProbeOf(const QString &probe)
         return online;
     };
 }
-
-TKeyRateResult FetchKeyRateOffThread(const TLookupSetup &setup, const QDate &actual)
-{
-    THttpClient client;
-    client.SetConnectTimeout(setup.connectTimeout);
-    client.SetTotalTimeout(setup.totalTimeout);
-    return FetchKeyRate(client, setup.base, actual, ProbeOf(setup.probe));
-}
-
-// The courts of the three addresses in order; stops at the first that could not be asked.
-QList<TCourtResult> LookupCourtsOffThread(const TLookupSetup &setup, const std::array<QString, 3> &addresses)
-{
-    THttpClient client;
-    client.SetConnectTimeout(setup.connectTimeout);
-    client.SetTotalTimeout(setup.totalTimeout);
-    const TInternetCheck online = ProbeOf(setup.probe);
-    QList<TCourtResult> results;
-    for (const QString &address : addresses) {
-        TCourtResult r;
-        if (address.isEmpty())
-            r.state = TLookupState::NotFound;
-        else
-            r = LookupCourt(client, setup.base, address, online);
-        results << r;
-        if (r.state != TLookupState::Done && r.state != TLookupState::NotFound)
-            break;
-    }
-    return results;
-}
-
 } // namespace
-
-void TframeCalc_DailyFine::KeyRateRefresh()
-{
-    if (FKeyRateCancel)
-        FKeyRateCancel->store(true);
-    const int generation = ++FKeyRateGeneration;
-    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
-    const QDate actual = dtPeriodFinish->date();
-    lblKeyRateGetInfo->setText(QStringLiteral("Получение ключевой ставки ЦБ РФ…"));
-    FKeyRateCancel = tv::RunInBackground<TKeyRateResult>(
-        this, [setup, actual] { return FetchKeyRateOffThread(setup, actual); },
-        [this, generation](TKeyRateResult r) {
-            // a rate typed, a date changed or a file opened since: the answer is too late
-            if (generation == FKeyRateGeneration)
-                ShowKeyRate(r);
-        },
-        [this, generation](const QString &error) {
-            if (generation == FKeyRateGeneration)
-                lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + error + QLatin1Char(')'));
-        });
-}
-
-void TframeCalc_DailyFine::KeyRateLookup()
-{
-    if (FKeyRateCancel)
-        FKeyRateCancel->store(true);
-    const int generation = ++FKeyRateGeneration;
-    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
-    const QDate actual = dtPeriodFinish->date();
-    std::optional<TKeyRateResult> r;
-    try {
-        r = tv::RunWithWait<TKeyRateResult>(this, QStringLiteral("Получение ключевой ставки ЦБ РФ…"),
-                                            [setup, actual] { return FetchKeyRateOffThread(setup, actual); });
-    } catch (const std::exception &e) {
-        ShowError(ExceptionText(e));
-        return;
-    }
-    if (r && generation == FKeyRateGeneration)
-        ShowKeyRate(*r);
-}
-
-void TframeCalc_DailyFine::KeyRateTyped()
-{
-    // the user's figure wins over an answer still on its way
-    ++FKeyRateGeneration;
-    if (FKeyRateCancel)
-        FKeyRateCancel->store(true);
-    FKeyRateWaitsForInternet = false;
-    lblKeyRateGetInfo->setText(QStringLiteral("Указана вручную"));
-}
 
 TLookupSetup TframeCalc_DailyFine::LookupSetup(const QString &base)
 {
-    TLookupSetup setup;
-    setup.base = base;
-    setup.probe = tv::InternetProbeAddress();
-    setup.connectTimeout = Client().ConnectTimeout();
-    setup.totalTimeout = Client().TotalTimeout();
-    return setup;
+    return {base, tv::InternetProbeAddress(), Client().ConnectTimeout(), Client().TotalTimeout()};
 }
 
-void TframeCalc_DailyFine::ShowKeyRate(const TKeyRateResult &r)
+void TframeCalc_DailyFine::AskKeyRate(TLookupBook::TAsker asker)
 {
-    FKeyRateWaitsForInternet = false;
-    switch (r.state) {
-    case TLookupState::NoInternet:
-    case TLookupState::NotConfigured:
-        // the rate is asked again as soon as the internet is back
-        FKeyRateWaitsForInternet = r.state == TLookupState::NoInternet;
-        lblKeyRateGetInfo->setText(kNoInternetRate);
+    const TLookupSetup setup = LookupSetup(tv::ServiceSetting(tv::kKeyRateUrl, QString::fromLatin1(DefaultKeyRateUrl)));
+    const QDate actual = dtPeriodFinish->date();
+    const quint64 generation = FLookups.StartKeyRate(asker);
+    lblKeyRateGetInfo->setText(FLookups.KeyRateLabel());
+    FLookups.SetKeyRateCancel(
+        generation,
+        tv::RunInBackground<TKeyRateResult>(
+            this, [setup, actual] { return FetchKeyRate(setup, actual, ProbeOf(setup.probe)); },
+            [this, generation](TKeyRateResult r) { ShowKeyRateStep(FLookups.KeyRateAnswered(generation, r)); },
+            [this, generation](const QString &error) { ShowKeyRateStep(FLookups.KeyRateFailed(generation, error)); }));
+    // the user asked: the frame waits with «Отмена», and the field keeps its rate after it
+    if (asker == TLookupBook::TAsker::User)
+        BeginRunWait(FLookups.KeyRateLabel(), [this] {
+            FLookups.CancelKeyRate();
+            lblKeyRateGetInfo->setText(FLookups.KeyRateLabel());
+        });
+}
+
+void TframeCalc_DailyFine::ShowKeyRateStep(const TLookupBook::TKeyRateStep &step)
+{
+    if (step.late)
         return;
-    case TLookupState::Done: {
-        const QScopedValueRollback<bool> guard(FUpdating, true);
-        edKeyRate->setText(tv::MoneyEditText(r.rate));
+    if (step.user)
+        EndRunWait(); // the wait of the user's request
+    lblKeyRateGetInfo->setText(step.label);
+    // a rate that changes nothing marks nothing
+    if (step.rate && Money::parse(edKeyRate->text().trimmed().toStdString()) != step.rate) {
+        const bool wasModified = IsModified();
+        {
+            const QScopedValueRollback<bool> guard(FUpdating, true);
+            edKeyRate->setText(tv::MoneyEditText(*step.rate));
+        }
+        // a Run waiting for its courts keeps its look-up; its document goes out of date
+        if (RunWaiting())
+            FLookups.SetAddressesChanged(true);
+        else
+            FLookups.InputsEdited();
+        InputsChanged();
+        // the rate of a new calculation is no change of the user's
+        if (step.quiet && !wasModified)
+            SetCalcActionEnabled(cptSave, false);
     }
-        lblKeyRateGetInfo->setText(QStringLiteral("(получена с сайта ЦБ РФ ") +
-                                   QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                                   QLatin1Char(')'));
-        break;
-    case TLookupState::NotFound:
-        // the value stays as it was, for the user to check or replace
-        lblKeyRateGetInfo->setText(kRateFailed);
-        break;
-    case TLookupState::Failed:
-        lblKeyRateGetInfo->setText(kRateFailed + QStringLiteral(" (") + r.error + QLatin1Char(')'));
-        break;
-    }
-    if (std::exchange(FQuietKeyRate, false))
-        return;
-    FAdressesChanged = true;
-    InputsChanged();
+    if (!step.message.isEmpty())
+        tv::MessageBox(QMessageBox::Warning, kCaption, step.message, QMessageBox::Ok, this);
 }
 
 void TframeCalc_DailyFine::InternetChanged(bool online)
 {
-    if (online && FKeyRateWaitsForInternet)
-        KeyRateRefresh();
-    if (!online && FCourtsCancel == nullptr && FAdressesChanged)
+    if (online && FLookups.KeyRateWaitsForInternet() && !RunWaiting())
+        AskKeyRate(TLookupBook::TAsker::Background);
+    if (!online && !FLookups.CourtsWaiting() && FLookups.AddressesChanged())
         lblNoInternetForAutoCourt->setText(kNoInternetCourts);
     else if (online && lblNoInternetForAutoCourt->text() == kNoInternetCourts)
         lblNoInternetForAutoCourt->clear();
 }
 
 // ---- Courts ------------------------------------------------------------------------
-
-QRadioButton *TframeCalc_DailyFine::CourtRadio(int index) const
-{
-    return index == 0 ? rdCourtByPayer : index == 1 ? rdCourtByDev : rdCourtByObj;
-}
-
-QPlainTextEdit *TframeCalc_DailyFine::CourtMemo(int index) const
-{
-    return index == 0 ? memCourtByPayerData : index == 1 ? memCourtByDevData : memCourtByObjData;
-}
-
-void TframeCalc_DailyFine::SelectCourt(int index)
-{
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    CourtRadio(index)->setChecked(true);
-    FSelectedCourtIndex = index;
-}
 
 std::optional<Money> TframeCalc_DailyFine::FineForCourts()
 {
@@ -1154,79 +977,39 @@ std::optional<Money> TframeCalc_DailyFine::FineForCourts()
     }
 }
 
-std::array<QString, 3> TframeCalc_DailyFine::CourtAddresses() const
+bool TframeCalc_DailyFine::AskCourts(
+    std::function<void(const QList<TCourtResult> &, const std::array<QString, 3> &)> done,
+    std::function<void(const QString &)> failed)
 {
-    const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    return {edPayerAddress->text().trimmed(), dev ? dev->address : QString(), obj ? obj->address : QString()};
-}
-
-void TframeCalc_DailyFine::CancelCourts()
-{
-    ++FCourtsGeneration;
-    if (FCourtsCancel)
-        FCourtsCancel->store(true);
-    FCourtsCancel.reset();
-}
-
-bool TframeCalc_DailyFine::UpdateCourts(Money fine)
-{
-    CancelCourts();
-    lblNoInternetForAutoCourt->clear();
     const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
     if (base.isEmpty()) {
         lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
-        return true;
-    }
-    if (!FAdressesChanged)
-        return true;
-    const TLookupSetup setup = LookupSetup(base);
-    const std::array<QString, 3> addresses = CourtAddresses();
-    std::optional<QList<TCourtResult>> results;
-    try {
-        results =
-            tv::RunWithWait<QList<TCourtResult>>(this, QStringLiteral("Поиск судов по адресам…"), [setup, addresses] {
-                return LookupCourtsOffThread(setup, addresses);
-            });
-    } catch (const std::exception &e) {
-        ShowError(ExceptionText(e));
         return false;
     }
-    if (!results)
-        return false; // «Отмена»: everything stays as it was
-    ShowCourts(*results, addresses, fine);
+    const TLookupSetup setup = LookupSetup(base);
+    const std::optional<TDevRecordData> dev = CurrentDeveloper();
+    const std::optional<TObjRecordData> obj = CurrentObject();
+    const std::array<QString, 3> addresses = {edPayerAddress->text().trimmed(), dev ? dev->address : QString(),
+                                              obj ? obj->address : QString()};
+    const quint64 generation = FLookups.StartCourts();
+    FLookups.SetCourtsCancel(
+        generation, tv::RunInBackground<QList<TCourtResult>>(
+                        this, [setup, addresses] { return LookupCourts(setup, addresses, ProbeOf(setup.probe)); },
+                        [this, generation, addresses, done](QList<TCourtResult> results) {
+                            if (FLookups.CourtsAnswered(generation, results))
+                                done(results, addresses);
+                        },
+                        [this, generation, failed](const QString &why) {
+                            if (FLookups.CourtsFailed(generation))
+                                failed(why);
+                        }));
     return true;
 }
 
-void TframeCalc_DailyFine::RefreshCourtsInBackground(Money fine)
+void TframeCalc_DailyFine::ShowCourtsFailure(const QString &why)
 {
-    CancelCourts();
-    lblNoInternetForAutoCourt->clear();
-    const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
-    if (base.isEmpty()) {
-        lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
-        return;
-    }
-    const TLookupSetup setup = LookupSetup(base);
-    const std::array<QString, 3> addresses = CourtAddresses();
-    const int generation = FCourtsGeneration;
-    lblNoInternetForAutoCourt->setText(QStringLiteral("Обновляем данные по судам…"));
-    FCourtsCancel = tv::RunInBackground<QList<TCourtResult>>(
-        this, [setup, addresses] { return LookupCourtsOffThread(setup, addresses); },
-        [this, generation, addresses, fine](QList<TCourtResult> results) {
-            // an input changed since: the answer belongs to other addresses or another penalty
-            if (generation != FCourtsGeneration)
-                return;
-            FCourtsCancel.reset();
-            ShowCourts(results, addresses, fine);
-        },
-        [this, generation](const QString &error) {
-            if (generation != FCourtsGeneration)
-                return;
-            FCourtsCancel.reset();
-            lblNoInternetForAutoCourt->setText(
-                QStringLiteral("Сервис автоопределения суда не ответил (%1). Укажите суд вручную").arg(error));
-        });
+    lblNoInternetForAutoCourt->setText(
+        QStringLiteral("Сервис автоопределения суда не ответил (%1). Укажите суд вручную").arg(why));
 }
 
 void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses,
@@ -1235,7 +1018,6 @@ void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const 
     const TDailyFineInputs before = Inputs();
     lblNoInternetForAutoCourt->clear();
     QStringList notFound;
-    bool complete = results.size() == 3;
     for (int i = 0; i < int(results.size()); ++i) {
         const TCourtResult &r = results[i];
         switch (r.state) {
@@ -1258,33 +1040,18 @@ void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const 
                 notFound << QString::fromUtf8(kCourtWhere[i]);
             break;
         case TLookupState::NoInternet:
-        case TLookupState::NotConfigured:
-            lblNoInternetForAutoCourt->setText(kNoInternetCourts);
-            complete = false;
-            break;
-        case TLookupState::Failed:
-            lblNoInternetForAutoCourt->setText(
-                QStringLiteral("Сервис автоопределения суда не ответил (%1). Укажите суд вручную").arg(r.error));
-            complete = false;
-            break;
+        case TLookupState::NotConfigured: lblNoInternetForAutoCourt->setText(kNoInternetCourts); break;
+        case TLookupState::Failed: ShowCourtsFailure(r.error); break;
         }
     }
-    if (complete) {
-        FAdressesChanged = false;
-        if (!notFound.isEmpty())
-            lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не найден по адресу: ") +
-                                               notFound.join(QStringLiteral(", ")));
-    }
+    // every address asked: say where none was found
+    if (!FLookups.AddressesChanged() && !notFound.isEmpty())
+        lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не найден по адресу: ") +
+                                           notFound.join(QStringLiteral(", ")));
     // the court texts are inputs of the document
     const TDailyFineInputs after = Inputs();
     if (after.SelectedCourt != before.SelectedCourt || after.CourtTexts != before.CourtTexts)
         InputsChanged();
-}
-
-void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
-{
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    CourtMemo(index)->setPlainText(text);
 }
 
 // ---- Reset, save and load ----------------------------------------------------------
@@ -1292,35 +1059,24 @@ void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
 void TframeCalc_DailyFine::ResetParams()
 {
     // a look-up still on its way must not overwrite what the file holds
-    ++FKeyRateGeneration;
-    if (FKeyRateCancel)
-        FKeyRateCancel->store(true);
-    FKeyRateWaitsForInternet = false;
-    FQuietKeyRate = false;
+    FLookups.Reset();
     lblKeyRateGetInfo->clear();
-    CancelCourts();
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    dgSum->setText(QStringLiteral("0"));
-    cbPeriodOpt->setCurrentIndex(0);
-    dtPeriodStart->setDate(QDate::currentDate());
-    dtPeriodFinish->setDate(QDate::currentDate());
-    cbLawStatus->setCurrentIndex(1);
-    LawStatusChanged();
-    chbExclMode->setChecked(true);
-    dtPeriodStartExcl->setDate(QDate(2020, 4, 3));
-    dtPeriodFinishExcl->setDate(QDate(2021, 1, 1));
-    dtPeriodStartExcl2->setDate(QDate(2022, 3, 29));
-    dtPeriodFinishExcl2->setDate(QDate(2022, 12, 31));
-    for (QLineEdit *e : {edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress})
-        e->clear();
-    edDevTitle->clear();
-    edObjAddress->setEditText(QString());
+    TDailyFineInputs in;
+    in.ContractDate = in.ActualDate = QDate::currentDate();
+    in.ExclMode = true;
+    in.ExclStart = QDate(2020, 4, 3);
+    in.ExclFinish = QDate(2021, 1, 1);
+    in.ExclStart2 = QDate(2022, 3, 29);
+    in.ExclFinish2 = QDate(2022, 12, 31);
+    // the lists and the limit stay until the file gives its own
+    in.KeyRate = edKeyRate->text();
+    in.FivePercentLimit = chbFivePercentLimit->isChecked();
+    in.Periods = Periods();
+    in.RateCaps = RateCaps();
+    ShowInputs(in);
     if (FDevFilter || FObjFilter)
         ClearFiltersAndReload();
-    SelectCourt(0);
     FCourtChosenByUser = false;
-    for (int i = 0; i < 3; ++i)
-        SetCourtMemo(i, QString());
     DocumentView()->clearDocument();
 }
 
@@ -1331,28 +1087,44 @@ void TframeCalc_DailyFine::WriteParams(tv::TCalcParams &p) const
 
 void TframeCalc_DailyFine::ReadParams(const tv::TCalcFileContent &f)
 {
-    ShowInputs(ReadInputs(f));
+    QStringList warnings;
+    ShowInputs(ReadInputs(f, &warnings));
     // the court stored in the file is the user's choice
     FCourtChosenByUser = true;
     // the courts are looked up again for the loaded addresses
-    FAdressesChanged = true;
+    FLookups.SetAddressesChanged(true);
+    // the defaults change the figure: said at once
+    if (!warnings.isEmpty())
+        tv::MessageBox(QMessageBox::Warning, kCaption, warnings.join(QLatin1Char('\n')), QMessageBox::Ok, this);
 }
 
 // ---- The inputs --------------------------------------------------------------------
 
+namespace {
+// The text of a date field that holds no date, for the message that says so.
+QString NotADate(const TNullDateEdit *e)
+{
+    return e->date().isValid() ? QString() : e->text().trimmed();
+}
+
+void ShowDate(TNullDateEdit *e, const QDate &date, const QString &typed)
+{
+    e->setDate(date);
+    if (!date.isValid() && !typed.isEmpty())
+        e->setText(typed);
+}
+} // namespace
+
 TDailyFineInputs TframeCalc_DailyFine::Inputs() const
 {
-    TDailyFineInputs in;
+    TDailyFineInputs in = FKept;
     in.Price = dgSum->text();
     in.KeyRate = edKeyRate->text();
     in.PeriodOpt = cbPeriodOpt->currentIndex();
     in.ContractDate = dtPeriodStart->date();
     in.ActualDate = dtPeriodFinish->date();
-    in.ExclMode = chbExclMode->isChecked();
-    in.ExclStart = dtPeriodStartExcl->date();
-    in.ExclFinish = dtPeriodFinishExcl->date();
-    in.ExclStart2 = dtPeriodStartExcl2->date();
-    in.ExclFinish2 = dtPeriodFinishExcl2->date();
+    in.ContractDateTyped = NotADate(dtPeriodStart);
+    in.ActualDateTyped = NotADate(dtPeriodFinish);
     in.LawStatus = cbLawStatus->currentIndex() == kLegalEntity ? kLegalEntity : kNaturalPerson;
     in.OrgTitle = edOrgTitle->text();
     in.LastName = edPayerLastName->text();
@@ -1362,8 +1134,8 @@ TDailyFineInputs TframeCalc_DailyFine::Inputs() const
     in.DevTitle = edDevTitle->text();
     in.ObjAddress = edObjAddress->currentText();
     in.SelectedCourt = FSelectedCourtIndex;
-    for (int i = 0; i < 3; ++i)
-        in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
+    for (size_t i = 0; i < 3; ++i)
+        in.CourtTexts[i] = FCourtMemos[i]->toPlainText();
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
     in.Periods = Periods();
     in.RateCaps = RateCaps();
@@ -1373,16 +1145,17 @@ TDailyFineInputs TframeCalc_DailyFine::Inputs() const
 void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
 {
     const QScopedValueRollback<bool> guard(FUpdating, true);
+    // what no widget shows is kept for the file
+    FKept.ExclMode = in.ExclMode;
+    FKept.ExclStart = in.ExclStart;
+    FKept.ExclFinish = in.ExclFinish;
+    FKept.ExclStart2 = in.ExclStart2;
+    FKept.ExclFinish2 = in.ExclFinish2;
     dgSum->setText(in.Price);
     edKeyRate->setText(in.KeyRate);
     cbPeriodOpt->setCurrentIndex(in.PeriodOpt >= 0 && in.PeriodOpt < cbPeriodOpt->count() ? in.PeriodOpt : 0);
-    dtPeriodStart->setDate(in.ContractDate);
-    dtPeriodFinish->setDate(in.ActualDate);
-    chbExclMode->setChecked(in.ExclMode);
-    dtPeriodStartExcl->setDate(in.ExclStart);
-    dtPeriodFinishExcl->setDate(in.ExclFinish);
-    dtPeriodStartExcl2->setDate(in.ExclStart2);
-    dtPeriodFinishExcl2->setDate(in.ExclFinish2);
+    ShowDate(dtPeriodStart, in.ContractDate, in.ContractDateTyped);
+    ShowDate(dtPeriodFinish, in.ActualDate, in.ActualDateTyped);
     cbLawStatus->setCurrentIndex(in.LawStatus == kLegalEntity ? kLegalEntity : kNaturalPerson);
     LawStatusChanged();
     edOrgTitle->setText(in.OrgTitle);
@@ -1405,26 +1178,20 @@ void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
 
 // ---- Run ---------------------------------------------------------------------------
 
-QString TframeCalc_DailyFine::PayerShortTP(const TDailyFineInputs &in)
-{
-    const QString shortName = PayerShort(in);
-    if (!PayerDeclined(in))
-        return shortName;
-    const QString middle = in.MiddleName.trimmed();
-    int sex = middle.isEmpty() ? -1 : tv::DeklinGetSex(middle);
-    // no patronymic, or one that tells nothing: the first name decides
-    if (sex != 0 && sex != 1)
-        sex = tv::SexByFirstName(in.FirstName);
-    const std::uint8_t sexByte = sex == 0 ? 0 : 255;
-    return tv::DeklinGetFIOFS(shortName, sexByte, 5);
-}
-
 TDocumentContext TframeCalc_DailyFine::DocumentContext(const TDailyFineInputs &in) const
 {
     TDocumentContext c;
     c.developer = CurrentDeveloper();
     c.object = CurrentObject();
-    c.payerShortTP = PayerShortTP(in);
+    c.payerShortTP = PayerShort(in);
+    if (PayerDeclined(in)) {
+        const QString middle = in.MiddleName.trimmed();
+        int sex = middle.isEmpty() ? -1 : tv::DeklinGetSex(middle);
+        // no patronymic, or one that tells nothing: the first name decides
+        if (sex != 0 && sex != 1)
+            sex = tv::SexByFirstName(in.FirstName);
+        c.payerShortTP = tv::DeklinGetFIOFS(c.payerShortTP, sex == 0 ? 0 : 255, 5);
+    }
     return c;
 }
 
@@ -1442,33 +1209,21 @@ void TframeCalc_DailyFine::ShowError(const QString &text)
 
 void TframeCalc_DailyFine::RunCalc()
 {
+    if (RunWaiting())
+        return;
     if (!QFileInfo(tv::TemplatePath(kTemplate)).isFile()) {
         BuildDocument(kTemplate, {}); // says that the template is missing
         return;
     }
     // read once, refused before anything changes
-    TDailyFineInputs in = Inputs();
+    const TDailyFineInputs in = Inputs();
     TDailyFineInput calc;
     TDailyFineResult result;
+    TDocumentContext context;
     try {
         calc = ValidatedInput(in);
         result = CalculateFine(calc);
-    } catch (const std::exception &e) {
-        ShowError(ExceptionText(e));
-        return;
-    }
-    // the court depends on the penalty: the court itself or its higher court
-    if (!UpdateCourts(result.Fine))
-        return;
-    in.SelectedCourt = FSelectedCourtIndex;
-    for (int i = 0; i < 3; ++i)
-        in.CourtTexts[size_t(i)] = CourtMemo(i)->toPlainText();
-    TVariables vars;
-    QList<TDocumentTable> tables;
-    try {
-        const TDocumentContext context = DocumentContext(in);
-        vars = DocumentVariables(in, calc, result, context);
-        tables = DocumentTables(in, calc, result, context);
+        context = DocumentContext(in);
     } catch (const tv::EDeklinError &e) {
         ShowError(e.Message());
         return;
@@ -1476,16 +1231,53 @@ void TframeCalc_DailyFine::RunCalc()
         ShowError(ExceptionText(e));
         return;
     }
-    const bool built = BuildDocument(kTemplate, [&](tv::richtext::TRtfReport &report) {
-        for (const auto &[name, value] : vars)
-            report.setVariable(name, value);
-        for (const TDocumentTable &t : tables) {
-            tv::richtext::TReportDataset dataset{t.name, t.fields, {}};
-            for (const QStringList &row : t.rows)
-                dataset.addRow(row);
-            report.addDataset(dataset);
-        }
-    });
+    const quint64 generation = InputsGeneration();
+    lblNoInternetForAutoCourt->clear();
+    // the court depends on the penalty: the court itself or its higher court
+    const bool asked = FLookups.AddressesChanged() &&
+                       AskCourts(
+                           [this, in, calc, result, context, generation](const QList<TCourtResult> &results,
+                                                                         const std::array<QString, 3> &addresses) {
+                               EndRunWait();
+                               const bool current = InputsGeneration() == generation;
+                               ShowCourts(results, addresses, result.Fine);
+                               // the penalty changed meanwhile: its court is looked up again next time
+                               if (!current)
+                                   FLookups.SetAddressesChanged(true);
+                               FinishRun(in, calc, result, context, current ? InputsGeneration() : generation);
+                           },
+                           [this](const QString &why) {
+                               EndRunWait();
+                               ShowCourtsFailure(why);
+                           });
+    if (asked)
+        BeginRunWait(QStringLiteral("Поиск судов по адресам…"), [this] { FLookups.CancelCourts(); });
+    else
+        FinishRun(in, calc, result, context, generation);
+}
+
+void TframeCalc_DailyFine::FinishRun(TDailyFineInputs in, const TDailyFineInput &calc, const TDailyFineResult &result,
+                                     const TDocumentContext &context, quint64 generation)
+{
+    // the courts as the look-up left them
+    in.SelectedCourt = FSelectedCourtIndex;
+    for (size_t i = 0; i < 3; ++i)
+        in.CourtTexts[i] = FCourtMemos[i]->toPlainText();
+    const TVariables vars = DocumentVariables(in, calc, result, context);
+    const QList<TDocumentTable> tables = DocumentTables(in, calc, result, context);
+    const bool built = BuildDocument(
+        kTemplate,
+        [&](tv::richtext::TRtfReport &report) {
+            for (const auto &[name, value] : vars)
+                report.setVariable(name, value);
+            for (const TDocumentTable &t : tables) {
+                tv::richtext::TReportDataset dataset{t.name, t.fields, {}};
+                for (const QStringList &row : t.rows)
+                    dataset.addRow(row);
+                report.addDataset(dataset);
+            }
+        },
+        generation);
     if (built)
         MarkModified(); // the document is stored with the calculation
 }

@@ -142,9 +142,11 @@ QList<TFinePart> Parts(const TDateTimeRanges &counted, const TDailyFineInput &in
             for (const TRateCap &c : input.RateCaps)
                 if (c.start.toJulianDay() <= from && from <= c.finish.toJulianDay() && c.rate < piece.Rate) {
                     piece.Rate = c.rate;
+                    piece.Capped = true;
                     piece.Decree = c.decree;
                 }
-            if (!parts.isEmpty() && parts.last().Rate == piece.Rate && parts.last().Decree == piece.Decree) {
+            if (!parts.isEmpty() && parts.last().Rate == piece.Rate && parts.last().Capped == piece.Capped &&
+                parts.last().Decree == piece.Decree) {
                 parts.last().Last = piece.Last;
                 parts.last().Days += piece.Days;
             } else {

@@ -29,12 +29,13 @@ struct TDailyFineInput
 // One stretch of the delay at one rate.
 struct TFinePart
 {
-    QDate First;    // first day counted
-    QDate Last;     // last day counted
-    int Days = 0;   // days counted (excluded days left out)
-    tv::Money Rate; // the rate of these days, per cent a year
-    QString Decree; // the decree whose cap gave the rate; empty: the key rate
-    tv::Money Sum;  // the part's penalty in kopecks; the parts add up to the whole
+    QDate First;         // first day counted
+    QDate Last;          // last day counted
+    int Days = 0;        // days counted (excluded days left out)
+    tv::Money Rate;      // the rate of these days, per cent a year
+    bool Capped = false; // a cap gave the rate, not the key rate
+    QString Decree;      // the decree of that cap, as the list names it (may be empty)
+    tv::Money Sum;       // the part's penalty in kopecks; the parts add up to the whole
     bool operator==(const TFinePart &) const = default;
 };
 

@@ -209,6 +209,34 @@ TCourtResult LookupCourt(THttpClient &client, const QString &baseUrl, const QStr
     return ParseCourtReply(r.body);
 }
 
+QList<TCourtResult> LookupCourts(const TLookupSetup &setup, const std::array<QString, 3> &addresses,
+                                 const TInternetCheck &online)
+{
+    THttpClient client;
+    client.SetConnectTimeout(setup.connectTimeout);
+    client.SetTotalTimeout(setup.totalTimeout);
+    QList<TCourtResult> results;
+    for (const QString &address : addresses) {
+        TCourtResult r;
+        if (address.isEmpty())
+            r.state = TLookupState::NotFound;
+        else
+            r = LookupCourt(client, setup.base, address, online);
+        results << r;
+        if (r.state != TLookupState::Done && r.state != TLookupState::NotFound)
+            break;
+    }
+    return results;
+}
+
+TKeyRateResult FetchKeyRate(const TLookupSetup &setup, const QDate &actual, const TInternetCheck &online)
+{
+    THttpClient client;
+    client.SetConnectTimeout(setup.connectTimeout);
+    client.SetTotalTimeout(setup.totalTimeout);
+    return FetchKeyRate(client, setup.base, actual, online);
+}
+
 QString GetCourtTitle(const TCourtData &court, Money fine)
 {
     return fine <= CourtThreshold ? court.title : court.parentTitle;

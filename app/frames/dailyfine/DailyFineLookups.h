@@ -11,6 +11,9 @@
 #include <QDate>
 #include <QString>
 
+#include <QList>
+
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -78,6 +81,8 @@ struct TKeyRateResult
 
 TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const QDate &actual,
                             const TInternetCheck &online);
+// The same on a client of its own (a thread of its own).
+TKeyRateResult FetchKeyRate(const TLookupSetup &setup, const QDate &actual, const TInternetCheck &online);
 
 // ---- Courts ----------------------------------------------------------------
 
@@ -103,6 +108,11 @@ TCourtResult ParseCourtReply(const QByteArray &body);
 // POSTs the address to baseUrl + "/api/v1/suggest".
 TCourtResult LookupCourt(THttpClient &client, const QString &baseUrl, const QString &address,
                          const TInternetCheck &online);
+
+// The courts of the three addresses in order on a client of its own (an empty address
+// finds none); stops at the first that could not be asked.
+QList<TCourtResult> LookupCourts(const TLookupSetup &setup, const std::array<QString, 3> &addresses,
+                                 const TInternetCheck &online);
 
 // The court itself up to the threshold, its higher court above it.
 QString GetCourtTitle(const TCourtData &court, Money fine);

@@ -4,7 +4,10 @@
 #include "services/APPCalcFile.h"
 #include "services/Texts.h"
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <tuple>
 
 namespace tv::dailyfine {
 
@@ -190,6 +193,11 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
     const std::optional<Money> rate = Figure(in.KeyRate);
     if (!rate)
         fail(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(in.KeyRate.trimmed()));
+    for (const auto &[date, typed, what] :
+         {std::tuple{in.ContractDate, in.ContractDateTyped, "передачи квартиры по договору"},
+          std::tuple{in.ActualDate, in.ActualDateTyped, "фактической передачи квартиры"}})
+        if (!date.isValid() && !typed.trimmed().isEmpty())
+            fail(QStringLiteral("Дата %1 «%2» не является датой.").arg(QString::fromUtf8(what), typed.trimmed()));
     calc.Price = *price;
     calc.KeyRate = *rate;
     calc.LawStatus = in.LawStatus;
@@ -203,6 +211,10 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
     if (in.ActualDate < in.ContractDate)
         fail(QStringLiteral("Дата фактической передачи квартиры (%1) раньше даты передачи квартиры по договору (%2).")
                  .arg(tv::DateText(in.ActualDate), tv::DateText(in.ContractDate)));
+    if (in.ActualDate == in.ContractDate)
+        fail(QStringLiteral("Квартира передана в день, указанный в договоре (%1): просрочки нет, неустойка не "
+                            "начисляется.")
+                 .arg(tv::DateText(in.ActualDate)));
     return calc;
 }
 
@@ -220,11 +232,22 @@ void WriteInputs(const TDailyFineInputs &in, tv::TCalcParams &params)
         k.write(in, params, QString::fromLatin1(k.name));
 }
 
-TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file)
+TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file, QStringList *warnings)
 {
     TDailyFineInputs in;
     for (const TFileKey &k : Keys())
         k.read(in, file, QString::fromLatin1(k.name));
+    if (!warnings)
+        return in;
+    // the defaults change the figure: the user has to know
+    const QString periods = file.ReadFileParam(QStringLiteral("CALC_JSONPERIODS"));
+    if (!periods.trimmed().isEmpty() && !DecodeExcludedPeriods(periods))
+        *warnings << QStringLiteral("Список исключаемых периодов в файле не читается; взяты периоды по умолчанию. "
+                                    "Проверьте их: от них зависит размер неустойки.");
+    const QString caps = file.ReadFileParam(QStringLiteral("CALC_RATECAPS"));
+    if (!caps.trimmed().isEmpty() && !DecodeRateCaps(caps))
+        *warnings << QStringLiteral("Список ограничений ставки в файле не читается; взяты ограничения по умолчанию. "
+                                    "Проверьте их: от них зависит размер неустойки.");
     return in;
 }
 
@@ -277,22 +300,96 @@ QString JoinCourtText(const QString &name, const QString &address)
     return name + QLatin1Char('\n') + address;
 }
 
+namespace {
+
+// Strips the separators a typed part leaves at its ends.
+QString TrimPart(QString t)
+{
+    static const QRegularExpression ends(QStringLiteral("^[\\s,;:]+|[\\s,;:.]+$"));
+    return t.remove(ends);
+}
+
+// The developer as the document names it: the register's record, else as typed.
+TTypedParty Developer(const TDailyFineInputs &in, const TDocumentContext &context)
+{
+    if (const std::optional<TDevRecordData> &dev = context.developer)
+        return {dev->title.trimmed(), dev->inn.trimmed(), dev->ogrn.trimmed(), dev->address.trimmed()};
+    return ParseTypedParty(in.DevTitle);
+}
+
+} // namespace
+
+TTypedParty ParseTypedParty(const QString &text)
+{
+    static const QRegularExpression innRe(QStringLiteral("(?<![\\p{L}\\d])ИНН[\\s:№]*(\\d{12}|\\d{10})(?!\\d)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ogrnRe(
+        QStringLiteral("(?<![\\p{L}\\d])(ОГРНИП|ОГРН)[\\s:№]*(\\d{15}|\\d{13})(?!\\d)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression addressRe(QStringLiteral("(?<!\\p{L})(юридический\\s+)?адрес\\s*:?"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    TTypedParty p;
+    const QString t = text.simplified();
+    qsizetype nameEnd = t.size();
+    qsizetype numbersEnd = -1;
+    QList<qsizetype> numberStarts;
+    if (const QRegularExpressionMatch m = innRe.match(t); m.hasMatch()) {
+        p.inn = QStringLiteral("ИНН ") + m.captured(1);
+        nameEnd = std::min(nameEnd, m.capturedStart());
+        numbersEnd = std::max(numbersEnd, m.capturedEnd());
+        numberStarts << m.capturedStart();
+    }
+    if (const QRegularExpressionMatch m = ogrnRe.match(t); m.hasMatch()) {
+        p.ogrn = m.captured(1).toUpper() + QLatin1Char(' ') + m.captured(2);
+        nameEnd = std::min(nameEnd, m.capturedStart());
+        numbersEnd = std::max(numbersEnd, m.capturedEnd());
+        numberStarts << m.capturedStart();
+    }
+    if (const QRegularExpressionMatch m = addressRe.match(t); m.hasMatch()) {
+        // the address runs to the numbers that follow it, or to the end
+        qsizetype end = t.size();
+        for (qsizetype start : numberStarts)
+            if (start > m.capturedStart())
+                end = std::min(end, start);
+        p.address = TrimPart(t.mid(m.capturedEnd(), end - m.capturedEnd()));
+        nameEnd = std::min(nameEnd, m.capturedStart());
+    } else if (numbersEnd >= 0) {
+        p.address = TrimPart(t.mid(numbersEnd));
+    }
+    p.name = t.left(nameEnd);
+    p.name = p.name.remove(QRegularExpression(QStringLiteral("[\\s,;:]+$")));
+    return p;
+}
+
+QString DailyRateFraction(tv::Money keyRate, int lawStatus)
+{
+    // kept on one line: the figures of a fraction are read together
+    return tv::MoneyEditText(keyRate) + (lawStatus == kLegalEntity ? QStringLiteral("\u00a0%\u00a0/\u00a0300")
+                                                                   : QStringLiteral("\u00a0%\u00a0/\u00a0150"));
+}
+
+QString DailyRatePercent(tv::Money keyRate, int lawStatus)
+{
+    const int divisor = lawStatus == kLegalEntity ? 300 : 150;
+    const qint64 raw = keyRate.raw();
+    if (raw % divisor == 0)
+        return tv::MoneyEditText(tv::Money::fromRaw(raw / divisor)) + QStringLiteral("\u00a0%");
+    const qint64 rounded = tv::roundDiv(raw, divisor, tv::Rounding::HalfAwayFromZero);
+    return QStringLiteral("≈\u00a0") + tv::MoneyEditText(tv::Money::fromRaw(rounded)) + QStringLiteral("\u00a0%");
+}
+
 TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &calc, const TDailyFineResult &result,
                              const TDocumentContext &context)
 {
     const QString payer = PayerName(in);
-    const QString keyRate = tv::MoneyEditText(calc.KeyRate);
-    // the daily rate is shown also when there is no delay
-    TDailyFineResult rate;
-    rate.DailyRateNum = calc.KeyRate.raw();
-    rate.DailyRateDen = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
     const int index = in.SelectedCourt >= 0 && in.SelectedCourt < 3 ? in.SelectedCourt : 0;
     const TCourtText court = SplitCourtText(in.CourtTexts[size_t(index)]);
-    const std::optional<TDevRecordData> &dev = context.developer;
+    const TTypedParty dev = Developer(in, context);
+    // the daily rate is shown also when there is no delay
+    TDailyFineResult dailyRate;
+    dailyRate.DailyRateNum = calc.KeyRate.raw();
+    dailyRate.DailyRateDen = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
     const std::optional<TObjRecordData> &obj = context.object;
-    QString objDate;
-    if (obj)
-        objDate = obj->start.isValid() ? tv::DateText(obj->start) : QStringLiteral("нет данных");
     return {
         {QStringLiteral("PayerAddress"), in.PayerAddress.trimmed()},
         {QStringLiteral("Payer"), payer},
@@ -300,10 +397,15 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
         {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(in.PayerAddress)})},
         {QStringLiteral("PayerShortTP"), context.payerShortTP},
         {QStringLiteral("ContractSum"), tv::MoneyText(calc.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
+        // as templates written for the earlier program use them: "16 × 1/150 = 0,106666666666667"
         {QStringLiteral("KeyRateRaschet"),
-         keyRate + (calc.LawStatus == kLegalEntity ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150"))},
-        {QStringLiteral("KeyRateBase"), keyRate},
-        {QStringLiteral("KeyRate"), DailyRateText(rate)},
+         tv::MoneyEditText(calc.KeyRate) +
+             (calc.LawStatus == kLegalEntity ? QStringLiteral(" × 1/300") : QStringLiteral(" × 1/150"))},
+        {QStringLiteral("KeyRateBase"), tv::MoneyEditText(calc.KeyRate)},
+        {QStringLiteral("KeyRate"), DailyRateText(dailyRate)},
+        // as a reader checks it: "16 % / 150 (≈ 0,1067 %)"
+        {QStringLiteral("DailyRate"), DailyRateFraction(calc.KeyRate, calc.LawStatus)},
+        {QStringLiteral("DailyRateValue"), DailyRatePercent(calc.KeyRate, calc.LawStatus)},
         {QStringLiteral("FineValue"), tv::MoneyText(result.Fine)},
         {QStringLiteral("DateRangeFrom"), tv::DateText(calc.Start)},
         {QStringLiteral("DateRangeTo"), tv::DateText(calc.Finish)},
@@ -311,16 +413,13 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
         {QStringLiteral("DateRangeSummarySize"), QString::number(result.Days)},
         {QStringLiteral("DeveloperCourt"), court.name},
         {QStringLiteral("DeveloperCourtAddress"), court.address},
-        {QStringLiteral("Developer"), dev ? dev->title.trimmed() : QString()},
-        {QStringLiteral("DeveloperInn"), dev ? dev->inn.trimmed() : QString()},
-        {QStringLiteral("DeveloperOgrn"), dev ? dev->ogrn.trimmed() : QString()},
-        {QStringLiteral("DeveloperAddress"), dev ? dev->address : QString()},
-        {QStringLiteral("DeveloperDetails"),
-         dev ? PartyDetails(
-                   {dev->title, (dev->inn + QLatin1Char(' ') + dev->ogrn).simplified(), AddressPart(dev->address)})
-             : QString()},
-        {QStringLiteral("Object"), obj ? obj->comNm : QString()},
-        {QStringLiteral("ObjectCompleteDate"), objDate},
+        {QStringLiteral("Developer"), dev.name},
+        {QStringLiteral("DeveloperInn"), dev.inn},
+        {QStringLiteral("DeveloperOgrn"), dev.ogrn},
+        {QStringLiteral("DeveloperAddress"), dev.address},
+        {QStringLiteral("DeveloperDetails"), PartyDetails({dev.name, dev.inn, dev.ogrn, AddressPart(dev.address)})},
+        {QStringLiteral("Object"), obj ? obj->comNm : in.ObjAddress.trimmed()},
+        {QStringLiteral("ObjectCompleteDate"), obj && obj->start.isValid() ? tv::DateText(obj->start) : QString()},
         {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},
     };
 }
@@ -328,33 +427,36 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
 QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
                                      const TDailyFineResult &result, const TDocumentContext &context)
 {
-    const QString divisor = calc.LawStatus == kLegalEntity ? QStringLiteral(" * 1/300") : QStringLiteral(" * 1/150");
-    TDocumentTable oneRate{QStringLiteral("OneRate"), {QStringLiteral("Days")}, {}};
+    // price × days × daily rate = sum, the daily rate as a fraction of the yearly one
+    auto computation = [&](int days, tv::Money rate, tv::Money sum) {
+        return QStringLiteral("%1 × %2 × %3 = %4")
+            .arg(tv::MoneyText(result.ContractSum), QString::number(days), DailyRateFraction(rate, calc.LawStatus),
+                 tv::MoneyText(sum));
+    };
+    TDocumentTable oneRate{QStringLiteral("OneRate"), {QStringLiteral("Days"), QStringLiteral("Calc")}, {}};
     TDocumentTable parts{QStringLiteral("Parts"),
                          {QStringLiteral("Period"), QStringLiteral("Days"), QStringLiteral("Rate"),
                           QStringLiteral("Basis"), QStringLiteral("DailyRate"), QStringLiteral("Calc"),
                           QStringLiteral("Sum")},
                          {}};
     if (!result.RateCapped) {
-        oneRate.rows << QStringList{QString::number(result.Days)};
+        oneRate.rows << QStringList{QString::number(result.Days),
+                                    computation(result.Days, calc.KeyRate, result.Uncapped)};
     } else {
-        const qint64 den = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
         for (const TFinePart &part : result.Parts) {
-            TDailyFineResult daily;
-            daily.DailyRateNum = part.Rate.raw();
-            daily.DailyRateDen = den;
             const QString rate = tv::MoneyEditText(part.Rate);
-            const QString dailyRate = DailyRateText(daily);
+            QString basis = part.Capped ? QStringLiteral("ставка не выше %1 % годовых").arg(rate)
+                                        : QStringLiteral("ключевая ставка ЦБ РФ %1 % годовых").arg(rate);
+            if (part.Capped && !part.Decree.trimmed().isEmpty())
+                basis += QStringLiteral(", ") + part.Decree.trimmed();
             parts.rows << QStringList{
                 QStringLiteral("с %1 по %2").arg(tv::DateText(part.First), tv::DateText(part.Last)),
                 QString::number(part.Days),
                 rate,
-                part.Decree.isEmpty() ? QStringLiteral("ключевая ставка ЦБ РФ")
-                                      : QStringLiteral("не выше %1 % годовых, %2").arg(rate, part.Decree),
-                rate + divisor + QStringLiteral(" = ") + dailyRate,
-                QStringLiteral("%1 × %2 × %3 / 100 = %4")
-                    .arg(tv::MoneyText(result.ContractSum), QString::number(part.Days), dailyRate,
-                         tv::MoneyText(part.Sum)),
+                basis,
+                DailyRateFraction(part.Rate, calc.LawStatus) + QStringLiteral(" (") +
+                    DailyRatePercent(part.Rate, calc.LawStatus) + QLatin1Char(')'),
+                computation(part.Days, part.Rate, part.Sum),
                 tv::MoneyText(part.Sum)};
         }
     }
@@ -362,17 +464,18 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
     if (result.CapApplied)
         limit.rows << QStringList{tv::MoneyText(result.Uncapped), tv::MoneyText(result.Limit)};
     TDocumentTable object{QStringLiteral("ObjectLine"), {QStringLiteral("Details")}, {}};
-    const std::optional<TObjRecordData> &obj = context.object;
     QString details;
-    if (obj) {
+    if (const std::optional<TObjRecordData> &obj = context.object) {
+        // what the register does not know is left out
         QStringList head;
         for (const QString &part : {obj->comNm.trimmed(), AddressPart(obj->address)})
             if (!part.isEmpty())
                 head << part;
-        const QString date = QStringLiteral("дата завершения строительства: ") +
-                             (obj->start.isValid() ? tv::DateText(obj->start) : QStringLiteral("нет данных"));
-        details =
-            (head.isEmpty() ? date : head.join(QStringLiteral(", ")) + QStringLiteral("; ") + date) + QLatin1Char('.');
+        QString text = head.join(QStringLiteral(", "));
+        if (obj->start.isValid())
+            text += (text.isEmpty() ? QString() : QStringLiteral("; ")) +
+                    QStringLiteral("дата завершения строительства: ") + tv::DateText(obj->start);
+        details = text.isEmpty() ? QString() : text + QLatin1Char('.');
     } else {
         // typed, not picked from the register: as typed
         details = PartyDetails({in.ObjAddress});

@@ -32,6 +32,8 @@ struct TDailyFineInputs
     int PeriodOpt = 0;                   // "Метод расчета" position
     QDate ContractDate;                  // hand-over date by the contract
     QDate ActualDate;                    // actual hand-over date
+    // The text of a date field that holds no date ("28.13.2022"); not stored.
+    QString ContractDateTyped, ActualDateTyped;
     // Kept in the file only (an old form of the excluded periods).
     bool ExclMode = false;
     QDate ExclStart, ExclFinish, ExclStart2, ExclFinish2;
@@ -52,7 +54,8 @@ struct TDailyFineInputs
 
 // The calculator's input: the figures read, the delay from the day after the contract
 // date. Throws tv::CalcError with a Russian message naming the field when an input is
-// missing or wrong (an actual date before the contract date too).
+// missing or wrong, and when there is no delay (the flat handed over on the contract
+// date or before it).
 TDailyFineInput ValidatedInput(const TDailyFineInputs &in);
 
 // ---- Calculation file ----
@@ -60,8 +63,9 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in);
 // The keys in write order (CALC_GUID is written before them by the frame base).
 QStringList FileKeys();
 void WriteInputs(const TDailyFineInputs &in, tv::TCalcParams &params);
-// Missing keys read as the values a new file would have.
-TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file);
+// Missing keys read as the values a new file would have. A list the file holds but
+// that does not read becomes the defaults, and `warnings` gets a line saying so.
+TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file, QStringList *warnings = nullptr);
 
 // ---- Document ----
 
@@ -83,6 +87,23 @@ TCourtText SplitCourtText(const QString &text);
 // The text a looked-up court is shown with.
 QString JoinCourtText(const QString &name, const QString &address);
 
+// A party typed by hand ("ООО \"СЗ Берег\" ИНН 7701234567 ОГРН 1027700000001, адрес: ..."):
+// the name, then the numbers and the address when the text holds them.
+struct TTypedParty
+{
+    QString name;
+    QString inn;     // "ИНН 7701234567" or empty
+    QString ogrn;    // "ОГРН 1027700000001" (or "ОГРНИП ...") or empty
+    QString address; // what follows the numbers, or "адрес:" when the text has it
+    bool operator==(const TTypedParty &) const = default;
+};
+TTypedParty ParseTypedParty(const QString &text);
+
+// The daily rate as a reader checks it: "16 % / 150", and its value in per cent,
+// marked when rounded ("≈ 0,1067 %", "0,05 %").
+QString DailyRateFraction(tv::Money keyRate, int lawStatus);
+QString DailyRatePercent(tv::Money keyRate, int lawStatus);
+
 // What the document takes beyond the inputs.
 struct TDocumentContext
 {
@@ -102,8 +123,8 @@ struct TDocumentTable
     QStringList fields;
     QList<QStringList> rows;
 };
-// "OneRate": one row when every day counts at the key rate (the rows of the single
-// rate), none otherwise. "Parts": a row per stretch at its own rate when a cap bit.
+// "OneRate": one row when every day counts at the key rate (the days and the
+// computation), none otherwise. "Parts": a row per stretch at its own rate when a cap bit.
 // "Limit": one row when the five-per-cent limit gave the penalty. "ObjectLine": one
 // row when the object is known.
 QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,

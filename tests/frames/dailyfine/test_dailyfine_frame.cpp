@@ -7,9 +7,11 @@
 
 #include "LookupServer.h"
 #include "StallServers.h"
+#include "core/CalcError.h"
 #include "deklin/DeklinFIO.h"
 #include "frames/dailyfine/DailyFineRanking.h"
 #include "shell/TDocumentView.h"
+#include "shell/TNullDateEdit.h"
 #include "services/APPCalcFile.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
@@ -89,6 +92,101 @@ const QString kDev3 = QStringLiteral("ООО \"Северная звезда\" �
 const QString kObj10 = QStringLiteral("ЖК «Берег», корпус 1 г. Москва, ул. Лесная, д. 5");
 const QString kObj11 = QStringLiteral("ЖК «Юг», корпус 1 г. Москва, ул. Полевая, д. 7");
 const QString kObj12 = QStringLiteral("ЖК «Юг», корпус 2 г. Москва, ул. Полевая, д. 9");
+
+// The frame's widgets, found by their object names.
+struct TUi
+{
+    QTabWidget *pgctrlParams = nullptr;
+    QLineEdit *dgSum = nullptr;
+    QLabel *lblKeyRateGetInfo = nullptr;
+    TNullDateEdit *dtPeriodStart = nullptr;
+    TNullDateEdit *dtPeriodFinish = nullptr;
+    QLineEdit *edKeyRate = nullptr;
+    QToolButton *btKeyRate = nullptr;
+    QComboBox *cbPeriodOpt = nullptr;
+    QTableWidget *grdPeriods = nullptr;
+    QAction *actAddRec = nullptr;
+    QAction *actDelRec = nullptr;
+    QAction *actClear = nullptr;
+    QCheckBox *chbFivePercentLimit = nullptr;
+    QTableWidget *grdRateCaps = nullptr;
+    QAction *actAddCap = nullptr;
+    QAction *actDelCap = nullptr;
+    QAction *actClearCaps = nullptr;
+    QComboBox *cbLawStatus = nullptr;
+    QWidget *pnlOrgData = nullptr;
+    QWidget *pnlPersonData = nullptr;
+    QLineEdit *edOrgTitle = nullptr;
+    QLineEdit *edPayerLastName = nullptr;
+    QLineEdit *edPayerFirstName = nullptr;
+    QLineEdit *edPayerMiddleName = nullptr;
+    QLineEdit *edPayerAddress = nullptr;
+    TDevEdit *edDevTitle = nullptr;
+    QToolButton *btClearDev = nullptr;
+    TComboBox *edObjAddress = nullptr;
+    QToolButton *btClearDevAddr = nullptr;
+    QLabel *lblNoInternetForAutoCourt = nullptr;
+    QRadioButton *rdCourtByPayer = nullptr;
+    QRadioButton *rdCourtByDev = nullptr;
+    QRadioButton *rdCourtByObj = nullptr;
+    QPlainTextEdit *memCourtByPayerData = nullptr;
+    QPlainTextEdit *memCourtByDevData = nullptr;
+    QPlainTextEdit *memCourtByObjData = nullptr;
+};
+
+template <class W>
+W *Find(const TframeCalc_DailyFine &frame, const char *name)
+{
+    W *w = frame.findChild<W *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TUi Ui(const TframeCalc_DailyFine &frame)
+{
+    TUi u;
+    u.pgctrlParams = Find<QTabWidget>(frame, "pgctrlParams");
+    u.dgSum = Find<QLineEdit>(frame, "dgSum");
+    u.lblKeyRateGetInfo = Find<QLabel>(frame, "lblKeyRateGetInfo");
+    u.dtPeriodStart = Find<TNullDateEdit>(frame, "dtPeriodStart");
+    u.dtPeriodFinish = Find<TNullDateEdit>(frame, "dtPeriodFinish");
+    u.edKeyRate = Find<QLineEdit>(frame, "edKeyRate");
+    u.btKeyRate = Find<QToolButton>(frame, "btKeyRate");
+    u.cbPeriodOpt = Find<QComboBox>(frame, "cbPeriodOpt");
+    u.grdPeriods = Find<QTableWidget>(frame, "grdPeriods");
+    u.actAddRec = Find<QAction>(frame, "actAddRec");
+    u.actDelRec = Find<QAction>(frame, "actDelRec");
+    u.actClear = Find<QAction>(frame, "actClear");
+    u.chbFivePercentLimit = Find<QCheckBox>(frame, "chbFivePercentLimit");
+    u.grdRateCaps = Find<QTableWidget>(frame, "grdRateCaps");
+    u.actAddCap = Find<QAction>(frame, "actAddCap");
+    u.actDelCap = Find<QAction>(frame, "actDelCap");
+    u.actClearCaps = Find<QAction>(frame, "actClearCaps");
+    u.cbLawStatus = Find<QComboBox>(frame, "cbLawStatus");
+    u.pnlOrgData = Find<QWidget>(frame, "pnlOrgData");
+    u.pnlPersonData = Find<QWidget>(frame, "pnlPersonData");
+    u.edOrgTitle = Find<QLineEdit>(frame, "edOrgTitle");
+    u.edPayerLastName = Find<QLineEdit>(frame, "edPayerLastName");
+    u.edPayerFirstName = Find<QLineEdit>(frame, "edPayerFirstName");
+    u.edPayerMiddleName = Find<QLineEdit>(frame, "edPayerMiddleName");
+    u.edPayerAddress = Find<QLineEdit>(frame, "edPayerAddress");
+    u.edDevTitle = Find<TDevEdit>(frame, "edDevTitle");
+    u.btClearDev = Find<QToolButton>(frame, "btClearDev");
+    u.edObjAddress = Find<TComboBox>(frame, "edObjAddress");
+    u.btClearDevAddr = Find<QToolButton>(frame, "btClearDevAddr");
+    u.lblNoInternetForAutoCourt = Find<QLabel>(frame, "lblNoInternetForAutoCourt");
+    u.rdCourtByPayer = Find<QRadioButton>(frame, "rdCourtByPayer");
+    u.rdCourtByDev = Find<QRadioButton>(frame, "rdCourtByDev");
+    u.rdCourtByObj = Find<QRadioButton>(frame, "rdCourtByObj");
+    u.memCourtByPayerData = Find<QPlainTextEdit>(frame, "memCourtByPayerData");
+    u.memCourtByDevData = Find<QPlainTextEdit>(frame, "memCourtByDevData");
+    u.memCourtByObjData = Find<QPlainTextEdit>(frame, "memCourtByObjData");
+    return u;
+}
+TUi Ui(const std::unique_ptr<TframeCalc_DailyFine> &frame)
+{
+    return Ui(*frame);
+}
 
 const QString kCourtsReply =
     QStringLiteral(R"({"status":"ok","data":[{"name":"Судебный участок № 5","address":"Москва, ул. Судебная, 5",)"
@@ -173,30 +271,37 @@ protected:
     static void WaitKeyRate(TframeCalc_DailyFine &f)
     {
         EXPECT_TRUE(WaitUntil(
-            [&] { return f.lblKeyRateGetInfo->text() != QStringLiteral("Получение ключевой ставки ЦБ РФ…"); }));
+            [&] { return Ui(f).lblKeyRateGetInfo->text() != QStringLiteral("Получение ключевой ставки ЦБ РФ…"); }));
     }
     static void WaitCourts(TframeCalc_DailyFine &f)
     {
         EXPECT_TRUE(WaitUntil(
-            [&] { return f.lblNoInternetForAutoCourt->text() != QStringLiteral("Обновляем данные по судам…"); }));
+            [&] { return Ui(f).lblNoInternetForAutoCourt->text() != QStringLiteral("Обновляем данные по судам…"); }));
+    }
+
+    // Run, and the look-ups it waits for.
+    static void RunAndWait(TframeCalc_DailyFine &f)
+    {
+        f.GetCalcActions()->Run();
+        EXPECT_TRUE(WaitUntil([&] { return !f.RunWaiting(); }));
     }
 
     // A natural person, a developer and an object, a price and dates.
     static void Fill(TframeCalc_DailyFine &f)
     {
-        f.dgSum->setText(QStringLiteral("5 459 694,12"));
-        f.edKeyRate->setText(QStringLiteral("20"));
-        f.dtPeriodStart->setDate(d("31.12.2025"));
-        f.dtPeriodFinish->setDate(d("04.08.2027"));
-        f.cbLawStatus->setCurrentIndex(1);
-        f.edPayerLastName->setText(QStringLiteral("Иванов"));
-        f.edPayerFirstName->setText(QStringLiteral("Иван"));
-        f.edPayerMiddleName->setText(QStringLiteral("Иванович"));
-        f.edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2"));
-        f.edDevTitle->setText(kDev1);
-        f.edObjAddress->setEditText(kObj10);
-        f.dtPeriodStart->setDate(d("31.12.2025"));
-        f.dtPeriodFinish->setDate(d("04.08.2027"));
+        Ui(f).dgSum->setText(QStringLiteral("5 459 694,12"));
+        Ui(f).edKeyRate->setText(QStringLiteral("20"));
+        Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+        Ui(f).dtPeriodFinish->setDate(d("04.08.2027"));
+        Ui(f).cbLawStatus->setCurrentIndex(1);
+        Ui(f).edPayerLastName->setText(QStringLiteral("Иванов"));
+        Ui(f).edPayerFirstName->setText(QStringLiteral("Иван"));
+        Ui(f).edPayerMiddleName->setText(QStringLiteral("Иванович"));
+        Ui(f).edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2"));
+        Ui(f).edDevTitle->setText(kDev1);
+        Ui(f).edObjAddress->setEditText(kObj10);
+        Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+        Ui(f).dtPeriodFinish->setDate(d("04.08.2027"));
     }
 
     // Typed key by key (the test library's own typing knows only Latin letters).
@@ -250,93 +355,95 @@ TEST_F(DailyFineFrameTest, StartsAsANewCalculation)
     ASSERT_NE(tv::FrameClassOf(1), nullptr);
     EXPECT_EQ(tv::FrameClassOf(1)->className, QStringLiteral("TframeCalc_DailyFine"));
     TCalcActions *a = f->GetCalcActions();
+    // the document commands wait for a document
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_EQ(a->Exists(op), op != cptOpen) << int(op);
-        EXPECT_EQ(f->GetCalcActionEnabled(op), op != cptOpen && !IsDocumentCommand(op)) << int(op); // no document yet
+        EXPECT_EQ(f->GetCalcActionEnabled(op), op == cptRun || op == cptSave || op == cptSaveAs) << int(op);
     }
     EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_EQ(f->Periods().size(), 3);
-    EXPECT_EQ(f->dtPeriodStart->date(), QDate::currentDate());
-    EXPECT_EQ(f->dtPeriodFinish->date(), QDate::currentDate());
-    EXPECT_EQ(f->cbLawStatus->currentIndex(), 1);
-    EXPECT_FALSE(f->pnlPersonData->isHidden());
-    EXPECT_TRUE(f->pnlOrgData->isHidden());
+    EXPECT_EQ(Ui(f).dtPeriodStart->date(), QDate::currentDate());
+    EXPECT_EQ(Ui(f).dtPeriodFinish->date(), QDate::currentDate());
+    EXPECT_EQ(Ui(f).cbLawStatus->currentIndex(), 1);
+    EXPECT_FALSE(Ui(f).pnlPersonData->isHidden());
+    EXPECT_TRUE(Ui(f).pnlOrgData->isHidden());
     // offline: 7,5 stays, the field can be typed in, the label says why
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("7,5"));
-    EXPECT_FALSE(f->edKeyRate->isReadOnly());
-    EXPECT_EQ(f->lblKeyRateGetInfo->text(),
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("7,5"));
+    EXPECT_FALSE(Ui(f).edKeyRate->isReadOnly());
+    EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(),
               QStringLiteral("Отсутствует интернет подключение. Получение ставки с сайта ЦБ РФ недоступно. Укажите "
                              "значение ставки вручную"));
-    EXPECT_TRUE(f->rdCourtByPayer->isChecked());
+    EXPECT_TRUE(Ui(f).rdCourtByPayer->isChecked());
     EXPECT_FALSE(f->AddressesChanged());
-    EXPECT_EQ(f->edDevTitle->ACItems(), (QStringList{kDev1, kDev2, kDev3}));
+    EXPECT_EQ(Ui(f).edDevTitle->ACItems(), (QStringList{kDev1, kDev2, kDev3}));
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
 TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
 {
     auto f = NewFrame();
-    f->pgctrlParams->setCurrentIndex(2);
+    Ui(f).pgctrlParams->setCurrentIndex(2);
     // typed words: the suggestions are ranked
-    Type(f->edDevTitle, QStringLiteral("север берег"));
-    ASSERT_TRUE(f->edDevTitle->dropped());
+    Type(Ui(f).edDevTitle, QStringLiteral("север берег"));
+    ASSERT_TRUE(Ui(f).edDevTitle->dropped());
     QStringList shown;
-    for (int i = 0; i < f->edDevTitle->dropDown()->count(); ++i)
-        shown << f->edDevTitle->dropDown()->item(i)->text();
+    for (int i = 0; i < Ui(f).edDevTitle->dropDown()->count(); ++i)
+        shown << Ui(f).edDevTitle->dropDown()->item(i)->text();
     EXPECT_EQ(shown, (QStringList{kDev1, kDev2, kDev3}));
     // free text marks the calculation modified and the courts for refresh
     EXPECT_TRUE(f->IsModified());
     EXPECT_TRUE(f->AddressesChanged());
 
     // the developer with one object: it is filled in
-    f->edDevTitle->HideAC(false);
-    f->edDevTitle->setText(kDev1);
-    EXPECT_EQ(f->edObjAddress->currentText(), kObj10);
-    EXPECT_EQ(f->edObjAddress->count(), 1);
-    EXPECT_EQ(f->rdCourtByDev->text(),
+    Ui(f).edDevTitle->HideAC(false);
+    Ui(f).edDevTitle->setText(kDev1);
+    EXPECT_EQ(Ui(f).edObjAddress->currentText(), kObj10);
+    EXPECT_EQ(Ui(f).edObjAddress->count(), 1);
+    EXPECT_EQ(Ui(f).rdCourtByDev->text(),
               QStringLiteral("По адресу застройщика (") + kDev1 + QStringLiteral(", г. Москва, ул. Тверская, д. 1)"));
-    EXPECT_EQ(f->rdCourtByObj->text(), QStringLiteral("По адресу объекта строительства (г. Москва, ул. Лесная, д. 5)"));
+    EXPECT_EQ(Ui(f).rdCourtByObj->text(),
+              QStringLiteral("По адресу объекта строительства (г. Москва, ул. Лесная, д. 5)"));
 
     // a developer with two objects: the combo lists both, none is chosen
-    f->edDevTitle->setText(kDev2);
-    EXPECT_TRUE(f->edObjAddress->currentText().isEmpty());
-    EXPECT_EQ(f->edObjAddress->count(), 2);
+    Ui(f).edDevTitle->setText(kDev2);
+    EXPECT_TRUE(Ui(f).edObjAddress->currentText().isEmpty());
+    EXPECT_EQ(Ui(f).edObjAddress->count(), 2);
 
     // both emptied: the whole register again
-    f->edDevTitle->clear();
-    EXPECT_EQ(f->edObjAddress->ACItems().size(), 4);
-    EXPECT_EQ(f->edDevTitle->ACItems().size(), 3);
+    Ui(f).edDevTitle->clear();
+    EXPECT_EQ(Ui(f).edObjAddress->ACItems().size(), 4);
+    EXPECT_EQ(Ui(f).edDevTitle->ACItems().size(), 3);
 
     // the object picked: its developer is the only one, the dates follow the completion date
-    f->dtPeriodFinish->setDate(d("01.01.2023"));
-    f->edObjAddress->setEditText(kObj10);
-    EXPECT_EQ(f->edDevTitle->text(), kDev1);
-    EXPECT_EQ(f->dtPeriodStart->date(), d("10.03.2023"));
-    EXPECT_EQ(f->dtPeriodFinish->date(), d("10.03.2023"));
+    Ui(f).dtPeriodFinish->setDate(d("01.01.2023"));
+    Ui(f).edObjAddress->setEditText(kObj10);
+    EXPECT_EQ(Ui(f).edDevTitle->text(), kDev1);
+    EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("10.03.2023"));
+    EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("10.03.2023"));
     // an object without a completion date leaves the dates alone
-    f->edDevTitle->clear();
-    f->edObjAddress->setEditText(QString());
-    f->dtPeriodStart->setDate(d("01.02.2024"));
-    f->dtPeriodFinish->setDate(d("01.05.2024"));
-    f->edObjAddress->setEditText(kObj12);
-    EXPECT_EQ(f->edDevTitle->text(), kDev2);
-    EXPECT_EQ(f->dtPeriodStart->date(), d("01.02.2024"));
-    EXPECT_EQ(f->dtPeriodFinish->date(), d("01.05.2024"));
+    Ui(f).edDevTitle->clear();
+    Ui(f).edObjAddress->setEditText(QString());
+    Ui(f).dtPeriodStart->setDate(d("01.02.2024"));
+    Ui(f).dtPeriodFinish->setDate(d("01.05.2024"));
+    Ui(f).edObjAddress->setEditText(kObj12);
+    EXPECT_EQ(Ui(f).edDevTitle->text(), kDev2);
+    EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("01.02.2024"));
+    EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("01.05.2024"));
     ASSERT_TRUE(f->CurrentObject().has_value());
     EXPECT_EQ(f->CurrentObject()->id, 12);
     // a later actual date stays
-    f->edDevTitle->clear();
-    f->edObjAddress->setEditText(QString());
-    f->dtPeriodFinish->setDate(d("01.09.2024"));
-    f->edObjAddress->setEditText(kObj11);
-    EXPECT_EQ(f->dtPeriodStart->date(), d("01.06.2024"));
-    EXPECT_EQ(f->dtPeriodFinish->date(), d("01.09.2024"));
+    Ui(f).edDevTitle->clear();
+    Ui(f).edObjAddress->setEditText(QString());
+    Ui(f).dtPeriodFinish->setDate(d("01.09.2024"));
+    Ui(f).edObjAddress->setEditText(kObj11);
+    EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("01.06.2024"));
+    EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("01.09.2024"));
 
     // the clear buttons
-    QTest::mouseClick(f->btClearDev, Qt::LeftButton);
-    EXPECT_TRUE(f->edDevTitle->text().isEmpty());
-    QTest::mouseClick(f->btClearDevAddr, Qt::LeftButton);
-    EXPECT_TRUE(f->edObjAddress->currentText().isEmpty());
+    QTest::mouseClick(Ui(f).btClearDev, Qt::LeftButton);
+    EXPECT_TRUE(Ui(f).edDevTitle->text().isEmpty());
+    QTest::mouseClick(Ui(f).btClearDevAddr, Qt::LeftButton);
+    EXPECT_TRUE(Ui(f).edObjAddress->currentText().isEmpty());
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
@@ -347,7 +454,7 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
     f->SaveAsCalc();
     ASSERT_FALSE(f->IsModified());
 
-    f->actAddRec->trigger();
+    Ui(f).actAddRec->trigger();
     EXPECT_TRUE(f->IsModified());
     EXPECT_TRUE(f->AddressesChanged());
     ASSERT_EQ(f->Periods().size(), 4);
@@ -356,41 +463,41 @@ TEST_F(DailyFineFrameTest, PeriodsGridEditsMarkModified)
     // deleting asks with both dates; No keeps the row
     f->SaveCalc();
     ASSERT_FALSE(f->IsModified());
-    f->grdPeriods->setCurrentCell(1, 1);
+    Ui(f).grdPeriods->setCurrentCell(1, 1);
     FAnswer = QMessageBox::No;
-    f->actDelRec->trigger();
+    Ui(f).actDelRec->trigger();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_EQ(FMessages.constLast(), QStringLiteral("Удалить период (29.03.2022 - 30.06.2023)?"));
     EXPECT_EQ(FCaptions.constLast(), QStringLiteral("Подтверждение удаления"));
     EXPECT_EQ(f->Periods().size(), 4);
     EXPECT_FALSE(f->IsModified());
     FAnswer = QMessageBox::Yes;
-    f->actDelRec->trigger();
+    Ui(f).actDelRec->trigger();
     EXPECT_EQ(f->Periods().size(), 3);
     EXPECT_TRUE(f->IsModified());
 
     // a cell edited, the used box cleared
     f->SaveCalc();
-    f->grdPeriods->item(0, 2)->setData(Qt::EditRole, d("30.12.2020"));
+    Ui(f).grdPeriods->item(0, 2)->setData(Qt::EditRole, d("30.12.2020"));
     EXPECT_TRUE(f->IsModified());
     EXPECT_EQ(f->Periods().at(0).finish, d("30.12.2020"));
     f->SaveCalc();
-    f->grdPeriods->item(0, 0)->setCheckState(Qt::Unchecked);
+    Ui(f).grdPeriods->item(0, 0)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(f->IsModified());
     EXPECT_FALSE(f->Periods().at(0).used);
 
     // restored to the defaults
     f->SaveCalc();
-    f->actClear->trigger();
+    Ui(f).actClear->trigger();
     EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_TRUE(f->IsModified());
 
     // all gone: delete is off
-    while (f->grdPeriods->rowCount() > 0) {
-        f->grdPeriods->setCurrentCell(0, 1);
-        f->actDelRec->trigger();
+    while (Ui(f).grdPeriods->rowCount() > 0) {
+        Ui(f).grdPeriods->setCurrentCell(0, 1);
+        Ui(f).actDelRec->trigger();
     }
-    EXPECT_FALSE(f->actDelRec->isEnabled());
+    EXPECT_FALSE(Ui(f).actDelRec->isEnabled());
 
     // text that is no table leaves the defaults
     f->SetJSONPeriods(QStringLiteral("не JSON"));
@@ -414,19 +521,19 @@ TEST_F(DailyFineFrameTest, RunBuildsTheDocument)
     EXPECT_TRUE(doc.contains(QStringLiteral("5 459 694,12")));
     EXPECT_TRUE(doc.contains(QStringLiteral("с 01.01.2026 по 04.08.2027")));
     EXPECT_TRUE(doc.contains(QStringLiteral("581")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("20 * 1/150 = 0,133333333333333")));
-    EXPECT_TRUE(doc.contains(QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567 ОГРН 1027700000001")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("20 % / 150 (≈ 0,1333 %)")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001")));
     EXPECT_TRUE(doc.contains(QStringLiteral("г. Москва, ул. Тверская, д. 1")));
     EXPECT_TRUE(doc.contains(QStringLiteral("ЖК «Берег», корпус 1")));
     EXPECT_TRUE(doc.contains(QStringLiteral("10.03.2023")));
     for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf, cptSave})
         EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
     // the courts are not configured: the frame says so
-    EXPECT_TRUE(f->lblNoInternetForAutoCourt->text().contains(QStringLiteral("не задан")));
+    EXPECT_TRUE(Ui(f).lblNoInternetForAutoCourt->text().contains(QStringLiteral("не задан")));
 
     // without developer and object: their variables are empty
-    f->edDevTitle->clear();
-    f->edObjAddress->setEditText(QString());
+    Ui(f).edDevTitle->clear();
+    Ui(f).edObjAddress->setEditText(QString());
     for (const char *name : {"Developer", "DeveloperInn", "DeveloperOgrn", "DeveloperAddress", "Object",
                              "ObjectCompleteDate", "ObjectAddress", "DeveloperCourt", "DeveloperCourtAddress"})
         EXPECT_TRUE(Var(*f, name).isEmpty()) << name;
@@ -460,21 +567,21 @@ TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.payer);
-        f->cbLawStatus->setCurrentIndex(row.status);
-        f->edOrgTitle->setText(QString::fromUtf8(row.org));
-        f->edPayerLastName->setText(QString::fromUtf8(row.last));
-        f->edPayerFirstName->setText(QString::fromUtf8(row.first));
-        f->edPayerMiddleName->setText(QString::fromUtf8(row.middle));
+        Ui(f).cbLawStatus->setCurrentIndex(row.status);
+        Ui(f).edOrgTitle->setText(QString::fromUtf8(row.org));
+        Ui(f).edPayerLastName->setText(QString::fromUtf8(row.last));
+        Ui(f).edPayerFirstName->setText(QString::fromUtf8(row.first));
+        Ui(f).edPayerMiddleName->setText(QString::fromUtf8(row.middle));
         EXPECT_EQ(Var(*f, "Payer"), QString::fromUtf8(row.payer));
         EXPECT_EQ(Var(*f, "PayerShort"), QString::fromUtf8(row.shortName));
         EXPECT_EQ(Var(*f, "PayerShortTP"), QString::fromUtf8(row.tp));
         EXPECT_EQ(Var(*f, "KeyRateRaschet"),
-                  row.status == 0 ? QStringLiteral("20 * 1/300") : QStringLiteral("20 * 1/150"));
+                  row.status == 0 ? QStringLiteral("20 × 1/300") : QStringLiteral("20 × 1/150"));
     }
 
     // without the library Run stops with its message and the document stays as it was
-    f->cbLawStatus->setCurrentIndex(1);
-    f->edPayerFirstName->setText(QStringLiteral("Иван"));
+    Ui(f).cbLawStatus->setCurrentIndex(1);
+    Ui(f).edPayerFirstName->setText(QStringLiteral("Иван"));
     QTemporaryDir empty;
     tv::SetDeklinLibFolder(empty.path());
     f->DocumentView()->clearDocument();
@@ -504,12 +611,22 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
              g.SetPeriods({{true, QDate(), d("04.02.2021")}});
          },
          "Исключаемый период в строке 1: не указана дата начала периода."},
-        {[](TframeCalc_DailyFine &g) { g.dgSum->setText(QStringLiteral("много")); },
+        {[](TframeCalc_DailyFine &g) { Ui(g).dgSum->setText(QStringLiteral("много")); },
          "Цена договора указана неверно: «много»."},
-        {[](TframeCalc_DailyFine &g) { g.edKeyRate->setText(QStringLiteral("7,5%")); },
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral("7,5%")); },
          "Ключевая ставка указана неверно: «7,5%»."},
-        {[](TframeCalc_DailyFine &g) { g.dtPeriodFinish->setDate(QDate()); },
+        {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(QDate()); },
          "Не указана дата фактической передачи квартиры."},
+        // a date typed that is no date, shown red, is named as such
+        {[](TframeCalc_DailyFine &g) {
+             Ui(g).dtPeriodFinish->setFocus();
+             Ui(g).dtPeriodFinish->selectAll();
+             QTest::keyClicks(Ui(g).dtPeriodFinish, QStringLiteral("28.13.2022"));
+         },
+         "Дата фактической передачи квартиры «28.13.2022» не является датой."},
+        // handed over on the contract date: no delay, no document
+        {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(d("31.12.2025")); },
+         "Квартира передана в день, указанный в договоре (31.12.2025): просрочки нет, неустойка не начисляется."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
@@ -530,12 +647,12 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
     Online(server);
     server.rateCell = "16,00";
     auto f = NewFrame();
-    ASSERT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    ASSERT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16"));
     Fill(*f);
-    f->chbFivePercentLimit->setChecked(true);
-    f->grdPeriods->item(2, 0)->setCheckState(Qt::Unchecked);
-    f->memCourtByDevData->setPlainText(QStringLiteral("Суд застройщика\nадрес"));
-    f->rdCourtByDev->click();
+    Ui(f).chbFivePercentLimit->setChecked(true);
+    Ui(f).grdPeriods->item(2, 0)->setCheckState(Qt::Unchecked);
+    Ui(f).memCourtByDevData->setPlainText(QStringLiteral("Суд застройщика\nадрес"));
+    Ui(f).rdCourtByDev->click();
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     const QString doc = Doc(*f);
@@ -599,17 +716,17 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     EXPECT_EQ(server.rateRequests - asked, askedByNewFrame);
     EXPECT_FALSE(g->IsModified());
-    EXPECT_EQ(g->dgSum->text(), QStringLiteral("5459694,12"));
-    EXPECT_EQ(g->edKeyRate->text(), QStringLiteral("20"));
-    EXPECT_EQ(g->dtPeriodStart->date(), d("31.12.2025"));
-    EXPECT_EQ(g->dtPeriodFinish->date(), d("04.08.2027"));
-    EXPECT_EQ(g->edPayerMiddleName->text(), QStringLiteral("Иванович"));
-    EXPECT_EQ(g->edDevTitle->text(), kDev1);
-    EXPECT_EQ(g->edObjAddress->currentText(), kObj10);
-    EXPECT_TRUE(g->rdCourtByDev->isChecked());
+    EXPECT_EQ(Ui(g).dgSum->text(), QStringLiteral("5459694,12"));
+    EXPECT_EQ(Ui(g).edKeyRate->text(), QStringLiteral("20"));
+    EXPECT_EQ(Ui(g).dtPeriodStart->date(), d("31.12.2025"));
+    EXPECT_EQ(Ui(g).dtPeriodFinish->date(), d("04.08.2027"));
+    EXPECT_EQ(Ui(g).edPayerMiddleName->text(), QStringLiteral("Иванович"));
+    EXPECT_EQ(Ui(g).edDevTitle->text(), kDev1);
+    EXPECT_EQ(Ui(g).edObjAddress->currentText(), kObj10);
+    EXPECT_TRUE(Ui(g).rdCourtByDev->isChecked());
     EXPECT_EQ(g->SelectedCourtIndex(), 1);
-    EXPECT_EQ(g->memCourtByDevData->toPlainText(), QStringLiteral("Суд застройщика\nадрес"));
-    EXPECT_TRUE(g->chbFivePercentLimit->isChecked());
+    EXPECT_EQ(Ui(g).memCourtByDevData->toPlainText(), QStringLiteral("Суд застройщика\nадрес"));
+    EXPECT_TRUE(Ui(g).chbFivePercentLimit->isChecked());
     EXPECT_EQ(g->Periods(), f->Periods());
     EXPECT_EQ(Doc(*g), doc);
     EXPECT_TRUE(g->AddressesChanged());
@@ -623,28 +740,28 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
     TLookupServer server;
     Online(server);
     auto f = NewFrame();
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,5"));
     // fetched, and still open to the rate the court will apply
-    EXPECT_FALSE(f->edKeyRate->isReadOnly());
-    EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("(получена с сайта ЦБ РФ ")));
+    EXPECT_FALSE(Ui(f).edKeyRate->isReadOnly());
+    EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().startsWith(QStringLiteral("(получена с сайта ЦБ РФ ")));
 
     // typing a date asks nothing until the user is done with it
     const int before = server.rateRequests;
-    f->dtPeriodFinish->setFocus();
-    f->dtPeriodFinish->selectAll();
-    QTest::keyClicks(f->dtPeriodFinish, QStringLiteral("15.01.2022"));
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClicks(Ui(f).dtPeriodFinish, QStringLiteral("15.01.2022"));
     EXPECT_EQ(server.rateRequests, before);
     server.rateCell = "8.75";
-    QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
     WaitKeyRate(*f);
     EXPECT_EQ(server.rateRequests, before + 1);
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,75"));
     {
         std::lock_guard lock(server.mutex);
         EXPECT_EQ(server.lastFrom, "14.01.2022"); // a Saturday: the Friday's rate
     }
     // the same date again: no new request
-    QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
     EXPECT_EQ(server.rateRequests, before + 1);
 
     struct Row
@@ -666,16 +783,16 @@ TEST_F(DailyFineFrameTest, KeyRateStatesAgainstLocalPages)
         server.rateReply = row.reply;
         SetService(kKeyRateUrl, row.reset ? server.ResetBase() : server.Base());
         f->SaveCalc();
-        f->edKeyRate->setText(QStringLiteral("8,75"));
+        Ui(f).edKeyRate->setText(QStringLiteral("8,75"));
         day = day.addDays(1);
-        f->dtPeriodFinish->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
-        QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        Ui(f).dtPeriodFinish->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
+        QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
         WaitKeyRate(*f);
         // the value stays, the user can type one, the frame says why
-        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,75"));
-        EXPECT_FALSE(f->edKeyRate->isReadOnly());
-        EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QString::fromUtf8(row.label)))
-            << f->lblKeyRateGetInfo->text().toStdString();
+        EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,75"));
+        EXPECT_FALSE(Ui(f).edKeyRate->isReadOnly());
+        EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().startsWith(QString::fromUtf8(row.label)))
+            << Ui(f).lblKeyRateGetInfo->text().toStdString();
     }
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
@@ -688,35 +805,36 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     server.courtReply = kCourtsReply.toStdString();
     auto f = NewFrame();
     Fill(*f);
-    f->dgSum->setText(QStringLiteral("100000"));
-    f->dtPeriodStart->setDate(d("31.12.2025"));
-    f->dtPeriodFinish->setDate(d("10.01.2026")); // 10 days: 100 000 × 10 × 20/150 % = 1 333,33
+    Ui(f).dgSum->setText(QStringLiteral("100000"));
+    Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+    Ui(f).dtPeriodFinish->setDate(d("10.01.2026")); // 10 days: 100 000 × 10 × 20/150 % = 1 333,33
 
-    f->pgctrlParams->setCurrentIndex(3);
+    Ui(f).pgctrlParams->setCurrentIndex(3);
     WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, 3);
     EXPECT_FALSE(f->AddressesChanged());
-    EXPECT_EQ(f->memCourtByPayerData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
-    EXPECT_EQ(f->memCourtByObjData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
+    EXPECT_EQ(Ui(f).memCourtByPayerData->toPlainText(),
+              QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
+    EXPECT_EQ(Ui(f).memCourtByObjData->toPlainText(), QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5"));
     // the last court found is chosen while the user has not chosen one
-    EXPECT_TRUE(f->rdCourtByObj->isChecked());
+    EXPECT_TRUE(Ui(f).rdCourtByObj->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 2);
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок № 5"));
 
     // above 50 000: the higher court, once Run has looked the courts up for that penalty
-    f->dgSum->setText(QStringLiteral("10000000"));
-    f->GetCalcActions()->Run();
+    Ui(f).dgSum->setText(QStringLiteral("10000000"));
+    RunAndWait(*f);
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Тверской районный суд"));
     EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул. Цветной бульвар, 25А"));
 
     // the user's choice is kept through a refresh
-    f->pgctrlParams->setCurrentIndex(0);
-    f->rdCourtByPayer->click();
-    f->edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 3"));
-    f->pgctrlParams->setCurrentIndex(3);
+    Ui(f).pgctrlParams->setCurrentIndex(0);
+    Ui(f).rdCourtByPayer->click();
+    Ui(f).edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 3"));
+    Ui(f).pgctrlParams->setCurrentIndex(3);
     WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, 9);
-    EXPECT_TRUE(f->rdCourtByPayer->isChecked());
+    EXPECT_TRUE(Ui(f).rdCourtByPayer->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
 
     // replies without a court, and failures: the memos stay, the frame says so
@@ -736,32 +854,32 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
         {500, "{}", true, "Сервис автоопределения суда не ответил"},
         {0, "", true, "Сервис автоопределения суда не ответил"},
     };
-    const QString kept = f->memCourtByPayerData->toPlainText();
+    const QString kept = Ui(f).memCourtByPayerData->toPlainText();
     EXPECT_EQ(kept, QStringLiteral("Тверской районный суд\nМосква, ул. Цветной бульвар, 25А"));
     f->Client().SetTotalTimeout(1500);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.reply);
         server.courtStatus = row.status;
         server.courtReply = row.reply;
-        f->pgctrlParams->setCurrentIndex(0);
-        f->edPayerAddress->setText(f->edPayerAddress->text() + QLatin1Char(' '));
-        f->pgctrlParams->setCurrentIndex(3);
+        Ui(f).pgctrlParams->setCurrentIndex(0);
+        Ui(f).edPayerAddress->setText(Ui(f).edPayerAddress->text() + QLatin1Char(' '));
+        Ui(f).pgctrlParams->setCurrentIndex(3);
         WaitCourts(*f);
-        EXPECT_EQ(f->memCourtByPayerData->toPlainText(), kept);
+        EXPECT_EQ(Ui(f).memCourtByPayerData->toPlainText(), kept);
         EXPECT_EQ(f->AddressesChanged(), row.keepsChanged);
-        EXPECT_TRUE(f->lblNoInternetForAutoCourt->text().startsWith(QString::fromUtf8(row.label)))
-            << f->lblNoInternetForAutoCourt->text().toStdString();
+        EXPECT_TRUE(Ui(f).lblNoInternetForAutoCourt->text().startsWith(QString::fromUtf8(row.label)))
+            << Ui(f).lblNoInternetForAutoCourt->text().toStdString();
     }
 
     // offline: nothing asked, the frame says why
     SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/"));
     const int asked = server.courtRequests;
-    f->pgctrlParams->setCurrentIndex(0);
-    f->edPayerAddress->setText(QStringLiteral("г. Москва"));
-    f->pgctrlParams->setCurrentIndex(3);
+    Ui(f).pgctrlParams->setCurrentIndex(0);
+    Ui(f).edPayerAddress->setText(QStringLiteral("г. Москва"));
+    Ui(f).pgctrlParams->setCurrentIndex(3);
     WaitCourts(*f);
     EXPECT_EQ(server.courtRequests, asked);
-    EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(),
               QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен"));
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
@@ -782,7 +900,7 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
     const Row rows[] = {
         {"5459694,12", "20", "31.12.2025", "04.08.2027"},  {"3000000", "7,5", "31.12.2019", "30.06.2021"},
         {"4250000,55", "9,5", "01.02.2022", "15.09.2023"}, {"7800000", "16", "31.12.2023", "31.03.2024"},
-        {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "31.12.2023"},
+        {"12345678,91", "21", "30.06.2023", "30.06.2026"}, {"1000000", "7,5", "31.12.2023", "01.01.2024"},
         {"2000000,01", "13", "31.07.2023", "31.08.2023"},  {"999999,99", "4,25", "01.04.2020", "01.01.2021"},
     };
     const QList<TExcludedPeriod> excluded = DefaultPeriods();
@@ -790,11 +908,11 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
     for (const Row &row : rows) {
         for (int status : {0, 1}) {
             SCOPED_TRACE(std::string(row.contract) + " " + row.actual + " status " + std::to_string(status));
-            f->dgSum->setText(QString::fromUtf8(row.price));
-            f->edKeyRate->setText(QString::fromUtf8(row.rate));
-            f->dtPeriodStart->setDate(d(row.contract));
-            f->dtPeriodFinish->setDate(d(row.actual));
-            f->cbLawStatus->setCurrentIndex(status);
+            Ui(f).dgSum->setText(QString::fromUtf8(row.price));
+            Ui(f).edKeyRate->setText(QString::fromUtf8(row.rate));
+            Ui(f).dtPeriodStart->setDate(d(row.contract));
+            Ui(f).dtPeriodFinish->setDate(d(row.actual));
+            Ui(f).cbLawStatus->setCurrentIndex(status);
 
             // each day at the lesser of the key rate and the caps of that day
             qint64 days = 0;
@@ -824,18 +942,18 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
         }
     }
     // the first row: the figure of the issue, rounded once
-    f->cbLawStatus->setCurrentIndex(1);
-    f->dgSum->setText(QStringLiteral("5459694,12"));
-    f->edKeyRate->setText(QStringLiteral("20"));
-    f->dtPeriodStart->setDate(d("31.12.2025"));
-    f->dtPeriodFinish->setDate(d("04.08.2027"));
+    Ui(f).cbLawStatus->setCurrentIndex(1);
+    Ui(f).dgSum->setText(QStringLiteral("5459694,12"));
+    Ui(f).edKeyRate->setText(QStringLiteral("20"));
+    Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+    Ui(f).dtPeriodFinish->setDate(d("04.08.2027"));
     EXPECT_EQ(Var(*f, "FineValue"), QStringLiteral("4\u00A0229\u00A0443,04"));
-    // no delay at all, and a month of 30 days
-    f->dtPeriodStart->setDate(d("31.12.2023"));
-    f->dtPeriodFinish->setDate(d("31.12.2023"));
-    EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("0"));
-    f->dtPeriodStart->setDate(d("01.08.2023"));
-    f->dtPeriodFinish->setDate(d("31.08.2023"));
+    // no delay at all: no document, and a month of 30 days
+    Ui(f).dtPeriodStart->setDate(d("31.12.2023"));
+    Ui(f).dtPeriodFinish->setDate(d("31.12.2023"));
+    EXPECT_THROW(f->ReportVariables(), tv::CalcError);
+    Ui(f).dtPeriodStart->setDate(d("01.08.2023"));
+    Ui(f).dtPeriodFinish->setDate(d("31.08.2023"));
     EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QStringLiteral("30"));
 }
 
@@ -849,7 +967,7 @@ TEST_F(DailyFineFrameTest, TypedPeriodDates)
         {QStringLiteral("10.01.202"), QDate()},
         {QStringLiteral("31.04.2024"), QDate()},
     };
-    for (TNullDateEdit *e : {f->dtPeriodStart, f->dtPeriodFinish, f->dtPeriodStartExcl, f->dtPeriodFinishExcl}) {
+    for (TNullDateEdit *e : {Ui(f).dtPeriodStart, Ui(f).dtPeriodFinish}) {
         for (const auto &[typed, expected] : cases) {
             e->setDate(QDate(2024, 3, 17));
             e->setFocus();
@@ -876,15 +994,15 @@ TEST_F(DailyFineFrameTest, PartyLinesLeaveOutEmptyParts)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line);
-        f->edPayerLastName->setText(QString::fromUtf8(row.last));
-        f->edPayerFirstName->setText(QString::fromUtf8(row.first));
-        f->edPayerAddress->setText(QString::fromUtf8(row.address));
+        Ui(f).edPayerLastName->setText(QString::fromUtf8(row.last));
+        Ui(f).edPayerFirstName->setText(QString::fromUtf8(row.first));
+        Ui(f).edPayerAddress->setText(QString::fromUtf8(row.address));
         f->GetCalcActions()->Run();
         const QString doc = Doc(*f);
         EXPECT_TRUE(doc.contains(QString::fromUtf8(row.line))) << doc.toStdString();
     }
-    f->edPayerMiddleName->clear();
-    f->edDevTitle->clear();
+    Ui(f).edPayerMiddleName->clear();
+    Ui(f).edDevTitle->clear();
     f->GetCalcActions()->Run();
     const QString doc = Doc(*f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Истец (участник долевого строительства): адрес: г. Москва.\n")))
@@ -899,17 +1017,17 @@ TEST_F(DailyFineFrameTest, CourtChoiceTextsWrapWithinThePage)
 {
     auto f = NewFrame();
     Fill(*f);
-    f->edDevTitle->setText(kDev1);
-    f->pgctrlParams->setCurrentIndex(3);
+    Ui(f).edDevTitle->setText(kDev1);
+    Ui(f).pgctrlParams->setCurrentIndex(3);
     QApplication::processEvents();
-    for (QRadioButton *r : {f->rdCourtByPayer, f->rdCourtByDev, f->rdCourtByObj}) {
+    for (QRadioButton *r : {Ui(f).rdCourtByPayer, Ui(f).rdCourtByDev, Ui(f).rdCourtByObj}) {
         SCOPED_TRACE(r->text().toStdString());
         const QWidget *page = r->parentWidget();
         EXPECT_LE(r->geometry().right(), page->width());
         EXPECT_GE(r->height(), r->heightForWidth(r->width()));
     }
     // a long caption takes more than one line rather than being cut
-    QRadioButton *dev = f->rdCourtByDev;
+    QRadioButton *dev = Ui(f).rdCourtByDev;
     dev->setText(dev->text() + QStringLiteral(" ") + dev->text());
     QApplication::processEvents();
     EXPECT_GT(dev->height(), 2 * dev->fontMetrics().height() - 2);
@@ -921,15 +1039,33 @@ TEST_F(DailyFineFrameTest, InputEditsMarkTheDocumentOutOfDate)
     auto f = NewFrame();
     Fill(*f);
     const std::function<void(TframeCalc_DailyFine &)> edits[] = {
-        [](TframeCalc_DailyFine &g) { Type(g.dgSum, QStringLiteral("1")); },
-        [](TframeCalc_DailyFine &g) { Type(g.edKeyRate, QStringLiteral("1")); },
-        [](TframeCalc_DailyFine &g) { g.dtPeriodStart->setDate(d("30.12.2025")); },
-        [](TframeCalc_DailyFine &g) { g.chbFivePercentLimit->toggle(); },
-        [](TframeCalc_DailyFine &g) { g.cbLawStatus->setCurrentIndex(0); },
-        [](TframeCalc_DailyFine &g) { Type(g.edPayerAddress, QStringLiteral("1")); },
-        [](TframeCalc_DailyFine &g) { g.memCourtByPayerData->setPlainText(QStringLiteral("Суд\nадрес")); },
-        [](TframeCalc_DailyFine &g) { g.rdCourtByObj->click(); },
-        [](TframeCalc_DailyFine &g) { g.actClear->trigger(); },
+        [](TframeCalc_DailyFine &g) { Type(Ui(g).dgSum, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Type(Ui(g).edKeyRate, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).dtPeriodStart->setDate(d("30.12.2025")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).chbFivePercentLimit->toggle(); },
+        [](TframeCalc_DailyFine &g) { Ui(g).cbLawStatus->setCurrentIndex(0); },
+        [](TframeCalc_DailyFine &g) { Type(Ui(g).edPayerAddress, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).memCourtByPayerData->setPlainText(QStringLiteral("Суд\nадрес")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).rdCourtByObj->click(); },
+        [](TframeCalc_DailyFine &g) { Ui(g).actClear->trigger(); },
+        [](TframeCalc_DailyFine &g) { Ui(g).actAddRec->trigger(); },
+        [](TframeCalc_DailyFine &g) { Ui(g).grdPeriods->item(0, 0)->setCheckState(Qt::Unchecked); },
+        [](TframeCalc_DailyFine &g) { Ui(g).grdPeriods->item(1, 2)->setData(Qt::EditRole, d("01.07.2023")); },
+        [](TframeCalc_DailyFine &g) {
+            Ui(g).actAddCap->trigger();
+            Ui(g).grdRateCaps->item(2, 2)->setData(Qt::EditRole, QStringLiteral("5"));
+        },
+        [](TframeCalc_DailyFine &g) { Ui(g).grdRateCaps->item(1, 2)->setData(Qt::EditRole, QStringLiteral("8")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).grdRateCaps->item(0, 3)->setData(Qt::EditRole, QStringLiteral("№ 1")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).actClearCaps->trigger(); },
+        [](TframeCalc_DailyFine &g) {
+            Ui(g).dtPeriodFinish->setFocus();
+            Ui(g).dtPeriodFinish->selectAll();
+            QTest::keyClicks(Ui(g).dtPeriodFinish, QStringLiteral("05.08.2027"));
+        },
+        [](TframeCalc_DailyFine &g) { Type(Ui(g).edPayerFirstName, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Type(Ui(g).edDevTitle, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) { Ui(g).edObjAddress->setEditText(QStringLiteral("ЖК «Новый»")); },
     };
     int n = 0;
     for (const auto &edit : edits) {
@@ -955,17 +1091,17 @@ TEST_F(DailyFineFrameTest, RefusedInputsChooseNoCourt)
     server.courtReply = kCourtsReply.toStdString();
     auto f = NewFrame();
     Fill(*f);
-    f->dgSum->setText(QStringLiteral("много"));
+    Ui(f).dgSum->setText(QStringLiteral("много"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Цена договора указана неверно: «много»."));
     EXPECT_EQ(server.courtRequests, 0);
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
-    EXPECT_TRUE(f->memCourtByObjData->toPlainText().isEmpty());
+    EXPECT_TRUE(Ui(f).memCourtByObjData->toPlainText().isEmpty());
     // the page «Суды» says why no court is looked up, instead of choosing one for 0
-    f->pgctrlParams->setCurrentIndex(3);
+    Ui(f).pgctrlParams->setCurrentIndex(3);
     EXPECT_EQ(server.courtRequests, 0);
-    EXPECT_EQ(f->lblNoInternetForAutoCourt->text(),
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(),
               QStringLiteral("Суд не определен: Цена договора указана неверно: «много»."));
     EXPECT_TRUE(f->AddressesChanged());
 }
@@ -988,9 +1124,9 @@ TEST_F(DailyFineFrameTest, InputsShownAreTheInputsRead)
     in.Periods = {{false, d("01.01.2021"), d("02.01.2021")}};
     f->ShowInputs(in);
     EXPECT_EQ(f->Inputs(), in);
-    EXPECT_TRUE(f->rdCourtByObj->isChecked());
-    EXPECT_FALSE(f->pnlOrgData->isHidden());
-    EXPECT_TRUE(f->pnlPersonData->isHidden());
+    EXPECT_TRUE(Ui(f).rdCourtByObj->isChecked());
+    EXPECT_FALSE(Ui(f).pnlOrgData->isHidden());
+    EXPECT_TRUE(Ui(f).pnlPersonData->isHidden());
 }
 
 // The caps of the decrees in the document: each part with its days, rate, sum and
@@ -999,27 +1135,27 @@ TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
 {
     auto f = NewFrame();
     Fill(*f);
-    f->dgSum->setText(QStringLiteral("5000000"));
-    f->edKeyRate->setText(QStringLiteral("16"));
-    f->dtPeriodStart->setDate(d("30.06.2023"));
-    f->dtPeriodFinish->setDate(d("15.01.2026"));
+    Ui(f).dgSum->setText(QStringLiteral("5000000"));
+    Ui(f).edKeyRate->setText(QStringLiteral("16"));
+    Ui(f).dtPeriodStart->setDate(d("30.06.2023"));
+    Ui(f).dtPeriodFinish->setDate(d("15.01.2026"));
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     QString doc = Doc(*f);
     for (const char *text :
          {"Часть периода просрочки с 01.07.2023 по 21.03.2024, дней: 265",
-          "ставка 7,5 % годовых (не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326); в день: "
-          "7,5 * 1/150 = 0,05; 5 000 000,00 × 265 × 0,05 / 100 = 662 500,00",
+          "ставка не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326; в день: "
+          "7,5 % / 150 (0,05 %); 5 000 000,00 × 265 × 7,5 % / 150 = 662 500,00",
           "Часть периода просрочки с 01.01.2026 по 15.01.2026, дней: 15",
-          "ставка 16 % годовых (ключевая ставка ЦБ РФ); в день: 16 * 1/150 = 0,106666666666667; 5 000 000,00 × "
-          "15 × 0,106666666666667 / 100 = 80 000,00",
+          "ключевая ставка ЦБ РФ 16 % годовых; в день: 16 % / 150 (≈ 0,1067 %); 5 000 000,00 × 15 × 16 % / 150 = "
+          "80 000,00",
           "Размер неустойки, руб.\n742 500,00", "составляет 742 500,00 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("Ставка неустойки в день"))) << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("1 493 333,33")));
 
     // the 5 % limit: both figures and a word of it
-    f->chbFivePercentLimit->setChecked(true);
+    Ui(f).chbFivePercentLimit->setChecked(true);
     f->GetCalcActions()->Run();
     doc = Doc(*f);
     for (const char *text :
@@ -1029,14 +1165,13 @@ TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
 
     // no cap bites: the rows of one rate, no parts, no limit
-    f->chbFivePercentLimit->setChecked(false);
-    f->dtPeriodStart->setDate(d("31.12.2025"));
-    f->dtPeriodFinish->setDate(d("31.03.2026"));
+    Ui(f).chbFivePercentLimit->setChecked(false);
+    Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+    Ui(f).dtPeriodFinish->setDate(d("31.03.2026"));
     f->GetCalcActions()->Run();
     doc = Doc(*f);
-    EXPECT_TRUE(doc.contains(QStringLiteral("Ставка неустойки в день, %\n16 * 1/150 = 0,106666666666667")))
-        << doc.toStdString();
-    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет\n5 000 000,00 × 90 × 0,106666666666667 / 100")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ставка неустойки в день\n16 % / 150 (≈ 0,1067 %)"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Расчет\n5 000 000,00 × 90 × 16 % / 150 = 480 000,00")));
     EXPECT_TRUE(doc.contains(QStringLiteral("Размер неустойки, руб.\n480 000,00")));
     EXPECT_FALSE(doc.contains(QStringLiteral("Часть периода")));
     EXPECT_FALSE(doc.contains(QStringLiteral("без ограничения")));
@@ -1046,27 +1181,27 @@ TEST_F(DailyFineFrameTest, RateCapsListEditsAndRestores)
 {
     auto f = NewFrame();
     EXPECT_EQ(f->RateCaps(), DefaultRateCaps());
-    EXPECT_EQ(f->grdRateCaps->item(0, 2)->text(), QStringLiteral("9,5"));
+    EXPECT_EQ(Ui(f).grdRateCaps->item(0, 2)->text(), QStringLiteral("9,5"));
     Fill(*f);
     f->SaveCalc();
     FDialogAnswer = FDir.filePath(QStringLiteral("caps.tvx"));
     f->GetCalcActions()->SaveAs();
     ASSERT_FALSE(f->IsModified());
-    f->grdRateCaps->item(1, 1)->setData(Qt::EditRole, d("31.01.2026"));
+    Ui(f).grdRateCaps->item(1, 1)->setData(Qt::EditRole, d("31.01.2026"));
     EXPECT_TRUE(f->IsModified());
     EXPECT_EQ(f->RateCaps().at(1).finish, d("31.01.2026"));
-    f->actAddCap->trigger();
+    Ui(f).actAddCap->trigger();
     EXPECT_EQ(f->RateCaps().size(), 3);
     FAnswer = QMessageBox::Yes;
-    f->grdRateCaps->setCurrentCell(2, 0);
-    f->actDelCap->trigger();
+    Ui(f).grdRateCaps->setCurrentCell(2, 0);
+    Ui(f).actDelCap->trigger();
     EXPECT_EQ(f->RateCaps().size(), 2);
     f->GetCalcActions()->Save();
     // stored under its own key and read back
     auto g = NewFrame();
     ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
     EXPECT_EQ(g->RateCaps(), f->RateCaps());
-    g->actClearCaps->trigger();
+    Ui(g).actClearCaps->trigger();
     EXPECT_EQ(g->RateCaps(), DefaultRateCaps());
     EXPECT_TRUE(g->IsModified());
 }
@@ -1077,18 +1212,18 @@ TEST_F(DailyFineFrameTest, TypedKeyRateIsKeptSavedAndMarksModified)
     Online(server);
     server.rateCell = "16,00";
     auto f = NewFrame();
-    ASSERT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    ASSERT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16"));
     FDialogAnswer = FDir.filePath(QStringLiteral("rate.tvx"));
     f->GetCalcActions()->SaveAs();
     ASSERT_FALSE(f->IsModified());
-    f->edKeyRate->selectAll();
-    Type(f->edKeyRate, QStringLiteral("21"));
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("21"));
+    Ui(f).edKeyRate->selectAll();
+    Type(Ui(f).edKeyRate, QStringLiteral("21"));
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("21"));
     EXPECT_TRUE(f->IsModified());
     f->GetCalcActions()->Save();
     auto g = NewFrame();
     ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
-    EXPECT_EQ(g->edKeyRate->text(), QStringLiteral("21"));
+    EXPECT_EQ(Ui(g).edKeyRate->text(), QStringLiteral("21"));
 }
 
 // With no court service the court is typed on the page «Суды»: its first line is the
@@ -1097,8 +1232,8 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
 {
     auto f = NewFrame();
     Fill(*f);
-    f->rdCourtByDev->click();
-    f->memCourtByDevData->setPlainText(
+    Ui(f).rdCourtByDev->click();
+    Ui(f).memCourtByDevData->setPlainText(
         QStringLiteral("Никулинский районный суд г. Москвы\n119192, г. Москва,\nул. Мосфильмовская, д. 2"));
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы"));
     EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("119192, г. Москва, ул. Мосфильмовская, д. 2"));
@@ -1107,14 +1242,69 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
     const QString doc = Doc(*f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Суд\nНикулинский районный суд г. Москвы"))) << doc.toStdString();
     EXPECT_TRUE(doc.contains(QStringLiteral("Адрес суда\n119192, г. Москва, ул. Мосфильмовская, д. 2")));
+
+    // typed on one line: the whole line is the court, and the page says how the field reads
+    Ui(f).memCourtByDevData->setPlainText(QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
+    EXPECT_TRUE(Var(*f, "DeveloperCourtAddress").isEmpty());
+    auto *info = f->findChild<QLabel *>(QStringLiteral("lblCourtTextInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->text().startsWith(QStringLiteral("В поле суда первая строка — наименование суда, следующие "
+                                                       "строки — его адрес.")));
+}
+
+// No register record chosen: the developer and the object as typed reach the document.
+TEST_F(DailyFineFrameTest, DeveloperTypedByHandReachesTheDocument)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    Ui(f).edObjAddress->setEditText(QString());
+    Ui(f).edDevTitle->setText(
+        QStringLiteral("ООО \"СЗ Новый берег\" ИНН 7709876543 ОГРН 1027700000099, г. Москва, ул. Новая, д. 7"));
+    Ui(f).edObjAddress->setEditText(QStringLiteral("ЖК «Новый берег», г. Москва, ул. Новая, д. 9"));
+    ASSERT_FALSE(f->CurrentDeveloper().has_value());
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Ответчик (застройщик): ООО \"СЗ Новый берег\", ИНН 7709876543, ОГРН "
+                                            "1027700000099, адрес: г. Москва, ул. Новая, д. 7.")))
+        << doc.toStdString();
+    EXPECT_TRUE(
+        doc.contains(QStringLiteral("Объект долевого строительства: ЖК «Новый берег», г. Москва, ул. Новая, д. 9.")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("нет данных")));
+}
+
+// A file whose lists do not read: the defaults are taken, and the user is told so at once.
+TEST_F(DailyFineFrameTest, UnreadableListsAreReportedWhenTheFileOpens)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    FDialogAnswer = FDir.filePath(QStringLiteral("lists.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    {
+        SQLite::Database db(FDialogAnswer.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE CALC_PARAMS SET PARAM_VALUE = '{\"FDBS\":' WHERE PARAM_NAME = 'CALC_JSONPERIODS'");
+        db.exec("UPDATE CALC_PARAMS SET PARAM_VALUE = '[{\"start\":1}]' WHERE PARAM_NAME = 'CALC_RATECAPS'");
+    }
+    auto g = NewFrame();
+    Ui(g).actAddRec->trigger();
+    FMessages.clear();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(),
+              QStringLiteral("Список исключаемых периодов в файле не читается; взяты периоды по умолчанию. Проверьте "
+                             "их: от них зависит размер неустойки.\nСписок ограничений ставки в файле не читается; "
+                             "взяты ограничения по умолчанию. Проверьте их: от них зависит размер неустойки."));
+    EXPECT_EQ(g->Periods(), DefaultPeriods());
+    EXPECT_EQ(g->RateCaps(), DefaultRateCaps());
 }
 
 TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
 {
     auto f = NewFrame();
     Fill(*f);
-    f->dtPeriodStart->setDate(d("11.05.2024"));
-    f->dtPeriodFinish->setDate(d("01.05.2024"));
+    Ui(f).dtPeriodStart->setDate(d("11.05.2024"));
+    Ui(f).dtPeriodFinish->setDate(d("01.05.2024"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2024) раньше даты "
@@ -1122,7 +1312,7 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
     EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
     FMessages.clear();
 
-    f->dtPeriodFinish->setDate(d("01.06.2024"));
+    Ui(f).dtPeriodFinish->setDate(d("01.06.2024"));
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     EXPECT_TRUE(
@@ -1130,7 +1320,7 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
                                         "ул. Лесная, д. 5; дата завершения строительства: 10.03.2023.")))
         << Doc(*f).toStdString();
     // no object: no line at all
-    f->edObjAddress->setEditText(QString());
+    Ui(f).edObjAddress->setEditText(QString());
     f->GetCalcActions()->Run();
     EXPECT_FALSE(Doc(*f).contains(QStringLiteral("Объект долевого строительства"))) << Doc(*f).toStdString();
     EXPECT_FALSE(Doc(*f).contains(QStringLiteral(", адрес: ;")));
@@ -1140,31 +1330,24 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
 
 namespace {
 
-// Presses «Отмена» of the wait window as soon as it shows.
-struct TCanceller
+// «Отмена» of the frame's wait bar.
+void PressCancel(TframeCalc_DailyFine &f)
 {
-    QTimer timer;
-    bool pressed = false;
-    QElapsedTimer sincePress;
+    ASSERT_TRUE(f.RunWaiting());
+    ASSERT_TRUE(f.btnRunWaitCancel->isVisibleTo(&f));
+    f.btnRunWaitCancel->click();
+    EXPECT_FALSE(f.RunWaiting());
+}
 
-    TCanceller()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != QStringLiteral("formWaitCancel"))
-                return;
-            auto *b = w->findChild<QPushButton *>(QStringLiteral("btnCancel"));
-            if (!b)
-                return;
-            timer.stop();
-            pressed = true;
-            sincePress.start();
-            b->click();
-        });
-        timer.start();
-    }
-};
+// Waits, without running the window's events, until the work off its thread has
+// finished (its answers are then queued for the window).
+bool WorkDone()
+{
+    QDeadlineTimer bound(30000);
+    while (tv::BackgroundWorksRunning() > 0 && !bound.hasExpired())
+        QThread::msleep(1);
+    return tv::BackgroundWorksRunning() == 0;
+}
 
 std::unique_ptr<TframeCalc_DailyFine> FrameNotWaiting()
 {
@@ -1186,24 +1369,28 @@ TEST_F(DailyFineFrameTest, WindowGoesOnWhileTheKeyRateStallsAndCancelLeavesInput
     SetService(kInternetProbeUrl, online.Base() + QStringLiteral("/"));
     SetService(kKeyRateUrl, silent.Base());
     auto f = FrameNotWaiting();
-    EXPECT_EQ(f->lblKeyRateGetInfo->text(), kAskingRate);
+    EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(), kAskingRate);
     // the event loop runs: a timer fires, typing goes on
     bool fired = false;
     QTimer::singleShot(10, f.get(), [&] { fired = true; });
     EXPECT_TRUE(WaitUntil([&] { return fired; }));
-    f->dgSum->selectAll();
-    Type(f->dgSum, QStringLiteral("250000"));
-    EXPECT_EQ(f->dgSum->text(), QStringLiteral("250000"));
+    Ui(f).dgSum->selectAll();
+    Type(Ui(f).dgSum, QStringLiteral("250000"));
+    EXPECT_EQ(Ui(f).dgSum->text(), QStringLiteral("250000"));
 
-    // asked with the button: the wait window, and «Отмена» ends it with the inputs as they were
+    // asked with the button: the frame waits with its inputs read-only, and «Отмена»
+    // ends it with the inputs as they were and says so
     const TDailyFineInputs before = f->Inputs();
-    TCanceller cancel;
-    f->btKeyRate->click();
-    const qint64 afterPress = cancel.sincePress.elapsed();
-    EXPECT_TRUE(cancel.pressed);
+    const bool modified = f->IsModified();
+    Ui(f).btKeyRate->click();
+    EXPECT_TRUE(f->RunWaiting());
+    EXPECT_FALSE(Ui(f).edKeyRate->isEnabled());
+    PressCancel(*f);
+    EXPECT_TRUE(Ui(f).edKeyRate->isEnabled());
     EXPECT_EQ(f->Inputs(), before);
+    EXPECT_EQ(f->IsModified(), modified);
+    EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(), QString::fromUtf8(kKeyRateCancelled));
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
-    RecordProperty("cancel_to_return_ms", int(afterPress));
 }
 
 TEST_F(DailyFineFrameTest, RunCancelledWhileTheCourtServiceStalls)
@@ -1215,15 +1402,136 @@ TEST_F(DailyFineFrameTest, RunCancelledWhileTheCourtServiceStalls)
     Fill(*f);
     SetService(kCourtLookupUrl, silent.Base());
     const TDailyFineInputs before = f->Inputs();
-    TCanceller cancel;
     f->GetCalcActions()->Run();
-    const qint64 afterPress = cancel.sincePress.elapsed();
-    EXPECT_TRUE(cancel.pressed);
+    // Run returned: the frame waits for the courts, its inputs and commands off
+    EXPECT_TRUE(f->RunWaiting());
+    EXPECT_FALSE(Ui(f).dgSum->isEnabled());
+    EXPECT_FALSE(f->GetCalcActionEnabled(cptRun));
+    PressCancel(*f);
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptRun));
     EXPECT_EQ(f->Inputs(), before);
     EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
     EXPECT_TRUE(f->AddressesChanged());
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
-    RecordProperty("cancel_to_return_ms", int(afterPress));
+}
+
+// A key-rate answer that arrives while Run waits for the courts: Run has returned
+// before it runs (no loop of Run's own delivers it), and the document of the rate Run
+// read is never marked ready once the field shows the new one.
+TEST_F(DailyFineFrameTest, AKeyRateAnswerDuringRunsWaitNeverLeavesAStaleDocumentReady)
+{
+    TLookupServer online;
+    lookuptest::TGateServer rateGate, courtGate;
+    Online(online);
+    auto f = NewFrame();
+    Fill(*f); // rate 20
+    SetService(kKeyRateUrl, rateGate.Base());
+    SetService(kCourtLookupUrl, courtGate.Base());
+    // the actual date changes: the rate of the new day is asked in the background
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClicks(Ui(f).dtPeriodFinish, QStringLiteral("05.08.2027"));
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return rateGate.waiting == 1; }));
+    Ui(f).edKeyRate->setText(QStringLiteral("20"));
+    // its answer (12) is queued for the window before Run starts
+    rateGate.Open();
+    ASSERT_TRUE(WorkDone());
+    ASSERT_EQ(rateGate.answered, 1);
+
+    f->GetCalcActions()->Run();
+    EXPECT_TRUE(f->RunWaiting());
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("20")) << "the answer ran inside Run";
+    // the answer comes while Run waits, then the courts
+    ASSERT_TRUE(WaitUntil([&] { return Ui(f).edKeyRate->text() == QStringLiteral("12"); }));
+    EXPECT_TRUE(f->RunWaiting());
+    courtGate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !f->RunWaiting(); }));
+    EXPECT_TRUE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->DocumentView()->isEmptyDocument()) << Doc(*f).toStdString();
+    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
+        EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
+    EXPECT_TRUE(f->AddressesChanged());
+
+    // a fresh Run: the document of the rate on screen, ready
+    RunAndWait(*f);
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("12 % / 150"))) << Doc(*f).toStdString();
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// «Получить с сайта ЦБ РФ» that fails, times out, is cancelled or finds no rate, on a
+// saved calculation with its document: no input, no Save state and no document change.
+TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
+{
+    TLookupServer online;
+    lookuptest::TSilentServer silent;
+    Online(online);
+    const QString path = FDir.filePath(QStringLiteral("stored.tvx"));
+    {
+        auto f = NewFrame();
+        Fill(*f);
+        Ui(f).edKeyRate->setText(QStringLiteral("16"));
+        f->GetCalcActions()->Run();
+        FDialogAnswer = path;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    const std::optional<QByteArray> stored = TCalcFile::Read(path).PreviewContent;
+    ASSERT_TRUE(stored && stored->size() > 1000);
+    struct Row
+    {
+        const char *what;
+        std::function<void()> setUp;
+        bool cancel;
+        const char *label; // the start of the label (and of the message, when one is shown)
+        bool message;
+    };
+    const Row rows[] = {
+        {"times out", [&] { SetService(kKeyRateUrl, silent.Base()); }, false,
+         "Не удалось получить значение ставки с сайта ЦБ РФ", true},
+        {"cancelled", [&] { SetService(kKeyRateUrl, silent.Base()); }, true, kKeyRateCancelled, false},
+        {"no rate on the page",
+         [&] {
+             SetService(kKeyRateUrl, online.Base());
+             online.rateReply = TRateReply::Holiday;
+         },
+         false, "Не удалось получить значение ставки с сайта ЦБ РФ", true},
+        {"offline", [&] { SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); }, false,
+         kKeyRateNoInternet, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Online(online);
+        online.rateReply = TRateReply::Row;
+        auto f = NewFrame();
+        ASSERT_TRUE(f->LoadFromFile(path));
+        const QString doc = Doc(*f);
+        const TDailyFineInputs before = f->Inputs();
+        row.setUp();
+        f->Client().SetTotalTimeout(300);
+        FMessages.clear();
+        Ui(f).btKeyRate->click();
+        if (row.cancel)
+            PressCancel(*f);
+        ASSERT_TRUE(WaitUntil([&] { return !f->RunWaiting(); }));
+        EXPECT_EQ(f->Inputs(), before);
+        EXPECT_FALSE(f->IsModified());
+        EXPECT_FALSE(f->DocumentOutOfDate());
+        EXPECT_EQ(Doc(*f), doc);
+        EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+        EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().startsWith(QString::fromUtf8(row.label)))
+            << Ui(f).lblKeyRateGetInfo->text().toStdString();
+        if (row.message) {
+            ASSERT_EQ(FMessages.size(), 1);
+            EXPECT_TRUE(FMessages.constFirst().startsWith(QString::fromUtf8(row.label)));
+        } else {
+            EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+        }
+        // saved again: the file keeps its document
+        ASSERT_TRUE(f->SaveCalc());
+        EXPECT_EQ(TCalcFile::Read(path).PreviewContent, stored);
+    }
 }
 
 TEST_F(DailyFineFrameTest, OpeningAFileIsNotDelayedByAStalledKeyRate)
@@ -1239,13 +1547,13 @@ TEST_F(DailyFineFrameTest, OpeningAFileIsNotDelayedByAStalledKeyRate)
     // the file opens while the rate of the new frame is still held
     ASSERT_TRUE(f->LoadFromFile(path));
     EXPECT_EQ(gate.waiting, 1);
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16"));
     EXPECT_FALSE(f->IsModified());
     // the late answer does not overwrite the file's rate
     gate.Open();
     ASSERT_TRUE(WaitUntil([&] { return gate.answered == 1 && tv::BackgroundWorksRunning() == 0; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("16"));
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16"));
     EXPECT_FALSE(f->IsModified());
     EXPECT_EQ(f->Inputs().Price, QStringLiteral("5459694,12"));
 }
@@ -1260,19 +1568,19 @@ TEST_F(DailyFineFrameTest, LateAnswersNeverOverwriteWhatWasTyped)
         SetService(kKeyRateUrl, gate.Base());
         auto f = FrameNotWaiting();
         ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
-        f->edKeyRate->selectAll();
-        Type(f->edKeyRate, QStringLiteral("21"));
+        Ui(f).edKeyRate->selectAll();
+        Type(Ui(f).edKeyRate, QStringLiteral("21"));
         gate.Open();
         ASSERT_TRUE(WaitUntil([&] { return gate.answered == 1 && tv::BackgroundWorksRunning() == 0; }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("21"));
+        EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("21"));
         // a new date asks again, and that answer is taken
-        f->dtPeriodFinish->setFocus();
-        f->dtPeriodFinish->selectAll();
-        QTest::keyClicks(f->dtPeriodFinish, QStringLiteral("15.01.2026"));
-        QTest::keyClick(f->dtPeriodFinish, Qt::Key_Return);
+        Ui(f).dtPeriodFinish->setFocus();
+        Ui(f).dtPeriodFinish->selectAll();
+        QTest::keyClicks(Ui(f).dtPeriodFinish, QStringLiteral("15.01.2026"));
+        QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
         WaitKeyRate(*f);
-        EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("12"));
+        EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("12"));
     }
     {
         // courts looked up for the page «Суды» while the payer's address is typed
@@ -1281,14 +1589,14 @@ TEST_F(DailyFineFrameTest, LateAnswersNeverOverwriteWhatWasTyped)
         SetService(kCourtLookupUrl, gate.Base());
         auto f = NewFrame();
         Fill(*f);
-        f->pgctrlParams->setCurrentIndex(3);
+        Ui(f).pgctrlParams->setCurrentIndex(3);
         ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
-        Type(f->edPayerAddress, QStringLiteral(", кв. 3"));
-        EXPECT_TRUE(f->edPayerAddress->text().endsWith(QStringLiteral(", кв. 3")));
+        Type(Ui(f).edPayerAddress, QStringLiteral(", кв. 3"));
+        EXPECT_TRUE(Ui(f).edPayerAddress->text().endsWith(QStringLiteral(", кв. 3")));
         gate.Open();
         ASSERT_TRUE(WaitUntil([&] { return gate.answered >= 1 && tv::BackgroundWorksRunning() == 0; }));
         QCoreApplication::processEvents();
-        for (QPlainTextEdit *m : {f->memCourtByPayerData, f->memCourtByDevData, f->memCourtByObjData})
+        for (QPlainTextEdit *m : {Ui(f).memCourtByPayerData, Ui(f).memCourtByDevData, Ui(f).memCourtByObjData})
             EXPECT_TRUE(m->toPlainText().isEmpty()) << m->toPlainText().toStdString();
         EXPECT_TRUE(f->AddressesChanged());
     }
@@ -1297,7 +1605,7 @@ TEST_F(DailyFineFrameTest, LateAnswersNeverOverwriteWhatWasTyped)
 TEST_F(DailyFineFrameTest, KeyRateFollowsTheInternetState)
 {
     auto f = NewFrame(); // offline
-    EXPECT_TRUE(f->lblKeyRateGetInfo->text().startsWith(QStringLiteral("Отсутствует интернет подключение")));
+    EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().startsWith(QStringLiteral("Отсутствует интернет подключение")));
     TLookupServer server;
     Online(server);
     tv::InternetState()->Set(false);
@@ -1305,7 +1613,7 @@ TEST_F(DailyFineFrameTest, KeyRateFollowsTheInternetState)
     tv::InternetState()->Set(true);
     ASSERT_TRUE(WaitUntil([&] { return server.rateRequests > 0; }));
     WaitKeyRate(*f);
-    EXPECT_EQ(f->edKeyRate->text(), QStringLiteral("8,5"));
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,5"));
 }
 
 // At 1366×768 the commands of both lists stay on the page «Основные»: nothing goes
@@ -1316,7 +1624,7 @@ TEST_F(DailyFineFrameTest, ListCommandsFitAtTheSmallestScreen)
     // the tab of the main window at 1366×768: the frame gets about 1346×620
     f->resize(1346, 620);
     QApplication::processEvents();
-    auto *scroll = qobject_cast<QScrollArea *>(f->pgctrlParams->currentWidget());
+    auto *scroll = qobject_cast<QScrollArea *>(Ui(f).pgctrlParams->currentWidget());
     ASSERT_NE(scroll, nullptr);
     QWidget *viewport = scroll->viewport();
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);

@@ -266,9 +266,13 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"PayerAddress", QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2")},
         {"PayerDetails", QStringLiteral("Иванов Иван Иванович, адрес: г. Москва, ул. Мира, д. 1, кв. 2.")},
         {"ContractSum", QStringLiteral("5\u00a0459\u00a0694,12")},
-        {"KeyRateRaschet", QStringLiteral("16 * 1/150")},
+        {"KeyRateRaschet", QStringLiteral("16 × 1/150")},
         {"KeyRateBase", QStringLiteral("16")},
         {"KeyRate", QStringLiteral("0,106666666666667")},
+        {"DailyRate", QStringLiteral("16\u00a0%\u00a0/\u00a0150")},
+        {"DailyRateValue", QStringLiteral("≈\u00a00,1067\u00a0%")},
+        {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: "
+                                            "г. Москва, ул. Тверская, д. 1.")},
         {"FineValue", QStringLiteral("3\u00a0383\u00a0554,44")},
         {"DateRangeFrom", QStringLiteral("01.01.2026")},
         {"DateRangeTo", QStringLiteral("04.08.2027")},
@@ -409,20 +413,20 @@ TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
         byName[t.name] = t;
     EXPECT_TRUE(byName["OneRate"].rows.isEmpty());
     ASSERT_EQ(byName["Parts"].rows.size(), 2);
-    EXPECT_EQ(byName["Parts"].rows[0],
-              (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
-                           QStringLiteral("не выше 7,5 % годовых, постановление Правительства РФ от 18.03.2024 № 326"),
-                           QStringLiteral("7,5 * 1/150 = 0,05"),
-                           QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 0,05 / 100 = 662\u00a0500,00"),
-                           QStringLiteral("662\u00a0500,00")}));
-    EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ"));
+    EXPECT_EQ(
+        byName["Parts"].rows[0],
+        (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
+                     QStringLiteral("ставка не выше 7,5 % годовых, постановление Правительства РФ от "
+                                    "18.03.2024 № 326"),
+                     QStringLiteral("7,5\u00a0%\u00a0/\u00a0150 (0,05\u00a0%)"),
+                     QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 7,5\u00a0%\u00a0/\u00a0150 = 662\u00a0500,00"),
+                     QStringLiteral("662\u00a0500,00")}));
+    EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ 16 % годовых"));
     EXPECT_EQ(byName["Parts"].rows[1].at(6), QStringLiteral("80\u00a0000,00"));
     EXPECT_EQ(byName["Limit"].rows,
               (QList<QStringList>{{QStringLiteral("742\u00a0500,00"), QStringLiteral("250\u00a0000,00")}}));
     // an object without a name or a completion date: only what is known
-    EXPECT_EQ(byName["ObjectLine"].rows,
-              (QList<QStringList>{
-                  {QStringLiteral("адрес: г. Москва, ул. Лесная, д. 5; дата завершения строительства: нет данных.")}}));
+    EXPECT_EQ(byName["ObjectLine"].rows, (QList<QStringList>{{QStringLiteral("адрес: г. Москва, ул. Лесная, д. 5.")}}));
 
     // no cap bites, the limit is not reached, no object: one rate, nothing else
     in.ContractDate = d("31.12.2025");
@@ -432,7 +436,10 @@ TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
     tables = DocumentTables(in, calc, CalculateFine(calc), context);
     for (const TDocumentTable &t : tables)
         byName[t.name] = t;
-    EXPECT_EQ(byName["OneRate"].rows, (QList<QStringList>{{QStringLiteral("31")}}));
+    EXPECT_EQ(byName["OneRate"].rows,
+              (QList<QStringList>{
+                  {QStringLiteral("31"),
+                   QStringLiteral("5\u00a0000\u00a0000,00 × 31 × 16\u00a0%\u00a0/\u00a0150 = 165\u00a0333,33")}}));
     EXPECT_TRUE(byName["Parts"].rows.isEmpty());
     EXPECT_TRUE(byName["Limit"].rows.isEmpty());
     EXPECT_TRUE(byName["ObjectLine"].rows.isEmpty());

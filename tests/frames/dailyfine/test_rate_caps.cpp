@@ -234,7 +234,19 @@ TEST(RateCaps, ReversedDatesAreRefused)
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Дата фактической передачи квартиры (01.05.2024) раньше "
                                                               "даты передачи квартиры по договору (11.05.2024)."));
     }
-    // handed over on the contract date: no delay, nothing owed
+    // handed over on the contract date: no delay, and no penalty document either
     in.ActualDate = in.ContractDate;
-    EXPECT_EQ(CalculateFine(ValidatedInput(in)).Fine, Money());
+    try {
+        ValidatedInput(in);
+        ADD_FAILURE() << "accepted";
+    } catch (const tv::CalcError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Квартира передана в день, указанный в договоре "
+                                 "(11.05.2024): просрочки нет, неустойка не начисляется."));
+    }
+    // the calculator alone still answers 0 for the day after
+    TDailyFineInput calc;
+    calc.Start = d("12.05.2024");
+    calc.Finish = d("11.05.2024");
+    EXPECT_EQ(CalculateFine(calc).Fine, Money());
 }

@@ -1,0 +1,164 @@
+#include "frames/dailyfine/DailyFineLookupBook.h"
+
+#include <QDateTime>
+
+namespace tv::dailyfine {
+
+const char *const kKeyRateAsking = "Получение ключевой ставки ЦБ РФ…";
+const char *const kKeyRateNoInternet =
+    "Отсутствует интернет подключение. Получение ставки с сайта ЦБ РФ недоступно. Укажите значение ставки вручную";
+const char *const kKeyRateNotConfigured =
+    "Адрес сайта ЦБ РФ не задан в настройках. Получение ставки недоступно. Укажите значение ставки вручную";
+const char *const kKeyRateFailed = "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную";
+const char *const kKeyRateCancelled = "Получение ставки с сайта ЦБ РФ отменено: ставка осталась прежней";
+const char *const kKeyRateTyped = "Указана вручную";
+
+TLookupBook::~TLookupBook()
+{
+    // the work still running stops, and its answer is dropped
+    Cancel(FKeyRateCancel);
+    Cancel(FCourtsCancel);
+}
+
+void TLookupBook::Cancel(TCancelFlag &flag)
+{
+    if (flag)
+        flag->store(true);
+    flag.reset();
+}
+
+// ---- Key rate ----------------------------------------------------------------------
+
+quint64 TLookupBook::StartKeyRate(TAsker asker)
+{
+    Cancel(FKeyRateCancel);
+    FKeyRateAsker = asker;
+    FKeyRateWaitsForInternet = false;
+    FKeyRateLabel = QString::fromUtf8(kKeyRateAsking);
+    return ++FKeyRateGeneration;
+}
+
+void TLookupBook::SetKeyRateCancel(quint64 generation, TCancelFlag cancel)
+{
+    if (generation == FKeyRateGeneration)
+        FKeyRateCancel = std::move(cancel);
+    else if (cancel)
+        cancel->store(true);
+}
+
+TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const TKeyRateResult &r)
+{
+    TKeyRateStep step;
+    if (generation != FKeyRateGeneration || !FKeyRateCancel) {
+        step.late = true;
+        return step;
+    }
+    FKeyRateCancel.reset();
+    FKeyRateWaitsForInternet = false;
+    step.user = FKeyRateAsker == TAsker::User;
+    switch (r.state) {
+    case TLookupState::Done:
+        step.rate = r.rate;
+        step.quiet = FKeyRateAsker == TAsker::Start;
+        step.label = QStringLiteral("(получена с сайта ЦБ РФ ") +
+                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(')');
+        break;
+    case TLookupState::NoInternet:
+        // asked again as soon as the internet is back
+        FKeyRateWaitsForInternet = true;
+        step.label = QString::fromUtf8(kKeyRateNoInternet);
+        break;
+    case TLookupState::NotConfigured: step.label = QString::fromUtf8(kKeyRateNotConfigured); break;
+    case TLookupState::NotFound:
+        step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (на странице нет ставки на ") +
+                     r.day.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(')');
+        break;
+    case TLookupState::Failed:
+        step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (") + r.error + QLatin1Char(')');
+        break;
+    }
+    if (!step.rate && step.user)
+        step.message = step.label;
+    FKeyRateLabel = step.label;
+    return step;
+}
+
+TLookupBook::TKeyRateStep TLookupBook::KeyRateFailed(quint64 generation, const QString &error)
+{
+    TKeyRateResult r;
+    r.state = TLookupState::Failed;
+    r.error = error;
+    return KeyRateAnswered(generation, r);
+}
+
+void TLookupBook::KeyRateTyped()
+{
+    ++FKeyRateGeneration;
+    Cancel(FKeyRateCancel);
+    FKeyRateWaitsForInternet = false;
+    FKeyRateLabel = QString::fromUtf8(kKeyRateTyped);
+}
+
+void TLookupBook::CancelKeyRate()
+{
+    ++FKeyRateGeneration;
+    Cancel(FKeyRateCancel);
+    FKeyRateLabel = QString::fromUtf8(kKeyRateCancelled);
+}
+
+// ---- Courts ------------------------------------------------------------------------
+
+quint64 TLookupBook::StartCourts()
+{
+    Cancel(FCourtsCancel);
+    return ++FCourtsGeneration;
+}
+
+void TLookupBook::SetCourtsCancel(quint64 generation, TCancelFlag cancel)
+{
+    if (generation == FCourtsGeneration)
+        FCourtsCancel = std::move(cancel);
+    else if (cancel)
+        cancel->store(true);
+}
+
+bool TLookupBook::CourtsAnswered(quint64 generation, const QList<TCourtResult> &results)
+{
+    if (generation != FCourtsGeneration || !FCourtsCancel)
+        return false;
+    FCourtsCancel.reset();
+    bool complete = results.size() == 3;
+    for (const TCourtResult &r : results)
+        complete = complete && (r.state == TLookupState::Done || r.state == TLookupState::NotFound);
+    if (complete)
+        FAddressesChanged = false;
+    return true;
+}
+
+bool TLookupBook::CourtsFailed(quint64 generation)
+{
+    return CourtsAnswered(generation, {});
+}
+
+void TLookupBook::CancelCourts()
+{
+    ++FCourtsGeneration;
+    Cancel(FCourtsCancel);
+}
+
+void TLookupBook::InputsEdited()
+{
+    FAddressesChanged = true;
+    CancelCourts();
+}
+
+void TLookupBook::Reset()
+{
+    ++FKeyRateGeneration;
+    Cancel(FKeyRateCancel);
+    FKeyRateWaitsForInternet = false;
+    FKeyRateLabel.clear();
+    CancelCourts();
+}
+
+} // namespace tv::dailyfine

@@ -1,0 +1,103 @@
+#pragma once
+
+// The bookkeeping of the late-delivery frame's two look-ups (the key rate and the
+// courts): which request is the current one, which answer comes too late, what a
+// cancelled or failed request leaves, and what the key-rate label says. No widgets
+// and no threads: the frame starts the work, hands the book its cancel flag and asks
+// the book what an answer means before it shows anything.
+
+#include "core/Money.h"
+#include "frames/dailyfine/DailyFineLookups.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace tv::dailyfine {
+
+using TCancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Texts of the key-rate label.
+extern const char *const kKeyRateAsking;
+extern const char *const kKeyRateNoInternet;
+extern const char *const kKeyRateNotConfigured;
+extern const char *const kKeyRateFailed;
+extern const char *const kKeyRateCancelled;
+extern const char *const kKeyRateTyped;
+
+class TLookupBook
+{
+public:
+    // Who asked for the key rate.
+    enum class TAsker {
+        Start,      // the new frame: the answer marks nothing modified
+        Background, // the actual date changed, the internet came back
+        User        // the button: a failure is told in a message, not only in the label
+    };
+
+    // What the frame does with a key-rate answer. Nothing at all when late.
+    struct TKeyRateStep
+    {
+        bool late = false;
+        std::optional<tv::Money> rate; // the field takes it
+        bool quiet = false;            // the frame's first answer: not a change of the user's
+        bool user = false;             // the user asked (the frame waits for this answer)
+        QString label;                 // the label's new text
+        QString message;               // told in a message box (the user asked and got no rate)
+    };
+
+    ~TLookupBook();
+
+    // ---- Key rate ----
+    // A new request: the one before is cancelled and its answer will be late.
+    quint64 StartKeyRate(TAsker asker);
+    void SetKeyRateCancel(quint64 generation, TCancelFlag cancel);
+    TKeyRateStep KeyRateAnswered(quint64 generation, const TKeyRateResult &result);
+    // The work threw (it should not): a failure like a transport error.
+    TKeyRateStep KeyRateFailed(quint64 generation, const QString &error);
+    // The user typed a rate: it wins over an answer still on its way.
+    void KeyRateTyped();
+    // «Отмена» of the user's request: the field keeps its rate.
+    void CancelKeyRate();
+    bool KeyRateWaiting() const { return FKeyRateCancel != nullptr; }
+    // The last answer said there is no internet: ask again when it is back.
+    bool KeyRateWaitsForInternet() const { return FKeyRateWaitsForInternet; }
+    QString KeyRateLabel() const { return FKeyRateLabel; }
+
+    // ---- Courts ----
+    // A new court look-up: the one before is cancelled and its answer will be late.
+    quint64 StartCourts();
+    void SetCourtsCancel(quint64 generation, TCancelFlag cancel);
+    // True when the answer is the current one (the frame shows it). When every address
+    // was asked, the courts need no new look-up until an input changes.
+    bool CourtsAnswered(quint64 generation, const QList<TCourtResult> &results);
+    bool CourtsFailed(quint64 generation);
+    void CancelCourts();
+    bool CourtsWaiting() const { return FCourtsCancel != nullptr; }
+    // An input changed: a court answer on its way belongs to the inputs before it, and
+    // the courts are looked up again before the next document.
+    void InputsEdited();
+    bool AddressesChanged() const { return FAddressesChanged; }
+    void SetAddressesChanged(bool changed) { FAddressesChanged = changed; }
+
+    // A file is loaded or the inputs reset: every answer on its way is late.
+    void Reset();
+
+private:
+    static void Cancel(TCancelFlag &flag);
+
+    quint64 FKeyRateGeneration = 0;
+    TAsker FKeyRateAsker = TAsker::Background;
+    TCancelFlag FKeyRateCancel;
+    bool FKeyRateWaitsForInternet = false;
+    QString FKeyRateLabel;
+
+    quint64 FCourtsGeneration = 0;
+    TCancelFlag FCourtsCancel;
+    bool FAddressesChanged = false;
+};
+
+} // namespace tv::dailyfine

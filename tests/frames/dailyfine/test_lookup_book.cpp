@@ -1,0 +1,225 @@
+// The bookkeeping of the key-rate and court look-ups without a window: which answer
+// is current, which is late, what a failure or «Отмена» leaves and says.
+
+#include "frames/dailyfine/DailyFineLookupBook.h"
+
+#include <gtest/gtest.h>
+
+using namespace tv;
+using namespace tv::dailyfine;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+TCancelFlag Flag()
+{
+    return std::make_shared<std::atomic<bool>>(false);
+}
+
+TKeyRateResult Rate(const char *rate)
+{
+    TKeyRateResult r;
+    r.state = TLookupState::Done;
+    r.day = QDate(2026, 1, 15);
+    r.rate = *Money::parse(rate);
+    return r;
+}
+
+TKeyRateResult State(TLookupState state, const QString &error = QString())
+{
+    TKeyRateResult r;
+    r.state = state;
+    r.day = QDate(2026, 1, 15);
+    r.error = error;
+    return r;
+}
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(LookupBook, OnlyTheLastKeyRateRequestIsAnswered)
+{
+    TLookupBook book;
+    const quint64 first = book.StartKeyRate(TLookupBook::TAsker::Background);
+    const TCancelFlag firstFlag = Flag();
+    book.SetKeyRateCancel(first, firstFlag);
+    EXPECT_TRUE(book.KeyRateWaiting());
+    EXPECT_EQ(book.KeyRateLabel(), u(kKeyRateAsking));
+    // a new date asks again: the first request is cancelled and its answer late
+    const quint64 second = book.StartKeyRate(TLookupBook::TAsker::Background);
+    book.SetKeyRateCancel(second, Flag());
+    EXPECT_TRUE(firstFlag->load());
+    EXPECT_TRUE(book.KeyRateAnswered(first, Rate("20")).late);
+    const TLookupBook::TKeyRateStep step = book.KeyRateAnswered(second, Rate("12"));
+    EXPECT_FALSE(step.late);
+    ASSERT_TRUE(step.rate.has_value());
+    EXPECT_EQ(*step.rate, *Money::parse("12"));
+    EXPECT_FALSE(step.quiet);
+    EXPECT_TRUE(step.label.startsWith(QStringLiteral("(получена с сайта ЦБ РФ "))) << step.label.toStdString();
+    EXPECT_TRUE(step.message.isEmpty());
+    EXPECT_FALSE(book.KeyRateWaiting());
+    // answered once: the same answer again is late
+    EXPECT_TRUE(book.KeyRateAnswered(second, Rate("12")).late);
+}
+
+TEST(LookupBook, TypingCancellingAndLoadingMakeTheAnswerLate)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void(TLookupBook &)> act;
+        const char *label;
+    };
+    const Row rows[] = {
+        {"rate typed", [](TLookupBook &b) { b.KeyRateTyped(); }, kKeyRateTyped},
+        {"«Отмена»", [](TLookupBook &b) { b.CancelKeyRate(); }, kKeyRateCancelled},
+        {"file loaded", [](TLookupBook &b) { b.Reset(); }, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TLookupBook book;
+        const quint64 g = book.StartKeyRate(TLookupBook::TAsker::User);
+        const TCancelFlag flag = Flag();
+        book.SetKeyRateCancel(g, flag);
+        row.act(book);
+        EXPECT_TRUE(flag->load());
+        EXPECT_FALSE(book.KeyRateWaiting());
+        EXPECT_EQ(book.KeyRateLabel(), u(row.label));
+        // the answer that comes anyway changes nothing
+        const TLookupBook::TKeyRateStep step = book.KeyRateAnswered(g, Rate("12"));
+        EXPECT_TRUE(step.late);
+        EXPECT_FALSE(step.rate.has_value());
+        EXPECT_EQ(book.KeyRateLabel(), u(row.label));
+    }
+}
+
+TEST(LookupBook, AFailedKeyRateChangesNoRateAndTellsWhy)
+{
+    struct Row
+    {
+        TLookupState state;
+        TLookupBook::TAsker asker;
+        const char *label;
+        bool message;
+        bool waitsForInternet;
+    };
+    const Row rows[] = {
+        {TLookupState::NoInternet, TLookupBook::TAsker::Background, kKeyRateNoInternet, false, true},
+        {TLookupState::NoInternet, TLookupBook::TAsker::User, kKeyRateNoInternet, true, true},
+        {TLookupState::NotConfigured, TLookupBook::TAsker::User, kKeyRateNotConfigured, true, false},
+        {TLookupState::NotFound, TLookupBook::TAsker::Start,
+         "Не удалось получить значение ставки с сайта ЦБ РФ. "
+         "Укажите значение ставки вручную (на странице нет ставки "
+         "на 15.01.2026)",
+         false, false},
+        {TLookupState::Failed, TLookupBook::TAsker::User,
+         "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите "
+         "значение ставки вручную (время ожидания истекло)",
+         true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        TLookupBook book;
+        const quint64 g = book.StartKeyRate(row.asker);
+        book.SetKeyRateCancel(g, Flag());
+        const TLookupBook::TKeyRateStep step =
+            book.KeyRateAnswered(g, State(row.state, QStringLiteral("время ожидания истекло")));
+        EXPECT_FALSE(step.late);
+        EXPECT_FALSE(step.rate.has_value());
+        EXPECT_EQ(step.label, u(row.label));
+        EXPECT_EQ(book.KeyRateLabel(), u(row.label));
+        EXPECT_EQ(step.message, row.message ? u(row.label) : QString());
+        EXPECT_EQ(book.KeyRateWaitsForInternet(), row.waitsForInternet);
+    }
+    // the work threw: a failure like the others
+    TLookupBook book;
+    const quint64 g = book.StartKeyRate(TLookupBook::TAsker::User);
+    book.SetKeyRateCancel(g, Flag());
+    const TLookupBook::TKeyRateStep step = book.KeyRateFailed(g, QStringLiteral("сбой"));
+    EXPECT_FALSE(step.rate.has_value());
+    EXPECT_TRUE(step.message.endsWith(QStringLiteral("(сбой)")));
+}
+
+TEST(LookupBook, TheFirstAnswerOfANewFrameIsQuiet)
+{
+    TLookupBook book;
+    const quint64 g = book.StartKeyRate(TLookupBook::TAsker::Start);
+    book.SetKeyRateCancel(g, Flag());
+    EXPECT_TRUE(book.KeyRateAnswered(g, Rate("16")).quiet);
+}
+
+TEST(LookupBook, CourtAnswersBelongToTheInputsTheyWereAskedFor)
+{
+    TLookupBook book;
+    EXPECT_FALSE(book.AddressesChanged());
+    book.InputsEdited();
+    EXPECT_TRUE(book.AddressesChanged());
+    const QList<TCourtResult> done = {
+        {TLookupState::Done, {}, {}}, {TLookupState::NotFound, {}, {}}, {TLookupState::NotFound, {}, {}}};
+
+    // an input edited while the courts are asked: the answer is late, the courts stay to be asked
+    quint64 g = book.StartCourts();
+    TCancelFlag flag = Flag();
+    book.SetCourtsCancel(g, flag);
+    EXPECT_TRUE(book.CourtsWaiting());
+    book.InputsEdited();
+    EXPECT_TRUE(flag->load());
+    EXPECT_FALSE(book.CourtsAnswered(g, done));
+    EXPECT_TRUE(book.AddressesChanged());
+
+    // «Отмена»: the same
+    g = book.StartCourts();
+    flag = Flag();
+    book.SetCourtsCancel(g, flag);
+    book.CancelCourts();
+    EXPECT_TRUE(flag->load());
+    EXPECT_FALSE(book.CourtsAnswered(g, done));
+    EXPECT_TRUE(book.AddressesChanged());
+
+    // an answer that could not ask every address: shown, but asked again next time
+    g = book.StartCourts();
+    book.SetCourtsCancel(g, Flag());
+    EXPECT_TRUE(book.CourtsAnswered(g, {{TLookupState::Done, {}, {}}, {TLookupState::Failed, {}, u("сбой")}}));
+    EXPECT_TRUE(book.AddressesChanged());
+    g = book.StartCourts();
+    book.SetCourtsCancel(g, Flag());
+    EXPECT_TRUE(book.CourtsFailed(g));
+    EXPECT_TRUE(book.AddressesChanged());
+
+    // every address asked: nothing to ask until an input changes
+    g = book.StartCourts();
+    book.SetCourtsCancel(g, Flag());
+    EXPECT_TRUE(book.CourtsAnswered(g, done));
+    EXPECT_FALSE(book.AddressesChanged());
+    EXPECT_FALSE(book.CourtsWaiting());
+
+    // a flag handed over for a request no longer current is set at once
+    const quint64 old = book.StartCourts();
+    book.StartCourts();
+    flag = Flag();
+    book.SetCourtsCancel(old, flag);
+    EXPECT_TRUE(flag->load());
+}
+
+TEST(LookupBook, WorkStillRunningIsCancelledWithTheBook)
+{
+    const TCancelFlag rate = Flag();
+    const TCancelFlag courts = Flag();
+    {
+        TLookupBook book;
+        book.SetKeyRateCancel(book.StartKeyRate(TLookupBook::TAsker::Background), rate);
+        book.SetCourtsCancel(book.StartCourts(), courts);
+    }
+    EXPECT_TRUE(rate->load());
+    EXPECT_TRUE(courts->load());
+}
