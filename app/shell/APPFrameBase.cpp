@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -34,6 +36,9 @@ using tv::richtext::TRtfReport;
 namespace {
 
 const QString kCaption = QStringLiteral("Сообщение");
+
+// The commands that act on the document shown.
+constexpr TCalcProcType kDocumentCommands[] = {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf};
 
 TCalcFrameBase::TFileDialogRunner &FileDialogRunner()
 {
@@ -112,6 +117,8 @@ TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent) : QWid
     titleLay->addWidget(SpeedButton1);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { CloseCalc(); });
     lay->addWidget(pnlCalcTitle);
+    BuildRunWaitBar();
+    lay->addWidget(pnlRunWait);
 
     FClient = new QWidget(this);
     FClient->setObjectName(QStringLiteral("pnlClient"));
@@ -129,7 +136,13 @@ TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent) : QWid
 
     for (TCalcProcType op : FSetup.handlers) {
         switch (op) {
-        case cptRun: FCalcActions.AssignRunAction([this] { RunCalc(); }); break;
+        case cptRun:
+            // A Run that waits is not started again until it ends.
+            FCalcActions.AssignRunAction([this] {
+                if (!FRunWaiting)
+                    RunCalc();
+            });
+            break;
         case cptPrint: FCalcActions.AssignPrintAction([this] { PrintCalc(); }); break;
         case cptExportWord: FCalcActions.AssignExportWordAction([this] { ExportWordCalc(); }); break;
         case cptPreview: FCalcActions.AssignPreviewAction([this] { PreviewCalc(); }); break;
@@ -141,6 +154,10 @@ TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent) : QWid
         }
     }
     FCalcActionsStates = FSetup.states;
+    // A new calculation has no document to print, export or copy.
+    for (TCalcProcType op : kDocumentCommands)
+        if (FSetup.handlers.contains(op))
+            FCalcActionsStates[op] = false;
 
     // Shipped templates the data folder lacks (a user's own files stay untouched).
     if (!tv::AppDataPath.isEmpty())
@@ -174,9 +191,14 @@ void TCalcFrameBase::SetCalcActionEnabled(TCalcProcType op, bool enabled)
 {
     if (!FNotify)
         return;
-    FCalcActionsStates[op] = enabled;
     if (op == cptSave)
         FModified = enabled;
+    // While a Run waits the command stays off; the state comes back with EndRunWait.
+    if (FRunWaiting && FStatesBeforeWait.count(op)) {
+        FStatesBeforeWait[op] = enabled;
+        return;
+    }
+    FCalcActionsStates[op] = enabled;
     // A copy: the main window may replace the callback while it runs.
     const TCalcActionEnabledPropNotify notify = FNotify;
     notify(op, enabled);
@@ -190,6 +212,9 @@ bool TCalcFrameBase::IsModified() const
 
 bool TCalcFrameBase::ConfirmClose()
 {
+    // Closing ends a waiting Run: the question then is about the inputs alone.
+    if (FRunWaiting)
+        CancelRunWait();
     if (!IsModified())
         return true;
     switch (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
@@ -283,6 +308,8 @@ void TCalcFrameBase::SetSettingString(const QString &key, const QString &value)
 
 bool TCalcFrameBase::SaveCalc()
 {
+    if (FRunWaiting)
+        return false;
     if (FFilePath.isEmpty())
         return SaveAsCalc();
     return SaveToFile();
@@ -290,6 +317,8 @@ bool TCalcFrameBase::SaveCalc()
 
 bool TCalcFrameBase::SaveAsCalc()
 {
+    if (FRunWaiting)
+        return false;
     const QString defaultFolder = CalcFolder();
     if (!tv::AppDataPath.isEmpty())
         QDir().mkpath(defaultFolder);
@@ -334,6 +363,8 @@ bool TCalcFrameBase::SaveToFile()
 
 bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
 {
+    if (FRunWaiting)
+        return false;
     QString path = AFilePath;
     if (path.isEmpty()) {
         TFileDialogRequest r;
@@ -375,6 +406,8 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
     }
 
     try {
+        // A Run that read the inputs before the load is out of date whatever happens.
+        ++FInputsGeneration;
         ResetParams();
         if (FSetup.storesDocument)
             DocumentView()->clearDocument();
@@ -386,8 +419,18 @@ bool TCalcFrameBase::LoadFromFile(const QString &AFilePath)
             QString error;
             if (!DocumentView()->loadRtf(*content.PreviewContent, &error))
                 throw EAppError(error);
-            DocumentReady();
         }
+        // A stored empty page is no document either.
+        if (FDocumentView && !FDocumentView->isEmptyDocument()) {
+            DocumentReady();
+        } else {
+            // The file has no document: nothing is left to print or copy.
+            if (FDocumentView)
+                FDocumentView->setPlaceholderText(QString());
+            FDocumentOutOfDate = false;
+            SetDocumentCommands(false);
+        }
+        ++FInputsGeneration;
     } catch (const std::exception &e) {
         FLoading = nullptr;
         ShowError(this, failure + tv::ExceptionText(e));
@@ -413,8 +456,32 @@ TDocumentView *TCalcFrameBase::DocumentView()
     return FDocumentView;
 }
 
+bool TCalcFrameBase::HasDocumentFor(TCalcProcType op)
+{
+    if (FRunWaiting)
+        return false;
+    if (FDocumentView && !FDocumentView->isEmptyDocument() && !FDocumentOutOfDate)
+        return true;
+    // The command may still be reachable (a frame that enabled it): it says why it does nothing.
+    SetCalcActionEnabled(op, false);
+    // The view's own words when it has them (out of date), else that there is no document yet.
+    const QString said = FDocumentView ? FDocumentView->placeholderText() : QString();
+    tv::MessageBox(QMessageBox::Information, kCaption, said.isEmpty() ? QString::fromUtf8(kNoDocumentText) : said,
+                   QMessageBox::Ok, this);
+    return false;
+}
+
+void TCalcFrameBase::SetDocumentCommands(bool enabled)
+{
+    for (TCalcProcType op : kDocumentCommands)
+        if (FSetup.handlers.contains(op))
+            SetCalcActionEnabled(op, enabled);
+}
+
 void TCalcFrameBase::PrintCalc()
 {
+    if (!HasDocumentFor(cptPrint))
+        return;
     if (PreviewRunner())
         PreviewRunner()(DocumentView()->document(), true, this);
     else
@@ -423,6 +490,8 @@ void TCalcFrameBase::PrintCalc()
 
 void TCalcFrameBase::PreviewCalc()
 {
+    if (!HasDocumentFor(cptPreview))
+        return;
     if (PreviewRunner())
         PreviewRunner()(DocumentView()->document(), false, this);
     else
@@ -431,6 +500,8 @@ void TCalcFrameBase::PreviewCalc()
 
 void TCalcFrameBase::ExportWordCalc()
 {
+    if (!HasDocumentFor(cptExportWord))
+        return;
     TFileDialogRequest r;
     r.purpose = TFileDialogRequest::ExportWord;
     r.caption = QStringLiteral("Экспорт в MS Word");
@@ -448,11 +519,15 @@ void TCalcFrameBase::ExportWordCalc()
 
 void TCalcFrameBase::CopyAsTextCalc()
 {
+    if (!HasDocumentFor(cptCopyAsText))
+        return;
     DocumentView()->copyAllAsText();
 }
 
 void TCalcFrameBase::CopyAsRtfCalc()
 {
+    if (!HasDocumentFor(cptCopyAsRtf))
+        return;
     DocumentView()->copyAllAsRtf();
 }
 
@@ -465,9 +540,8 @@ void TCalcFrameBase::InputsChanged()
         FDocumentView->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
     }
     FDocumentOutOfDate = true;
-    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
-        if (FSetup.handlers.contains(op))
-            SetCalcActionEnabled(op, false);
+    ++FInputsGeneration;
+    SetDocumentCommands(false);
     MarkModified();
 }
 
@@ -476,13 +550,25 @@ void TCalcFrameBase::DocumentReady()
     FDocumentOutOfDate = false;
     if (FDocumentView)
         FDocumentView->setPlaceholderText(QString());
-    for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
-        if (FSetup.handlers.contains(op))
-            SetCalcActionEnabled(op, true);
+    SetDocumentCommands(true);
 }
 
 bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::function<void(TRtfReport &)> &fill)
 {
+    return BuildDocument(templateName, fill, FInputsGeneration);
+}
+
+bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::function<void(TRtfReport &)> &fill,
+                                   quint64 inputsGeneration)
+{
+    if (inputsGeneration != FInputsGeneration) {
+        // Built from inputs that are no longer on screen: such a document is never shown as current.
+        DocumentView()->clearDocument();
+        FDocumentView->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+        FDocumentOutOfDate = true;
+        SetDocumentCommands(false);
+        return false;
+    }
     const QString path = tv::TemplatePath(templateName);
     // Anything else in its place is read below and refused with the reason.
     if (!QFileInfo::exists(path)) {
@@ -519,6 +605,95 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
     return true;
 }
 
+// ---- Run that waits -----------------------------------------------------------------
+
+void TCalcFrameBase::BuildRunWaitBar()
+{
+    pnlRunWait = new QFrame(this);
+    pnlRunWait->setObjectName(QStringLiteral("pnlRunWait"));
+    pnlRunWait->setStyleSheet(
+        QStringLiteral("QFrame#pnlRunWait { background: #FFF6D5; border-bottom: 1px solid #D4C48A; }"));
+    auto *lay = new QHBoxLayout(pnlRunWait);
+    lay->setContentsMargins(8, 6, 6, 6);
+    lay->setSpacing(10);
+    auto *busy = new QProgressBar(pnlRunWait);
+    busy->setObjectName(QStringLiteral("pbRunWait"));
+    busy->setRange(0, 0); // no figure to show: only that work goes on
+    busy->setTextVisible(false);
+    busy->setFixedWidth(90);
+    lay->addWidget(busy, 0, Qt::AlignVCenter);
+    lblRunWait = new QLabel(pnlRunWait);
+    lblRunWait->setObjectName(QStringLiteral("lblRunWait"));
+    lblRunWait->setWordWrap(true);
+    lblRunWait->setTextFormat(Qt::PlainText);
+    lay->addWidget(lblRunWait, 1);
+    btnRunWaitCancel = new QPushButton(QStringLiteral("Отмена"), pnlRunWait);
+    btnRunWaitCancel->setObjectName(QStringLiteral("btnRunWaitCancel"));
+    lay->addWidget(btnRunWaitCancel, 0, Qt::AlignVCenter);
+    connect(btnRunWaitCancel, &QPushButton::clicked, this, [this] { CancelRunWait(); });
+    pnlRunWait->hide();
+}
+
+void TCalcFrameBase::BeginRunWait(const QString &text, std::function<void()> cancel)
+{
+    if (!FRunWaiting) {
+        FRunWaiting = true;
+        FClientWasEnabled = !FClient->testAttribute(Qt::WA_ForceDisabled);
+        FStatesBeforeWait.clear();
+        for (TCalcProcType op : AllCalcProcTypes) {
+            const auto it = FCalcActionsStates.find(op);
+            if (it == FCalcActionsStates.end())
+                continue;
+            FStatesBeforeWait[op] = it->second;
+            it->second = false;
+            if (FNotify) {
+                const TCalcActionEnabledPropNotify notify = FNotify;
+                notify(op, false);
+            }
+        }
+    }
+    FRunCancel = std::move(cancel);
+    lblRunWait->setText(text);
+    FClient->setEnabled(false);
+    pnlRunWait->show();
+    btnRunWaitCancel->setFocus(Qt::OtherFocusReason);
+}
+
+void TCalcFrameBase::EndRunWait()
+{
+    if (!FRunWaiting)
+        return;
+    FRunWaiting = false;
+    FRunCancel = nullptr;
+    pnlRunWait->hide();
+    FClient->setEnabled(FClientWasEnabled);
+    const TCalcActionsStates restored = std::exchange(FStatesBeforeWait, {});
+    for (const auto &[op, enabled] : restored) {
+        FCalcActionsStates[op] = enabled;
+        if (FNotify) {
+            const TCalcActionEnabledPropNotify notify = FNotify;
+            notify(op, enabled);
+        }
+    }
+}
+
+void TCalcFrameBase::CancelRunWait()
+{
+    if (!FRunWaiting)
+        return;
+    // The frame's cancel may end the wait itself.
+    const std::function<void()> cancel = std::exchange(FRunCancel, nullptr);
+    if (cancel)
+        cancel();
+    EndRunWait();
+}
+
+void TCalcFrameBase::CalcClosing()
+{
+    CancelRunWait();
+    WriteOnClose();
+}
+
 // ---- Close button ------------------------------------------------------------------
 
 bool TCalcFrameBase::CloseCalc()
@@ -544,6 +719,7 @@ bool TCalcFrameBase::CloseCalc()
         return false;
     if (!ConfirmClose())
         return false;
+    CalcClosing();
 
     const int index = tabs->indexOf(page);
     // The frame (whose button is running this) goes once control is back in the loop.

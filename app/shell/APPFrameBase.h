@@ -20,6 +20,7 @@
 class QFileDialog;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QTextDocument;
 class QToolButton;
 
@@ -104,6 +105,24 @@ public:
     void DocumentReady();
     // True between InputsChanged and the next DocumentReady.
     bool DocumentOutOfDate() const { return FDocumentOutOfDate; }
+    // Counts the changes of the inputs: one more on every InputsChanged() and on a load.
+    // A Run remembers it when it reads its inputs; its document is current only while
+    // the count is the same.
+    quint64 InputsGeneration() const { return FInputsGeneration; }
+
+    // ---- Run that waits for work ----
+    // A wait bar inside the frame shows the text and «Отмена»; the inputs (ClientArea)
+    // are disabled, and so is every command of the frame, until EndRunWait. «Отмена»
+    // calls cancel() and then EndRunWait(). Nothing runs a nested event loop: Run
+    // returns, and its continuation calls EndRunWait.
+    void BeginRunWait(const QString &text, std::function<void()> cancel);
+    // Restores the inputs and the commands as they were (or as the frame set them
+    // meanwhile). Does nothing when no wait is shown.
+    void EndRunWait();
+    bool RunWaiting() const { return FRunWaiting; }
+    // The calculation goes (its tab closes or the program ends): a waiting Run is
+    // cancelled and WriteOnClose runs. Called by the close button and the main window.
+    void CalcClosing();
     // Unsaved changes: Save was reported enabled since the frame started or was last
     // saved or loaded, and the frame can save. A frame that never saves may answer
     // whether closing would lose what was typed.
@@ -151,10 +170,18 @@ public:
     // fill sets the variables and datasets. A missing template or a template that cannot
     // be filled is reported; the view then keeps its content and the result is false.
     bool BuildDocument(const QString &templateName, const std::function<void(tv::richtext::TRtfReport &report)> &fill);
+    // The same for inputs read when the generation was inputsGeneration: when the
+    // inputs changed since, nothing is built, the view says the document is out of date,
+    // the document commands stay disabled and the result is false.
+    bool BuildDocument(const QString &templateName, const std::function<void(tv::richtext::TRtfReport &report)> &fill,
+                       quint64 inputsGeneration);
 
     QFrame *pnlCalcTitle = nullptr;
     QLabel *lblCalcTitle = nullptr;
     QToolButton *SpeedButton1 = nullptr; // "x", closes the calculation
+    QFrame *pnlRunWait = nullptr;        // the wait bar of a Run (hidden)
+    QLabel *lblRunWait = nullptr;
+    QPushButton *btnRunWaitCancel = nullptr;
 
     // ---- Replaceable for tests ----
     // Answers a file dialog with the chosen path, or an empty one for Cancel.
@@ -184,6 +211,9 @@ protected:
     // inputs are touched (keep them, apply them in ReadParams).
     virtual void WriteExtra(SQLite::Database &db) {}
     virtual void ReadExtra(SQLite::Database &db) {}
+    // What the frame keeps outside its calculation file is written here (see
+    // CalcClosing), never in a destructor.
+    virtual void WriteOnClose() {}
 
     // The stored text of a key while ReadParams runs (def when missing, NULL or empty).
     QString ReadFileParam(const QString &key, const QString &def) const;
@@ -192,6 +222,13 @@ protected:
 
 private:
     QString AskFile(const TFileDialogRequest &request);
+    void BuildRunWaitBar();
+    // «Отмена» of the wait bar.
+    void CancelRunWait();
+    // Print, Export, Preview and the copies: true when there is a current document,
+    // else the user is told that the calculation has none yet.
+    bool HasDocumentFor(TCalcProcType op);
+    void SetDocumentCommands(bool enabled);
     QString SettingString(const QString &key, const QString &def) const;
     void SetSettingString(const QString &key, const QString &value);
 
@@ -207,9 +244,18 @@ private:
     const tv::TCalcFileContent *FLoading = nullptr;
     bool FModified = false;
     bool FDocumentOutOfDate = false;
+    quint64 FInputsGeneration = 0;
+    bool FRunWaiting = false;
+    std::function<void()> FRunCancel;
+    bool FClientWasEnabled = true;
+    // The states the wait took away, given back by EndRunWait (changes the frame
+    // makes meanwhile land here).
+    TCalcActionsStates FStatesBeforeWait;
 };
 
 // What the emptied document view says after the inputs changed.
 inline constexpr const char *kDocumentOutOfDateText =
     "Исходные данные изменены. Чтобы построить документ, нажмите «Выполнить» (F9).";
+// What Print, Export, Preview and the copies say while there is no document.
+inline constexpr const char *kNoDocumentText = "Документа еще нет. Чтобы построить его, нажмите «Выполнить» (F9).";
 } // namespace tv

@@ -626,6 +626,11 @@ void TformMain::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // Every calculation may close: waiting Runs end and what frames keep is written now,
+    // while the program is whole, not by their destructors.
+    for (int i = 1; pgcCalcs && i < pgcCalcs->count(); ++i)
+        if (auto *base = qobject_cast<TCalcFrameBase *>(FrameOfTab(pgcCalcs->widget(i))))
+            Guarded([base] { base->CalcClosing(); });
     QMainWindow::closeEvent(event);
 }
 

@@ -170,9 +170,12 @@ TEST_F(FrameBaseTest, SetUpGivesKindHandlersStatesAndTitle)
     EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Закрыть расчет"));
     IIFrame *frame = qobject_cast<IIFrame *>(&f);
     ASSERT_EQ(frame, static_cast<IIFrame *>(&f));
+    // The setup asks for every state on, but a new calculation has no document yet.
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_TRUE(frame->GetCalcActions()->Exists(op)) << int(op);
-        EXPECT_TRUE(frame->GetCalcActionEnabled(op)) << int(op);
+        const bool documentCommand =
+            op == cptPrint || op == cptExportWord || op == cptPreview || op == cptCopyAsText || op == cptCopyAsRtf;
+        EXPECT_EQ(frame->GetCalcActionEnabled(op), !documentCommand) << int(op);
     }
 
     TTestUploadFrame u;
@@ -189,16 +192,17 @@ TEST_F(FrameBaseTest, SetUpGivesKindHandlersStatesAndTitle)
 
 TEST_F(FrameBaseTest, StateChangesBeforeTheCallbackAreIgnored)
 {
+    // Run: the document commands start off in a new calculation anyway.
     TTestCalcFrame f;
-    f.SetCalcActionEnabled(cptPrint, false);
+    f.SetCalcActionEnabled(cptRun, false);
     f.edName->setText(QStringLiteral("правка"));
-    EXPECT_TRUE(f.GetCalcActionEnabled(cptPrint));
+    EXPECT_TRUE(f.GetCalcActionEnabled(cptRun));
 
     f.SetCalcActionEnabledPropNotify([this](TCalcProcType op, bool on) { reports.push_back({op, on}); });
-    f.SetCalcActionEnabled(cptPrint, false);
-    EXPECT_FALSE(f.GetCalcActionEnabled(cptPrint));
+    f.SetCalcActionEnabled(cptRun, false);
+    EXPECT_FALSE(f.GetCalcActionEnabled(cptRun));
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], std::make_pair(cptPrint, false));
+    EXPECT_EQ(reports[0], std::make_pair(cptRun, false));
 }
 
 TEST_F(FrameBaseTest, AnyStoredInputChangeEnablesSave)
@@ -607,6 +611,7 @@ TEST_F(FrameBaseTest, ATemplateThatIsAFifoOrADeviceIsRefusedWithoutWaiting)
 TEST_F(FrameBaseTest, PrintAndPreviewShowTheFramesDocument)
 {
     auto f = Frame();
+    f->DocumentView()->loadRtf(tvtest::TestTemplateRtf());
     f->GetCalcActions()->Preview();
     f->GetCalcActions()->Print();
     ASSERT_EQ(previews.size(), 2u);

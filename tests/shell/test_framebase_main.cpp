@@ -125,8 +125,9 @@ TEST_F(FrameBaseMainTest, CommandsFollowTheFramesStates)
     TTestCalcFrame *f = CalcFrameOf(page);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(window->pgcCalcs->tabText(window->pgcCalcs->indexOf(page)), QStringLiteral("Тестовый расчет"));
-    EXPECT_EQ(Commands(), std::vector<bool>(9, true));
-    EXPECT_TRUE(window->BigAction(cptPrint)->isEnabled());
+    // Every command but those of the document, which a new calculation lacks.
+    EXPECT_EQ(Commands(), (std::vector<bool>{true, false, false, false, false, false, true, true, true}));
+    EXPECT_FALSE(window->BigAction(cptPrint)->isEnabled());
 
     // Save As through the window: the file is written and Save goes off.
     const QString path = tv::AppDataPath + QStringLiteral("Расчеты/через окно.tvx");

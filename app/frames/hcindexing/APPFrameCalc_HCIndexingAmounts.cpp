@@ -203,19 +203,23 @@ TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent) : TC
     connect(&TIpcTableSignal::Instance(), &TIpcTableSignal::changed, this, [this] { (void)ReloadIpcTable(); });
 }
 
-TframeCalc_HCIndexingAmounts::~TframeCalc_HCIndexingAmounts()
+TframeCalc_HCIndexingAmounts::~TframeCalc_HCIndexingAmounts() = default;
+
+void TframeCalc_HCIndexingAmounts::WriteOnClose()
 {
     std::vector<TIpcRow> rows = FIpcModel->Rows();
     if (SQLite::Database *db = AppDb()) {
         try {
             rows = ReadIpcRows(*db);
         } catch (const std::exception &e) {
-            // No box while the tab closes: the grid holds what the database last gave, and that is kept.
+            // The grid holds what the database last gave, and that is kept.
             qWarning("Таблица индексов не прочитана при закрытии расчета: %s", e.what());
         }
     }
     if (!SaveIpcFile(IpcLocalPath(), rows))
-        qWarning("Не удалось сохранить копию таблицы индексов %s", qPrintable(IpcLocalPath()));
+        ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
+                        QDir::toNativeSeparators(IpcLocalPath()),
+                    QMessageBox::Warning);
 }
 
 QString TframeCalc_HCIndexingAmounts::IpcLocalPath()

@@ -137,6 +137,7 @@ protected:
     void ResetParams() override;
     void WriteParams(tv::TCalcParams &params) const override;
     void ReadParams(const tv::TCalcFileContent &file) override;
+    void WriteOnClose() override;
 
 private:
     void BuildLayout();

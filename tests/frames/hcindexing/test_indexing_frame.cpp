@@ -344,6 +344,7 @@ TEST_F(IndexingFrameTest, LocalCopyIsMergedIntoTheDatabaseWhenATabOpens)
     EXPECT_EQ(DbIpc(2025, 7), 10084); // added
     EXPECT_EQ(DbIpc(2020, 2), 10033); // rows the copy lacks stay
     EXPECT_EQ(f->IpcRows().size(), 187u);
+    f->CalcClosing(); // the tab closes: the copy is written then, not by the destructor
     f.reset();
     EXPECT_EQ(LoadIpcFile(TFrame::IpcLocalPath())->size(), 187u);
 }
