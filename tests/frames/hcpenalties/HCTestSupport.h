@@ -56,6 +56,7 @@ public:
         });
         // a client that keeps its connection may use it for every request
         svr.set_keep_alive_max_count(1000000);
+        svr.set_tcp_nodelay(true);
         port = svr.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { svr.listen_after_bind(); });
         while (!svr.is_running())
