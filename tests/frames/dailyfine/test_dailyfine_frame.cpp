@@ -252,7 +252,7 @@ TEST_F(DailyFineFrameTest, StartsAsANewCalculation)
     TCalcActions *a = f->GetCalcActions();
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_EQ(a->Exists(op), op != cptOpen) << int(op);
-        EXPECT_EQ(f->GetCalcActionEnabled(op), op != cptOpen) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), op != cptOpen && !IsDocumentCommand(op)) << int(op); // no document yet
     }
     EXPECT_EQ(f->Periods(), DefaultPeriods());
     EXPECT_EQ(f->Periods().size(), 3);

@@ -45,7 +45,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 
 using namespace tv;
 using namespace tv::hcpenalties;
@@ -231,11 +230,9 @@ TEST_F(HCFrameTest, RegisteredForKindFourWithAllOperations)
     auto f = NewFrame();
     EXPECT_EQ(f->GetCalcTitle(), QStringLiteral("  Расчет пеней ЖКХ"));
     EXPECT_EQ(f->GUID(), QStringLiteral("{D0BFCEB2-3807-45E4-BBB4-A33C837F4572}"));
-    // the document commands wait for a document
-    const std::set<TCalcProcType> documentCommands = {cptPrint, cptPreview, cptExportWord, cptCopyAsText, cptCopyAsRtf};
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
-        EXPECT_EQ(f->GetCalcActionEnabled(op), !documentCommands.count(op)) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), !IsDocumentCommand(op)) << int(op); // no document yet
     }
     EXPECT_EQ(f->CurrentParams(), TCalcParamsData::Defaults(QDate::currentDate()));
     EXPECT_EQ(f->ed_rate->currentText(), QStringLiteral("На день частичной оплаты"));
