@@ -157,8 +157,10 @@ protected:
             FStatementPaths << path;
             return ReadParseReply(FStatementReply, 200);
         };
-        FOldFileDialog =
-            TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) { return FSaveAnswer; });
+        FOldFileDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &r) {
+            FDialogRequests.push_back(r);
+            return FSaveAnswer;
+        });
     }
 
     void TearDown() override
@@ -212,6 +214,7 @@ protected:
     QByteArray FStatementReply;
     QStringList FStatementPaths;
     QString FSaveAnswer;
+    std::vector<TFileDialogRequest> FDialogRequests;
     std::map<TCalcProcType, bool> FStates;
     TMessageSink FOldSink;
     bool FOldNoInternet = true;
@@ -1220,6 +1223,29 @@ TEST_F(HCFrameTest, ARunOfSeveralPremisesUsesOneConnection)
     EXPECT_EQ(FServer.Bodies().size(), 5u);
     EXPECT_EQ(FServer.Connections(), before + 1);
     EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 4);
+}
+
+TEST_F(HCFrameTest, ExportProposesAFileNameAfterTheCalculation)
+{
+    auto f = NewFrame();
+    f->dted_fast_from->setDate(QDate(2021, 1, 15));
+    f->ed_fast_debt_sum->setText(QStringLiteral("100"));
+    RunAndWait(*f);
+    ASSERT_FALSE(f->DocumentOutOfDate());
+    FSaveAnswer.clear();
+    FDialogRequests.clear();
+    f->ExportWordCalc();
+    ASSERT_EQ(FDialogRequests.size(), 1u);
+    EXPECT_EQ(FDialogRequests[0].purpose, TFileDialogRequest::ExportWord);
+    EXPECT_EQ(FDialogRequests[0].fileName, QStringLiteral("Расчет пеней ЖКХ.docx"));
+
+    FSaveAnswer = FDir.filePath(QStringLiteral("Иванов, кв. 5.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    FSaveAnswer.clear();
+    FDialogRequests.clear();
+    f->ExportWordCalc();
+    ASSERT_EQ(FDialogRequests.size(), 1u);
+    EXPECT_EQ(FDialogRequests[0].fileName, QStringLiteral("Иванов, кв. 5.docx"));
 }
 
 TEST_F(HCFrameTest, ThePackageDialogOpensInTheUsersFolders)
