@@ -384,9 +384,11 @@ void TframeCalc_HCPenalties::ShowInputs(const THCPenaltiesInputs &in)
             page->SetRows(p.rows);
             bar->setTabVisible(PlusIndex() - 1, false);
             // new widgets post events that Qt compares with every pending one: delivered
-            // now and then, they stay few (only posted events: no input is taken here)
+            // now and then, they stay few. Only the polish and layout requests they post:
+            // no answer of other work runs here.
             if (++added % 64 == 0)
-                QCoreApplication::sendPostedEvents();
+                for (QEvent::Type type : {QEvent::PolishRequest, QEvent::ChildPolished, QEvent::LayoutRequest})
+                    QCoreApplication::sendPostedEvents(nullptr, type);
         }
         for (int i = 1; i < PlusIndex(); ++i)
             bar->setTabVisible(i, true);
