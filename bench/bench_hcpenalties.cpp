@@ -1,6 +1,8 @@
 // The housing-penalty frame at scale: a calculation file with N premises opened, a
 // package with N premises of one debtor imported, Run over N premises against a local
-// service that answers at once, and the calculation saved. Time should grow linearly.
+// service that answers at once, and the calculation saved, for N up to the limit of
+// premises in one calculation. Time should grow linearly. And the requests of a Run at
+// the limit over one connection against a new connection per premise.
 //
 //   bench_hcpenalties [benchmark options]
 
@@ -10,6 +12,7 @@
 #include "services/INISettings.h"
 #include "shell/APPHelpers.h"
 #include "shell/TDocumentView.h"
+#include "frames/hcpenalties/HCPenaltiesRequest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,6 +49,10 @@ public:
         FServer.Post("/api/v1/", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(R"({"total_debt_amount": 1000.5, "total_penalty": 20.25})", "application/json");
         });
+        // as a web server keeps a connection for many requests, and answers without
+        // waiting for the client's delayed acknowledgement (nginx: tcp_nodelay on)
+        FServer.set_keep_alive_max_count(1000000);
+        FServer.set_tcp_nodelay(true);
         FPort = FServer.bind_to_any_port("127.0.0.1");
         FThread = std::thread([this] { FServer.listen_after_bind(); });
         while (!FServer.is_running())
@@ -167,10 +174,31 @@ void BM_Run(benchmark::State &state)
     auto f = NewFrame();
     f->ShowInputs(Inputs(int(state.range(0))));
     for (auto _ : state) {
+        // Run starts and returns; its continuation runs from the window's loop
         f->RunCalc();
+        while (f->RunWaiting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (f->DocumentOutOfDate())
             state.SkipWithError("no document");
     }
+}
+
+// The requests of a Run at the limit, as Run makes them: one service, so one
+// connection, for all premises (arg 1), or a new one per premise (arg 0).
+void BM_RunRequests(benchmark::State &state)
+{
+    TInstantService server;
+    const bool oneConnection = state.range(0) == 1;
+    const THCPenaltiesInputs in = Inputs(kMaxPremises);
+    QList<QByteArray> requests;
+    for (const TPremise &p : in.premises)
+        requests.push_back(BuildCalcRequest(in.params, p.rows));
+    for (auto _ : state) {
+        TPenaltyService shared(server.Base());
+        for (const QByteArray &r : requests)
+            benchmark::DoNotOptimize(oneConnection ? shared.Calculate(r) : TPenaltyService(server.Base()).Calculate(r));
+    }
+    state.SetLabel(oneConnection ? "one connection per Run" : "a connection per premise");
 }
 
 void BM_Save(benchmark::State &state)
@@ -183,11 +211,13 @@ void BM_Save(benchmark::State &state)
             state.SkipWithError("not saved");
 }
 
-#define TV_PREMISES(bm) BENCHMARK(bm)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)
+#define TV_PREMISES(bm)                                                                                                \
+    BENCHMARK(bm)->Arg(10)->Arg(100)->Arg(kMaxPremises)->Unit(benchmark::kMillisecond)->Iterations(3)
 TV_PREMISES(BM_Open);
 TV_PREMISES(BM_Import);
 TV_PREMISES(BM_Run);
 TV_PREMISES(BM_Save);
+BENCHMARK(BM_RunRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -516,6 +516,7 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
         r.timedOut = timedOut;
         r.tooLarge = tooLarge;
         r.cancelled = cancelled;
+        r.damaged = !bodyFault.isEmpty() && failText == bodyFault;
         r.error = cancelled  ? QNetworkReply::OperationCanceledError
                   : timedOut ? QNetworkReply::TimeoutError
                              : QNetworkReply::UnknownContentError;
@@ -536,6 +537,7 @@ THttpResponse THttpClient::Wait(QNetworkReply *reply, qint64 remainingMs, qint64
             r.errorText = bodyTooLarge;
         } else if (!bodyFault.isEmpty()) {
             r.status = status.toInt();
+            r.damaged = true;
             r.error = QNetworkReply::UnknownContentError;
             r.errorText = bodyFault;
         } else {

@@ -41,6 +41,7 @@ struct THttpResponse
     bool timedOut = false;    // connect, response or total time-out
     bool tooLarge = false;    // the body or the headers went over their limit (nothing kept)
     bool cancelled = false;   // the user cancelled the request (see TCancelScope)
+    bool damaged = false;     // the server answered, but its packed body is cut or damaged
     int status = 0;           // HTTP status code; 0 when no headers arrived
     QByteArray body;
     THttpHeaders headers; // response headers as received

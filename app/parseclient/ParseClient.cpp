@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QUrl>
+
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +46,17 @@ QString Item(const QString &array, std::size_t index)
     throw TShapeError{QStringLiteral("Поле %1 в ответе сервиса имеет неверный тип").arg(path)};
 }
 
+// The secret of the request being read: masked in every received text that is quoted
+// or shown, before it is cut (a cut could leave a piece of it).
+thread_local QString tSecret;
+
+QString Masked(QString text)
+{
+    if (!tSecret.isEmpty())
+        text.replace(tSecret, QStringLiteral("***"));
+    return text;
+}
+
 QString Bounded(const QString &text)
 {
     return text.size() <= kMaxServiceText ? text : text.left(kMaxServiceText) + QStringLiteral("…");
@@ -51,7 +65,7 @@ QString Bounded(const QString &text)
 [[noreturn]] void Unconvertible(const QString &what, const QString &value, const QString &path)
 {
     throw TShapeError{QStringLiteral("Не удалось прочитать %1 «%2» в поле %3 ответа сервиса")
-                          .arg(what, ReceivedExcerpt(value), path)};
+                          .arg(what, ReceivedExcerpt(Masked(value)), path)};
 }
 
 [[noreturn]] void Missing(const QString &what, const QString &path)
@@ -59,13 +73,11 @@ QString Bounded(const QString &text)
     throw TShapeError{QStringLiteral("В поле %1 ответа сервиса нет %2").arg(path, what)};
 }
 
-// A JSON string's content as text. Zero characters, which no statement holds, are
-// dropped: they would cut the text short wherever it goes next.
+// A JSON string's content as text, fit to be shown (zero characters, which no
+// statement holds, would cut the text short wherever it goes next).
 QString StringText(const json &v)
 {
-    QString text = QString::fromStdString(v.get_ref<const std::string &>());
-    text.remove(QChar(0));
-    return text;
+    return ShownServiceText(QString::fromStdString(v.get_ref<const std::string &>()));
 }
 
 // The literal text of a JSON number, read by value ("1234.5", "-7").
@@ -219,7 +231,8 @@ void Scrub(std::optional<QString> &text, const QString &token)
         text = Scrub(*text, token);
 }
 
-// Every text of the reply, the data's too: a caller may show any of them.
+// The texts that speak about the request (a server may echo what it was sent). The
+// statement's data stays as received: "202" must not turn a period "2024" into "***4".
 void ScrubReply(TParseReply &r, const QString &token)
 {
     if (r.status != QLatin1String("ok"))
@@ -227,13 +240,11 @@ void ScrubReply(TParseReply &r, const QString &token)
     Scrub(r.message, token);
     Scrub(r.code, token);
     r.problem = Scrub(r.problem, token);
-    if (r.data) {
-        for (std::optional<QString> *text :
-             {&r.data->organization, &r.data->person, &r.data->period, &r.data->address, &r.data->startBalance})
-            Scrub(*text, token);
-        for (TParseDebt &d : r.data->debts)
-            d.part = Scrub(d.part, token);
-    }
+}
+
+bool IsBidiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // https anywhere; plain http only on this machine, where nobody can listen in.
@@ -286,13 +297,35 @@ QString ReceivedExcerpt(const QString &value)
     return QString::fromStdString(text);
 }
 
+QString ShownServiceText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r')
+            shown += c;
+        else if (u == u'\t')
+            shown += QLatin1Char(' ');
+        else if (u == 0)
+            continue;
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || IsBidiControl(u))
+            shown += QChar(0xFFFD);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString ParseServiceNotConfiguredText()
 {
     return QStringLiteral("Адрес сервиса или ключ доступа не заданы в настройках");
 }
 
-TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
+TParseReply ReadParseReply(const QByteArray &body, int httpStatus, const QString &secret)
 {
+    const QString outer = std::exchange(tSecret, secret);
+    const auto restore = qScopeGuard([&] { tSecret = outer; });
     TParseReply r;
     r.httpStatus = httpStatus;
     json root;
@@ -317,7 +350,7 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
         try {
             *member = TextMember(root, name, QString());
             if (*member)
-                *member = Bounded(**member);
+                *member = Bounded(Masked(**member));
         } catch (const TShapeError &) {
             // An object of details explains nothing the user could act on; the rest of
             // the reply still says whether the file was read.
@@ -333,7 +366,8 @@ TParseReply ReadParseReply(const QByteArray &body, int httpStatus)
         r.problem = WithHttpStatus(text, httpStatus);
         return r;
     }
-    r.status = Bounded(StringText(*status));
+    const QString statusText = StringText(*status);
+    r.status = statusText == QLatin1String("ok") ? statusText : Bounded(Masked(statusText));
     if (r.status != QLatin1String("ok"))
         return r;
     try {
@@ -411,6 +445,11 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
         {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toLatin1()}},
         // The accruals and payments of a large spreadsheet: more than the client's default.
         32 * 1024 * 1024);
+    if (response.damaged)
+        throw EParseServiceError(EParseServiceError::DamagedReply,
+                                 Scrub(QStringLiteral("Ответ сервиса разбора документов поврежден\r\n") +
+                                           ShownServiceText(response.errorText),
+                                       token));
     if (!response.transportOk) {
         QString why = response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : response.errorText;
         if (response.error == QNetworkReply::InsecureRedirectError)
@@ -418,10 +457,8 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
         throw EParseServiceError(EParseServiceError::Transport,
                                  Scrub(QStringLiteral("Сервис разбора документов недоступен\r\n") + why, token));
     }
-    // Masked before reading too, so that no excerpt of a received value shows a piece of it.
-    QByteArray body = response.body;
-    body.replace(token.toLatin1(), QByteArrayLiteral("***"));
-    TParseReply reply = ReadParseReply(body, response.status);
+    // Read as received; only the texts that may be shown are masked.
+    TParseReply reply = ReadParseReply(response.body, response.status, token);
     ScrubReply(reply, token);
     return reply;
 }

@@ -8,7 +8,9 @@
 // reply whose Problem says why. Callers test Ok() and otherwise show ParseFailureText.
 //
 // The access token goes only to https addresses (plain http only to a loopback
-// address, for local servers) and never appears in any text this client produces.
+// address, for local servers) and never appears in a message this client produces
+// (status, message, code, problem). The reply itself is read as received: the
+// statement's own data is never masked, so that a short token cannot spoil it.
 
 #include "core/Money.h"
 
@@ -89,7 +91,8 @@ public:
         NotConfigured,
         UnsafeAddress,
         FileUnreadable,
-        Transport
+        Transport,
+        DamagedReply // the service answered, but its body could not be unpacked
     };
     EParseServiceError(TKind kind, const QString &text);
     TKind Kind() const { return FKind; }
@@ -103,6 +106,12 @@ private:
 // A received text as a message may quote it: short, on one line, without quotes.
 QString ReceivedExcerpt(const QString &value);
 
+// A text received from a service, fit to be shown: line breaks stay, a tab becomes a
+// blank, NUL goes, and every other control character (C0, DEL, C1, the bidirectional
+// overrides, embeddings, isolates and marks) becomes U+FFFD, so that nothing received
+// can reorder or hide the text around it or drive a terminal that logs it.
+QString ShownServiceText(const QString &text);
+
 // «Адрес сервиса или ключ доступа не заданы в настройках»
 QString ParseServiceNotConfiguredText();
 
@@ -113,7 +122,9 @@ TParseReply ParseDocumentFile(const QString &path);
 TParseReply ParseDocumentFile(const QString &path, const TParseService &service);
 
 // Reads a reply body (UTF-8 JSON) received with the given HTTP status. Never throws.
-TParseReply ReadParseReply(const QByteArray &body, int httpStatus);
+// The secret (the access token) is masked in the texts that speak about the reply
+// (status, message, code, problem and the values they quote); the data is as received.
+TParseReply ReadParseReply(const QByteArray &body, int httpStatus, const QString &secret = QString());
 
 // The text describing a failed reply, starting from `start`: the service's message;
 // "Файл не поддерживается" for the code "unsupported_file", else the text, CR LF and the

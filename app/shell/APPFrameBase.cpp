@@ -503,6 +503,9 @@ void TCalcFrameBase::ExportWordCalc()
     r.purpose = TFileDialogRequest::ExportWord;
     r.caption = QStringLiteral("Экспорт в MS Word");
     r.folder = tv::AppDataPath;
+    // named after the calculation's file, or as Save names a new one
+    r.fileName =
+        (FFilePath.isEmpty() ? FSetup.saveFileName : QFileInfo(FFilePath).completeBaseName()) + QStringLiteral(".docx");
     r.filter = QStringLiteral("Документ Word (*.docx)");
     r.defaultSuffix = QStringLiteral("docx");
     QString file = AskFile(r);

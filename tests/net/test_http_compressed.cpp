@@ -107,6 +107,9 @@ TEST(HttpCompressedTest, GzipReplyThatEndsEarlyOrIsDamagedIsAnError)
         EXPECT_FALSE(r.transportOk) << keep << ": " << r.body.size() << " bytes taken as the answer";
         EXPECT_TRUE(r.body.isEmpty()) << keep;
         EXPECT_FALSE(r.errorText.isEmpty()) << keep;
+        // the server did answer: a damaged answer, not a missing connection
+        EXPECT_TRUE(r.damaged) << keep;
+        EXPECT_EQ(r.status, 200) << keep;
     }
 }
 
@@ -120,6 +123,7 @@ TEST(HttpCompressedTest, GzipBombIsRefusedAtTheLimit)
     const THttpResponse r = client.Get(server.Url(), {}, 1024 * 1024);
     EXPECT_FALSE(r.transportOk);
     EXPECT_TRUE(r.tooLarge);
+    EXPECT_FALSE(r.damaged);
     EXPECT_TRUE(r.body.isEmpty());
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(r.errorText.contains(QStringLiteral("больше допустимого"))) << r.errorText.toStdString();
@@ -131,6 +135,7 @@ TEST(HttpCompressedTest, UnknownEncodingIsAnError)
     THttpClient client;
     const THttpResponse r = client.Get(server.Url());
     EXPECT_FALSE(r.transportOk);
+    EXPECT_TRUE(r.damaged);
     EXPECT_TRUE(r.body.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "parseclient/ParseClient.h"
 
 #include "ParseTestServer.h"
+#include "../net/RawServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -370,7 +371,7 @@ TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
         TParseReply r = ParseDocumentFile(FFile, service);
         EXPECT_EQ(ParseFailureText(r), QStringLiteral("bad token ***"));
 
-        // echoed in the status, the code, a value that does not convert, the header data
+        // echoed in the status, the code, a value that does not convert
         server.scenario = ParseTestServer::Custom;
         const std::string replies[] = {
             R"({"status":"T"})",
@@ -378,8 +379,6 @@ TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
             R"({"message":"no T"})",
             R"({"status":"ok","data":{"debts":[{"start":"T T","amount":1}],"payments":[]}})",
             R"({"status":"ok","data":{"debts":[{"start":"1.1.2024","amount":"T"}],"payments":[]}})",
-            R"({"status":"ok","data":{"organization":"T","person":"T","period":"T","address":"T","startBalance":"T",
-                "debts":[{"start":"1.1.2024","amount":1,"part":"T"}],"payments":[]}})",
         };
         for (std::string reply : replies) {
             for (std::size_t at; (at = reply.find('T')) != std::string::npos;)
@@ -400,6 +399,87 @@ TEST_F(ParseClientTest, TheTokenNeverAppearsInATextEvenWhenEchoed)
             EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("***"))) << reply;
         }
     }
+}
+
+TEST_F(ParseClientTest, AShortTokenDoesNotSpoilAGoodReply)
+{
+    // The token's text inside dates, amounts and header data: the reply is read as it came.
+    const std::string token = "202";
+    ParseTestServer server;
+    server.token = token;
+    TParseService service = Service(server.BaseUrl());
+    service.token = QString::fromStdString(token);
+    server.scenario = ParseTestServer::Custom;
+    server.customReply = R"({"status":"ok","data":{"organization":"ТСЖ 202","period":"01.2024 - 12.2024",
+        "startBalance":"1202.00","debts":[{"start":"2024-01-10","amount":"2020.20","part":"1/2"}],
+        "payments":[{"payment_date":"20.02.2024","amount":202}]}})";
+    const TParseReply r = ParseDocumentFile(FFile, service);
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    const TParseData &d = *r.data;
+    EXPECT_EQ(d.organization, QStringLiteral("ТСЖ 202"));
+    EXPECT_EQ(d.period, QStringLiteral("01.2024 - 12.2024"));
+    EXPECT_EQ(d.startBalance, QStringLiteral("1202.00"));
+    ASSERT_EQ(d.debts.size(), 1u);
+    EXPECT_EQ(d.debts[0].start, QDate(2024, 1, 10));
+    EXPECT_EQ(d.debts[0].amount, Money::fromKopecks(202020));
+    ASSERT_EQ(d.payments.size(), 1u);
+    EXPECT_EQ(d.payments[0].paymentDate, QDate(2024, 2, 20));
+    EXPECT_EQ(d.payments[0].amount, Money::fromRoubles(202));
+
+    // a value that does not read is still quoted without the token
+    server.customReply = R"({"status":"ok","data":{"debts":[{"start":"2024-13-01","amount":1}],"payments":[]}})";
+    const TParseReply bad = ParseDocumentFile(FFile, service);
+    EXPECT_FALSE(bad.Ok());
+    EXPECT_FALSE(bad.problem.contains(QStringLiteral("202"))) << bad.problem.toStdString();
+    EXPECT_TRUE(bad.problem.contains(QStringLiteral("***4-13-01"))) << bad.problem.toStdString();
+}
+
+TEST_F(ParseClientTest, ACutPackedReplyIsADamagedReplyNotAMissingService)
+{
+    // The gzip header and nothing after it: the service answered, its answer is cut.
+    const std::string cut("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    tvtest::RawServer raw([cut](int fd, const std::atomic<bool> &stop) {
+        tvtest::RawServer::Send(fd,
+                                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                                "Content-Length: " +
+                                    std::to_string(cut.size()) + "\r\nConnection: close\r\n\r\n" + cut,
+                                stop);
+    });
+    try {
+        ParseDocumentFile(FFile, Service(raw.Url().toString(QUrl::RemovePath)));
+        ADD_FAILURE() << "a cut reply must fail";
+    } catch (const EParseServiceError &e) {
+        EXPECT_EQ(e.Kind(), EParseServiceError::DamagedReply);
+        EXPECT_TRUE(e.Text().startsWith(QStringLiteral("Ответ сервиса разбора документов поврежден")))
+            << e.Text().toStdString();
+        EXPECT_FALSE(e.Text().contains(QStringLiteral("недоступен"))) << e.Text().toStdString();
+    }
+}
+
+TEST(ParseReplyTest, ControlCharactersOfTheServiceAreReplacedBeforeShowing)
+{
+    // ESC, right-to-left override, NUL, other C0 and C1 controls, bidi isolates and marks
+    const TParseReply e = Read("{\"status\":\"error\",\"message\":\"\\u001b[31mфайл\\u202eпк\\u0000\\u0007"
+                               "\\u0085\\u2066x\\u2069\\u200f\\tконец\\r\\nстрока\",\"code\":\"E\\u001b1\"}");
+    const QString text = ParseFailureText(e);
+    const QChar mark(0xFFFD);
+    EXPECT_EQ(text, QString(mark) + QStringLiteral("[31mфайл") + mark + QStringLiteral("пк") + mark + mark + mark +
+                        QStringLiteral("x") + mark + mark + QStringLiteral(" конец\r\nстрока\r\nE") + mark +
+                        QStringLiteral("1"));
+    for (QChar c : text)
+        EXPECT_TRUE(c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() >= 0x20) << int(c.unicode());
+
+    // the header data too, as the upload page shows it
+    const TParseReply r = Read("{\"status\":\"ok\",\"data\":{\"organization\":\"ООО \\u202eКУ\","
+                               "\"debts\":[],\"payments\":[]}}");
+    ASSERT_TRUE(r.Ok()) << r.problem.toStdString();
+    EXPECT_EQ(r.data->organization, QStringLiteral("ООО ") + mark + QStringLiteral("КУ"));
+}
+
+TEST(ParseReplyTest, ShownServiceTextKeepsOrdinaryText)
+{
+    const QString plain = QStringLiteral("Файл «начисления.xlsx» не прочитан: строка 12, 1/2 — ошибка.\r\nКод: E42");
+    EXPECT_EQ(ShownServiceText(plain), plain);
 }
 
 TEST_F(ParseClientTest, RedirectToAnotherServerIsNotFollowed)

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -383,9 +384,11 @@ void TframeCalc_HCPenalties::ShowInputs(const THCPenaltiesInputs &in)
             page->SetRows(p.rows);
             bar->setTabVisible(PlusIndex() - 1, false);
             // new widgets post events that Qt compares with every pending one: delivered
-            // now and then, they stay few (only posted events: no input is taken here)
+            // now and then, they stay few. Only the polish and layout requests they post:
+            // no answer of other work runs here.
             if (++added % 64 == 0)
-                QCoreApplication::sendPostedEvents();
+                for (QEvent::Type type : {QEvent::PolishRequest, QEvent::ChildPolished, QEvent::LayoutRequest})
+                    QCoreApplication::sendPostedEvents(nullptr, type);
         }
         for (int i = 1; i < PlusIndex(); ++i)
             bar->setTabVisible(i, true);
@@ -535,6 +538,10 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
     if (index < 0 || index >= pcData->count())
         return false;
     if (index == PlusIndex()) {
+        if (Pages().size() >= kMaxPremises) {
+            ShowError(TooManyPremisesText(Pages().size() + 1));
+            return false;
+        }
         // "+" is never shown: it makes a new premise, which becomes the active tab
         TframeHCPenaltiesItem *page = AddPremisePage(NewPremiseName(), QString());
         const int at = pcData->indexOf(page);
@@ -831,12 +838,24 @@ void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
 
 // ---- Packages ----------------------------------------------------------------------
 
+QString TframeCalc_HCPenalties::ImportFolder() const
+{
+    // the user's folders, never the program's
+    const QString last =
+        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), QString()) : QString();
+    return last.isEmpty() ? CalcFolder() : last;
+}
+
 void TframeCalc_HCPenalties::Button1Click()
 {
-    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), AppPath,
+    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), ImportFolder(),
                                               QStringLiteral("Файл параметров расчета Tarvento (*.tarv *.TARV)"));
-    if (!file.isEmpty())
-        ImportTARV(file);
+    if (file.isEmpty())
+        return;
+    if (AppSettings)
+        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
+                               QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    ImportTARV(file);
 }
 
 void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
@@ -862,6 +881,9 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
         MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), ExceptionText(e), QMessageBox::Ok, this);
         return;
     }
+    // the package replaces the calculation: unsaved work is asked about as on closing
+    if (!ConfirmClose())
+        return;
     THCPenaltiesInputs in = Inputs();
     in.mode = THCMode::Premises;
     in.params = im.params;
@@ -907,8 +929,11 @@ QByteArray TframeCalc_HCPenalties::LoadTemplate(const QString &name)
 
 void TframeCalc_HCPenalties::RunCalc()
 {
+    if (RunWaiting())
+        return;
     if (pcCalcMode->currentIndex() != 0 && FCurrentData == 0)
         SynchronizeAllDataBlocks(true);
+    // read once: whatever happens while the service works, the document is built from these
     const THCPenaltiesInputs inputs = Inputs();
     if (inputs.mode == THCMode::Fast) {
         RunFast(inputs);
@@ -935,6 +960,16 @@ void TframeCalc_HCPenalties::FastRunFailed(const QString &text)
     ShowError(text);
 }
 
+bool TframeCalc_HCPenalties::StillCurrent(quint64 inputsGeneration)
+{
+    if (inputsGeneration == InputsGeneration())
+        return true;
+    // the inputs changed while the service worked: the base shows the document as out of
+    // date and keeps its commands off (nothing is built for a generation gone by)
+    BuildDocument(QString(), {}, inputsGeneration);
+    return false;
+}
+
 void TframeCalc_HCPenalties::RunFast(const THCPenaltiesInputs &inputs)
 {
     const QString problem = ValidateInputs(inputs, {});
@@ -948,13 +983,29 @@ void TframeCalc_HCPenalties::RunFast(const THCPenaltiesInputs &inputs)
     const QDate today = QDate::currentDate();
     const QByteArray request = BuildFastCalcRequest(*inputs.fastSum, inputs.fastFrom, today);
     const QString url = ServiceUrl();
+    const quint64 generation = InputsGeneration();
+    const auto cancel = RunInBackground<TCalcTotals>(
+        this, [url, request] { return TPenaltyService(url).Calculate(request); },
+        [this, templ, today, generation](TCalcTotals totals) {
+            EndRunWait();
+            FinishFast(templ, today, totals, generation);
+        },
+        [this](const QString &why) {
+            EndRunWait();
+            FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + why);
+        });
+    // «Отмена»: the answer is dropped, nothing changes
+    BeginRunWait(QStringLiteral("Расчет пеней…"), [cancel] { cancel->store(true); });
+}
+
+void TframeCalc_HCPenalties::FinishFast(const QByteArray &templ, const QDate &today, const TCalcTotals &totals,
+                                        quint64 inputsGeneration)
+{
+    if (!StillCurrent(inputsGeneration))
+        return;
     try {
-        const std::optional<TCalcTotals> totals = RunWithWait<TCalcTotals>(
-            this, QStringLiteral("Расчет пеней…"), [url, request] { return TPenaltyService(url).Calculate(request); });
-        if (!totals)
-            return; // «Отмена»: nothing changes
         richtext::TRtfReport report;
-        for (const auto &[name, value] : FastVariables(*totals, today))
+        for (const auto &[name, value] : FastVariables(totals, today))
             report.setVariable(name, value);
         const QByteArray rtf = report.execute(templ);
         QString error;
@@ -972,27 +1023,6 @@ void TframeCalc_HCPenalties::RunFast(const THCPenaltiesInputs &inputs)
     }
 }
 
-namespace {
-// What the service answered for one premise: the totals, or why there are none.
-struct TPremiseOutcome
-{
-    std::optional<TCalcTotals> totals;
-    QString failure;
-};
-
-// Puts the premise's name into the wait window that shows meanwhile.
-void ShowWaitText(const QString &text)
-{
-    tv::detail::PostToWindowThread([text] {
-        QWidget *wait = QApplication::activeModalWidget();
-        if (!wait || wait->objectName() != QLatin1String("formWaitCancel"))
-            return;
-        if (auto *label = wait->findChild<QLabel *>(QStringLiteral("lbl_info")))
-            label->setText(text);
-    });
-}
-} // namespace
-
 void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises)
 {
     const QString problem = ValidateInputs(inputs, premises);
@@ -1007,49 +1037,69 @@ void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const
     for (const TPremise &p : premises)
         requests.push_back({p.name, BuildCalcRequest(inputs.params, p.rows)});
     const QString url = ServiceUrl();
+    const quint64 generation = InputsGeneration();
+    const quint64 run = ++FRunCount;
 
-    // one wait for all premises; the window says which premise is being calculated
-    std::optional<QList<TPremiseOutcome>> outcomes;
-    try {
-        outcomes = RunWithWait<QList<TPremiseOutcome>>(
-            this, requests.isEmpty() ? QStringLiteral("Расчет…") : PremiseWaitText(requests.constFirst().first),
-            [url, requests] {
-                const TPenaltyService service(url);
-                QList<TPremiseOutcome> result;
-                for (qsizetype i = 0; i < requests.size() && !TCancelScope::Cancelled(); ++i) {
-                    if (i > 0)
-                        ShowWaitText(PremiseWaitText(requests[i].first));
-                    TPremiseOutcome o;
-                    try {
-                        o.totals = service.Calculate(requests[i].second);
-                    } catch (const THCError &e) {
-                        o.failure = e.Message();
-                    } catch (const std::exception &e) {
-                        o.failure = ExceptionText(e);
-                    }
-                    result.push_back(o);
+    // the wait bar says which premise is being calculated (looked at on the window's thread only)
+    const QPointer<TframeCalc_HCPenalties> self(this);
+    auto progress = [self, run](const QString &text) {
+        tv::detail::PostToWindowThread([self, run, text] {
+            if (self && self->RunWaiting() && self->FRunCount == run)
+                self->lblRunWait->setText(text);
+        });
+    };
+    const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
+        this,
+        [url, requests, progress] {
+            // one client, so one connection, for every premise of the Run
+            TPenaltyService service(url);
+            QList<TPremiseOutcome> result;
+            for (qsizetype i = 0; i < requests.size() && !TCancelScope::Cancelled(); ++i) {
+                if (i > 0)
+                    progress(PremiseWaitText(requests[i].first));
+                TPremiseOutcome o;
+                try {
+                    o.totals = service.Calculate(requests[i].second);
+                } catch (const THCError &e) {
+                    o.failure = e.Message();
+                } catch (const std::exception &e) {
+                    o.failure = ExceptionText(e);
                 }
-                return result;
-            });
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
-        return;
-    }
-    if (!outcomes)
-        return; // «Отмена»: the document and the inputs stay as they were
+                result.push_back(o);
+            }
+            return result;
+        },
+        [this, premises, templ, generation](QList<TPremiseOutcome> outcomes) {
+            EndRunWait();
+            FinishPremises(premises, templ, outcomes, generation);
+        },
+        [this](const QString &why) {
+            EndRunWait();
+            ShowError(QStringLiteral("Не удалось выполнить расчет\n") + why);
+        });
+    // «Отмена»: the document and the inputs stay as they were
+    BeginRunWait(requests.isEmpty() ? QStringLiteral("Расчет…") : PremiseWaitText(requests.constFirst().first),
+                 [cancel] { cancel->store(true); });
+}
 
+void TframeCalc_HCPenalties::FinishPremises(const QList<TPremise> &premises, const QByteArray &templ,
+                                            const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration)
+{
+    if (!StillCurrent(inputsGeneration))
+        return;
     QStringList failures;
     QList<QByteArray> parts;
     for (qsizetype i = 0; i < premises.size(); ++i) {
         const TPremise &p = premises[i];
-        const TPremiseOutcome &o = (*outcomes)[i];
-        if (!o.totals) {
-            failures << QStringLiteral("«%1»: %2").arg(p.name, o.failure);
+        if (i >= outcomes.size() || !outcomes[i].totals) {
+            failures << QStringLiteral("«%1»: %2")
+                            .arg(p.name,
+                                 i < outcomes.size() ? outcomes[i].failure : QStringLiteral("расчет не выполнен"));
             continue;
         }
         try {
             richtext::TRtfReport report;
-            for (const auto &[var, value] : PremiseVariables(p.name, p.address, *o.totals))
+            for (const auto &[var, value] : PremiseVariables(p.name, p.address, *outcomes[i].totals))
                 report.setVariable(var, value);
             parts.push_back(report.execute(templ));
         } catch (const richtext::TReportError &e) {

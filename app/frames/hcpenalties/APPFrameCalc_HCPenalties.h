@@ -9,6 +9,8 @@
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 #include "shell/APPFrameBase.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -110,15 +112,29 @@ private:
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
-    // The document of the fast mode or of the premises; false when nothing was built.
+    // What the service answered for one premise: the totals, or why there are none.
+    struct TPremiseOutcome
+    {
+        std::optional<TCalcTotals> totals;
+        QString failure;
+    };
+    // A Run starts the service's work and returns; the Finish step builds the document
+    // from the inputs read at the start, when the answers are in.
     void RunFast(const THCPenaltiesInputs &inputs);
     void RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
+    void FinishFast(const QByteArray &templ, const QDate &today, const TCalcTotals &totals, quint64 inputsGeneration);
+    void FinishPremises(const QList<TPremise> &premises, const QByteArray &templ,
+                        const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration);
+    // False, with the document shown as out of date, when the inputs changed since the Run read them.
+    bool StillCurrent(quint64 inputsGeneration);
     void FastRunFailed(const QString &text);
     void RemovePremisePages();
     // Puts the close button on the active premise tab (none on the other tabs).
     void PlaceCloseButton();
     QByteArray LoadTemplate(const QString &name);
     QString ServiceUrl() const;
+    // Where import dialogs open: the last folder imported from, else the calculations folder.
+    QString ImportFolder() const;
     void ShowError(const QString &text);
 
     THCRowsPanel *FAll = nullptr;
@@ -132,6 +148,7 @@ private:
     // The mode the document shown was built in.
     THCMode FDocumentMode = THCMode::Premises;
     QList<TPremise> FLoadedPremises;
+    quint64 FRunCount = 0; // Runs started, so that a late progress note finds no other Run's bar
 };
 
 } // namespace tv::hcpenalties

@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/HCPenaltiesData.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -71,6 +72,18 @@ QString ValidateRow(const TOperationRow &row)
     if (!share.match(row.part).hasMatch())
         return QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N.");
     return QString();
+}
+
+QString CountText(qsizetype count)
+{
+    return QLocale(QLocale::Russian).toString(qlonglong(count));
+}
+
+QString TooManyPremisesText(qsizetype count)
+{
+    return QStringLiteral("В одном расчете допускается не больше %1 помещений, а здесь их %2. "
+                          "Разделите расчет на несколько.")
+        .arg(CountText(kMaxPremises), CountText(count));
 }
 
 QString NewGuid()

@@ -62,6 +62,14 @@ struct TPremise
     bool operator==(const TPremise &) const = default;
 };
 
+// One debtor's calculation holds a handful of premises; each is a tab of the frame.
+// A file, an import or the "+" tab never brings more than this into one calculation.
+inline constexpr int kMaxPremises = 1000;
+// A count as the user reads it, digits grouped ("1 000").
+QString CountText(qsizetype count);
+// Why `count` premises cannot make one calculation: the message names the limit.
+QString TooManyPremisesText(qsizetype count);
+
 // Item indexes of the lists and their ranges.
 inline constexpr int kTypeCount = 4;
 inline constexpr int kRateCount = 6;

@@ -150,6 +150,9 @@ TCalcParamsData ParamsFromFile(const std::function<QString(const QString &)> &va
 
 void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
 {
+    // nothing is written that the reader would refuse
+    if (premises.size() > kMaxPremises)
+        throw THCError(TooManyPremisesText(premises.size()));
     SQLite::Statement object(db, "INSERT INTO CALC_OBJECT (GUID, OBJECT_NAME, OBJECT_ADDRESS) VALUES (?, ?, ?)");
     SQLite::Statement operation(db, "INSERT INTO CALC_OPERATIONS (GUID, OPERATION_DATE, AMOUNT, DK, PART, "
                                     "CALC_OBJECT_GUID, SRVC_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -192,6 +195,10 @@ void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
 QList<TPremise> ReadPremises(SQLite::Database &db)
 {
     QList<TPremise> premises;
+    // refused before anything is read, however many there are
+    const qint64 count = db.execAndGet("SELECT COUNT(*) FROM CALC_OBJECT").getInt64();
+    if (count > kMaxPremises)
+        throw THCError(TooManyPremisesText(count));
     SQLite::Statement objects(db, "SELECT GUID, OBJECT_NAME, OBJECT_ADDRESS FROM CALC_OBJECT ORDER BY rowid");
     while (objects.executeStep()) {
         TPremise p;

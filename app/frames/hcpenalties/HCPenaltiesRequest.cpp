@@ -2,6 +2,7 @@
 
 #include "core/BoundedJson.h"
 #include "net/HttpClient.h"
+#include "parseclient/ParseClient.h"
 
 #include <QHostAddress>
 
@@ -123,7 +124,8 @@ QString ServiceWords(const nlohmann::json &reply)
     const auto m = reply.find("message");
     if (m == reply.end() || !m->is_string())
         return QString();
-    QString text = QString::fromStdString(m->get<std::string>()).trimmed();
+    // nothing received may reorder or hide the message around it
+    QString text = ShownServiceText(QString::fromStdString(m->get<std::string>())).trimmed();
     constexpr int kMaxWords = 300;
     if (text.size() > kMaxWords)
         text = text.left(kMaxWords) + QStringLiteral("…");
@@ -138,10 +140,10 @@ Money TotalOf(const nlohmann::json &reply, const char *key)
     const std::optional<Money> value = JsonMoney(*it, true);
     if (!value)
         throw THCError(QStringLiteral("Значение \"%1\" в ответе сервиса расчета пеней не является суммой: %2")
-                           .arg(QLatin1String(key), QString::fromStdString(JsonExcerpt(*it))));
+                           .arg(QLatin1String(key), ShownServiceText(QString::fromStdString(JsonExcerpt(*it)))));
     if (value->isNegative())
         throw THCError(QStringLiteral("Значение \"%1\" в ответе сервиса расчета пеней отрицательно: %2")
-                           .arg(QLatin1String(key), QString::fromStdString(JsonExcerpt(*it))));
+                           .arg(QLatin1String(key), ShownServiceText(QString::fromStdString(JsonExcerpt(*it)))));
     return *value;
 }
 
@@ -280,7 +282,9 @@ TCalcTotals ParseCalcReply(int httpStatus, const QByteArray &body)
     if (status != reply.end() && status->is_string() && status->get<std::string>() != "ok") {
         const QString words = ServiceWords(reply);
         throw THCError(QStringLiteral("%1 сообщил об ошибке: %2")
-                           .arg(kService, words.isEmpty() ? QString::fromStdString(JsonExcerpt(*status)) : words));
+                           .arg(kService, words.isEmpty()
+                                              ? ShownServiceText(QString::fromStdString(JsonExcerpt(*status)))
+                                              : words));
     }
     return {TotalOf(reply, "total_debt_amount"), TotalOf(reply, "total_penalty")};
 }
@@ -305,16 +309,21 @@ QUrl CalcServiceEndpoint(const QString &baseUrl)
     return endpoint;
 }
 
-TCalcTotals TPenaltyService::Calculate(const QByteArray &request) const
+TPenaltyService::TPenaltyService(const QString &baseUrl) : FBaseUrl(baseUrl) {}
+
+TPenaltyService::~TPenaltyService() = default;
+
+TCalcTotals TPenaltyService::Calculate(const QByteArray &request)
 {
     const QUrl endpoint = CalcServiceEndpoint(FBaseUrl);
-    THttpClient client;
-    if (FConnectMs > 0)
-        client.SetConnectTimeout(FConnectMs);
-    if (FTotalMs > 0)
-        client.SetTotalTimeout(FTotalMs);
+    if (!FClient)
+        FClient = std::make_unique<THttpClient>();
+    FClient->SetConnectTimeout(FConnectMs > 0 ? FConnectMs : THttpClient::DefaultConnectTimeoutMs);
+    FClient->SetTotalTimeout(FTotalMs > 0 ? FTotalMs : THttpClient::DefaultTotalTimeoutMs);
     // The rows of a long calculation: more than the client's default.
-    const THttpResponse r = client.Post(endpoint, request, "application/json", {}, 32 * 1024 * 1024);
+    const THttpResponse r = FClient->Post(endpoint, request, "application/json", {}, 32 * 1024 * 1024);
+    if (r.damaged)
+        throw THCError(QStringLiteral("Ответ сервиса расчета пеней поврежден: %1").arg(r.errorText));
     if (!r.transportOk)
         throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, r.errorText));
     return ParseCalcReply(r.status, r.body);

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <string>
+
+namespace tv {
+class THttpClient;
+}
 
 namespace tv::hcpenalties {
 
@@ -42,24 +47,31 @@ TCalcTotals ParseCalcReply(int httpStatus, const QByteArray &body);
 // ones on this computer (a local test service), are used; otherwise THCError.
 QUrl CalcServiceEndpoint(const QString &baseUrl);
 
-// One calculation by the service: the POST of the request and the reading of the reply.
+// Calculations by the service: the POST of each request and the reading of its reply.
+// One object serves a whole Run: its one HTTP client keeps one connection (and, against
+// the https service, one TLS session) for all premises. The client is made on the first
+// call, on the calling thread, and must be used on that thread only.
 // Throws THCError for a missing connection, a time-out or a bad reply.
 class TPenaltyService
 {
 public:
-    explicit TPenaltyService(const QString &baseUrl) : FBaseUrl(baseUrl) {}
+    explicit TPenaltyService(const QString &baseUrl);
+    ~TPenaltyService();
+    TPenaltyService(const TPenaltyService &) = delete;
+    TPenaltyService &operator=(const TPenaltyService &) = delete;
     // Time-outs of the HTTP client in milliseconds (0 keeps the client's default).
     void SetTimeouts(int connectMs, int totalMs)
     {
         FConnectMs = connectMs;
         FTotalMs = totalMs;
     }
-    TCalcTotals Calculate(const QByteArray &request) const;
+    TCalcTotals Calculate(const QByteArray &request);
 
 private:
     QString FBaseUrl;
     int FConnectMs = 0;
     int FTotalMs = 0;
+    std::unique_ptr<tv::THttpClient> FClient;
 };
 
 // Document variables (name, value) in the order they are set.

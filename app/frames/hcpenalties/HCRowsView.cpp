@@ -381,9 +381,8 @@ void THCRowsPanel::UpdateFooter()
         return; // the footer is filled when the view is built
     const QList<TOperationRow> all = FModel->OperationRows();
     const TTotals t = SumRows(all);
-    lblTotals->setText(QStringLiteral("Записей: %1    Всего: начислено %2, оплачено %3")
-                           .arg(all.size())
-                           .arg(tv::MoneyText(t.debt), tv::MoneyText(t.pay)));
+    lblTotals->setText(QStringLiteral("Записей: %1. Всего начислено: %2, оплачено: %3")
+                           .arg(CountText(all.size()), tv::MoneyText(t.debt), tv::MoneyText(t.pay)));
     const QStringList guids = SelectedGuids();
     QList<TOperationRow> chosen;
     for (const QString &g : guids) {
@@ -392,9 +391,16 @@ void THCRowsPanel::UpdateFooter()
             chosen.push_back(FModel->Rows()[i].row);
     }
     const TTotals s = SumRows(chosen);
-    lblSelected->setText(QStringLiteral("Выбрано: %1    начислено %2, оплачено %3")
-                             .arg(SelectedCount())
-                             .arg(tv::MoneyText(s.debt), tv::MoneyText(s.pay)));
+    const int selected = SelectedCount();
+    // with nothing selected the sums are those of the current row: said so, never "0 chosen, 10 000 accrued"
+    if (selected > 0)
+        lblSelected->setText(QStringLiteral("Выбрано: %1, начислено: %2, оплачено: %3")
+                                 .arg(CountText(selected), tv::MoneyText(s.debt), tv::MoneyText(s.pay)));
+    else if (!chosen.isEmpty())
+        lblSelected->setText(QStringLiteral("Текущая запись: начислено: %1, оплачено: %2")
+                                 .arg(tv::MoneyText(s.debt), tv::MoneyText(s.pay)));
+    else
+        lblSelected->setText(QStringLiteral("Выбрано: 0"));
     FEmptyLabel->setVisible(all.isEmpty());
     FEmptyLabel->resize(dbg->viewport()->size());
 }

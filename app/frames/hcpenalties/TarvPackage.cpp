@@ -4,19 +4,115 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "core/BoundedJson.h"
-
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tv::hcpenalties {
 
 namespace {
 
-// Far above any real package (thousands of debtors), far below what hurts.
-const TJsonLimits kPackageLimits{32, 5'000'000};
+// Checks each value of "data.json" against what a package means before the DOM builder
+// takes it: a list of premise records, each a flat object with two lists of rows. A
+// text beyond that shape or its counts is refused as soon as it goes over, without
+// building what it asks for (15 KB of "{}" packed would otherwise take 500 MB).
+class TPackageSax
+{
+public:
+    using json = nlohmann::json;
+    explicit TPackageSax(json &result) : FDom(result, true) {}
+
+    bool null() { return Value() && FDom.null(); }
+    bool boolean(bool v) { return Value() && FDom.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return Value() && FDom.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return Value() && FDom.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t &t) { return Value() && FDom.number_float(v, t); }
+    bool string(json::string_t &v) { return Value() && FDom.string(v); }
+    bool binary(json::binary_t &v) { return Value() && FDom.binary(v); }
+    bool start_object(std::size_t n) { return Open(false) && FDom.start_object(n); }
+    bool start_array(std::size_t n) { return Open(true) && FDom.start_array(n); }
+    bool end_object()
+    {
+        FStack.pop_back();
+        return FDom.end_object();
+    }
+    bool end_array()
+    {
+        FStack.pop_back();
+        return FDom.end_array();
+    }
+    bool key(json::string_t &k)
+    {
+        if (!FStack.empty() && ++FStack.back().count > kMaxPackageMembers)
+            Refuse(QStringLiteral("в одной записи больше %1 полей").arg(kMaxPackageMembers));
+        FKey = QString::fromStdString(k.substr(0, 40));
+        return FDom.key(k);
+    }
+    template <class TException>
+    bool parse_error(std::size_t position, const std::string &token, const TException &e)
+    {
+        return FDom.parse_error(position, token, e);
+    }
+
+private:
+    struct TLevel
+    {
+        bool array = false;
+        std::size_t count = 0;
+        QString key; // the member that holds this list
+    };
+
+    [[noreturn]] static void Refuse(const QString &why)
+    {
+        throw TTarvError(TTarvFailure::TooComplex,
+                         QStringLiteral("Данные пакета (data.json) не прочитаны: %1.").arg(why));
+    }
+
+    // A value starts inside the container on top.
+    bool Value()
+    {
+        if (FStack.empty() || !FStack.back().array)
+            return true;
+        TLevel &list = FStack.back();
+        ++list.count;
+        if (FStack.size() == 1) {
+            if (list.count > kMaxPackageRecords)
+                Refuse(QStringLiteral("в нем больше %1 записей о помещениях").arg(CountText(kMaxPackageRecords)));
+        } else {
+            if (list.count > kMaxPackageRowsPerList)
+                Refuse(QStringLiteral("в списке \"%1\" одной записи больше %2 строк")
+                           .arg(list.key, CountText(kMaxPackageRowsPerList)));
+            if (++FRows > kMaxPackageRows)
+                Refuse(QStringLiteral("в нем больше %1 начислений и платежей").arg(CountText(kMaxPackageRows)));
+        }
+        return true;
+    }
+    bool Open(bool array)
+    {
+        // the list of records, a record, its lists of rows, a row
+        if (FStack.size() >= 4)
+            Refuse(QStringLiteral("данные вложены глубже, чем в пакете расчета"));
+        Value();
+        FStack.push_back({array, 0, FStack.empty() ? QString() : FKey});
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> FDom;
+    std::vector<TLevel> FStack;
+    QString FKey;
+    std::size_t FRows = 0;
+};
+
+nlohmann::json ParsePackage(const std::string &text)
+{
+    nlohmann::json result;
+    TPackageSax sax(result);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
+    return result;
+}
 
 struct TZipCloser
 {
@@ -180,10 +276,7 @@ nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize)
     }
     nlohmann::json value;
     try {
-        value = ParseJsonBounded(text, kPackageLimits);
-    } catch (const JsonLimitError &e) {
-        throw TTarvError(TTarvFailure::TooComplex,
-                         QStringLiteral("Данные пакета (data.json) не прочитаны: %1").arg(QString::fromUtf8(e.what())));
+        value = ParsePackage(text);
     } catch (const nlohmann::json::exception &) {
         // the reason of the parser is of no use to the user
         throw TTarvError(TTarvFailure::NotJson, QStringLiteral("Данные пакета (data.json) не являются текстом JSON."));
@@ -221,12 +314,19 @@ TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &deb
 {
     TTarvImport result;
     result.params = defaults;
+    const QString account = debtor.account.trimmed();
+    auto isDebtors = [&](const nlohmann::json &e) {
+        return e.is_object() && e.contains("debtor_account") && Scalar(e.at("debtor_account")) == account;
+    };
+    // refused before any premise is made
+    const auto count = std::count_if(array.begin(), array.end(), isDebtors);
+    if (count > kMaxPremises)
+        throw THCError(QStringLiteral("Должник «%1»: ").arg(debtor.name) + TooManyPremisesText(count));
     bool first = true;
     int index = 0;
     for (const nlohmann::json &e : array) {
         const int at = index++;
-        if (!e.is_object() || !e.contains("debtor_account") ||
-            Scalar(e.at("debtor_account")) != debtor.account.trimmed())
+        if (!isDebtors(e))
             continue;
         const TElement element(e, at);
         if (first)

@@ -9,12 +9,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tv::hcpenalties {
 
 // The largest "data.json" read (its size is checked before reading).
 inline constexpr std::uint64_t kMaxPackageData = 64ull * 1024 * 1024;
+
+// What a package may hold, by what it means: records of premises (a debtor has one
+// per premise), rows of accruals and payments per record and in all. Far above a real
+// export of a whole housing company, far below what would exhaust the program.
+inline constexpr std::size_t kMaxPackageRecords = 100'000;
+inline constexpr std::size_t kMaxPackageRowsPerList = 10'000;
+inline constexpr std::size_t kMaxPackageRows = 2'000'000;
+inline constexpr std::size_t kMaxPackageMembers = 100; // members of one record or row
 
 // Why a package cannot be read.
 enum class TTarvFailure {
@@ -64,7 +73,7 @@ struct TTarvImport
 };
 
 // Reads everything of the debtor before anything is changed. The account is compared
-// trimmed. Throws THCError naming the element and key of a value of the wrong type,
+// trimmed. A debtor with more than kMaxPremises records is refused before any is read. Throws THCError naming the element and key of a value of the wrong type,
 // a date or amount that does not read, or an item index out of its list.
 TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor, const TCalcParamsData &defaults);
 

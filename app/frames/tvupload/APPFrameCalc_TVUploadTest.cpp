@@ -197,8 +197,15 @@ void TframeCalc_TVUploadTest::BuildLayout()
             HoldRowUnderPointer();
     });
 
-    // ---- Right: the data page and the no-data page (no tabs) ----
-    resPageControl = new QStackedWidget(splitter);
+    // ---- Right: the file the page speaks of, the data page and the no-data page (no tabs) ----
+    auto *right = new QWidget(splitter);
+    auto *rightLay = new QVBoxLayout(right);
+    rightLay->setContentsMargins(0, 0, 0, 0);
+    lblFile = ValueLabel(right, "lblFile");
+    lblFile->setFont(bold);
+    rightLay->addWidget(lblFile);
+    resPageControl = new QStackedWidget(right);
+    rightLay->addWidget(resPageControl, 1);
     resPageControl->setObjectName(QStringLiteral("resPageControl"));
 
     tsData = new QWidget(resPageControl);
@@ -408,44 +415,77 @@ void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
 
 // ---- The reply ---------------------------------------------------------------------
 
+namespace {
+// What came back for one file: the reply, or why there is none.
+struct TUploadOutcome
+{
+    std::optional<TParseReply> reply;
+    QString error;
+    bool errorBox = false; // the connection or the disk failed: the error box says it too
+};
+} // namespace
+
 void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
 {
-    if (FParsing)
+    // one file at a time; the tree takes no clicks meanwhile
+    if (RunWaiting())
         return;
-    const QScopedValueRollback<bool> guard(FParsing, true);
+    const QString name = QFileInfo(path).fileName();
+    // nothing of the previous file stays in sight while this one is read, nor after «Отмена»
+    ClearReply();
+    mds->removeRows(0, mds->rowCount());
+    lblTotal->clear();
+    resPageControl->setCurrentWidget(tsNoData);
 
-    std::optional<TParseReply> reply;
+    TParseService service;
     try {
         // Settings are read here, on the window's thread; the work gets copies only.
-        const TParseService service = Provider() ? Provider()() : ParseServiceFromSettings();
-        reply = RunWithWait<TParseReply>(
-            this, QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(QFileInfo(path).fileName()),
-            [path, service] { return ParseDocumentFile(path, service); });
-    } catch (const EParseServiceError &e) {
-        ClearReply();
-        // Never a half-filled page: the no-data page says what happened.
-        ShowFailure(e.Text());
-        // Failures of the connection and the disk also get the application's error box;
-        // settings that stop the request are answered on the page.
-        if (e.Kind() == EParseServiceError::Transport || e.Kind() == EParseServiceError::FileUnreadable)
-            ShowMsg(e.Text(), TMsgKind::Error);
-        return;
+        service = Provider() ? Provider()() : ParseServiceFromSettings();
     } catch (const std::exception &e) {
-        ClearReply();
         ShowFailure(ExceptionText(e));
         ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
-    // «Отмена»: the page stays as it was.
-    if (!reply)
-        return;
-    ClearReply();
-    ShowReply(*reply);
+    const auto cancel = RunInBackground<TUploadOutcome>(
+        this,
+        [path, service] {
+            TUploadOutcome o;
+            try {
+                o.reply = ParseDocumentFile(path, service);
+            } catch (const EParseServiceError &e) {
+                o.error = e.Text();
+                // settings that stop the request are answered on the page alone
+                o.errorBox = e.Kind() == EParseServiceError::Transport ||
+                             e.Kind() == EParseServiceError::FileUnreadable ||
+                             e.Kind() == EParseServiceError::DamagedReply;
+            }
+            return o;
+        },
+        [this, name](TUploadOutcome o) {
+            EndRunWait();
+            lblFile->setText(QStringLiteral("Файл: «%1»").arg(name));
+            if (o.reply) {
+                ShowReply(*o.reply);
+                return;
+            }
+            ShowFailure(o.error);
+            if (o.errorBox)
+                ShowMsg(o.error, TMsgKind::Error);
+        },
+        [this](const QString &why) {
+            EndRunWait();
+            ShowFailure(why);
+            ShowMsg(why, TMsgKind::Error);
+        });
+    BeginRunWait(QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(name), [this, cancel, name] {
+        cancel->store(true);
+        ShowFailure(QStringLiteral("Разбор файла «%1» отменен.").arg(name));
+    });
 }
 
 void TframeCalc_TVUploadTest::ClearReply()
 {
-    for (QLabel *l : {lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
+    for (QLabel *l : {lblFile, lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
         l->clear();
 }
 
@@ -493,6 +533,10 @@ void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
                                                                           {&data.startBalance, lblStartBalance}};
     for (const auto &[value, label] : labels)
         label->setText(value->value_or(QString()));
+    // a balance is money, written as the program writes money; any other text as it came
+    if (data.startBalance)
+        if (const std::optional<Money> balance = Money::parse(data.startBalance->trimmed().toStdString()))
+            lblStartBalance->setText(MoneyText(*balance));
 
     // The previous reply's rows go entirely; payments are not shown.
     mds->removeRows(0, mds->rowCount());

@@ -51,8 +51,10 @@ public:
 
     // A double click in the tree: sends the path when it is a spreadsheet file.
     void TreeDblClick(const QModelIndex &index);
-    // Sends the file to the service behind the wait window and shows the reply; after
-    // «Отмена» the page stays as it was.
+    // Sends the file to the service and returns; the reply is shown when it comes. The
+    // page is emptied at the start, shows the wait bar meanwhile (the tree takes no
+    // clicks), and names the file the reply shown belongs to; «Отмена» says the file's
+    // reading was cancelled.
     void ParseAndShowFile(const QString &path);
 
     // ---- Left: the file tree ----
@@ -61,6 +63,7 @@ public:
     QWidget *breadcrumb = nullptr; // one button per folder of TreePath()
 
     // ---- Right: the reply ----
+    QLabel *lblFile = nullptr; // «Файл: «name»» of the reply shown
     QStackedWidget *resPageControl = nullptr;
     QWidget *tsData = nullptr;
     QWidget *tsNoData = nullptr;
@@ -84,7 +87,6 @@ private:
     void KeepRowUnderPointer();
 
     QString FTreePath;
-    bool FParsing = false;  // a file is with the service
     QString FPendingScroll; // the folder to scroll to once it has loaded
     // The row the pointer rests on and where it is on screen: folders loading or changing
     // around it never move it away from the pointer.

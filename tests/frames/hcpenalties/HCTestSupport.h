@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ public:
                 std::lock_guard<std::mutex> lock(mutex);
                 bodies.push_back(req.body);
                 contentTypes.push_back(req.get_header_value("Content-Type"));
+                clientPorts.push_back(req.remote_port);
                 a = answer ? answer(req.body) : fixed;
             }
             if (a.delayMs > 0)
@@ -52,6 +54,9 @@ public:
             res.status = a.status;
             res.set_content(a.body, "application/json");
         });
+        // a client that keeps its connection may use it for every request
+        svr.set_keep_alive_max_count(1000000);
+        svr.set_tcp_nodelay(true);
         port = svr.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { svr.listen_after_bind(); });
         while (!svr.is_running())
@@ -68,6 +73,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return bodies;
     }
+    // How many connections the requests so far came on.
+    std::size_t Connections()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::set<int>(clientPorts.begin(), clientPorts.end()).size();
+    }
 
     TAnswer fixed;
     httplib::Server svr;
@@ -76,6 +87,7 @@ public:
     std::mutex mutex;
     std::vector<std::string> bodies;
     std::vector<std::string> contentTypes;
+    std::vector<int> clientPorts; // the client's port per request: one per connection
 };
 
 } // namespace hctest

@@ -167,3 +167,34 @@ TEST(HCFilePremises, UnreadableRowsFailTheLoad)
         EXPECT_THROW(ReadPremises(*db), THCError) << sql;
     }
 }
+
+TEST(HCFilePremises, AFileOfMorePremisesThanTheLimitIsRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int premises;
+        bool read;
+    } cases[] = {{kMaxPremises, true}, {kMaxPremises + 1, false}, {100000, false}};
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p%1.tvx").arg(c.premises));
+        auto db = NewCalcFile(path);
+        db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(c.premises) +
+                 ") INSERT INTO CALC_OBJECT SELECT '{P' || i || '}', 'Кв. ' || i, NULL FROM n");
+        db->exec("INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', 5, 0, '1/1', '{P1}', 0)");
+        if (c.read) {
+            EXPECT_EQ(ReadPremises(*db).size(), c.premises);
+            continue;
+        }
+        try {
+            ReadPremises(*db);
+            ADD_FAILURE() << c.premises << " premises read";
+        } catch (const THCError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("не больше 1\u00a0000 помещений")))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLocale(QLocale::Russian).toString(c.premises)))
+                << e.Message().toStdString();
+        }
+    }
+}

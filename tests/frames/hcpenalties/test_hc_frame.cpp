@@ -9,6 +9,7 @@
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
+#include "shell/BackgroundTask.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +106,13 @@ void MakeZip(const QString &path, const std::string &data)
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// Starts a Run and lets the window's loop go until its continuation has run.
+void RunAndWait(TframeCalc_HCPenalties &f)
+{
+    f.RunCalc();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.RunWaiting(); }, 60000));
+}
+
 class HCFrameTest : public ::testing::Test
 {
 protected:
@@ -131,8 +140,9 @@ protected:
             FEdit(row);
             return true;
         };
-        d.openFile = [this](QWidget *, const QString &caption, const QString &, const QString &) {
+        d.openFile = [this](QWidget *, const QString &caption, const QString &folder, const QString &) {
             FOpenCaptions << caption;
+            FOpenFolders << folder;
             return FOpenAnswer;
         };
         d.choosePremise = [this](QWidget *, const QStringList &names) {
@@ -147,8 +157,10 @@ protected:
             FStatementPaths << path;
             return ReadParseReply(FStatementReply, 200);
         };
-        FOldFileDialog =
-            TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &) { return FSaveAnswer; });
+        FOldFileDialog = TCalcFrameBase::SetFileDialogRunner([this](QWidget *, const TFileDialogRequest &r) {
+            FDialogRequests.push_back(r);
+            return FSaveAnswer;
+        });
     }
 
     void TearDown() override
@@ -194,6 +206,7 @@ protected:
     std::function<void(TOperationRow &)> FEdit;
     QString FOpenAnswer;
     QStringList FOpenCaptions;
+    QStringList FOpenFolders;
     int FPremiseChoice = 0;
     QStringList FPremiseNames;
     int FDebtorChoice = 0;
@@ -201,6 +214,7 @@ protected:
     QByteArray FStatementReply;
     QStringList FStatementPaths;
     QString FSaveAnswer;
+    std::vector<TFileDialogRequest> FDialogRequests;
     std::map<TCalcProcType, bool> FStates;
     TMessageSink FOldSink;
     bool FOldNoInternet = true;
@@ -260,8 +274,10 @@ TEST_F(HCFrameTest, PremiseTabsNamesAndTheDuplicateRule)
     const QString path = FDir.filePath(QStringLiteral("one.tarv"));
     MakeZip(path, R"([{"name":"Петров","debtor_account":"5"}])");
     FMessages.clear();
+    FAnswerYes = false; // the unsaved premises are given up
     f->ImportTARV(path);
-    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Сохранить изменения в расчете?"));
     ASSERT_EQ(f->Pages().size(), 1);
     EXPECT_EQ(f->pcData->currentIndex(), 1);
     EXPECT_EQ(f->pcData->count(), 3);
@@ -356,7 +372,7 @@ TEST_F(HCFrameTest, RunRuleAndParameterChanges)
     EXPECT_FALSE(f->ed_exact_date->isHidden());
     // given date without a date: refused before anything is sent
     FMessages.clear();
-    f->RunCalc();
+    RunAndWait(*f);
     EXPECT_TRUE(FServer.Bodies().empty());
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("дату")));
@@ -365,13 +381,13 @@ TEST_F(HCFrameTest, RunRuleAndParameterChanges)
     f->ed_rate->setCurrentIndex(kRateCustom);
     f->ed_custom_rate->setText(QStringLiteral("9,5%"));
     FMessages.clear();
-    f->RunCalc();
+    RunAndWait(*f);
     EXPECT_TRUE(FServer.Bodies().empty());
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Указать значение ставки»")))
         << FMessages[0].text.toStdString();
     f->ed_custom_rate->setText(QStringLiteral("9,5"));
-    f->RunCalc();
+    RunAndWait(*f);
     ASSERT_EQ(FServer.Bodies().size(), 1u);
     EXPECT_NE(FServer.Bodies()[0].find("\"custom_rate\":9.5"), std::string::npos);
 }
@@ -388,7 +404,7 @@ TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
     p2->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(2000)));
     f->pcData->setCurrentIndex(0);
     FMessages.clear();
-    f->RunCalc();
+    RunAndWait(*f);
     EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(FServer.Bodies().size(), 2u);
     const QString text = f->DocumentView()->document()->toRawText();
@@ -409,9 +425,10 @@ TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
     f->pcData->setCurrentIndex(2);
     p2->Post(Row(QDate(2021, 3, 10), Money::fromRoubles(1), {}, QStringLiteral("9/9")));
     f->pcData->setCurrentIndex(0);
+    FSaveAnswer = FDir.filePath(QStringLiteral("три.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
     FMessages.clear();
-    FStates[cptSave] = false;
-    f->RunCalc();
+    RunAndWait(*f);
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Кв. 2»: "))) << FMessages[0].text.toStdString();
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("сбой расчета")));
@@ -423,7 +440,7 @@ TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
     // from a premise tab only that premise
     f->pcData->setCurrentIndex(3);
     const size_t before = FServer.Bodies().size();
-    f->RunCalc();
+    RunAndWait(*f);
     EXPECT_EQ(FServer.Bodies().size(), before + 1);
     EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 0);
 }
@@ -433,7 +450,7 @@ TEST_F(HCFrameTest, FastRunAndServiceFailures)
     auto f = NewFrame();
     f->dted_fast_from->setDate(QDate(2021, 1, 15));
     f->ed_fast_debt_sum->setText(QStringLiteral("100 000"));
-    f->RunCalc();
+    RunAndWait(*f);
     ASSERT_EQ(FServer.Bodies().size(), 1u);
     const auto body = nlohmann::json::parse(FServer.Bodies()[0]);
     EXPECT_EQ(body["debts"][0]["start"], "15.01.2021");
@@ -446,7 +463,7 @@ TEST_F(HCFrameTest, FastRunAndServiceFailures)
     // a failure keeps the document and says why
     FServer.answer = [](const std::string &) { return hctest::TAnswer{200, "[]", 0}; };
     FMessages.clear();
-    f->RunCalc();
+    RunAndWait(*f);
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("неверный формат")));
     EXPECT_EQ(f->DocumentView()->document()->toRawText(), text);
@@ -455,7 +472,7 @@ TEST_F(HCFrameTest, FastRunAndServiceFailures)
     AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl),
                            QStringLiteral("http://calc.example.ru"));
     FMessages.clear();
-    f->RunCalc();
+    RunAndWait(*f);
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("https")));
 }
@@ -544,10 +561,24 @@ TEST_F(HCFrameTest, PackageImport)
     EXPECT_EQ(f->Pages().size(), 1);
     EXPECT_EQ(f->ed_type->currentIndex(), 3);
 
+    // the unsaved calculation is asked about first, as on closing; «Да» with the save
+    // dialog cancelled keeps everything
     FDebtorChoice = 0;
     FMessages.clear();
+    FAnswerYes = true;
+    FSaveAnswer.clear();
     f->ImportTARV(path);
-    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Сохранить изменения в расчете?"));
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Старое"));
+    EXPECT_EQ(f->ed_type->currentIndex(), 3);
+    // «Нет»: the package replaces the calculation
+    FAnswerYes = false;
+    FMessages.clear();
+    f->ImportTARV(path);
+    ASSERT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Сохранить изменения в расчете?"));
     ASSERT_EQ(f->Pages().size(), 2);
     EXPECT_EQ(f->Pages()[0]->ObjectName(), QStringLiteral("Иванов"));
     EXPECT_EQ(f->Pages()[0]->Address(), QStringLiteral("ул. Мира, 2"));
@@ -583,7 +614,7 @@ TEST_F(HCFrameTest, SaveAsAndOpenRestorePremisesRowsAndDocument)
     // a row added on the all-premises tab since the last move is saved too
     EXPECT_TRUE(
         f->PostAll({Row(QDate(2021, 3, 1), {}, Money::fromRoubles(3)), p2->GUID(), p2->ObjectName()}).isEmpty());
-    f->RunCalc();
+    RunAndWait(*f);
     const QString document = f->DocumentView()->toPlainText();
     ASSERT_TRUE(document.contains(QStringLiteral("Кв. 2")));
 
@@ -788,7 +819,7 @@ TEST_F(HCFrameTest, InputsAreReadAndShownInOnePlaceAndEditsOutdateTheDocument)
     };
     for (const Edit &e : edits) {
         f->pcData->setCurrentIndex(0);
-        f->RunCalc();
+        RunAndWait(*f);
         ASSERT_FALSE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << e.name;
         ASSERT_TRUE(FStates[cptPrint]) << e.name;
         FStates[cptSave] = false;
@@ -845,7 +876,7 @@ TEST_F(HCFrameTest, AnImportNeverOverwritesTheOpenCase)
         AddPremise(*f, QStringLiteral("Кв. 1"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
         AddPremise(*f, QStringLiteral("Кв. 2"))->Post(Row(QDate(2021, 2, 10), Money::fromRoubles(200)));
         f->pcData->setCurrentIndex(0);
-        f->RunCalc();
+        RunAndWait(*f);
         FSaveAnswer = casePath;
         ASSERT_TRUE(f->SaveAsCalc());
     }
@@ -883,7 +914,7 @@ TEST_F(HCFrameTest, AFailedRunKeepsTheStoredDocumentAndTheSavedState)
         AddPremise(*f, QStringLiteral("Квартира 5"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
         AddPremise(*f, QStringLiteral("Квартира 6"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(50)));
         f->pcData->setCurrentIndex(0);
-        f->RunCalc();
+        RunAndWait(*f);
         document = f->DocumentView()->toPlainText();
         FSaveAnswer = casePath;
         ASSERT_TRUE(f->SaveAsCalc());
@@ -921,7 +952,7 @@ TEST_F(HCFrameTest, AFailedRunKeepsTheStoredDocumentAndTheSavedState)
         AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), c.url);
         FServer.answer = c.answer;
         FMessages.clear();
-        f->RunCalc();
+        RunAndWait(*f);
         ASSERT_EQ(FMessages.size(), 1u) << c.name;
         // per premise, in the service's or the program's words, never the value whole
         EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Квартира 5»: "))) << c.name;
@@ -940,30 +971,39 @@ TEST_F(HCFrameTest, AFailedRunKeepsTheStoredDocumentAndTheSavedState)
     AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), QString());
     f->pcCalcMode->setCurrentIndex(0);
     FMessages.clear();
-    f->RunCalc();
+    RunAndWait(*f);
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty());
     EXPECT_FALSE(FStates[cptPrint]);
     EXPECT_FALSE(FStates[cptSave]);
 }
 
-TEST_F(HCFrameTest, ThousandsOfPremisesOpenAndImportWithEachDebtorListedOnce)
+TEST_F(HCFrameTest, PremisesUpToTheLimitOpenAndImportAndMoreAreRefusedAtOnce)
 {
-    // a package with 2 000 premises of one debtor
-    std::string data = "[";
-    for (int p = 0; p < 2000; ++p)
-        data += std::string(p ? "," : "") +
-                R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
-    data += "]";
-    const QString package = FDir.filePath(QStringLiteral("big.tarv"));
-    MakeZip(package, data);
+    // a package with 1 000 premises of one debtor, and one with a premise more
+    auto packageOf = [&](int premises, const QString &name) {
+        std::string data = "[";
+        for (int p = 0; p < premises; ++p)
+            data += std::string(p ? "," : "") +
+                    R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
+        const QString path = FDir.filePath(name);
+        MakeZip(path, data + "]");
+        return path;
+    };
     auto f = NewFrame();
-    f->ImportTARV(package);
+    FMessages.clear();
+    f->ImportTARV(packageOf(kMaxPremises + 1, QStringLiteral("over.tarv")));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("не больше 1\u00a0000 помещений")))
+        << FMessages[0].text.toStdString();
+    EXPECT_TRUE(f->Pages().isEmpty());
+
+    f->ImportTARV(packageOf(kMaxPremises, QStringLiteral("big.tarv")));
     ASSERT_EQ(FDebtors.size(), 1);
-    ASSERT_EQ(f->Pages().size(), 2000);
-    EXPECT_EQ(f->Pages()[1999]->ObjectName(), QStringLiteral("Иванов (2000)"));
-    EXPECT_EQ(f->pcData->tabText(2000), QStringLiteral("Иванов (2000)"));
-    EXPECT_EQ(f->pcData->tabText(2001), QStringLiteral("+"));
+    ASSERT_EQ(f->Pages().size(), 1000);
+    EXPECT_EQ(f->Pages()[999]->ObjectName(), QStringLiteral("Иванов (1000)"));
+    EXPECT_EQ(f->pcData->tabText(1000), QStringLiteral("Иванов (1000)"));
+    EXPECT_EQ(f->pcData->tabText(1001), QStringLiteral("+"));
     EXPECT_TRUE(f->pcData->tabBar()->isTabVisible(1000));
 
     // a file with 1 000 premises
@@ -982,6 +1022,30 @@ TEST_F(HCFrameTest, ThousandsOfPremisesOpenAndImportWithEachDebtorListedOnce)
     ASSERT_EQ(g->Pages().size(), 1000);
     EXPECT_EQ(g->Pages()[999]->Rows().constFirst().debt, Money::fromRoubles(1000));
     EXPECT_EQ(g->AllPanel()->model()->Rows().size(), 1000);
+
+    // "+" adds no premise past the limit
+    FMessages.clear();
+    g->pcData->setCurrentIndex(g->pcData->count() - 1);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("не больше 1\u00a0000 помещений")));
+    EXPECT_EQ(g->Pages().size(), 1000);
+    EXPECT_NE(g->pcData->currentIndex(), g->pcData->count() - 1);
+
+    // a file of 100 000 premises is refused before anything changes
+    {
+        SQLite::Database db(FSaveAnswer.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 99000) "
+                "INSERT INTO CALC_OBJECT SELECT '{X' || i || '}', 'Кв. X' || i, NULL FROM n");
+    }
+    auto h = NewFrame();
+    AddPremise(*h, QStringLiteral("Своя"));
+    FMessages.clear();
+    EXPECT_FALSE(h->LoadFromFile(FSaveAnswer));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("а здесь их 100\u00a0000")))
+        << FMessages[0].text.toStdString();
+    ASSERT_EQ(h->Pages().size(), 1);
+    EXPECT_EQ(h->Pages()[0]->ObjectName(), QStringLiteral("Своя"));
 }
 
 TEST_F(HCFrameTest, APremiseTableIsBuiltWhenItsTabIsFirstShownWithItsRowsAndTotals)
@@ -1011,13 +1075,18 @@ TEST_F(HCFrameTest, APremiseTableIsBuiltWhenItsTabIsFirstShownWithItsRowsAndTota
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->model()->rowCount(), 3);
     // 100,00 + 200,50 accrued, 50,00 paid
-    EXPECT_EQ(second->panel->lblTotals->text(),
-              QStringLiteral("Записей: 3    Всего: начислено 300,50, оплачено 50,00"));
+    EXPECT_EQ(second->panel->lblTotals->text(), QStringLiteral("Записей: 3. Всего начислено: 300,50, оплачено: 50,00"));
     grid->selectRow(2);
-    EXPECT_EQ(second->panel->lblSelected->text(), QStringLiteral("Выбрано: 1    начислено 0,00, оплачено 50,00"));
+    EXPECT_EQ(second->panel->lblSelected->text(), QStringLiteral("Выбрано: 1, начислено: 0,00, оплачено: 50,00"));
+    // nothing selected: the current row's sums, named as such
+    grid->clearSelection();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    grid->clearSelection();
+    EXPECT_EQ(second->panel->lblSelected->text(), QStringLiteral("Текущая запись: начислено: 200,50, оплачено: 0,00"));
     // the page shown later still follows its rows
     second->Clear();
-    EXPECT_EQ(second->panel->lblTotals->text(), QStringLiteral("Записей: 0    Всего: начислено 0,00, оплачено 0,00"));
+    EXPECT_EQ(second->panel->lblSelected->text(), QStringLiteral("Выбрано: 0"));
+    EXPECT_EQ(second->panel->lblTotals->text(), QStringLiteral("Записей: 0. Всего начислено: 0,00, оплачено: 0,00"));
 }
 
 TEST_F(HCFrameTest, TheCloseButtonSitsOnTheActivePremiseTab)
@@ -1045,7 +1114,7 @@ TEST_F(HCFrameTest, TheCloseButtonSitsOnTheActivePremiseTab)
     EXPECT_TRUE(close->isHidden());
 }
 
-TEST_F(HCFrameTest, RunWaitsWithTheWindowAliveAndCancelEndsItAtOnce)
+TEST_F(HCFrameTest, RunStartsAndReturnsWithTheInputsReadOnlyAndCancelEndsItAtOnce)
 {
     // a service that takes the connection and never answers
     QTcpServer stall;
@@ -1064,38 +1133,140 @@ TEST_F(HCFrameTest, RunWaitsWithTheWindowAliveAndCancelEndsItAtOnce)
     AddPremise(*f, QStringLiteral("Квартира 6"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(50)));
     f->pcData->setCurrentIndex(0);
     const THCPenaltiesInputs before = f->Inputs();
-    FStates[cptSave] = false;
+    FSaveAnswer = FDir.filePath(QStringLiteral("дело.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    ASSERT_FALSE(FStates[cptSave]);
 
-    int ticks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(10);
-    QString waitText;
-    QElapsedTimer clock;
-    QTimer::singleShot(400, [&] {
-        QWidget *wait = QApplication::activeModalWidget();
-        if (!wait || wait->objectName() != QLatin1String("formWaitCancel"))
-            return;
-        if (auto *label = wait->findChild<QLabel *>(QStringLiteral("lbl_info")))
-            waitText = label->text();
-        if (auto *cancel = wait->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
-            clock.start();
-            cancel->click();
-        }
-    });
     FMessages.clear();
+    // Run returns at once; the wait is a bar in the frame, no window of its own
     f->RunCalc();
-    ASSERT_TRUE(clock.isValid()) << "no wait window";
-    const qint64 cancelledIn = clock.elapsed();
-    RecordProperty("cancel_ms", int(cancelledIn));
-    EXPECT_GT(ticks, 10); // the window's timers ran during the request
-    EXPECT_EQ(waitText, QStringLiteral("Расчет по помещению «Квартира 5»…"));
-    // at once, not after the client's time-out of a minute
-    EXPECT_LT(cancelledIn, 5000);
+    ASSERT_TRUE(f->RunWaiting());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(f->pnlRunWait->isHidden());
+    EXPECT_EQ(f->lblRunWait->text(), QStringLiteral("Расчет по помещению «Квартира 5»…"));
+    // nothing can change under the Run: the inputs and the commands are off
+    EXPECT_FALSE(f->ed_stop->isEnabled());
+    EXPECT_FALSE(f->Button1->isEnabled());
+    EXPECT_FALSE(f->Pages()[0]->ed_object->isEnabled());
+    EXPECT_FALSE(FStates[cptRun]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.size() == 1; }, 10000));
+
+    f->btnRunWaitCancel->click();
+    EXPECT_FALSE(f->RunWaiting());
+    EXPECT_TRUE(f->ed_stop->isEnabled());
+    EXPECT_TRUE(FStates[cptRun]);
+    // the work ends soon; its answer, if any, is dropped
+    ASSERT_TRUE(QTest::qWaitFor([] { return BackgroundWorksRunning() == 0; }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f->Inputs(), before);
     EXPECT_FALSE(FStates[cptSave]);
+    EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty());
     EXPECT_EQ(kept.size(), 1u); // the second premise was never sent
+}
+
+TEST_F(HCFrameTest, AChangeDuringTheWaitLeavesTheDocumentOutOfDateNeverStaleAndReady)
+{
+    // answers come late, so that a change lands while the Run waits (as a look-up's
+    // answer or any code could make it; the user cannot, the inputs being off)
+    FServer.answer = [](const std::string &body) {
+        hctest::TAnswer a = Compute(body);
+        a.delayMs = 300;
+        return a;
+    };
+    struct Case
+    {
+        const char *name;
+        int mode;
+    } cases[] = {{"fast", 0}, {"premises", 1}};
+    for (const Case &c : cases) {
+        auto f = NewFrame();
+        f->dted_fast_from->setDate(QDate(2021, 1, 15));
+        f->ed_fast_debt_sum->setText(QStringLiteral("100 000"));
+        f->pcCalcMode->setCurrentIndex(c.mode);
+        if (c.mode == 1) {
+            AddPremise(*f, QStringLiteral("Кв. 1"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+            f->pcData->setCurrentIndex(0);
+        }
+        f->ed_type->setCurrentIndex(1);
+        const size_t sent = FServer.Bodies().size();
+        f->RunCalc();
+        ASSERT_TRUE(f->RunWaiting()) << c.name;
+        f->ed_type->setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f->RunWaiting(); }, 30000)) << c.name;
+        EXPECT_TRUE(f->DocumentOutOfDate()) << c.name;
+        EXPECT_TRUE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << c.name;
+        EXPECT_FALSE(FStates[cptPrint]) << c.name;
+        EXPECT_FALSE(FStates[cptExportWord]) << c.name;
+        // the request carried the inputs read at the start
+        ASSERT_EQ(FServer.Bodies().size(), sent + 1) << c.name;
+        if (c.mode == 1)
+            EXPECT_NE(FServer.Bodies().back().find("\"type\":1"), std::string::npos) << c.name;
+
+        // untouched, the same Run gives a document marked ready
+        RunAndWait(*f);
+        EXPECT_FALSE(f->DocumentOutOfDate()) << c.name;
+        EXPECT_FALSE(f->DocumentView()->document()->toRawText().trimmed().isEmpty()) << c.name;
+        EXPECT_TRUE(FStates[cptPrint]) << c.name;
+    }
+}
+
+TEST_F(HCFrameTest, ARunOfSeveralPremisesUsesOneConnection)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    for (int i = 1; i <= 5; ++i)
+        AddPremise(*f, QStringLiteral("Кв. %1").arg(i))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(i)));
+    f->pcData->setCurrentIndex(0);
+    const std::size_t before = FServer.Connections();
+    RunAndWait(*f);
+    EXPECT_EQ(FServer.Bodies().size(), 5u);
+    EXPECT_EQ(FServer.Connections(), before + 1);
+    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 4);
+}
+
+TEST_F(HCFrameTest, ExportProposesAFileNameAfterTheCalculation)
+{
+    auto f = NewFrame();
+    f->dted_fast_from->setDate(QDate(2021, 1, 15));
+    f->ed_fast_debt_sum->setText(QStringLiteral("100"));
+    RunAndWait(*f);
+    ASSERT_FALSE(f->DocumentOutOfDate());
+    FSaveAnswer.clear();
+    FDialogRequests.clear();
+    f->ExportWordCalc();
+    ASSERT_EQ(FDialogRequests.size(), 1u);
+    EXPECT_EQ(FDialogRequests[0].purpose, TFileDialogRequest::ExportWord);
+    EXPECT_EQ(FDialogRequests[0].fileName, QStringLiteral("Расчет пеней ЖКХ.docx"));
+
+    FSaveAnswer = FDir.filePath(QStringLiteral("Иванов, кв. 5.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    FSaveAnswer.clear();
+    FDialogRequests.clear();
+    f->ExportWordCalc();
+    ASSERT_EQ(FDialogRequests.size(), 1u);
+    EXPECT_EQ(FDialogRequests[0].fileName, QStringLiteral("Иванов, кв. 5.docx"));
+}
+
+TEST_F(HCFrameTest, ThePackageDialogOpensInTheUsersFolders)
+{
+    AppSettings->SetString(QStringLiteral("frameCalc_HCPenalties"), QStringLiteral("LastImportFolder"), QString());
+    auto f = NewFrame();
+    FOpenAnswer.clear();
+    f->Button1Click();
+    ASSERT_EQ(FOpenFolders.size(), 1);
+    EXPECT_EQ(FOpenFolders[0], TCalcFrameBase::CalcFolder());
+    EXPECT_NE(QDir(FOpenFolders[0]).absolutePath(), QDir(AppPath).absolutePath());
+
+    const QString folder = FDir.filePath(QStringLiteral("пакеты"));
+    QDir().mkpath(folder);
+    FOpenAnswer = folder + QStringLiteral("/пакет.tarv");
+    MakeZip(FOpenAnswer, R"([{"name":"Петров","debtor_account":"9"}])");
+    f->Button1Click();
+    FOpenAnswer.clear();
+    f->Button1Click();
+    ASSERT_EQ(FOpenFolders.size(), 3);
+    EXPECT_EQ(QDir(FOpenFolders[2]).absolutePath(), QDir(folder).absolutePath());
 }
 
 TEST_F(HCFrameTest, NetworkCommandsFollowTheInternetStateAtOnce)

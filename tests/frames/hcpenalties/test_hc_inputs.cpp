@@ -219,18 +219,20 @@ TEST(HCInputs, AmountsFromReceivedJsonAreNeverWrapped)
 
 // Reading and writing stay linear: 20 000 premises of one debtor from a package, and a
 // file of 20 000 premises written and read back.
-TEST(HCInputs, TwentyThousandPremisesAreReadAndWritten)
+TEST(HCInputs, PremisesUpToTheLimitAreReadAndWrittenAndMoreAreRefused)
 {
-    std::string text = "[";
-    for (int p = 0; p < 20000; ++p)
-        text += std::string(p ? "," : "") +
-                R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
-    text += "]";
-    const nlohmann::json data = nlohmann::json::parse(text);
+    auto package = [](int premises) {
+        std::string text = "[";
+        for (int p = 0; p < premises; ++p)
+            text += std::string(p ? "," : "") +
+                    R"({"name":"Иванов","debtor_account":"1001","debts":[{"debt_date":"2021-01-10","amount":1}]})";
+        return nlohmann::json::parse(text + "]");
+    };
+    const nlohmann::json data = package(kMaxPremises);
     const QList<TTarvDebtor> debtors = TarvDebtors(data);
     ASSERT_EQ(debtors.size(), 1);
     const TTarvImport im = ImportTarvDebtor(data, debtors[0], TCalcParamsData::Defaults(QDate(2024, 6, 1)));
-    ASSERT_EQ(im.premises.size(), 20000);
+    ASSERT_EQ(im.premises.size(), kMaxPremises);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.tvx"));
@@ -244,8 +246,22 @@ TEST(HCInputs, TwentyThousandPremisesAreReadAndWritten)
         t.commit();
     }
     const QList<TPremise> back = ReadPremises(db);
-    ASSERT_EQ(back.size(), 20000);
-    EXPECT_EQ(back[19999].guid, im.premises[19999].guid);
-    ASSERT_EQ(back[19999].rows.size(), 1);
-    EXPECT_EQ(back[19999].rows[0].debt, Money::fromRoubles(1));
+    ASSERT_EQ(back.size(), kMaxPremises);
+    EXPECT_EQ(back.last().guid, im.premises.last().guid);
+    ASSERT_EQ(back.last().rows.size(), 1);
+    EXPECT_EQ(back.last().rows[0].debt, Money::fromRoubles(1));
+
+    // one more is refused by the import and the writer alike, naming the limit
+    const nlohmann::json over = package(kMaxPremises + 1);
+    try {
+        ImportTarvDebtor(over, TarvDebtors(over)[0], TCalcParamsData::Defaults(QDate(2024, 6, 1)));
+        ADD_FAILURE() << "imported past the limit";
+    } catch (const THCError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("не больше 1\u00a0000 помещений")))
+            << e.Message().toStdString();
+    }
+    QList<TPremise> more = im.premises;
+    more.push_back(im.premises.first());
+    SQLite::Transaction t(db);
+    EXPECT_THROW(WritePremises(db, more), THCError);
 }

@@ -108,6 +108,68 @@ TEST(HCPackage, NestingAndSizeAreBounded)
     EXPECT_THROW(ReadTarvPackage(wide), TTarvError);
 }
 
+TEST(HCPackage, WhatAPackageHoldsIsBoundedByWhatItMeans)
+{
+    QTemporaryDir dir;
+    auto refused = [&](const std::string &json, const char *says) {
+        const QString path = dir.filePath(QStringLiteral("p.tarv"));
+        MakeZip(path, {{"data.json", json}});
+        try {
+            ReadTarvPackage(path);
+            ADD_FAILURE() << "read: " << json.substr(0, 80);
+        } catch (const TTarvError &e) {
+            EXPECT_EQ(e.Failure(), TTarvFailure::TooComplex) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(says))) << e.Message().toStdString();
+        }
+    };
+    // 4 999 990 empty records pack into some 15 KB: refused at the records' bound
+    std::string empties = "[";
+    empties.reserve(15'000'000);
+    for (int i = 0; i < 4'999'990; ++i)
+        empties += i ? ",{}" : "{}";
+    refused(empties + "]", "больше 100\u00a0000 записей о помещениях");
+    // a list of rows, the members of a record, the members of a row, the nesting
+    std::string debts = R"([{"name":"Д","debtor_account":"1","debts":[)";
+    for (std::size_t i = 0; i <= kMaxPackageRowsPerList; ++i)
+        debts += std::string(i ? "," : "") + R"({"debt_date":"2021-01-10","amount":1})";
+    refused(debts + "]}]", "в списке \"debts\" одной записи больше 10\u00a0000 строк");
+    std::string members = R"([{"name":"Д")";
+    for (std::size_t i = 0; i <= kMaxPackageMembers; ++i)
+        members += ",\"k" + std::to_string(i) + "\":1";
+    refused(members + "}]", "больше 100 полей");
+    std::string rowMembers = R"([{"debts":[{"a":1)";
+    for (std::size_t i = 0; i <= kMaxPackageMembers; ++i)
+        rowMembers += ",\"k" + std::to_string(i) + "\":1";
+    refused(rowMembers + "}]}]", "больше 100 полей");
+    refused(R"([{"debts":[{"debt_date":[1]}]}])", "вложены глубже");
+
+    // a real shape at its bounds is read
+    const QString ok = dir.filePath(QStringLiteral("ok.tarv"));
+    MakeZip(ok, {{"data.json", debts.substr(0, debts.rfind(",{")) + "]}]"}});
+    const nlohmann::json data = ReadTarvPackage(ok);
+    EXPECT_EQ(data[0]["debts"].size(), kMaxPackageRowsPerList);
+}
+
+TEST(HCPackage, ADebtorOfAHundredThousandPremisesIsRefusedBeforeAnyIsMade)
+{
+    QTemporaryDir dir;
+    std::string text = "[";
+    for (int p = 0; p < 100000; ++p)
+        text += std::string(p ? "," : "") + R"({"name":"Иванов","debtor_account":"1001","debts":[]})";
+    const QString path = dir.filePath(QStringLiteral("many.tarv"));
+    MakeZip(path, {{"data.json", text + "]"}});
+    const nlohmann::json data = ReadTarvPackage(path);
+    const QList<TTarvDebtor> debtors = TarvDebtors(data);
+    ASSERT_EQ(debtors.size(), 1);
+    try {
+        ImportTarvDebtor(data, debtors[0], TCalcParamsData::Defaults(QDate(2024, 6, 1)));
+        ADD_FAILURE() << "imported";
+    } catch (const THCError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Должник «Иванов»: В одном расчете допускается не больше 1\u00a0000 "
+                                              "помещений, а здесь их 100\u00a0000. Разделите расчет на несколько."));
+    }
+}
+
 TEST(HCPackage, DebtorListAndImportOfOneAccount)
 {
     QTemporaryDir dir;

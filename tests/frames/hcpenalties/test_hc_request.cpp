@@ -250,6 +250,56 @@ TEST(HCService, FailuresOfTheServiceAreErrors)
     EXPECT_THROW(closed.Calculate(request), THCError);
 }
 
+TEST(HCService, OneServiceKeepsOneConnectionForAllItsCalculations)
+{
+    hctest::TPenaltyServer server;
+    const QByteArray request = BuildFastCalcRequest(Money::fromRoubles(100), QDate(2021, 1, 15), QDate(2024, 6, 1));
+    {
+        TPenaltyService service(server.Base());
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(service.Calculate(request).penalty, *Money::parse("20.25"));
+    }
+    EXPECT_EQ(server.Bodies().size(), 20u);
+    EXPECT_EQ(server.Connections(), 1u);
+    // a service per calculation is a connection per calculation: what a Run must not do
+    for (int i = 0; i < 3; ++i)
+        TPenaltyService(server.Base()).Calculate(request);
+    EXPECT_EQ(server.Connections(), 4u);
+}
+
+TEST(HCReply, ControlCharactersOfTheServiceAreReplaced)
+{
+    const QChar mark(0xFFFD);
+    struct Case
+    {
+        int status;
+        const char *body;
+    } cases[] = {
+        {500, "{\"message\":\"\\u001b[2Jсбой\\u202eтекст\\u0000конец\"}"},
+        {200, "{\"status\":\"error\",\"message\":\"\\u001b[2Jсбой\\u202eтекст\\u0000конец\"}"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ParseCalcReply(c.status, c.body);
+            ADD_FAILURE() << c.body;
+        } catch (const THCError &e) {
+            EXPECT_TRUE(
+                e.Message().contains(QString(mark) + QStringLiteral("[2Jсбой") + mark + QStringLiteral("текстконец")))
+                << e.Message().toStdString();
+            for (QChar ch : e.Message())
+                EXPECT_TRUE(ch == QLatin1Char('\n') || ch.unicode() >= 0x20) << int(ch.unicode());
+            EXPECT_FALSE(e.Message().contains(QChar(0x202E)));
+        }
+    }
+    // a status that is no "ok", quoted: no override either
+    try {
+        ParseCalcReply(200, "{\"status\":\"\\u202eerr\"}");
+        ADD_FAILURE();
+    } catch (const THCError &e) {
+        EXPECT_FALSE(e.Message().contains(QChar(0x202E))) << e.Message().toStdString();
+    }
+}
+
 TEST(HCDocument, VariablesOfBothDocuments)
 {
     const TCalcTotals t{*Money::parse("1234567.8"), *Money::parse("0.35")};

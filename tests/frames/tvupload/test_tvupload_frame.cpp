@@ -5,6 +5,8 @@
 #include "frames/tvupload/APPFrameCalc_TVUploadTest.h"
 
 #include "parseclient/ParseTestServer.h"
+#include "net/RawServer.h"
+#include "shell/BackgroundTask.h"
 #include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
 #include "shell/APPHelpers.h"
@@ -112,6 +114,13 @@ protected:
         return path;
     }
 
+    // Sends the file and lets the window's loop go until the reply is shown.
+    static void Upload(TframeCalc_TVUploadTest &f, const QString &path)
+    {
+        f.ParseAndShowFile(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.RunWaiting(); }, 60000));
+    }
+
     static void DoubleClick(TframeCalc_TVUploadTest &f, const QString &path)
     {
         const QModelIndex index = f.treeModel->index(path);
@@ -204,12 +213,17 @@ TEST_F(UploadFrameTest, DoubleClickSendsSpreadsheetsOnly)
     EXPECT_EQ(server.requests, 0);
 
     DoubleClick(*f, sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->RunWaiting(); }, 60000));
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(server.fileName, "REPORT.XlS");
     EXPECT_EQ(server.fileContent, "xls bytes");
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
-    // The frame computes nothing and never has anything to save.
-    EXPECT_TRUE(FReports.empty());
+    // The frame computes nothing and never has anything to save: no command is ever
+    // reported enabled (the wait only reports them off and back as they were).
+    for (const auto &[op, on] : FReports)
+        EXPECT_FALSE(on) << int(op);
+    for (TCalcProcType op : AllCalcProcTypes)
+        EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
@@ -218,11 +232,12 @@ TEST_F(UploadFrameTest, ReplyWithDataFillsTheDataPage)
     ParseTestServer server;
     UseServer(server);
     auto f = NewFrame();
-    f->ParseAndShowFile(WriteFile(QStringLiteral("Выписка.xlsx")));
+    Upload(*f, WriteFile(QStringLiteral("Выписка.xlsx")));
 
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
     EXPECT_EQ(Labels(*f), QStringList({Text("ООО «УК Восток»"), Text("Иванов Иван Иванович"), Text("01.2024 - 02.2024"),
-                                       Text("г. Москва, ул. Ленина, д. 1, кв. 2"), Text("1 000,50")}));
+                                       Text("г. Москва, ул. Ленина, д. 1, кв. 2"), Text("1\u00A0000,50")}));
+    EXPECT_EQ(f->lblFile->text(), Text("Файл: «Выписка.xlsx»"));
     ASSERT_EQ(f->mds->rowCount(), 2);
     EXPECT_EQ(Row(*f, 0), QStringList({Text("01.01.2024"), Text("1\u00A0234,56"), Text("1/2")}));
     EXPECT_EQ(Row(*f, 1), QStringList({Text("01.02.2024"), Text("2\u00A0000,10"), Text("1/2")}));
@@ -253,11 +268,11 @@ TEST_F(UploadFrameTest, FailedRepliesShowWhyOnTheNoDataPage)
     for (const Case &c : cases) {
         // each failure follows a success: nothing of the data page stays in sight
         server.scenario = ParseTestServer::TwoDebts;
-        f->ParseAndShowFile(file);
+        Upload(*f, file);
         ASSERT_EQ(f->resPageControl->currentWidget(), f->tsData);
 
         server.scenario = c.scenario;
-        f->ParseAndShowFile(file);
+        Upload(*f, file);
         EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData) << int(c.scenario);
         EXPECT_EQ(f->lblError->text(), Text(c.text)) << int(c.scenario);
         EXPECT_EQ(Labels(*f), QStringList(5, QString())) << int(c.scenario);
@@ -273,27 +288,27 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
     const QString file = WriteFile(QStringLiteral("a.xlsx"));
 
     server.scenario = ParseTestServer::TwoDebts;
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     ASSERT_EQ(f->mds->rowCount(), 2);
 
     // ok with empty arrays: the data page with no rows
     server.scenario = ParseTestServer::Empty;
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
     EXPECT_EQ(f->mds->rowCount(), 0);
     EXPECT_EQ(f->lblTotal->text(), Text("Всего: 0,00"));
-    EXPECT_EQ(Labels(*f), QStringList({Text("ООО «УК»"), QString(), QString(), QString(), Text("0")}));
+    EXPECT_EQ(Labels(*f), QStringList({Text("ООО «УК»"), QString(), QString(), QString(), Text("0,00")}));
 
     // after a failure, a success replaces the rows entirely; no organization leaves its
     // value empty, a debt without a share has an empty share
     server.scenario = ParseTestServer::Unsupported;
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     server.customReply = R"({"status":"ok","data":{"person":"Петров П.П.","period":"2023","address":"Тверь",
         "startBalance":"0","debts":[{"start":"2023-05-01","amount":"10,5"}],"payments":[]}})";
     server.scenario = ParseTestServer::Custom;
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
-    EXPECT_EQ(Labels(*f), QStringList({QString(), Text("Петров П.П."), Text("2023"), Text("Тверь"), Text("0")}));
+    EXPECT_EQ(Labels(*f), QStringList({QString(), Text("Петров П.П."), Text("2023"), Text("Тверь"), Text("0,00")}));
     ASSERT_EQ(f->mds->rowCount(), 1);
     EXPECT_EQ(Row(*f, 0), QStringList({Text("01.05.2023"), Text("10,50"), QString()}));
 
@@ -301,7 +316,7 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
     server.customReply =
         R"({"status":"ok","data":{"person":"Сидоров","debts":[{"start":"01.01.2023","amount":"10"},
             {"start":"01.02.2023","amount":{}}],"payments":[]}})";
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_EQ(f->lblError->text(), Text("Поле data.debts[1].amount в ответе сервиса имеет неверный тип"));
     EXPECT_TRUE(f->lblPerson->text().isEmpty());
@@ -318,7 +333,7 @@ TEST_F(UploadFrameTest, TotalBeyondRangeIsAFailureNotAPage)
         {"start":"01.01.2023","amount":"900000000000000"},{"start":"01.02.2023","amount":"900000000000000"}],
         "payments":[]}})";
     server.scenario = ParseTestServer::Custom;
-    f->ParseAndShowFile(WriteFile(QStringLiteral("a.xls")));
+    Upload(*f, WriteFile(QStringLiteral("a.xls")));
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_FALSE(f->lblError->text().isEmpty());
     EXPECT_TRUE(f->lblPerson->text().isEmpty());
@@ -330,7 +345,7 @@ TEST_F(UploadFrameTest, StallEndsWithTheErrorBoxAndTheNoDataPage)
     UseServer(server, 300);
     auto f = NewFrame();
     server.scenario = ParseTestServer::Stall;
-    f->ParseAndShowFile(WriteFile(QStringLiteral("a.xls")));
+    Upload(*f, WriteFile(QStringLiteral("a.xls")));
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_TRUE(f->lblError->text().contains(Text("Истекло время ожидания"))) << f->lblError->text().toStdString();
     ASSERT_EQ(FMessages.size(), 1);
@@ -345,17 +360,17 @@ TEST_F(UploadFrameTest, ServiceOfTheSettings)
     const QString token = QString::fromLatin1(tvtest::kParseToken);
 
     // not configured: said on the page, nothing sent
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_EQ(f->lblError->text(), Text("Адрес сервиса или ключ доступа не заданы в настройках"));
     SetServiceSettings(server.BaseUrl(), QString());
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(f->lblError->text(), Text("Адрес сервиса или ключ доступа не заданы в настройках"));
     EXPECT_EQ(server.requests, 0);
 
     // the token goes over plain http to this machine only
     SetServiceSettings(QStringLiteral("http://192.0.2.10:%1").arg(server.port), token);
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
     EXPECT_TRUE(f->lblError->text().contains(Text("только по защищенному соединению (https)")));
     EXPECT_FALSE(f->lblError->text().contains(token));
@@ -363,7 +378,7 @@ TEST_F(UploadFrameTest, ServiceOfTheSettings)
     EXPECT_TRUE(FMessages.isEmpty());
 
     SetServiceSettings(server.BaseUrl(), token);
-    f->ParseAndShowFile(file);
+    Upload(*f, file);
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(server.auth, "Bearer " + token.toStdString());
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
@@ -474,77 +489,98 @@ TEST_F(UploadFrameTest, RowUnderThePointerStaysWhileFoldersChange)
     EXPECT_EQ(server.fileContent, "z bytes");
 }
 
-// Presses «Отмена» of the wait window once it is up; true once pressed.
-class CancelPresser
+TEST_F(UploadFrameTest, StartBalanceIsShownAsMoneyAndOtherTextAsItCame)
 {
-public:
-    explicit CancelPresser(int afterMs = 0)
-    {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this, afterMs] {
-            auto *wait = QApplication::activeModalWidget();
-            if (!wait || wait->objectName() != QStringLiteral("formWaitCancel"))
-                return;
-            if (!FSeen.isValid())
-                FSeen.start();
-            if (FSeen.elapsed() < afterMs)
-                return;
-            if (auto *button = wait->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
-                FText = wait->findChild<QLabel *>(QStringLiteral("lbl_info"))->text();
-                FPressed.start();
-                FTimer.stop();
-                button->click();
-            }
-        });
-        FTimer.start();
+    ParseTestServer server;
+    UseServer(server);
+    auto f = NewFrame();
+    const QString file = WriteFile(QStringLiteral("a.xlsx"));
+    server.scenario = ParseTestServer::Custom;
+    const std::pair<const char *, const char *> cases[] = {
+        {R"("1200.00")", "1\u00A0200,00"}, {"1200", "1\u00A0200,00"},
+        {R"("-15,5")", "-15,50"},          {"0.01", "0,01"},
+        {R"("нет данных")", "нет данных"}, {"null", ""},
+    };
+    for (const auto &[balance, shown] : cases) {
+        server.customReply =
+            std::string(R"({"status":"ok","data":{"startBalance":)") + balance + R"(,"debts":[],"payments":[]}})";
+        Upload(*f, file);
+        EXPECT_EQ(f->lblStartBalance->text(), Text(shown)) << balance;
     }
-    bool Pressed() const { return FPressed.isValid(); }
-    qint64 SincePressed() const { return FPressed.elapsed(); }
-    QString Text() const { return FText; }
+}
 
-private:
-    QTimer FTimer;
-    QElapsedTimer FSeen, FPressed;
-    QString FText;
-};
+TEST_F(UploadFrameTest, ACutPackedReplyIsReportedAsDamagedNotAsAMissingService)
+{
+    // the gzip header and nothing more: the service answered, the answer is cut
+    const std::string cut("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    tvtest::RawServer raw([cut](int fd, const std::atomic<bool> &stop) {
+        tvtest::RawServer::Send(fd,
+                                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                                "Content-Length: " +
+                                    std::to_string(cut.size()) + "\r\nConnection: close\r\n\r\n" + cut,
+                                stop);
+    });
+    const QString base = raw.Url().toString(QUrl::RemovePath);
+    TframeCalc_TVUploadTest::SetServiceProvider([base] {
+        TParseService s;
+        s.baseUrl = base;
+        s.token = QString::fromLatin1(tvtest::kParseToken);
+        return s;
+    });
+    auto f = NewFrame();
+    Upload(*f, WriteFile(QStringLiteral("a.xls")));
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
+    EXPECT_TRUE(f->lblError->text().startsWith(Text("Ответ сервиса разбора документов поврежден")))
+        << f->lblError->text().toStdString();
+    EXPECT_FALSE(f->lblError->text().contains(Text("недоступен")));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].contains(Text("поврежден")));
+}
 
-TEST_F(UploadFrameTest, CancelEndsTheWaitAtOnceAndLeavesThePageAsItWas)
+TEST_F(UploadFrameTest, CancelEndsTheWaitAtOnceAndThePageNeverShowsAnotherFilesResultUnnamed)
 {
     ParseTestServer server;
     UseServer(server, 60000);
     auto f = NewFrame();
+    const QString first = WriteFile(QStringLiteral("Выписка февраль.xlsx"));
     const QString file = WriteFile(QStringLiteral("Выписка март.xlsx"));
-    f->ParseAndShowFile(file);
+    Upload(*f, first);
     ASSERT_EQ(f->resPageControl->currentWidget(), f->tsData);
-    const QStringList labels = Labels(*f);
-    const QStringList firstRow = Row(*f, 0);
+    EXPECT_EQ(f->lblFile->text(), Text("Файл: «Выписка февраль.xlsx»"));
 
-    // the service stalls; the window goes on (a timer fires) until «Отмена»
+    // the service stalls: the upload starts and returns, the wait is a bar in the frame
     server.scenario = ParseTestServer::Stall;
     server.stallMs = 30000;
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
-    CancelPresser cancel(100);
     f->ParseAndShowFile(file);
-    const qint64 afterCancel = cancel.SincePressed();
-    ASSERT_TRUE(cancel.Pressed());
-    EXPECT_GT(ticks, 0);
-    EXPECT_EQ(cancel.Text(), Text("Разбор файла «Выписка март.xlsx» сервисом разбора документов…"));
-    // back long before the service would answer
-    EXPECT_LT(afterCancel, 1000);
-    std::printf("«Отмена» returned after %lld ms\n", static_cast<long long>(afterCancel));
+    ASSERT_TRUE(f->RunWaiting());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(f->lblRunWait->text(), Text("Разбор файла «Выписка март.xlsx» сервисом разбора документов…"));
+    EXPECT_FALSE(f->tree->isEnabled());
+    // the previous file's reply is gone at once, not shown as if it were this one's
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
+    EXPECT_EQ(Labels(*f), QStringList(5, QString()));
+    EXPECT_EQ(f->mds->rowCount(), 0);
+    EXPECT_TRUE(f->lblFile->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests == 2; }, 10000));
 
-    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
-    EXPECT_EQ(Labels(*f), labels);
-    ASSERT_EQ(f->mds->rowCount(), 2);
-    EXPECT_EQ(Row(*f, 0), firstRow);
+    QElapsedTimer clock;
+    clock.start();
+    f->btnRunWaitCancel->click();
+    EXPECT_FALSE(f->RunWaiting());
+    EXPECT_TRUE(f->tree->isEnabled());
+    std::printf("«Отмена» took %lld ms\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
+    EXPECT_EQ(f->lblError->text(), Text("Разбор файла «Выписка март.xlsx» отменен."));
+    EXPECT_EQ(Labels(*f), QStringList(5, QString()));
+    // the answer, if it came, is dropped
+    ASSERT_TRUE(QTest::qWaitFor([] { return BackgroundWorksRunning() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->lblError->text(), Text("Разбор файла «Выписка март.xlsx» отменен."));
     EXPECT_TRUE(FMessages.isEmpty());
     EXPECT_EQ(server.requests, 2);
 }
 
-TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
+TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitSendNothing)
 {
     ParseTestServer server;
     UseServer(server, 60000);
@@ -563,27 +599,11 @@ TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
     };
 
     server.scenario = ParseTestServer::Stall;
-    server.stallMs = 3000; // room for three rounds of clicks on a busy machine
-    // Double clicks on the other file, three times, while the wait window is up: the
-    // user's clicks, through the window system.
-    int clicksMade = 0;
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        auto *wait = QApplication::activeModalWidget();
-        if (!wait || clicksMade == 3)
-            return;
-        const QPoint at = pointAt(second);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
-        // and a call from code while one file is with the service returns at once
-        f->ParseAndShowFile(second);
-        ++clicksMade;
-    });
-    clicker.start(20);
+    server.stallMs = 1500;
     // A double click on a.xls. The file model may still re-sort its rows between the two
     // clicks on a busy machine, and a double click split over two rows opens nothing:
-    // then it is made again. A double click that opens the file returns after the wait.
-    for (int attempt = 0; attempt < 10 && server.requests == 0 && clicksMade == 0; ++attempt) {
+    // then it is made again.
+    for (int attempt = 0; attempt < 10 && !f->RunWaiting(); ++attempt) {
         QPoint at;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             at = pointAt(first);
@@ -593,11 +613,21 @@ TEST_F(UploadFrameTest, DoubleClicksDuringTheWaitAreNotReplayed)
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
     }
-    clicker.stop();
-    EXPECT_EQ(clicksMade, 3);
+    ASSERT_TRUE(f->RunWaiting());
+    // double clicks on the other file through the window system, and a call from code:
+    // the tree is off and one file at a time goes to the service
+    for (int i = 0; i < 3; ++i) {
+        const QPoint at = pointAt(second);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        f->ParseAndShowFile(second);
+        EXPECT_EQ(f->lblRunWait->text(), Text("Разбор файла «a.xls» сервисом разбора документов…"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->RunWaiting(); }, 60000));
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(server.fileName, "a.xls");
     EXPECT_EQ(f->resPageControl->currentWidget(), f->tsData);
+    EXPECT_EQ(f->lblFile->text(), Text("Файл: «a.xls»"));
 
     // nothing comes later either
     QTest::qWait(300);
