@@ -5,6 +5,7 @@
 #include "fioparse.h"
 #include "namedecl.h"
 #include "textutils.h"
+#include "wordfacts.h"
 
 #include <string>
 
@@ -75,44 +76,30 @@ std::u16string ParallelForm(std::u16string_view name) {
 }
 
 bool IsParticle(std::u16string_view word) {
-  if (word.size() != 4) return false;
-  auto is = [word](std::u16string_view p) {
-    for (size_t i = 0; i < 4; ++i)
-      if (ToLowerChar(word[i]) != p[i]) return false;
-    return true;
-  };
-  return is(u"оглы") || is(u"кызы");
+  return word.size() == 4 && ParticleSex(LowerWord(word).view()) != 0;
 }
 
 std::u16string LowerParticles(std::u16string text) {
   auto isSep = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'-' || c == u'.';
   };
-  // Both particles end in ы: only a word of four letters ending there is
-  // looked at.
+  // Only a separate word of four letters can be a particle.
   const size_t n = text.size();
   for (size_t i = 3; i < n; ++i) {
-    if (text[i] != u'ы' && text[i] != u'Ы') continue;
     if ((i + 1 < n && !isSep(text[i + 1])) || (i >= 4 && !isSep(text[i - 4])))
       continue;
     const std::u16string_view word = std::u16string_view(text).substr(i - 3, 4);
     bool inner = true;
     for (char16_t c : word) inner = inner && !isSep(c);
     if (inner && IsParticle(word))
-      text.replace(i - 3, 4,
-                   ToLowerChar(text[i - 3]) == u'о' ? u"оглы" : u"кызы");
+      for (size_t k = i - 3; k <= i; ++k) text[k] = ToLowerChar(text[k]);
   }
   return text;
 }
 
 HyphenTail::HyphenTail(std::u16string_view name) {
   const LowerWord lw(name);
-  const size_t og = lw.view().rfind(u"оглы");
-  const size_t kz = lw.view().rfind(u"кызы");
-  if (og != std::u16string_view::npos) lastParticle_ = og;
-  if (kz != std::u16string_view::npos &&
-      (og == std::u16string_view::npos || kz > og))
-    lastParticle_ = kz;
+  lastParticle_ = LastParticle(lw.view());
   // Parts as WordCount(text, "-") sees them: blank parts do not count.
   // Each part is known by its first non-blank letter.
   bool blank = true;
@@ -485,7 +472,14 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
       if (Listed(name.view(), sect::BaseNonRussian)) e.SetEnd(5, u"ом");
     }
   } else if (EndsWithAny(lw, {u"ич", u"ач"})) {
-    e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+    // Stressed on the last syllable: Кумачом, Ткачом.
+    e.SetEndings(u"", u"а", u"у", u"а",
+                 caseNo == 5 && (IsEndStressedName(lw.view()) ||
+                                 VowelsOfLower(lw) == 1 ||
+                                 Stress(name.view()) == 1)
+                     ? u"ом"
+                     : u"ем",
+                 u"е");
   } else if (EndsWith(lw, u"ок")) {
     e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
     // Fleeting о: Гудок -> Гудка.
@@ -494,11 +488,11 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
         !Listed(name.view(), sect::NonLeaveVocalic))
       stem =
           std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
-  } else if ((EndsWith(lw, u"ёк") ||
-              (EndsWith(lw, u"ек") && VowelsOfLower(lw) >= 3)) &&
-             IsCharIn(x3, kConsonants) &&
+  } else if (EndsWithAny(lw, {u"ёк", u"ек"}) && IsCharIn(x3, kConsonants) &&
+             FleetingVowel(lw.view()) == Fleeting::Drops &&
              !Listed(name.view(), sect::NonLeaveVocalic)) {
-    // Fleeting е: Мотылек -> Мотылька (Чапек, of two syllables, keeps it).
+    // Fleeting е of the listed Russian nouns: Мотылек -> Мотылька. Every
+    // other name keeps it (Гашек, Новачек, Алибек).
     e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
     stem = std::u16string(name.view().substr(0, name.view().size() - 2));
     if (!IsCharIn(x3, u"жшчщцй")) stem += u'ь';

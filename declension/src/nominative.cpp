@@ -5,6 +5,7 @@
 #include "fiodecl.h"
 #include "fioparse.h"
 #include "textutils.h"
+#include "wordfacts.h"
 
 #include <algorithm>
 #include <optional>
@@ -172,8 +173,9 @@ std::u16string RestoreFleetingVowel(const Word& w) {
   return w.out(1, u"");
 }
 
-// A stem in -ьк before the case ending had -ек in the nominative (Игорька
-// -> Игорек, Мотыльку -> Мотылек); nothing for any other word.
+// A stem in -ьк before the case ending had -ек in the nominative when the
+// word is one that drops its vowel (Игорька -> Игорек, Мотыльку -> Мотылек);
+// nothing for any other word.
 std::optional<std::u16string> FleetingE(const Word& w, int caseNo) {
   size_t cut = 0;
   if ((caseNo == 2 || caseNo == 4) && w.ends(u"ька")) cut = 1;
@@ -183,7 +185,10 @@ std::optional<std::u16string> FleetingE(const Word& w, int caseNo) {
   if (cut == 0 || w.len() < cut + 4 ||
       CountVowels(std::u16string_view(w.lw).substr(0, w.len() - cut)) < 2)
     return std::nullopt;
-  return w.out(cut + 2, u"ек");
+  const std::u16string nominative =
+      w.lw.substr(0, w.len() - cut - 2) + u"ек";
+  if (FleetingVowel(nominative) != Fleeting::Drops) return std::nullopt;
+  return Cap(nominative);
 }
 
 }  // namespace
@@ -243,7 +248,7 @@ int DetectCaseMiddle(std::u16string_view middleName, char16_t sex,
                      int& alternative) {
   alternative = 0;
   const Word w(middleName);
-  if (w.endsAny({u"оглы", u"кызы"})) return 0;
+  if (TrailingParticle(w.lw) != std::u16string_view::npos) return 0;
   switch (w.x(1)) {
     case u'ч':
       return 1;
@@ -380,7 +385,8 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
 std::u16string NominativeMiddleNameW(std::u16string_view middleName,
                                      int caseNo) {
   const Word w(middleName);
-  if (w.ends(u"кызы") || w.ends(u"оглы") || caseNo == 0 || caseNo == 1)
+  if (TrailingParticle(w.lw) != std::u16string_view::npos || caseNo == 0 ||
+      caseNo == 1)
     return w.same();
   return w.out(w.x(1) == u'й' ? 2 : 1, u"а");
 }
@@ -388,7 +394,8 @@ std::u16string NominativeMiddleNameW(std::u16string_view middleName,
 std::u16string NominativeMiddleNameM(std::u16string_view middleName,
                                      int caseNo) {
   const Word w(middleName);
-  if (w.ends(u"оглы") || w.ends(u"кызы") || caseNo == 0 || caseNo == 1)
+  if (TrailingParticle(w.lw) != std::u16string_view::npos || caseNo == 0 ||
+      caseNo == 1)
     return w.same();
   if (w.x(1) == u'м') return w.out(2, u"");
   if (w.x(1) == u'ч') return w.same();
