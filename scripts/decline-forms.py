@@ -9,6 +9,7 @@ A line of LIST is tab-separated:
   if   m|f    First names and last  GetIFDeklinFS
   post -      Post                  GetAppointmentDeklin
   office -    Office                GetOfficeDeklin
+  nom  -      Full name in any case GetNominativeDeklin
 For each line it prints the line, then the forms of cases 1 to 6 and, for
 full names, each form of cases 2 to 6 read back to the nominative. With a
 DICTIONARY the library loads it first; without one it runs with none.
@@ -53,6 +54,8 @@ def main():
                 forms.append(call(lib.GetAppointmentDeklin, *args, c))
             elif kind == "office":
                 forms.append(call(lib.GetOfficeDeklin, *args, c))
+        if kind == "nom":
+            forms = [call(lib.GetNominativeDeklin, *args)]
         if kind in ("fio", "fs"):
             forms += ["^" + call(lib.GetNominativeDeklin, u16(t)) for t in forms[1:]]
         out.write(line.rstrip("\n") + "\t" + " | ".join(forms) + "\n")

@@ -75,6 +75,19 @@ std::u16string ParallelForm(std::u16string_view name) {
   return value;
 }
 
+bool SplitQuotes(std::u16string_view name, TQuoted& out) {
+  constexpr std::u16string_view kOpen = u"«\"\u201C\u201E";
+  constexpr std::u16string_view kClose = u"»\"\u201C\u201D";
+  size_t b = 0, e = name.size();
+  while (b < e && kOpen.find(name[b]) != std::u16string_view::npos) ++b;
+  while (e > b && kClose.find(name[e - 1]) != std::u16string_view::npos) --e;
+  if ((b == 0 && e == name.size()) || b == e) return false;
+  out.open = name.substr(0, b);
+  out.inner = name.substr(b, e - b);
+  out.close = name.substr(e);
+  return true;
+}
+
 bool IsParticle(std::u16string_view word) {
   return word.size() == 4 && ParticleSex(LowerWord(word).view()) != 0;
 }
@@ -94,6 +107,12 @@ std::u16string LowerParticles(std::u16string text) {
     if (inner && IsParticle(word))
       for (size_t k = i - 3; k <= i; ++k) text[k] = ToLowerChar(text[k]);
   }
+  // "ибн" inside a name is written in lower case (Абу Али ибн Сина).
+  for (size_t i = 1; i + 3 < n; ++i)
+    if (isSep(text[i - 1]) && isSep(text[i + 3]) &&
+        ToLowerChar(text[i]) == u'и' && ToLowerChar(text[i + 1]) == u'б' &&
+        ToLowerChar(text[i + 2]) == u'н')
+      text[i] = u'и';
   return text;
 }
 
@@ -177,7 +196,7 @@ char16_t SexByFirstName(std::u16string_view firstName) {
                      u"савва",   u"гаврила", u"данила", u"иона",   u"фока",
                      u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
                      u"зосима",  u"муса",    u"иса",    u"хамза",  u"мустафа",
-                     u"яхья",    u"аса"}) ||
+                     u"яхья",    u"аса",     u"мирза"}) ||
         EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
       return kSexMaleChar;
     // Short forms of both sexes.
@@ -188,16 +207,16 @@ char16_t SexByFirstName(std::u16string_view firstName) {
                                                            : kSexFemaleChar;
   }
   if (x1 == u'ь') {
-    if (IsOneOf(lw, {u"любовь", u"рахиль", u"нинель", u"юдифь", u"эсфирь",
-                     u"адель", u"ассоль", u"руфь", u"жизель", u"габриэль"}))
-      return kSexFemaleChar;
-    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"})) return kSexMaleChar;
+    if (IsWomansNameInSoftSign(lw)) return kSexFemaleChar;
+    // Рамиль, Марсель, Шарль, Эмиль: a name in -ль is a man's unless listed.
+    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) || FromEnd(lw, 2) == u'л')
+      return kSexMaleChar;
     return 0;
   }
   if (x1 == u'й' || IsCharIn(x1, kConsonants)) {
     if (IsOneOf(lw,
                 {u"кармен", u"элизабет", u"ирен", u"мэрилин", u"эстер", u"рут",
-                 u"агнес", u"гульнар", u"айгуль", u"гульшат", u"алсу"}))
+                 u"агнес", u"гульнар", u"гульшат", u"алсу", u"айгерим"}))
       return kSexFemaleChar;
     return kSexMaleChar;
   }
@@ -222,7 +241,8 @@ char16_t SexByLastNamePart(std::u16string_view part) {
 }  // namespace
 
 char16_t SexByLastName(std::u16string_view lastName) {
-  const std::u16string_view t = TrimView(lastName);
+  std::u16string_view t = TrimView(lastName);
+  if (TQuoted q; SplitQuotes(t, q)) t = q.inner;
   // The last half of a double name that tells decides (Новиков-Прибой).
   std::u16string_view rest = t;
   for (;;) {
@@ -309,6 +329,11 @@ std::u16string DeclineLastName(std::u16string_view lastName, int caseNo,
                                Rules rules) {
   const std::u16string_view src = TrimView(lastName);
   if (src.empty()) return {};
+  // A name in quotes declines inside them.
+  if (TQuoted q; SplitQuotes(src, q))
+    return q.Around([&](std::u16string_view n) {
+      return self(n, caseNo, isFirstPart);
+    });
   if (src.find(u'-') != std::u16string_view::npos)
     return DeclineDoubleLastName(src, caseNo, self);
 
@@ -379,6 +404,8 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
   const char16_t x1 = FromEnd(lw, 1);
   const char16_t x2 = FromEnd(lw, 2);
   if (IsCharIn(x1, u"оуэеёю")) return false;
+  // "ибн" (son of) of an Arabic name never changes: Ибн Сины.
+  if (lw == u"ибн") return true;
 
   if (isLastName) {
     // A man's name of a vowel and a consonant declines like any other

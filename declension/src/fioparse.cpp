@@ -59,7 +59,9 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   parts.middle = w[2];
   if (n == 4) {
     const LowerWord fourth(w[3]);
-    if (ParticleSex(fourth.view()) != 0) {
+    // "Мамед оглы", and "ибн Сина" of an Arabic name, are one part.
+    if (ParticleSex(fourth.view()) != 0 ||
+        LowerWord(w[2]).view() == u"ибн") {
       parts.own.assign(w[2]);
       parts.own += u' ';
       parts.own += w[3];

@@ -356,6 +356,14 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
   int alternative = 0;
   if (sex == 0) return DetectCaseFirst(middleName, kSexMaleChar, alternative);
   int result = DetectCaseMiddle(middleName, sex, alternative);
+  // «Тофик оглы» tells no case, nor does a first name that never changes
+  // (Мамедовым Али Тофик оглы): the last name does.
+  if (result == 0 &&
+      TrailingParticle(LowerWord(TrimView(middleName)).view()) !=
+          std::u16string_view::npos &&
+      IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kVowels) &&
+      IsIndeclinable(TrimView(firstName), sex == kSexMaleChar, false, false))
+    result = CaseByLastName(lastName, sex);
   if (result == 0) result = DetectCaseFirst(firstName, sex, alternative);
   // «Мамед оглы» tells no case, nor does a woman's name in a consonant
   // (Айгюн): the last name may.
@@ -407,18 +415,14 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName,
 
 // Women's names in -ь: their other forms end in -и, like those of the names
 // in -я.
-bool IsWomansNameInSoftSign(std::u16string_view stem) {
-  for (std::u16string_view n :
-       {u"любов", u"рахил", u"нинел", u"юдиф", u"эсфир", u"адел", u"ассол",
-        u"руф", u"жизел", u"габриэл", u"агар"})
-    if (stem == n) return true;
-  return false;
+bool IsWomansStemInSoftSign(std::u16string_view stem) {
+  return IsWomansNameInSoftSign(std::u16string(stem) + u"ь");
 }
 
 // The nominative ending of a woman's name read in -и: -я, or -ь for Любовь,
 // Рахиль (but not for a name in -ьи).
 static std::u16string_view EndingBeforeI(const Word& w) {
-  return w.x(2) != u'ь' && IsWomansNameInSoftSign(
+  return w.x(2) != u'ь' && IsWomansStemInSoftSign(
                                std::u16string_view(w.lw).substr(0, w.len() - 1))
              ? u"ь"
              : u"я";
@@ -441,19 +445,16 @@ bool IsForeignNameInI(const Word& w) {
 // Men's first names that end in a vowel and never change (Хосе, Рене, Гиви).
 bool IsIndeclinableMansName(std::u16string_view lw) {
   for (std::u16string_view n :
-       {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи", u"шота"})
+       {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи", u"шота",
+        u"андре", u"джузеппе", u"пьетро", u"паоло"})
     if (lw == n) return true;
   return false;
 }
 
 // Men's names in -а: their dative and prepositional end in -е like those of
-// the names in a consonant (Никите -> Никита, not Никит).
+// the names in a consonant (Никите -> Никита, Хамзе -> Хамза, not Никит).
 bool IsMansNameInA(std::u16string_view stem) {
-  for (std::u16string_view n :
-       {u"никит", u"фом", u"кузьм", u"лук", u"савв", u"гаврил", u"данил",
-        u"ион", u"фок", u"ермил", u"зосим"})
-    if (stem == n) return true;
-  return false;
+  return SexByFirstName(std::u16string(stem) + u"а") == kSexMaleChar;
 }
 
 // A double first name: each half is read on its own.
@@ -477,7 +478,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
   if (IsForeignNameInI(w)) caseNo = 1;
   if (IsOneOfNames(w.lw, {u"нелли", u"нэлли", u"лали", u"тели", u"мари",
                           u"мери", u"шери", u"жюли", u"натали", u"софи",
-                          u"люси", u"наоми", u"кери"}))
+                          u"люси", u"наоми", u"кери", u"этери", u"алсу"}))
     caseNo = 1;
   const char16_t x1 = w.x(1);
   const char16_t x2 = w.x(2);
@@ -633,6 +634,10 @@ static bool KeptAsGiven(const Word& w, bool isFirstPart) {
 std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
                                    bool isFirstPart) {
   const std::u16string given = Trim(lastName);
+  if (TQuoted q; SplitQuotes(given, q))
+    return q.Around([&](std::u16string_view n) {
+      return NominativeLastNameW(n, caseNo, isFirstPart);
+    });
   if (given.find(u'-') != std::u16string::npos)
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
@@ -709,6 +714,10 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
 std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
                                    bool isFirstPart) {
   const std::u16string given = Trim(lastName);
+  if (TQuoted q; SplitQuotes(given, q))
+    return q.Around([&](std::u16string_view n) {
+      return NominativeLastNameM(n, caseNo, isFirstPart);
+    });
   if (given.find(u'-') != std::u16string::npos)
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
@@ -747,7 +756,8 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.ends(u"ыне")) return w.out(1, u"а");
       if (w.endsAny({u"ею", u"аю", u"ою"})) return w.out(1, u"й");
       if (w.ends(u"ку") && IsCharIn(x3, u"тнсдрблшчфпж")) {
-        if (vowels == 2 && !IsCharIn(x3, u"шж")) return w.out(1, u"");
+        // Волчку -> Волчок: no name ends in -чк, -дк (but Марку -> Марк).
+        if (vowels == 2 && !IsCharIn(x3, kNoFinalCluster)) return w.out(1, u"");
         return w.out(2, u"ок");
       }
       if (w.ends(u"цу")) return RestoreFleetingVowel(w);
@@ -826,7 +836,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.endsAny({u"еле", u"аре", u"але", u"ене", u"зде", u"ыре"}))
         return w.out(1, u"ь");
       if (w.ends(u"це")) return RestoreFleetingVowel(w);
-      if (w.ends(u"ке") && IsCharIn(x3, u"нстдб")) return w.out(2, u"ок");
+      if (w.ends(u"ке") && IsCharIn(x3, u"нстдбч")) return w.out(2, u"ок");
       if (w.ends(u"ом")) {
         std::u16string_view ending = u"ый";
         if (IsCharIn(x3, kVelars)) ending = u"ий";

@@ -893,6 +893,12 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum,
       result += w;
       // A number kept as written may still close the phrase («2 класса»).
       if (StopsDeclension(ctx, i)) break;
+      // What follows an abbreviated body or form is its complement
+      // («ТУ Росимущества») or its name («ПАО Сбербанк»): it stays as written.
+      const bool letters =
+          std::any_of(w.begin(), w.end(),
+                      [](char16_t c) { return ToLowerChar(c) != ToUpperChar(c); });
+      if (letters && i + 1 < n && !IsAbbreviation(ctx.Words[i + 1])) break;
       continue;
     }
 

@@ -73,7 +73,19 @@ constexpr std::u16string_view kEndStressed[] = {
     u"рогач", u"лихач",   u"трепач", u"ткач",  u"грач",  u"скрипач",
     u"трубач", u"москвич", u"палач",  u"пугач", u"басмач"};
 
+// Women's first names in -ь.
+constexpr std::u16string_view kWomenInSoftSign[] = {
+    u"любовь", u"рахиль", u"нинель",  u"юдифь",   u"эсфирь",  u"адель",
+    u"ассоль", u"руфь",   u"жизель",  u"габриэль", u"асель",  u"гузель",
+    u"гюзель", u"изабель", u"аннабель", u"мирабель", u"шанель", u"мюриэль",
+    u"агарь",  u"нелль",  u"эстель"};
+
 }  // namespace
+
+bool IsWomansNameInSoftSign(std::u16string_view lw) {
+  // -гуль is "flower" in women's Turkic names: Айгуль, Гуль, Бибигуль.
+  return IsAny(lw, kWomenInSoftSign) || EndsWithYo(lw, u"гуль");
+}
 
 Fleeting FleetingVowel(std::u16string_view lw) {
   if (EndsInAny(lw, kKeeps)) return Fleeting::Keeps;
