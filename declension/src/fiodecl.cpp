@@ -208,8 +208,8 @@ char16_t SexByFirstName(std::u16string_view firstName) {
   }
   if (x1 == u'ь') {
     if (IsWomansNameInSoftSign(lw)) return kSexFemaleChar;
-    // Рамиль, Марсель, Шарль, Эмиль: a name in -ль is a man's unless listed.
-    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) || FromEnd(lw, 2) == u'л')
+    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) ||
+        IsMansNameInSoftSign(lw))
       return kSexMaleChar;
     return 0;
   }

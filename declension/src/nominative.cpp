@@ -356,13 +356,14 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
   int alternative = 0;
   if (sex == 0) return DetectCaseFirst(middleName, kSexMaleChar, alternative);
   int result = DetectCaseMiddle(middleName, sex, alternative);
-  // «Тофик оглы» tells no case, nor does a first name that never changes
-  // (Мамедовым Али Тофик оглы): the last name does.
+  // «Тофик оглы» tells no case: a man's last name does (Мамедовым Али Тофик
+  // оглы), a woman's when her first name never changes.
   if (result == 0 &&
       TrailingParticle(LowerWord(TrimView(middleName)).view()) !=
           std::u16string_view::npos &&
-      IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kVowels) &&
-      IsIndeclinable(TrimView(firstName), sex == kSexMaleChar, false, false))
+      (sex == kSexMaleChar ||
+       (IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kVowels) &&
+        IsIndeclinable(TrimView(firstName), false, false, false))))
     result = CaseByLastName(lastName, sex);
   if (result == 0) result = DetectCaseFirst(firstName, sex, alternative);
   // «Мамед оглы» tells no case, nor does a woman's name in a consonant
@@ -508,6 +509,10 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
       break;
     case 4:
       if (x1 == u'у') return w.out(1, u"а");
+      // Бактыгулью is the instrumental of Бактыгуль, not a name in -ья.
+      if (x1 == u'ю' && x2 == u'ь' &&
+          IsWomansStemInSoftSign(std::u16string_view(w.lw).substr(0, w.len() - 2)))
+        return w.same();
       if (x1 == u'ю') return w.out(1, u"я");
       if (x1 == u'ь') return w.out(1, u"ь");
       break;

@@ -25,9 +25,10 @@ Fleeting FleetingVowel(std::u16string_view lw);
 // prepositional in -ие. Every other name in -ия takes -ии.
 bool IsEndStressedIyaName(std::u16string_view lw);
 
-// Women's first names in -ь (Любовь, Асель, Айгуль); every other first name
-// in -ль is a man's (Рамиль, Марсель, Шарль).
+// Women's first names in -ь (Любовь, Асель, Айгуль) and men's first names
+// in -ль (Рамиль, Марсель, Шарль): the ending tells neither sex.
 bool IsWomansNameInSoftSign(std::u16string_view lw);
+bool IsMansNameInSoftSign(std::u16string_view lw);
 
 // Last names in a husher stressed on the last syllable (Кумач, Ткач): the
 // instrumental is -ом, not -ем.
