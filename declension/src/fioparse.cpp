@@ -94,14 +94,25 @@ char16_t ParticleSex(std::u16string_view lw) {
 }
 
 size_t TrailingParticle(std::u16string_view lw) {
-  return lw.size() >= 4 && ParticleSex(lw.substr(lw.size() - 4)) != 0
-             ? lw.size() - 4
-             : std::u16string_view::npos;
+  if (lw.size() < 4) return std::u16string_view::npos;
+  const size_t p = lw.size() - 4;
+  const std::u16string_view tail = lw.substr(p);
+  if (ParticleSex(tail) == 0) return std::u16string_view::npos;
+  // Only оглы and кызы are also written joined to the name (Мамедоглы);
+  // a word merely ending in the letters of the others is a name of its own
+  // (Короглу).
+  const bool apart = p == 0 || lw[p - 1] == u' ' || lw[p - 1] == u'-' ||
+                     lw[p - 1] == u'\t';
+  return apart || tail == u"оглы" || tail == u"кызы" ? p
+                                                      : std::u16string_view::npos;
 }
 
 size_t LastParticle(std::u16string_view lw) {
   for (size_t i = lw.size(); i >= 4; --i)
-    if (ParticleSex(lw.substr(i - 4, 4)) != 0) return i - 4;
+    if (TrailingParticle(lw.substr(0, i)) != std::u16string_view::npos &&
+        (i == lw.size() || lw[i] == u' ' || lw[i] == u'-' || lw[i] == u'\t' ||
+         lw.substr(i - 4, 4) == u"оглы" || lw.substr(i - 4, 4) == u"кызы"))
+      return i - 4;
   return std::u16string_view::npos;
 }
 

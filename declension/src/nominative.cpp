@@ -743,7 +743,9 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.ends(u"кка")) return w.out(1, u"");
       if (w.endsAny({u"ея", u"оя", u"яя"})) return w.out(1, u"й");
       if (w.ends(u"ца")) return RestoreFleetingVowel(w);
-      if (x1 == u'а' && x2 == u'к' && (vowels > 2 || x3 == u'п'))
+      // Омелька -> Омельк: a vowel that drops is in -ёк/-ек words, which
+      // FleetingE has read already.
+      if (x1 == u'а' && x2 == u'к' && x3 != u'ь' && (vowels > 2 || x3 == u'п'))
         return w.out(2, IsCharIn(x3, kVowels) ? u"к" : u"ок");
       // Гудка -> Гудок: no name ends in -дк.
       if (x1 == u'а' && x2 == u'к' && IsCharIn(x3, kNoFinalCluster))
