@@ -502,7 +502,6 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
     // Stressed on the last syllable: Кумачом, Ткачом.
     e.SetEndings(u"", u"а", u"у", u"а",
                  caseNo == 5 && (IsEndStressedName(lw.view()) ||
-                                 VowelsOfLower(lw) == 1 ||
                                  Stress(name.view()) == 1)
                      ? u"ом"
                      : u"ем",

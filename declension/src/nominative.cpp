@@ -610,6 +610,8 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
+        if (IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+          ending = u"ь";  // Шарле -> Шарль
         return w.out(1, ending);
       }
       break;
@@ -763,8 +765,9 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.ends(u"ыне")) return w.out(1, u"а");
       if (w.endsAny({u"ею", u"аю", u"ою"})) return w.out(1, u"й");
       if (w.ends(u"ку") && IsCharIn(x3, u"тнсдрблшчфпж")) {
-        // Волчку -> Волчок: no name ends in -чк, -дк (but Марку -> Марк).
-        if (vowels == 2 && !IsCharIn(x3, kNoFinalCluster)) return w.out(1, u"");
+        // Волчку -> Волчок: no name ends in -чк, -дк (but Марку -> Марк,
+        // Курску -> Курск).
+        if (vowels == 2 && !IsCharIn(x3, u"чшжщдб")) return w.out(1, u"");
         return w.out(2, u"ок");
       }
       if (w.ends(u"цу")) return RestoreFleetingVowel(w);
@@ -908,7 +911,13 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
       return 0;
     if (byLast != 0 && byLast != sex) return 0;
     const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
-    if (byFirst == sex) return 2;
+    // 3: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила).
+    if (byFirst == sex) {
+      const LowerWord lf(firstNom);
+      return IsMansNameInSoftSign(lf.view()) || IsWomansNameInSoftSign(lf.view())
+                 ? 3
+                 : 2;
+    }
     return byLast == sex ? 1 : 0;
   };
   // Two short words (Ким Чена) are read as a nominative only as a short
@@ -939,7 +948,7 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
     }
     return false;
   };
-  for (int level : {2, 1})
+  for (int level : {3, 2, 1})
     for (int c = 1; c <= 6; ++c)
       if (tryCase(level, c)) return true;
   return false;

@@ -78,7 +78,7 @@ constexpr std::u16string_view kEndStressedIya[] = {
 constexpr std::u16string_view kEndStressed[] = {
     u"кумач", u"калач",   u"богач",  u"силач", u"усач",  u"бородач",
     u"рогач", u"лихач",   u"трепач", u"ткач",  u"грач",  u"скрипач",
-    u"трубач", u"москвич", u"палач",  u"пугач", u"басмач"};
+    u"трубач", u"москвич", u"палач",  u"пугач", u"басмач", u"врач"};
 
 // Women's first names in -ь.
 constexpr std::u16string_view kWomenInSoftSign[] = {
