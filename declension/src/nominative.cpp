@@ -610,8 +610,10 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
-        if (IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
-          ending = u"ь";  // Шарле -> Шарль
+        // Шарле -> Шарль (but Михаиле, Исмаиле keep their spelling).
+        if (!(x3 == u'и' && IsCharIn(w.x(4), kVowels)) &&
+            IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+          ending = u"ь";
         return w.out(1, ending);
       }
       break;
