@@ -355,13 +355,15 @@ std::string TExceptionDict::FindExceptionDic() {
   return FileExists(result) ? result : std::string();
 }
 
-std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile() {
+std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile(
+    bool* missing) {
   std::string name;
   {
     std::lock_guard<std::mutex> lock(m_);
     name = fileName_;
   }
   if (name.empty()) name = FindExceptionDic();
+  if (missing) *missing = !FileExists(name);
   if (!FileExists(name)) {
     std::lock_guard<std::mutex> lock(m_);
     fileName_.clear();
@@ -376,12 +378,12 @@ std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile() {
   return SplitLines(text);
 }
 
-bool TExceptionDict::SetSections(
+namespace {
+
+// The sections of the lines, or null when they fail to parse or list nothing.
+std::shared_ptr<const TExceptionDict::Snapshot> Listing(
     const std::optional<std::vector<std::u16string>>& lines) {
-  if (!lines) {
-    setSnapshot(nullptr);
-    return false;
-  }
+  if (!lines) return nullptr;
   auto parsed = ParseDictionary(*lines);
   // A file that lists nothing is no dictionary: most likely the wrong file,
   // or one in an encoding that was not recognised.
@@ -389,19 +391,39 @@ bool TExceptionDict::SetSections(
       parsed &&
       std::any_of(parsed->Sections.begin(), parsed->Sections.end(),
                   [](const TSections& s) { return !s.Params.empty(); });
-  if (!listsSomething) {
-    setSnapshot(nullptr);
-    return false;
-  }
-  setSnapshot(std::make_shared<const Snapshot>(std::move(*parsed)));
-  return true;
+  if (!listsSomething) return nullptr;
+  return std::make_shared<const TExceptionDict::Snapshot>(std::move(*parsed));
+}
+
+}  // namespace
+
+bool TExceptionDict::SetSections(
+    const std::optional<std::vector<std::u16string>>& lines) {
+  auto listing = Listing(lines);
+  const bool ok = listing != nullptr;
+  setSnapshot(std::move(listing));
+  return ok;
 }
 
 void TExceptionDict::FreeSections() { setSnapshot(nullptr); }
 
+bool TExceptionDict::Reload() {
+  bool missing = false;
+  auto listing = Listing(ReadFromFile(&missing));
+  if (!listing) {
+    // A file that is there but refused (too large, a mask too long,
+    // unreadable, malformed) leaves the dictionary loaded before: without
+    // one every listed name would take the wrong form.
+    if (missing) setSnapshot(nullptr);
+    return false;
+  }
+  setSnapshot(std::move(listing));
+  return true;
+}
+
 bool TExceptionDict::UpdateExceptions() {
   std::lock_guard<std::mutex> reload(reload_);
-  return SetSections(ReadFromFile());
+  return Reload();
 }
 
 std::string TExceptionDict::FileName() const {
@@ -416,7 +438,7 @@ void TExceptionDict::SetFileName(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(m_);
     fileName_ = fileName;
   }
-  SetSections(ReadFromFile());
+  Reload();
 }
 
 bool TExceptionDict::AssignAndUpdate(const std::string& fileName) {
@@ -425,7 +447,7 @@ bool TExceptionDict::AssignAndUpdate(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(m_);
     fileName_ = fileName;
   }
-  return SetSections(ReadFromFile());
+  return Reload();
 }
 
 bool TExceptionDict::FindSection(std::u16string_view nameSection) const {

@@ -98,10 +98,13 @@ class TExceptionDict {
   void FreeSections();
   // Reloads from FileName (searched anew when empty); false when no file
   // could be loaded: none found, unreadable, over 16 MiB, kept changing while
-  // it was read, malformed, or without a single entry.
+  // it was read, malformed, or without a single entry. Only when no file is
+  // found is the dictionary dropped; a refused file keeps the one before.
   bool UpdateExceptions();
-  // Lines of the file (searched when FileName is empty); nullopt when none.
-  std::optional<std::vector<std::u16string>> ReadFromFile();
+  // Lines of the file (searched when FileName is empty); nullopt when none
+  // or unreadable. *missing tells whether no file was there at all.
+  std::optional<std::vector<std::u16string>> ReadFromFile(
+      bool* missing = nullptr);
 
   std::string FileName() const;
   // Takes a non-empty name of an existing file and reloads; ignores others.
@@ -153,6 +156,8 @@ class TExceptionDict {
   static int AccentIn(const Snapshot* sections, std::u16string_view anyWord);
 
  private:
+  // Reads the file and takes its sections; the caller holds reload_.
+  bool Reload();
   std::shared_ptr<const Snapshot> snapshot() const;
   // The sections, or null when the dictionary has no file name (nothing is
   // listed then), taken under one lock.

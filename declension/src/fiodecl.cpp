@@ -5,6 +5,7 @@
 #include "fioparse.h"
 #include "namedecl.h"
 #include "textutils.h"
+#include "wordfacts.h"
 
 #include <string>
 
@@ -74,45 +75,50 @@ std::u16string ParallelForm(std::u16string_view name) {
   return value;
 }
 
+bool SplitQuotes(std::u16string_view name, TQuoted& out) {
+  constexpr std::u16string_view kOpen = u"«\"\u201C\u201E";
+  constexpr std::u16string_view kClose = u"»\"\u201C\u201D";
+  size_t b = 0, e = name.size();
+  while (b < e && kOpen.find(name[b]) != std::u16string_view::npos) ++b;
+  while (e > b && kClose.find(name[e - 1]) != std::u16string_view::npos) --e;
+  if ((b == 0 && e == name.size()) || b == e) return false;
+  out.open = name.substr(0, b);
+  out.inner = name.substr(b, e - b);
+  out.close = name.substr(e);
+  return true;
+}
+
 bool IsParticle(std::u16string_view word) {
-  if (word.size() != 4) return false;
-  auto is = [word](std::u16string_view p) {
-    for (size_t i = 0; i < 4; ++i)
-      if (ToLowerChar(word[i]) != p[i]) return false;
-    return true;
-  };
-  return is(u"оглы") || is(u"кызы");
+  return word.size() == 4 && ParticleSex(LowerWord(word).view()) != 0;
 }
 
 std::u16string LowerParticles(std::u16string text) {
   auto isSep = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'-' || c == u'.';
   };
-  // Both particles end in ы: only a word of four letters ending there is
-  // looked at.
+  // Only a separate word of four letters can be a particle.
   const size_t n = text.size();
   for (size_t i = 3; i < n; ++i) {
-    if (text[i] != u'ы' && text[i] != u'Ы') continue;
     if ((i + 1 < n && !isSep(text[i + 1])) || (i >= 4 && !isSep(text[i - 4])))
       continue;
     const std::u16string_view word = std::u16string_view(text).substr(i - 3, 4);
     bool inner = true;
     for (char16_t c : word) inner = inner && !isSep(c);
     if (inner && IsParticle(word))
-      text.replace(i - 3, 4,
-                   ToLowerChar(text[i - 3]) == u'о' ? u"оглы" : u"кызы");
+      for (size_t k = i - 3; k <= i; ++k) text[k] = ToLowerChar(text[k]);
   }
+  // "ибн" inside a name is written in lower case (Абу Али ибн Сина).
+  for (size_t i = 1; i + 3 < n; ++i)
+    if (isSep(text[i - 1]) && isSep(text[i + 3]) &&
+        ToLowerChar(text[i]) == u'и' && ToLowerChar(text[i + 1]) == u'б' &&
+        ToLowerChar(text[i + 2]) == u'н')
+      text[i] = u'и';
   return text;
 }
 
 HyphenTail::HyphenTail(std::u16string_view name) {
   const LowerWord lw(name);
-  const size_t og = lw.view().rfind(u"оглы");
-  const size_t kz = lw.view().rfind(u"кызы");
-  if (og != std::u16string_view::npos) lastParticle_ = og;
-  if (kz != std::u16string_view::npos &&
-      (og == std::u16string_view::npos || kz > og))
-    lastParticle_ = kz;
+  lastParticle_ = LastParticle(lw.view());
   // Parts as WordCount(text, "-") sees them: blank parts do not count.
   // Each part is known by its first non-blank letter.
   bool blank = true;
@@ -190,7 +196,7 @@ char16_t SexByFirstName(std::u16string_view firstName) {
                      u"савва",   u"гаврила", u"данила", u"иона",   u"фока",
                      u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
                      u"зосима",  u"муса",    u"иса",    u"хамза",  u"мустафа",
-                     u"яхья",    u"аса"}) ||
+                     u"яхья",    u"аса",     u"мирза"}) ||
         EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
       return kSexMaleChar;
     // Short forms of both sexes.
@@ -201,16 +207,16 @@ char16_t SexByFirstName(std::u16string_view firstName) {
                                                            : kSexFemaleChar;
   }
   if (x1 == u'ь') {
-    if (IsOneOf(lw, {u"любовь", u"рахиль", u"нинель", u"юдифь", u"эсфирь",
-                     u"адель", u"ассоль", u"руфь", u"жизель", u"габриэль"}))
-      return kSexFemaleChar;
-    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"})) return kSexMaleChar;
+    if (IsWomansNameInSoftSign(lw)) return kSexFemaleChar;
+    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) ||
+        IsMansNameInSoftSign(lw))
+      return kSexMaleChar;
     return 0;
   }
   if (x1 == u'й' || IsCharIn(x1, kConsonants)) {
     if (IsOneOf(lw,
                 {u"кармен", u"элизабет", u"ирен", u"мэрилин", u"эстер", u"рут",
-                 u"агнес", u"гульнар", u"айгуль", u"гульшат", u"алсу"}))
+                 u"агнес", u"гульнар", u"гульшат", u"алсу", u"айгерим"}))
       return kSexFemaleChar;
     return kSexMaleChar;
   }
@@ -235,7 +241,8 @@ char16_t SexByLastNamePart(std::u16string_view part) {
 }  // namespace
 
 char16_t SexByLastName(std::u16string_view lastName) {
-  const std::u16string_view t = TrimView(lastName);
+  std::u16string_view t = TrimView(lastName);
+  if (TQuoted q; SplitQuotes(t, q)) t = q.inner;
   // The last half of a double name that tells decides (Новиков-Прибой).
   std::u16string_view rest = t;
   for (;;) {
@@ -322,6 +329,11 @@ std::u16string DeclineLastName(std::u16string_view lastName, int caseNo,
                                Rules rules) {
   const std::u16string_view src = TrimView(lastName);
   if (src.empty()) return {};
+  // A name in quotes declines inside them.
+  if (TQuoted q; SplitQuotes(src, q))
+    return q.Around([&](std::u16string_view n) {
+      return self(n, caseNo, isFirstPart);
+    });
   if (src.find(u'-') != std::u16string_view::npos)
     return DeclineDoubleLastName(src, caseNo, self);
 
@@ -392,6 +404,8 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
   const char16_t x1 = FromEnd(lw, 1);
   const char16_t x2 = FromEnd(lw, 2);
   if (IsCharIn(x1, u"оуэеёю")) return false;
+  // "ибн" (son of) of an Arabic name never changes: Ибн Сины.
+  if (lw == u"ибн") return true;
 
   if (isLastName) {
     // A man's name of a vowel and a consonant declines like any other
@@ -485,7 +499,13 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
       if (Listed(name.view(), sect::BaseNonRussian)) e.SetEnd(5, u"ом");
     }
   } else if (EndsWithAny(lw, {u"ич", u"ач"})) {
-    e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
+    // Stressed on the last syllable: Кумачом, Ткачом.
+    e.SetEndings(u"", u"а", u"у", u"а",
+                 caseNo == 5 && (IsEndStressedName(lw.view()) ||
+                                 Stress(name.view()) == 1)
+                     ? u"ом"
+                     : u"ем",
+                 u"е");
   } else if (EndsWith(lw, u"ок")) {
     e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
     // Fleeting о: Гудок -> Гудка.
@@ -494,11 +514,11 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
         !Listed(name.view(), sect::NonLeaveVocalic))
       stem =
           std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
-  } else if ((EndsWith(lw, u"ёк") ||
-              (EndsWith(lw, u"ек") && VowelsOfLower(lw) >= 3)) &&
-             IsCharIn(x3, kConsonants) &&
+  } else if (EndsWithAny(lw, {u"ёк", u"ек"}) && IsCharIn(x3, kConsonants) &&
+             FleetingVowel(lw.view()) == Fleeting::Drops &&
              !Listed(name.view(), sect::NonLeaveVocalic)) {
-    // Fleeting е: Мотылек -> Мотылька (Чапек, of two syllables, keeps it).
+    // Fleeting е of the listed Russian nouns: Мотылек -> Мотылька. Every
+    // other name keeps it (Гашек, Новачек, Алибек).
     e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
     stem = std::u16string(name.view().substr(0, name.view().size() - 2));
     if (!IsCharIn(x3, u"жшчщцй")) stem += u'ь';

@@ -129,6 +129,21 @@ int Stress(std::u16string_view word);
 // The parallel form of a first name, or empty when the dictionary has none.
 std::u16string ParallelForm(std::u16string_view name);
 
+// A name written in quotes («Романов», or Романов» when the opening quote
+// went with the whole full name): true with the quotes before and after it
+// and the name inside them.
+struct TQuoted {
+  std::u16string_view open, inner, close;
+  template <class F>
+  std::u16string Around(F&& f) const {
+    std::u16string r(open);
+    r += f(inner);
+    r += close;
+    return r;
+  }
+};
+bool SplitQuotes(std::u16string_view name, TQuoted& out);
+
 // "оглы" / "кызы", whatever their capitals.
 bool IsParticle(std::u16string_view word);
 // Writes every separate оглы/кызы of the text in lower case.

@@ -59,7 +59,9 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   parts.middle = w[2];
   if (n == 4) {
     const LowerWord fourth(w[3]);
-    if (fourth.view() == u"оглы" || fourth.view() == u"кызы") {
+    // "Мамед оглы", and "ибн Сина" of an Arabic name, are one part.
+    if (ParticleSex(fourth.view()) != 0 ||
+        LowerWord(w[2]).view() == u"ибн") {
       parts.own.assign(w[2]);
       parts.own += u' ';
       parts.own += w[3];
@@ -82,22 +84,54 @@ void SplitFIO(std::u16string_view fullName, std::u16string& lastName,
   middleName.assign(parts.middle);
 }
 
+char16_t ParticleSex(std::u16string_view lw) {
+  if (lw.size() != 4) return 0;
+  for (std::u16string_view p : {u"оглы", u"оглу", u"угли"})
+    if (lw == p) return kSexMaleChar;
+  for (std::u16string_view p : {u"кызы", u"гызы", u"кизи"})
+    if (lw == p) return kSexFemaleChar;
+  return 0;
+}
+
+size_t TrailingParticle(std::u16string_view lw) {
+  if (lw.size() < 4) return std::u16string_view::npos;
+  const size_t p = lw.size() - 4;
+  const std::u16string_view tail = lw.substr(p);
+  if (ParticleSex(tail) == 0) return std::u16string_view::npos;
+  // Only оглы and кызы are also written joined to the name (Мамедоглы);
+  // a word merely ending in the letters of the others is a name of its own
+  // (Короглу).
+  const bool apart = p == 0 || lw[p - 1] == u' ' || lw[p - 1] == u'-' ||
+                     lw[p - 1] == u'\t';
+  return apart || tail == u"оглы" || tail == u"кызы" ? p
+                                                      : std::u16string_view::npos;
+}
+
+size_t LastParticle(std::u16string_view lw) {
+  for (size_t i = lw.size(); i >= 4; --i)
+    if (TrailingParticle(lw.substr(0, i)) != std::u16string_view::npos &&
+        (i == lw.size() || lw[i] == u' ' || lw[i] == u'-' || lw[i] == u'\t' ||
+         lw.substr(i - 4, 4) == u"оглы" || lw.substr(i - 4, 4) == u"кызы"))
+      return i - 4;
+  return std::u16string_view::npos;
+}
+
 char16_t SexByPatronymic(std::u16string_view patronymic) {
   const LowerWord lower(TrimView(patronymic));
   const std::u16string_view lw = lower.view();
   if (lw.empty()) return 0;
   if (IsMalePatronymic(lw)) return kSexMaleChar;
-  if (EndsWith(lw, u"оглы")) return kSexMaleChar;
   if (IsFemalePatronymic(lw)) return kSexFemaleChar;
-  if (EndsWith(lw, u"кызы")) return kSexFemaleChar;
-  return 0;
+  const size_t p = TrailingParticle(lw);
+  return p == std::u16string_view::npos ? char16_t(0)
+                                        : ParticleSex(lw.substr(p));
 }
 
 int PatronymicKind(std::u16string_view word) {
   const LowerWord lower(word);
   const std::u16string_view lw = lower.view();
   if (lw.empty()) return -1;
-  if (lw == u"оглы" || lw == u"кызы") return 0;
+  if (ParticleSex(lw) != 0) return 0;
   if (IsMalePatronymic(lw)) return 1;
   if (IsFemalePatronymic(lw)) return 2;
   return -1;

@@ -26,6 +26,14 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts);
 
 // u'м', u'ж', or 0 when the sex cannot be read. Reads any case form.
 char16_t SexByPatronymic(std::u16string_view patronymic);
+// The Turkic particle of a patronymic, a word in lower case: "м" for оглы,
+// оглу, угли (son of), "ж" for кызы, гызы, кизи (daughter of), 0 for any
+// other word.
+char16_t ParticleSex(std::u16string_view lw);
+// Where a particle that ends the lower-case text starts, or npos.
+size_t TrailingParticle(std::u16string_view lw);
+// The last particle anywhere in the lower-case text, or npos.
+size_t LastParticle(std::u16string_view lw);
 
 // 0 "оглы"/"кызы", 1 male patronymic, 2 female patronymic, -1 otherwise.
 int PatronymicKind(std::u16string_view word);

@@ -5,6 +5,7 @@
 #include "fiodecl.h"
 #include "fioparse.h"
 #include "textutils.h"
+#include "wordfacts.h"
 
 namespace deklin {
 
@@ -64,8 +65,7 @@ void SplitParticle(std::u16string_view middle, std::u16string_view& head,
       WordCount(middle, u" -") < 2)
     return;
   const LowerWord lw(middle);
-  size_t pos = lw.view().rfind(u"оглы");
-  if (pos == std::u16string_view::npos) pos = lw.view().rfind(u"кызы");
+  const size_t pos = LastParticle(lw.view());
   if (pos == std::u16string_view::npos || pos == 0) return;
   tail = LowerParticles(std::u16string(middle.substr(pos - 1)));
   head = middle.substr(0, pos - 1);
@@ -75,22 +75,12 @@ void SplitParticle(std::u16string_view middle, std::u16string_view& head,
 
 namespace {
 
-// A diminutive in -ёк, or in -ек after two syllables (Игорек, Санёк; but
-// Марек declines as it stands).
+// A Russian diminutive in -ёк/-ек that drops its vowel (Игорёк, Санёк); any
+// other name in -ек keeps it (Алибек, Марек, Абхишек).
 bool IsDiminutiveInEk(std::u16string_view lw) {
-  if (lw.size() < 4 || lw.back() != u'к' ||
-      !IsCharIn(FromEnd(lw, 3), kConsonants))
-    return false;
-  return FromEnd(lw, 2) == u'ё' ||
-         (FromEnd(lw, 2) == u'е' && VowelsOfLower(lw) >= 3);
-}
-
-// Tatar and Bashkir women's names stressed on -ия́ (Зульфия, Альфия, Рамзия,
-// Гульфия): a consonant or ь before -фия or -зия (not София).
-bool IsStressedTatarIya(std::u16string_view lw) {
-  return lw.size() >= 5 && EndsWith(lw, u"ия") &&
-         IsCharIn(FromEnd(lw, 3), u"фз") &&
-         (IsCharIn(FromEnd(lw, 4), kConsonants) || FromEnd(lw, 4) == u'ь');
+  return lw.size() >= 4 && lw.back() == u'к' &&
+         IsCharIn(FromEnd(lw, 2), u"её") &&
+         FleetingVowel(lw) == Fleeting::Drops;
 }
 
 // A man's first name that is neither an initial nor a double name.
@@ -188,7 +178,7 @@ std::u16string FirstNameRulesW(std::u16string_view src, int caseNo) {
   } else if (x1 == u'я') {
     e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
     if ((caseNo == 3 || caseNo == 6) && x2 == u'и' && Stress(name) != 1 &&
-        !IsStressedTatarIya(lw.view())) {
+        !IsEndStressedIyaName(lw.view())) {
       e.SetEnd(3, u"и");
       e.SetEnd(6, u"и");
     }

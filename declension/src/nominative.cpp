@@ -5,6 +5,7 @@
 #include "fiodecl.h"
 #include "fioparse.h"
 #include "textutils.h"
+#include "wordfacts.h"
 
 #include <algorithm>
 #include <optional>
@@ -172,8 +173,9 @@ std::u16string RestoreFleetingVowel(const Word& w) {
   return w.out(1, u"");
 }
 
-// A stem in -ьк before the case ending had -ек in the nominative (Игорька
-// -> Игорек, Мотыльку -> Мотылек); nothing for any other word.
+// A stem in -ьк before the case ending had -ек in the nominative when the
+// word is one that drops its vowel (Игорька -> Игорек, Мотыльку -> Мотылек);
+// nothing for any other word.
 std::optional<std::u16string> FleetingE(const Word& w, int caseNo) {
   size_t cut = 0;
   if ((caseNo == 2 || caseNo == 4) && w.ends(u"ька")) cut = 1;
@@ -183,7 +185,10 @@ std::optional<std::u16string> FleetingE(const Word& w, int caseNo) {
   if (cut == 0 || w.len() < cut + 4 ||
       CountVowels(std::u16string_view(w.lw).substr(0, w.len() - cut)) < 2)
     return std::nullopt;
-  return w.out(cut + 2, u"ек");
+  const std::u16string nominative =
+      w.lw.substr(0, w.len() - cut - 2) + u"ек";
+  if (FleetingVowel(nominative) != Fleeting::Drops) return std::nullopt;
+  return Cap(nominative);
 }
 
 }  // namespace
@@ -243,7 +248,7 @@ int DetectCaseMiddle(std::u16string_view middleName, char16_t sex,
                      int& alternative) {
   alternative = 0;
   const Word w(middleName);
-  if (w.endsAny({u"оглы", u"кызы"})) return 0;
+  if (TrailingParticle(w.lw) != std::u16string_view::npos) return 0;
   switch (w.x(1)) {
     case u'ч':
       return 1;
@@ -351,6 +356,15 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
   int alternative = 0;
   if (sex == 0) return DetectCaseFirst(middleName, kSexMaleChar, alternative);
   int result = DetectCaseMiddle(middleName, sex, alternative);
+  // «Тофик оглы» tells no case: a man's last name does (Мамедовым Али Тофик
+  // оглы), a woman's when her first name never changes.
+  if (result == 0 &&
+      TrailingParticle(LowerWord(TrimView(middleName)).view()) !=
+          std::u16string_view::npos &&
+      (sex == kSexMaleChar ||
+       (IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kVowels) &&
+        IsIndeclinable(TrimView(firstName), false, false, false))))
+    result = CaseByLastName(lastName, sex);
   if (result == 0) result = DetectCaseFirst(firstName, sex, alternative);
   // «Мамед оглы» tells no case, nor does a woman's name in a consonant
   // (Айгюн): the last name may.
@@ -380,7 +394,8 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
 std::u16string NominativeMiddleNameW(std::u16string_view middleName,
                                      int caseNo) {
   const Word w(middleName);
-  if (w.ends(u"кызы") || w.ends(u"оглы") || caseNo == 0 || caseNo == 1)
+  if (TrailingParticle(w.lw) != std::u16string_view::npos || caseNo == 0 ||
+      caseNo == 1)
     return w.same();
   return w.out(w.x(1) == u'й' ? 2 : 1, u"а");
 }
@@ -388,7 +403,8 @@ std::u16string NominativeMiddleNameW(std::u16string_view middleName,
 std::u16string NominativeMiddleNameM(std::u16string_view middleName,
                                      int caseNo) {
   const Word w(middleName);
-  if (w.ends(u"оглы") || w.ends(u"кызы") || caseNo == 0 || caseNo == 1)
+  if (TrailingParticle(w.lw) != std::u16string_view::npos || caseNo == 0 ||
+      caseNo == 1)
     return w.same();
   if (w.x(1) == u'м') return w.out(2, u"");
   if (w.x(1) == u'ч') return w.same();
@@ -400,18 +416,14 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName,
 
 // Women's names in -ь: their other forms end in -и, like those of the names
 // in -я.
-bool IsWomansNameInSoftSign(std::u16string_view stem) {
-  for (std::u16string_view n :
-       {u"любов", u"рахил", u"нинел", u"юдиф", u"эсфир", u"адел", u"ассол",
-        u"руф", u"жизел", u"габриэл", u"агар"})
-    if (stem == n) return true;
-  return false;
+bool IsWomansStemInSoftSign(std::u16string_view stem) {
+  return IsWomansNameInSoftSign(std::u16string(stem) + u"ь");
 }
 
 // The nominative ending of a woman's name read in -и: -я, or -ь for Любовь,
 // Рахиль (but not for a name in -ьи).
 static std::u16string_view EndingBeforeI(const Word& w) {
-  return w.x(2) != u'ь' && IsWomansNameInSoftSign(
+  return w.x(2) != u'ь' && IsWomansStemInSoftSign(
                                std::u16string_view(w.lw).substr(0, w.len() - 1))
              ? u"ь"
              : u"я";
@@ -434,19 +446,16 @@ bool IsForeignNameInI(const Word& w) {
 // Men's first names that end in a vowel and never change (Хосе, Рене, Гиви).
 bool IsIndeclinableMansName(std::u16string_view lw) {
   for (std::u16string_view n :
-       {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи", u"шота"})
+       {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи", u"шота",
+        u"андре", u"джузеппе", u"пьетро", u"паоло"})
     if (lw == n) return true;
   return false;
 }
 
 // Men's names in -а: their dative and prepositional end in -е like those of
-// the names in a consonant (Никите -> Никита, not Никит).
+// the names in a consonant (Никите -> Никита, Хамзе -> Хамза, not Никит).
 bool IsMansNameInA(std::u16string_view stem) {
-  for (std::u16string_view n :
-       {u"никит", u"фом", u"кузьм", u"лук", u"савв", u"гаврил", u"данил",
-        u"ион", u"фок", u"ермил", u"зосим"})
-    if (stem == n) return true;
-  return false;
+  return SexByFirstName(std::u16string(stem) + u"а") == kSexMaleChar;
 }
 
 // A double first name: each half is read on its own.
@@ -470,7 +479,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
   if (IsForeignNameInI(w)) caseNo = 1;
   if (IsOneOfNames(w.lw, {u"нелли", u"нэлли", u"лали", u"тели", u"мари",
                           u"мери", u"шери", u"жюли", u"натали", u"софи",
-                          u"люси", u"наоми", u"кери"}))
+                          u"люси", u"наоми", u"кери", u"этери", u"алсу"}))
     caseNo = 1;
   const char16_t x1 = w.x(1);
   const char16_t x2 = w.x(2);
@@ -500,6 +509,10 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
       break;
     case 4:
       if (x1 == u'у') return w.out(1, u"а");
+      // Бактыгулью is the instrumental of Бактыгуль, not a name in -ья.
+      if (x1 == u'ю' && x2 == u'ь' &&
+          IsWomansStemInSoftSign(std::u16string_view(w.lw).substr(0, w.len() - 2)))
+        return w.same();
       if (x1 == u'ю') return w.out(1, u"я");
       if (x1 == u'ь') return w.out(1, u"ь");
       break;
@@ -597,6 +610,10 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
+        // Шарле -> Шарль (but Михаиле, Исмаиле keep their spelling).
+        if (!(x3 == u'и' && IsCharIn(w.x(4), kVowels)) &&
+            IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+          ending = u"ь";
         return w.out(1, ending);
       }
       break;
@@ -626,6 +643,10 @@ static bool KeptAsGiven(const Word& w, bool isFirstPart) {
 std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
                                    bool isFirstPart) {
   const std::u16string given = Trim(lastName);
+  if (TQuoted q; SplitQuotes(given, q))
+    return q.Around([&](std::u16string_view n) {
+      return NominativeLastNameW(n, caseNo, isFirstPart);
+    });
   if (given.find(u'-') != std::u16string::npos)
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
@@ -702,6 +723,10 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
 std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
                                    bool isFirstPart) {
   const std::u16string given = Trim(lastName);
+  if (TQuoted q; SplitQuotes(given, q))
+    return q.Around([&](std::u16string_view n) {
+      return NominativeLastNameM(n, caseNo, isFirstPart);
+    });
   if (given.find(u'-') != std::u16string::npos)
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
@@ -722,7 +747,9 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.ends(u"кка")) return w.out(1, u"");
       if (w.endsAny({u"ея", u"оя", u"яя"})) return w.out(1, u"й");
       if (w.ends(u"ца")) return RestoreFleetingVowel(w);
-      if (x1 == u'а' && x2 == u'к' && (vowels > 2 || x3 == u'п'))
+      // Омелька -> Омельк: a vowel that drops is in -ёк/-ек words, which
+      // FleetingE has read already.
+      if (x1 == u'а' && x2 == u'к' && x3 != u'ь' && (vowels > 2 || x3 == u'п'))
         return w.out(2, IsCharIn(x3, kVowels) ? u"к" : u"ок");
       // Гудка -> Гудок: no name ends in -дк.
       if (x1 == u'а' && x2 == u'к' && IsCharIn(x3, kNoFinalCluster))
@@ -740,7 +767,9 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.ends(u"ыне")) return w.out(1, u"а");
       if (w.endsAny({u"ею", u"аю", u"ою"})) return w.out(1, u"й");
       if (w.ends(u"ку") && IsCharIn(x3, u"тнсдрблшчфпж")) {
-        if (vowels == 2 && !IsCharIn(x3, u"шж")) return w.out(1, u"");
+        // Волчку -> Волчок: no name ends in -чк, -дк (but Марку -> Марк,
+        // Курску -> Курск).
+        if (vowels == 2 && !IsCharIn(x3, u"чшжщдб")) return w.out(1, u"");
         return w.out(2, u"ок");
       }
       if (w.ends(u"цу")) return RestoreFleetingVowel(w);
@@ -819,7 +848,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       if (w.endsAny({u"еле", u"аре", u"але", u"ене", u"зде", u"ыре"}))
         return w.out(1, u"ь");
       if (w.ends(u"це")) return RestoreFleetingVowel(w);
-      if (w.ends(u"ке") && IsCharIn(x3, u"нстдб")) return w.out(2, u"ок");
+      if (w.ends(u"ке") && IsCharIn(x3, u"нстдбч")) return w.out(2, u"ок");
       if (w.ends(u"ом")) {
         std::u16string_view ending = u"ый";
         if (IsCharIn(x3, kVelars)) ending = u"ий";
@@ -884,7 +913,13 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
       return 0;
     if (byLast != 0 && byLast != sex) return 0;
     const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
-    if (byFirst == sex) return 2;
+    // 3: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила).
+    if (byFirst == sex) {
+      const LowerWord lf(firstNom);
+      return IsMansNameInSoftSign(lf.view()) || IsWomansNameInSoftSign(lf.view())
+                 ? 3
+                 : 2;
+    }
     return byLast == sex ? 1 : 0;
   };
   // Two short words (Ким Чена) are read as a nominative only as a short
@@ -915,7 +950,7 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
     }
     return false;
   };
-  for (int level : {2, 1})
+  for (int level : {3, 2, 1})
     for (int c = 1; c <= 6; ++c)
       if (tryCase(level, c)) return true;
   return false;

@@ -7,6 +7,7 @@
 #include "fiodecl.h"
 #include "fioparse.h"
 #include "textutils.h"
+#include "wordfacts.h"
 
 namespace deklin {
 
@@ -91,24 +92,14 @@ bool KeptBeforeHyphen(std::u16string_view word) {
   static constexpr std::u16string_view kWords[] = {
       u"пресс", u"вице",  u"экс",   u"генерал", u"обер",
       u"унтер", u"штаб",  u"штабс", u"лейб",    u"статс",
-      u"контр", u"камер", u"гоф",   u"премьер", u"шеф"};
+      u"контр", u"камер", u"гоф",   u"премьер", u"шеф",
+      u"флигель"};
   if (word.size() >= 3 && word.size() <= 7) {
     const LowerWord lw(word);
     for (auto w : kWords)
       if (lw.view() == w) return true;
   }
   return Listed(word, sect::NonDeclBeforeHyphen);
-}
-
-// Nouns in -ок stressed on the ending that keep the vowel (едок -> едока,
-// игрок -> игрока); other nouns lose it (стрелок -> стрелка).
-bool KeepsVowelOk(std::u16string_view lw) {
-  static constexpr std::u16string_view kWords[] = {
-      u"едок",  u"ездок",  u"ходок", u"седок", u"знаток",
-      u"игрок", u"пророк", u"урок",  u"порок", u"восток"};
-  for (auto w : kWords)
-    if (EndsWith(lw, w)) return true;
-  return false;
 }
 
 // The instrumental ending of a noun in -ец: -ом when the stress falls on
@@ -519,14 +510,20 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
       stop = false;
     } else if (ends(u"ок")) {
       const bool fleeting = (post || caseNum != kAccusative) &&
-                            CountVowels(lw) >= 2 && !KeepsVowelOk(lw) &&
+                            CountVowels(lw) >= 2 &&
+                            FleetingVowel(lw) != Fleeting::Keeps &&
                             !Listed(word, sect::NonLeaveVocalic);
       stem = fleeting ? cut(2) + u"к" : word;
       e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
       stop = true;
     } else if (ends(u"ец")) {
       std::u16string_view instr = u"ом";
-      if (InSet(x3, u"аеиоу")) {
+      const Fleeting listed = FleetingVowel(lw);
+      if (listed == Fleeting::Keeps) {
+        stem = word;  // чтеца, жреца, мудреца
+      } else if (listed == Fleeting::Drops && !InSet(x3, u"аеиоул")) {
+        stem = cut(2) + u"ц";  // гонца, купца, певца
+      } else if (InSet(x3, u"аеиоу")) {
         stem = cut(2) + u"йц";
         instr = u"ем";
       } else if (x3 == u'л') {
@@ -582,9 +579,12 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
       stop = false;
     } else {
       stem = word;
-      if ((ends(u"зел") || ends(u"тёл") || ends(u"тел") || ends(u"сел")) &&
-          IsVowel(x4) && (post || caseNum != kAccusative))
-        stem = cut(2) + own(1);
+      const Fleeting listed = FleetingVowel(lw);
+      if ((listed == Fleeting::Drops ||
+           (listed == Fleeting::Unlisted &&
+            (ends(u"зел") || ends(u"тёл") || ends(u"тел")) && IsVowel(x4))) &&
+          (post || caseNum != kAccusative))
+        stem = cut(2) + own(1);  // посла, козла, дятла
       e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
       stop = true;
     }
@@ -893,6 +893,12 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum,
       result += w;
       // A number kept as written may still close the phrase («2 класса»).
       if (StopsDeclension(ctx, i)) break;
+      // What follows an abbreviated body or form is its complement
+      // («ТУ Росимущества») or its name («ПАО Сбербанк»): it stays as written.
+      const bool letters =
+          std::any_of(w.begin(), w.end(),
+                      [](char16_t c) { return ToLowerChar(c) != ToUpperChar(c); });
+      if (letters && i + 1 < n && !IsAbbreviation(ctx.Words[i + 1])) break;
       continue;
     }
 

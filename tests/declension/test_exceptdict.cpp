@@ -249,7 +249,8 @@ TEST(ExceptionDict, SizeLimits) {
                      static_cast<off_t>(kMaxTextFileBytes) + 1),
             0);
   EXPECT_FALSE(dict.UpdateExceptions());
-  EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
+  // The refused file leaves the dictionary read before.
+  EXPECT_TRUE(dict.Present(u"Дюма", u"LastName"));
   EXPECT_EQ(dict.FileName(), dir + "big.dic");
   std::remove((dir + "big.dic").c_str());
 
@@ -259,9 +260,10 @@ TEST(ExceptionDict, SizeLimits) {
   EXPECT_TRUE(dict.AssignAndUpdate(dir + "mask.dic"));
   EXPECT_TRUE(dict.Present(U16(std::string(300, 'x') + "ов"), u"LastName"));
   EXPECT_FALSE(dict.Present(u"Петров", u"LastName"));
-  WriteFile(dir + "mask.dic", "[LastName]\nДюма\n*" + mask + "\n");
+  WriteFile(dir + "mask.dic", "[LastName]\nЗоля\n*" + mask + "\n");
   EXPECT_FALSE(dict.UpdateExceptions());
-  EXPECT_FALSE(dict.Present(u"Дюма", u"LastName"));
+  EXPECT_TRUE(dict.Present(u"Дюма", u"LastName"));
+  EXPECT_FALSE(dict.Present(u"Золя", u"LastName"));
   // Entries that are not masks are not limited.
   WriteFile(dir + "mask.dic",
             "[LastName]\nДюма\n" + std::string(1000, 'x') + "*\n");

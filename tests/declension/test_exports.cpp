@@ -775,8 +775,8 @@ TEST(Exports, DictionariesThatLoadNothingAnswerFalse) {
   for (const char* name : {"headers.dic", "mask.dic", "big.dic"}) {
     EXPECT_EQ(setDict(U16(dir + name).c_str()), 0) << name;
     EXPECT_EQ(update(), 0) << name;
-    // Nothing listed.
-    EXPECT_EQ(genitive(u"Петров Иван"), u"Петрова Ивана") << name;
+    // The dictionary loaded before stays: its names keep their forms.
+    EXPECT_EQ(genitive(u"Петров Иван"), u"Петров Ивана") << name;
   }
   std::remove((dir + "big.dic").c_str());
 }
@@ -865,4 +865,34 @@ TEST(Exports, ConfiguredDictionaryOverTheLimitIsReported) {
   }
   std::remove((dir + "except.dic").c_str());
   setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+}
+
+// A dictionary refused for its size leaves the one loaded before: the
+// listed names keep their forms and the refusal is answered with 0.
+TEST(Exports, DictionaryRefusedForItsSizeKeepsThePreviousOne) {
+  setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+  Lib lib;
+  auto update = lib.fn<decltype(UpdateExceptions)>("UpdateExceptions");
+  auto setDict = lib.fn<decltype(SetDictionary)>("SetDictionary");
+  auto fs = lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS");
+  const auto dative = [&](const char16_t* name) {
+    Guarded buf(64);
+    EXPECT_EQ(fs(name, 1, 3, buf.dest(), &buf.len), 0);
+    EXPECT_TRUE(buf.GuardsIntact());
+    return buf.Stored();
+  };
+  const std::string dir = PrivateDir();
+  WriteFile(dir + "first.dic", "[LastName]\nДюма\n");
+  ASSERT_EQ(setDict(U16(dir + "first.dic").c_str()), 1);
+  EXPECT_EQ(dative(u"Дюма Александр"), u"Дюма Александру");
+
+  WriteFile(dir + "big.dic", "[LastName]\nЗоля\n");
+  ASSERT_EQ(truncate((dir + "big.dic").c_str(), (off_t(16) << 20) + 1), 0);
+  EXPECT_EQ(setDict(U16(dir + "big.dic").c_str()), 0);
+  EXPECT_EQ(dative(u"Дюма Александр"), u"Дюма Александру");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(dative(u"Дюма Александр"), u"Дюма Александру");
+  // Nothing of the refused file is read.
+  EXPECT_EQ(dative(u"Золя Эмиль"), u"Золе Эмилю");
+  std::remove((dir + "big.dic").c_str());
 }
