@@ -154,7 +154,7 @@ TEST_F(IndexingFrameTest, StartsWithAllOperationsTheDefaultsAndTheDatabaseTable)
     EXPECT_EQ(f->objectName(), QStringLiteral("frameCalc_HCIndexingAmounts"));
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
-        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), !IsDocumentCommand(op)) << int(op); // no document yet
     }
     EXPECT_EQ(f->spdbtCloseCalc->toolTip(), QStringLiteral("Закрыть расчет"));
     EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("0,00"));
