@@ -29,6 +29,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "../common/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -68,18 +70,7 @@ private:
     int FPort = 0;
 };
 
-bool WaitUntil(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using tvtest::WaitUntil;
 
 // Ends every case with no work left behind for the next one.
 class BackgroundTaskTest : public ::testing::Test
