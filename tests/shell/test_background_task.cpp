@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -108,8 +109,12 @@ TEST_F(BackgroundTaskTest, TheWaitWindowKeepsTheLoopRunningAndCancelEndsAStalled
         QWidget *modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
         EXPECT_EQ(modal->objectName(), QStringLiteral("formWaitCancel"));
-        if (auto *label = modal->findChild<QWidget *>(QStringLiteral("lbl_info")))
-            shownText = label->property("text").toString();
+        if (auto *label = modal->findChild<QLabel *>(QStringLiteral("lbl_info"))) {
+            shownText = label->text();
+            // Whole text, and a window of fixed size: no resize strip of a window manager below.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+        EXPECT_EQ(modal->minimumSize(), modal->maximumSize());
         auto *cancel = modal->findChild<QPushButton *>(QStringLiteral("btnCancel"));
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
