@@ -126,13 +126,15 @@ std::optional<QString> CheckCalcValue(const QString &key, const QString &value, 
     if (!list) {
         if (value.size() <= kMaxCalcTextChars)
             return std::nullopt;
-        return QStringLiteral("Значение «%1» длиннее допустимых %2 знаков (%3 знаков).")
+        return QStringLiteral("Значение «%1» длиннее %2 знаков (его длина %3).")
             .arg(key, Grouped(kMaxCalcTextChars), Grouped(value.size()));
     }
+    if (value.isEmpty())
+        return std::nullopt; // stored as NULL, as every empty value
     const std::string json = value.toStdString();
     if (qsizetype(json.size()) > kMaxCalcListBytes)
-        return QStringLiteral("Список «%1» занимает %2 байт при допустимых %3 байт.")
-            .arg(key, Grouped(qint64(json.size())), Grouped(kMaxCalcListBytes));
+        return QStringLiteral("Список «%1» больше %2 байт (его размер %3 байт).")
+            .arg(key, Grouped(kMaxCalcListBytes), Grouped(qint64(json.size())));
     nlohmann::json parsed;
     try {
         parsed = ParseJsonBounded(json, kCalcListJsonLimits);
@@ -143,7 +145,7 @@ std::optional<QString> CheckCalcValue(const QString &key, const QString &value, 
     }
     const qsizetype longest = LongestString(parsed);
     if (longest > kMaxCalcTextChars)
-        return QStringLiteral("Текст в списке «%1» длиннее допустимых %2 знаков (%3 знаков).")
+        return QStringLiteral("Текст в списке «%1» длиннее %2 знаков (его длина %3).")
             .arg(key, Grouped(kMaxCalcTextChars), Grouped(longest));
     return std::nullopt;
 }
@@ -514,12 +516,12 @@ void CheckBounds(const QString &guid, const TCalcParams &params, const std::opti
         ++rows;
     }
     if (rows > kMaxCalcParams || bytes > kMaxCalcParamsBytes)
-        throw EAppError(QStringLiteral("Исходные данные расчета занимают %1 байт в %2 значениях при допустимых %3 байт "
-                                       "в %4 значениях. Расчет не сохранен.")
-                            .arg(Grouped(bytes), Grouped(rows), Grouped(kMaxCalcParamsBytes), Grouped(kMaxCalcParams)));
+        throw EAppError(QStringLiteral("Исходные данные расчета больше %1 байт или %2 значений (их размер %3 байт, "
+                                       "значений %4). Расчет не сохранен.")
+                            .arg(Grouped(kMaxCalcParamsBytes), Grouped(kMaxCalcParams), Grouped(bytes), Grouped(rows)));
     if (document && document->size() > kMaxCalcDocumentBytes)
-        throw EAppError(QStringLiteral("Документ расчета занимает %1 байт при допустимых %2 байт. Расчет не сохранен.")
-                            .arg(Grouped(document->size()), Grouped(kMaxCalcDocumentBytes)));
+        throw EAppError(QStringLiteral("Документ расчета больше %1 байт (его размер %2 байт). Расчет не сохранен.")
+                            .arg(Grouped(kMaxCalcDocumentBytes), Grouped(document->size())));
 }
 
 } // namespace

@@ -116,6 +116,7 @@ TEST_F(CalcFileLimitsTest, ValuesAtEveryBoundAreWrittenAndReadBack)
     p.AddList(QStringLiteral("CALC_RATECAPS"), QString::fromStdString(Dump(caps)));
     p.AddList(QStringLiteral("CALC_VALUES"), ListOfValues(int(kCalcListJsonLimits.maxValues)));
     p.AddList(QStringLiteral("CALC_DEEP"), Nested(int(kCalcListJsonLimits.maxDepth)));
+    p.AddList(QStringLiteral("CALC_NONE"), QString()); // NULL, as any empty value
     for (int i = 0; i < 7; ++i)
         p.AddList(QStringLiteral("CALC_LIST%1").arg(i), ListOfBytes(kMaxCalcListBytes));
     // The last list fills what is left of the bound of the whole.
@@ -149,26 +150,26 @@ TEST_F(CalcFileLimitsTest, ValuesBeyondTheBoundsAreRefusedNamingTheKey)
     const TCase cases[] = {
         {"a text one character too long",
          [](TCalcParams &p, auto &) { p.AddText(QStringLiteral("CALC_DEVTITLE"), Cyrillic(kMaxCalcTextChars + 1)); },
-         QStringLiteral("Значение «CALC_DEVTITLE» длиннее допустимых 10 000 знаков (10 001 знаков).")},
+         QStringLiteral("Значение «CALC_DEVTITLE» длиннее 10 000 знаков (его длина 10 001).")},
         {"a decree of a million characters in a list",
          [](TCalcParams &p, auto &) {
              nlohmann::ordered_json caps = nlohmann::ordered_json::array();
              caps.push_back({{"decree", Cyrillic(1'000'000).toStdString()}});
              p.AddList(QStringLiteral("CALC_RATECAPS"), QString::fromStdString(Dump(caps)));
          },
-         QStringLiteral("Список «CALC_RATECAPS» занимает 6 000 015 байт при допустимых 4 194 304 байт.")},
+         QStringLiteral("Список «CALC_RATECAPS» больше 4 194 304 байт (его размер 6 000 015 байт).")},
         {"a list a byte too long",
          [](TCalcParams &p, auto &) {
              p.AddList(QStringLiteral("CALC_JSONPERIODS"), ListOfBytes(kMaxCalcListBytes + 1));
          },
-         QStringLiteral("Список «CALC_JSONPERIODS» занимает 4 194 305 байт")},
+         QStringLiteral("Список «CALC_JSONPERIODS» больше 4 194 304 байт (его размер 4 194 305 байт).")},
         {"a string in a list one character too long",
          [](TCalcParams &p, auto &) {
              p.AddList(QStringLiteral("CALC_RATECAPS"),
                        QString::fromStdString(Dump(nlohmann::ordered_json::array(
                            {{{"decree", Emoji(kMaxCalcTextChars / 2).toStdString() + "x"}}}))));
          },
-         QStringLiteral("Текст в списке «CALC_RATECAPS» длиннее допустимых 10 000 знаков (10 001 знаков).")},
+         QStringLiteral("Текст в списке «CALC_RATECAPS» длиннее 10 000 знаков (его длина 10 001).")},
         {"a list of one value too many",
          [](TCalcParams &p, auto &) {
              p.AddList(QStringLiteral("CALC_JSONPERIODS"), ListOfValues(int(kCalcListJsonLimits.maxValues) + 1));
@@ -187,10 +188,10 @@ TEST_F(CalcFileLimitsTest, ValuesBeyondTheBoundsAreRefusedNamingTheKey)
              for (int i = 0; i < 8; ++i)
                  p.AddList(QStringLiteral("CALC_LIST%1").arg(i), ListOfBytes(kMaxCalcListBytes));
          },
-         QStringLiteral("Исходные данные расчета занимают")},
+         QStringLiteral("Исходные данные расчета больше 33 554 432 байт или 100 000 значений (их размер 33 554 5")},
         {"a document a byte too long",
          [](TCalcParams &, std::optional<QByteArray> &doc) { doc = QByteArray(kMaxCalcDocumentBytes + 1, 'r'); },
-         QStringLiteral("Документ расчета занимает")},
+         QStringLiteral("Документ расчета больше 67 108 864 байт (его размер 67 108 865 байт).")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,17 +229,17 @@ TEST_F(CalcFileLimitsTest, AFileHoldingMoreThanTheBoundsIsRefusedNamingTheKey)
         {"a text at the bound", Cyrillic(kMaxCalcTextChars), QString()},
         {"a list at the bound", ListOfBytes(kMaxCalcListBytes), QString()},
         {"a text one character too long", Cyrillic(kMaxCalcTextChars + 1),
-         QStringLiteral("Файл не является файлом расчета: Значение «CALC_X» длиннее допустимых 10 000 знаков "
-                        "(10 001 знаков).")},
+         QStringLiteral(
+             "Файл не является файлом расчета: Значение «CALC_X» длиннее 10 000 знаков (его длина 10 001).")},
         {"a decree in a list too long", tooLongDecree,
-         QStringLiteral("Файл не является файлом расчета: Текст в списке «CALC_X» длиннее допустимых 10 000 знаков "
-                        "(10 001 знаков).")},
+         QStringLiteral(
+             "Файл не является файлом расчета: Текст в списке «CALC_X» длиннее 10 000 знаков (его длина 10 001).")},
         {"a list a byte too long", ListOfBytes(kMaxCalcListBytes + 1),
-         QStringLiteral("Файл не является файлом расчета: Список «CALC_X» занимает 4 194 305 байт при допустимых "
-                        "4 194 304 байт.")},
+         QStringLiteral(
+             "Файл не является файлом расчета: Список «CALC_X» больше 4 194 304 байт (его размер 4 194 305 байт).")},
         {"the decree of fifteen million characters", Cyrillic(15'000'000),
-         QStringLiteral("Файл не является файлом расчета: Значение «CALC_X» длиннее допустимых 10 000 знаков "
-                        "(15 000 000 знаков).")},
+         QStringLiteral(
+             "Файл не является файлом расчета: Значение «CALC_X» длиннее 10 000 знаков (его длина 15 000 000).")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
