@@ -164,11 +164,21 @@ void TframeCalc_Gsp::WireEvents()
         connect(box, &QCheckBox::toggled, this, Safe([this] { P1_OptionsChanged(); }));
 
     connect(P1_Claim_Edit, &TEdit::changed, this, Safe([this] { P1_Claim_EditChange(); }));
-    connect(P1_StateDuty_Edit, &TEdit::changed, this, Safe([this] { P1_StateDuty_EditChange(); }));
+    connect(P1_StateDuty_Edit, &TEdit::changed, this, Safe([this] { SyncClaimAndDuty(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, Safe([this] { PageControl1Change(); }));
-    connect(P2_Image1, &QToolButton::clicked, this, Safe([this] { P2_Image1Click(); }));
-    connect(P3_Image1, &QToolButton::clicked, this, Safe([this] { P3_Image1Click(); }));
-    connect(P4_Image1, &QToolButton::clicked, this, Safe([this] { P4_Image1Click(); }));
+    // the buttons beside pages 2 to 4 take the claim and duty of page 1
+    connect(P2_Image1, &QToolButton::clicked, this,
+            Safe([this] { P2_StateDuty_i_Edit->setText(P1_StateDuty_Edit->text()); }));
+    connect(P3_Image1, &QToolButton::clicked, this, Safe([this] {
+                if (!tv::gsp::IsEmptyOrZero(P1_Claim_Edit->text()))
+                    P3_Claim1_Edit->setText(P1_Claim_Edit->text());
+                if (!tv::gsp::IsEmptyOrZero(P1_StateDuty_Edit->text()))
+                    P3_StateDuty1_Edit->setText(P1_StateDuty_Edit->text());
+            }));
+    connect(P4_Image1, &QToolButton::clicked, this, Safe([this] {
+                if (!tv::gsp::IsEmptyOrZero(P1_Claim_Edit->text()))
+                    SetClaimText(P4_Claim_Edit, P1_Claim_Edit->text());
+            }));
 
     for (TEdit *e :
          {P2_StateDuty_i_Edit, P2_StateDuty_n_Edit, P2_Add_Edit[0], P2_Add_Edit[1], P2_Add_Edit[2], P2_Add_Edit[3]})
@@ -529,11 +539,6 @@ void TframeCalc_Gsp::P1_Claim_EditExit()
             SetClaimText(e, claim);
 }
 
-void TframeCalc_Gsp::P1_StateDuty_EditChange()
-{
-    SyncClaimAndDuty();
-}
-
 void TframeCalc_Gsp::P1_MassCalc_MemoChange()
 {
     if (FInMassMemo)
@@ -627,25 +632,6 @@ void TframeCalc_Gsp::SyncClaimAndDuty()
 }
 
 // ---- Pages 2 to 4 ------------------------------------------------------------------
-
-void TframeCalc_Gsp::P2_Image1Click()
-{
-    P2_StateDuty_i_Edit->setText(P1_StateDuty_Edit->text());
-}
-
-void TframeCalc_Gsp::P3_Image1Click()
-{
-    if (!tv::gsp::IsEmptyOrZero(P1_Claim_Edit->text()))
-        P3_Claim1_Edit->setText(P1_Claim_Edit->text());
-    if (!tv::gsp::IsEmptyOrZero(P1_StateDuty_Edit->text()))
-        P3_StateDuty1_Edit->setText(P1_StateDuty_Edit->text());
-}
-
-void TframeCalc_Gsp::P4_Image1Click()
-{
-    if (!tv::gsp::IsEmptyOrZero(P1_Claim_Edit->text()))
-        SetClaimText(P4_Claim_Edit, P1_Claim_Edit->text());
-}
 
 void TframeCalc_Gsp::P2_StateDuty_i_EditClick(TEdit *edit)
 {

@@ -149,11 +149,7 @@ private:
     void P1_Claim_EditChange();
     void P1_Claim_EditClick();
     void P1_Claim_EditExit();
-    void P1_StateDuty_EditChange();
     void PageControl1Change();
-    void P2_Image1Click();
-    void P3_Image1Click();
-    void P4_Image1Click();
     void P2_StateDuty_i_EditClick(TEdit *edit);
     void P2_StateDuty_i_EditExit();
     void P2_StateDuty_n_EditExit(TEdit *edit);

@@ -250,11 +250,6 @@ TFixed TFixed::FromRatio(Int128 num, Int128 den)
     return TFixed(DivRound(checkedMul(num, kScale), den));
 }
 
-TFixed TFixed::MulRatio(Int128 num, Int128 den) const
-{
-    return TFixed(DivRound(checkedMul(FRaw, num), den));
-}
-
 Money TFixed::Apply(Money amount) const
 {
     // ten-thousandths × 10^18 → kopecks: one rounding from the exact product

@@ -50,8 +50,6 @@ public:
     static TFixed FromRatio(Int128 num, Int128 den);
     Int128 Raw() const { return FRaw; }
 
-    // this × num / den, rounded at the last decimal; throws CalcError on overflow.
-    TFixed MulRatio(Int128 num, Int128 den) const;
     // amount × this, rounded once to kopecks (half away from zero).
     Money Apply(Money amount) const;
 

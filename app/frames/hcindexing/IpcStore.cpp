@@ -81,13 +81,17 @@ const std::vector<TIpcRow> &BuiltInIpcRows()
     static const std::vector<TIpcRow> rows = [] {
         std::vector<TIpcRow> out;
         QFile script(QStringLiteral(":/db/dbTemplate.sql"));
-        if (!script.open(QIODevice::ReadOnly))
+        if (!script.open(QIODevice::ReadOnly)) {
+            qWarning("Встроенная таблица индексов не прочитана: %s", qPrintable(script.errorString()));
             return out;
+        }
         try {
             SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             db.exec(script.readAll().toStdString());
             out = ReadIpcRows(db);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // the table then starts empty and says so; the reason goes to the log
+            qWarning("Встроенная таблица индексов не прочитана: %s", e.what());
             out.clear();
         }
         return out;
