@@ -694,7 +694,6 @@ void TCalcFrameBase::CancelRunWait()
 void TCalcFrameBase::CalcClosing()
 {
     CancelRunWait();
-    WriteOnClose();
 }
 
 // ---- Close button ------------------------------------------------------------------

@@ -121,7 +121,7 @@ public:
     void EndRunWait();
     bool RunWaiting() const { return FRunWaiting; }
     // The calculation goes (its tab closes or the program ends): a waiting Run is
-    // cancelled and WriteOnClose runs. Called by the close button and the main window.
+    // cancelled. Called by the close button and the main window.
     void CalcClosing();
     // Unsaved changes: Save was reported enabled since the frame started or was last
     // saved or loaded, and the frame can save. A frame that never saves may answer
@@ -211,9 +211,6 @@ protected:
     // inputs are touched (keep them, apply them in ReadParams).
     virtual void WriteExtra(SQLite::Database &db) {}
     virtual void ReadExtra(SQLite::Database &db) {}
-    // What the frame keeps outside its calculation file is written here (see
-    // CalcClosing), never in a destructor.
-    virtual void WriteOnClose() {}
 
     // The stored text of a key while ReadParams runs (def when missing, NULL or empty).
     QString ReadFileParam(const QString &key, const QString &def) const;

@@ -1,16 +1,8 @@
 #include "shell/BackgroundTask.h"
 
-#include "services/APPConfig.h"
-
 #include <QCoreApplication>
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMetaObject>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <QThreadPool>
 
@@ -22,8 +14,6 @@
 namespace tv {
 
 namespace {
-// How often the wait window looks whether the work is done.
-constexpr int FinishPollMs = 10;
 // Works mostly wait on the network, so more of them run at once than there are cores;
 // a bound still keeps a flood of stalled requests from making threads without end.
 constexpr int kMaxWorkThreads = 32;
@@ -118,44 +108,6 @@ void StartWorker(std::shared_ptr<std::atomic<bool>> cancel, std::function<void()
         }
         token.reset();
     });
-}
-
-bool WaitModal(QWidget *parent, const QString &text, const std::shared_ptr<std::atomic<bool>> &cancel,
-               const std::shared_ptr<std::atomic<bool>> &finished)
-{
-    if (finished->load())
-        return true;
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("formWaitCancel"));
-    dialog.setWindowTitle(AppTitle());
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog.setModal(true);
-    auto *layout = new QVBoxLayout(&dialog);
-    // Sized by its text and not resizable: no window manager adds a resize strip below.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    auto *label = new QLabel(text, &dialog);
-    label->setObjectName(QStringLiteral("lbl_info"));
-    label->setWordWrap(true);
-    label->setMinimumWidth(360);
-    layout->addWidget(label);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancelButton = new QPushButton(QStringLiteral("Отмена"), &dialog);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
-    QObject::connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-        if (finished->load())
-            dialog.accept();
-    });
-    poll.start(FinishPollMs);
-    // Escape and the window's close button cancel too.
-    const bool done = dialog.exec() == QDialog::Accepted || finished->load();
-    if (!done)
-        cancel->store(true);
-    return done;
 }
 
 void PostToWindowThread(std::function<void()> fn)

@@ -1,14 +1,12 @@
 #pragma once
 // Slow work, web requests above all, runs on the program's pool (WorkPool) so that the
-// window never waits for it. Two ways:
-//  - RunWithWait: the user asked for it (Run, an import, a look-up button). A modal wait
-//    window says what is being done and offers «Отмена»; the window takes no other input
-//    meanwhile, and nothing clicked or typed there is replayed afterwards.
-//  - RunInBackground: nobody asked (a look-up after a date change). The window goes on;
-//    the answer arrives later on the window's thread, or never when its receiver is gone.
+// window never waits for it, and never in a loop of its own: RunInBackground starts the
+// work and returns; the answer arrives later on the window's thread, or never when its
+// receiver is gone or the work was cancelled. A Run that waits for such work shows it in
+// its frame (TCalcFrameBase::BeginRunWait), whose «Отмена» sets the work's flag.
 // The work must not touch widgets or the caller's members: it gets copies of what it
 // needs, since after «Отмена» it may still run for a moment, and its result is dropped.
-// Every request of the HTTP client inside the work ends at once on «Отмена».
+// Every request of the HTTP client inside the work ends at once when the flag is set.
 
 #include "net/HttpClient.h"
 
@@ -23,7 +21,6 @@
 #include <optional>
 
 class QThreadPool;
-class QWidget;
 
 namespace tv {
 
@@ -34,10 +31,6 @@ QThreadPool *WorkPool();
 namespace detail {
 // Runs work on the pool inside a cancel scope of the flag.
 void StartWorker(std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> work);
-// The modal wait window until `finished` is set by the worker (true) or «Отмена» is
-// pressed (false, and the flag is set).
-bool WaitModal(QWidget *parent, const QString &text, const std::shared_ptr<std::atomic<bool>> &cancel,
-               const std::shared_ptr<std::atomic<bool>> &finished);
 // Posts fn to the application's (the window's) thread.
 void PostToWindowThread(std::function<void()> fn);
 } // namespace detail
@@ -54,34 +47,6 @@ inline constexpr int kExitWaitMs = 200;
 // destructors (the work may still use what they would destroy); otherwise it returns
 // and main returns rc.
 void EndProcessIfWorksRun(int rc, int waitMs = kExitWaitMs);
-
-// Returns the work's result, or nullopt after «Отмена». An exception thrown by the work
-// is thrown here, on the caller's thread.
-template <class R>
-std::optional<R> RunWithWait(QWidget *parent, const QString &text, std::function<R()> work)
-{
-    struct TState
-    {
-        std::optional<R> result;
-        std::exception_ptr error;
-    };
-    auto state = std::make_shared<TState>();
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    detail::StartWorker(cancel, [state, finished, work = std::move(work)] {
-        try {
-            state->result.emplace(work());
-        } catch (...) {
-            state->error = std::current_exception();
-        }
-        finished->store(true);
-    });
-    if (!detail::WaitModal(parent, text, cancel, finished))
-        return std::nullopt;
-    if (state->error)
-        std::rethrow_exception(state->error);
-    return std::move(state->result);
-}
 
 // done(result) runs on the thread of context (unless context is gone); failed(text)
 // instead when the work threw. The returned flag cancels the work (its answer is then

@@ -1,5 +1,5 @@
-// Work off the window's thread: the wait window keeps the event loop running and
-// «Отмена» ends a stalled request at once; background answers reach live receivers only;
+// Work off the window's thread: the event loop keeps running and a work's flag
+// ends a stalled request at once; background answers reach live receivers only;
 // the internet watcher never holds whoever deletes it.
 
 #include "services/APPConfig.h"
@@ -7,17 +7,10 @@
 #include "shell/APPHelpers.h"
 #include "shell/BackgroundTask.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -88,11 +81,11 @@ protected:
 
 } // namespace
 
-TEST_F(BackgroundTaskTest, TheWaitWindowKeepsTheLoopRunningAndCancelEndsAStalledRequestAtOnce)
+// The window's loop goes on while a work waits on a stalled request, and setting the
+// work's flag («Отмена» of a waiting Run) ends the request at once, not by its time-out.
+TEST_F(BackgroundTaskTest, TheLoopRunsDuringAWorkAndItsFlagEndsAStalledRequestAtOnce)
 {
-    QWidget window;
-    window.show();
-    // The request on its own would stall for a minute.
+    QObject receiver;
     auto response = std::make_shared<std::promise<THttpResponse>>();
     auto answered = response->get_future();
     const QString url = server.Url();
@@ -102,115 +95,35 @@ TEST_F(BackgroundTaskTest, TheWaitWindowKeepsTheLoopRunningAndCancelEndsAStalled
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
 
-    QString shownText;
-    bool cancelPressed = false;
-    QElapsedTimer sinceCancel;
-    QTimer::singleShot(300, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        EXPECT_EQ(modal->objectName(), QStringLiteral("formWaitCancel"));
-        if (auto *label = modal->findChild<QLabel *>(QStringLiteral("lbl_info"))) {
-            shownText = label->text();
-            // Whole text, and a window of fixed size: no resize strip of a window manager below.
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        }
-        EXPECT_EQ(modal->minimumSize(), modal->maximumSize());
-        auto *cancel = modal->findChild<QPushButton *>(QStringLiteral("btnCancel"));
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
-        cancelPressed = true;
-        sinceCancel.start();
-        cancel->click();
-    });
-
-    const std::optional<int> result =
-        RunWithWait<int>(&window, QStringLiteral("Получение ключевой ставки ЦБ РФ…"), [url, response] {
+    bool delivered = false;
+    auto flag = RunInBackground<int>(
+        &receiver,
+        [url, response] {
             THttpClient client;
             client.SetConnectTimeout(60000);
             client.SetTotalTimeout(60000);
             response->set_value(client.Get(QUrl(url)));
             return 1;
-        });
-    const qint64 cancelMs = sinceCancel.elapsed();
-    std::printf("[ figures ] «Отмена» to return: %lld ms, timer ticks during 300 ms wait: %d\n",
-                static_cast<long long>(cancelMs), ticks);
-
-    ASSERT_TRUE(cancelPressed);
-    EXPECT_FALSE(result.has_value());
-    // The figures are printed above; the bounds only tell "at once" from "after the
-    // request's own 60 s time-out", so that a loaded machine cannot fail them.
-    EXPECT_LT(cancelMs, 2000);
-    EXPECT_GE(ticks, 5); // the window's own timers ran during the wait
-    EXPECT_EQ(shownText, QStringLiteral("Получение ключевой ставки ЦБ РФ…"));
-    // The request itself ended as cancelled, at once, not by its time-out.
+        },
+        [&](int) { delivered = true; });
+    // The work started and returned at once: the loop runs its timers meanwhile.
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 5; }, 20000));
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    flag->store(true);
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     const qint64 requestEndMs = sinceCancel.elapsed();
-    std::printf("[ figures ] «Отмена» to the request's end: at most %lld ms\n", static_cast<long long>(requestEndMs));
+    std::printf("[ figures ] flag set to the request's end: at most %lld ms\n", static_cast<long long>(requestEndMs));
+    // The bound only tells "at once" from "after the request's own 60 s time-out".
     EXPECT_LT(requestEndMs, 5000);
     const THttpResponse r = answered.get();
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.transportOk);
     EXPECT_FALSE(r.timedOut);
-}
-
-TEST_F(BackgroundTaskTest, NothingClickedOrTypedDuringTheWaitIsTakenOrReplayed)
-{
-    QWidget window;
-    auto *button = new QPushButton(QStringLiteral("Выполнить"), &window);
-    auto *edit = new QLineEdit(&window);
-    edit->move(0, 40);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    edit->setFocus();
-    int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    bool tried = false;
-    // Through the window system, as the user's clicks and keys come.
-    QWindow *handle = window.windowHandle();
-    ASSERT_NE(handle, nullptr);
-    const QPoint onButton = button->geometry().center();
-    QTimer::singleShot(100, [&] {
-        tried = QApplication::activeModalWidget() != nullptr;
-        QTest::mouseClick(handle, Qt::LeftButton, {}, onButton);
-        for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
-            QTest::keyClick(handle, k);
-        QTest::mouseClick(handle, Qt::LeftButton, {}, onButton);
-    });
-    const std::optional<int> result = RunWithWait<int>(&window, QStringLiteral("Расчет…"), [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        return 5;
-    });
-    for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(WaitUntil([] { return BackgroundWorksRunning() == 0; }, 5000));
+    for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(tried);
-    EXPECT_EQ(result, std::optional<int>(5));
-    EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(edit->text(), QString());
-    // The same input after the wait reaches the window.
-    QTest::mouseClick(handle, Qt::LeftButton, {}, onButton);
-    edit->setFocus();
-    QTest::keyClick(handle, Qt::Key_A);
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(edit->text(), QStringLiteral("a"));
-}
-
-TEST_F(BackgroundTaskTest, TheWaitGivesTheResultOrThrowsTheWorksError)
-{
-    QWidget window;
-    EXPECT_EQ(RunWithWait<int>(&window, QStringLiteral("Расчет…"), [] { return 42; }), std::optional<int>(42));
-    EXPECT_EQ(RunWithWait<QString>(&window, QStringLiteral("Расчет…"),
-                                   [] {
-                                       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                       return QStringLiteral("готово");
-                                   }),
-              std::optional<QString>(QStringLiteral("готово")));
-    try {
-        RunWithWait<int>(&window, QStringLiteral("Расчет…"), []() -> int { throw std::runtime_error("сбой"); });
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "сбой");
-    }
+    EXPECT_FALSE(delivered); // a cancelled work never answers
 }
 
 TEST_F(BackgroundTaskTest, BackgroundAnswersReachALiveReceiverOnItsThreadOnly)
