@@ -11,6 +11,7 @@
 #include "shell/TDocumentView.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -83,11 +85,43 @@ void ShowError(QWidget *parent, const QString &text)
     tv::MessageBox(QMessageBox::Critical, kCaption, text, QMessageBox::Ok, parent);
 }
 
+// Every line edit of a calculation, the editors of its table cells included, takes no
+// longer text than a calculation file keeps (the writer would refuse it on Save).
+class TTextLengthLimit : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto *edit = qobject_cast<QLineEdit *>(o); edit && edit->maxLength() > tv::kMaxCalcTextChars)
+                for (QWidget *w = edit->parentWidget(); w; w = w->parentWidget())
+                    if (qobject_cast<tv::TCalcFrameBase *>(w)) {
+                        edit->setMaxLength(int(tv::kMaxCalcTextChars));
+                        break;
+                    }
+        return false;
+    }
+};
+
+void LimitTextLengths()
+{
+    static const char *const kInstalled = "tvTextLengthLimit";
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->property(kInstalled).toBool())
+        return;
+    app->installEventFilter(new TTextLengthLimit(app));
+    app->setProperty(kInstalled, true);
+}
+
 } // namespace
 
 TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent) : QWidget(parent), FSetup(setup)
 {
     setObjectName(setup.objectName);
+    LimitTextLengths();
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

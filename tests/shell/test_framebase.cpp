@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QTabWidget>
@@ -225,6 +226,25 @@ TEST_F(FrameBaseTest, AnyStoredInputChangeEnablesSave)
         ASSERT_FALSE(reports.empty()) << i;
         EXPECT_EQ(reports.back(), std::make_pair(cptSave, true)) << i;
     }
+}
+
+// A calculation file keeps texts of a bounded length: a line edit of a calculation, one
+// made later too (a table cell's editor), takes no longer text; one outside keeps Qt's.
+TEST_F(FrameBaseTest, LineEditsTakeNoLongerTextThanAFileKeeps)
+{
+    auto f = Frame();
+    f->show();
+    const QString tooLong(int(tv::kMaxCalcTextChars) + 5, QChar(0x0416));
+    f->edName->setText(tooLong);
+    EXPECT_EQ(f->edName->text().size(), tv::kMaxCalcTextChars);
+    auto *cellEditor = new QLineEdit(f->ClientArea());
+    cellEditor->show();
+    cellEditor->setText(tooLong);
+    EXPECT_EQ(cellEditor->text().size(), tv::kMaxCalcTextChars);
+    QLineEdit outside;
+    outside.show();
+    outside.setText(tooLong);
+    EXPECT_EQ(outside.text(), tooLong);
 }
 
 TEST_F(FrameBaseTest, TitleNamesTheFileBetweenBrackets)
