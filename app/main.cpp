@@ -71,8 +71,10 @@ int main(int argc, char **argv)
             TformWaitInfo::release();
         }
     }
+    // The settings are written by now (the frames wrote theirs when the window closed).
     tv::DoneAppConfig();
-    // A check or request still running never holds the exit.
+    // Works still running are cancelled and get a moment to end; one that does not never
+    // holds the exit.
     tv::EndProcessIfWorksRun(rc);
     return rc;
 }

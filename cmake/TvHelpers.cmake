@@ -47,14 +47,11 @@ function(tv_links_reached var)
     endif()
     list(POP_FRONT _todo _t)
     if(_t MATCHES "[$<>,]")
-      # A generator expression (or a piece of one cut at a list separator): the names
-      # inside, split at its punctuation.
+      # A generator expression (or a piece of one cut at a list separator, or a linker
+      # flag such as -Wl,...): every name inside, split at its punctuation; file names
+      # of libraries count too.
       string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" _names "${_t}")
-      foreach(_n IN LISTS _names)
-        if(TARGET ${_n} OR _n MATCHES "::")
-          list(APPEND _todo ${_n})
-        endif()
-      endforeach()
+      list(APPEND _todo ${_names})
       continue()
     endif()
     if(_t STREQUAL "" OR _t IN_LIST _seen)
@@ -79,20 +76,54 @@ function(tv_links_reached var)
       if(_own)
         list(APPEND _libs ${_own})
       endif()
+      # An imported target under another name may stand for the very file.
+      get_target_property(_imported ${_t} IMPORTED)
+      if(_imported)
+        foreach(_p IN ITEMS IMPORTED_LOCATION IMPORTED_LOCATION_RELEASE IMPORTED_LOCATION_DEBUG
+                            IMPORTED_LOCATION_RELWITHDEBINFO IMPORTED_LOCATION_MINSIZEREL IMPORTED_LOCATION_NOCONFIG)
+          get_target_property(_loc ${_t} ${_p})
+          if(_loc)
+            list(APPEND _libs ${_loc})
+          endif()
+        endforeach()
+      endif()
     endif()
     list(APPEND _todo ${_libs})
   endwhile()
   set(${var} ${_seen} PARENT_SCOPE)
 endfunction()
 
+# tv_raw_library_regex(<var> <target name>): what a link item naming the library of an
+# imported target Pkg::Mod looks like without the target: "PkgMod", "-lPkgMod",
+# "-l:libPkgMod.so.6", "libPkgMod.a" or a path ending in such a file name.
+function(tv_raw_library_regex var name)
+  string(REPLACE "::" "" _raw "${name}")
+  string(REPLACE "." "\\." _raw "${_raw}")
+  string(REPLACE "+" "\\+" _raw "${_raw}")
+  set(${var} "^(.*/)?(-l:?)?(lib)?${_raw}(\\.(so|a)(\\.[0-9]+)*)?$" PARENT_SCOPE)
+endfunction()
+
 # tv_forbid_links(<target> <forbidden>...): fails the configure step when the target
-# reaches any of the forbidden libraries through its link interface. Layers that must
-# work without a window (engines, services, documents) are kept so by the linker.
+# reaches any of the forbidden libraries through its link interface, by target or by the
+# library's raw name or file. Layers that must work without a window (engines, services,
+# documents) are kept so by the linker. Targets kept free of Qt6::Widgets are listed in
+# the global property TV_WIDGET_FREE_CHECKED, for the symbol check of their archives.
 function(tv_forbid_links target)
   tv_links_reached(_reached ${target})
   foreach(_f IN LISTS ARGN)
     if(_f IN_LIST _reached)
       message(FATAL_ERROR "${target} must not link ${_f}")
     endif()
+    if(_f MATCHES "::")
+      tv_raw_library_regex(_regex ${_f})
+      foreach(_r IN LISTS _reached)
+        if(_r MATCHES "${_regex}")
+          message(FATAL_ERROR "${target} must not link ${_f} (as ${_r})")
+        endif()
+      endforeach()
+    endif()
   endforeach()
+  if("Qt6::Widgets" IN_LIST ARGN)
+    set_property(GLOBAL APPEND PROPERTY TV_WIDGET_FREE_CHECKED ${target})
+  endif()
 endfunction()

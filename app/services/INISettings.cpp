@@ -2,6 +2,7 @@
 
 #include "services/APPConfig.h"
 #include "services/FILEHelper.h"
+#include "services/UserMessages.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -200,8 +201,11 @@ bool TINISettings::ReadRaw(const QString &ASection, const QString &AIdent, QStri
     return false;
 }
 
-void TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue)
+bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue)
 {
+    // Without a data folder there is no settings file: the program says so when it starts.
+    if (FFile.isEmpty())
+        return false;
     TEncoding encoding = TEncoding::Utf8;
     QStringList lines = ReadLines(FFile, &encoding);
     const QString entry = AIdent + QLatin1Char('=') + EncodeValue(AValue);
@@ -243,10 +247,23 @@ void TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     // the file may hold a service token. A failed write leaves the old file as it was.
     QSaveFile out(FFile);
     if (!out.open(QIODevice::WriteOnly))
-        return;
+        return WriteFailed(out.errorString());
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding));
-    out.commit();
+    if (!out.commit())
+        return WriteFailed(out.errorString());
+    FFailureReported = false;
+    return true;
+}
+
+bool TINISettings::WriteFailed(const QString &reason)
+{
+    // One message for a folder that refuses writes, not one per setting.
+    if (!FFailureReported) {
+        FFailureReported = true;
+        ReportError(QStringLiteral("Не удалось сохранить настройки программы в файл %1: %2").arg(FFile, reason));
+    }
+    return false;
 }
 
 bool TINISettings::ValueExists(const QString &ASection, const QString &AIdent) const
@@ -261,9 +278,9 @@ QString TINISettings::GetString(const QString &ASection, const QString &AIdent, 
     return ReadRaw(ASection, AIdent, v) ? v : ADefault;
 }
 
-void TINISettings::SetString(const QString &ASection, const QString &AIdent, const QString &AValue)
+bool TINISettings::SetString(const QString &ASection, const QString &AIdent, const QString &AValue)
 {
-    WriteRaw(ASection, AIdent, AValue);
+    return WriteRaw(ASection, AIdent, AValue);
 }
 
 int TINISettings::GetInteger(const QString &ASection, const QString &AIdent, int ADefault) const
@@ -280,9 +297,9 @@ int TINISettings::GetInteger(const QString &ASection, const QString &AIdent, int
     return ok ? n : ADefault;
 }
 
-void TINISettings::SetInteger(const QString &ASection, const QString &AIdent, int AValue)
+bool TINISettings::SetInteger(const QString &ASection, const QString &AIdent, int AValue)
 {
-    WriteRaw(ASection, AIdent, QString::number(AValue));
+    return WriteRaw(ASection, AIdent, QString::number(AValue));
 }
 
 bool TINISettings::GetBoolean(const QString &ASection, const QString &AIdent, bool ADefault) const
@@ -295,9 +312,9 @@ bool TINISettings::GetBoolean(const QString &ASection, const QString &AIdent, bo
     return ok ? n != 0 : ADefault;
 }
 
-void TINISettings::SetBoolean(const QString &ASection, const QString &AIdent, bool AValue)
+bool TINISettings::SetBoolean(const QString &ASection, const QString &AIdent, bool AValue)
 {
-    WriteRaw(ASection, AIdent, AValue ? QStringLiteral("1") : QStringLiteral("0"));
+    return WriteRaw(ASection, AIdent, AValue ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QDate TINISettings::GetDate(const QString &ASection, const QString &AIdent, const QDate &ADefault) const
@@ -311,9 +328,9 @@ QDate TINISettings::GetDate(const QString &ASection, const QString &AIdent, cons
     return d.isValid() ? d : ADefault;
 }
 
-void TINISettings::SetDate(const QString &ASection, const QString &AIdent, const QDate &AValue)
+bool TINISettings::SetDate(const QString &ASection, const QString &AIdent, const QDate &AValue)
 {
-    WriteRaw(ASection, AIdent, AValue.toString(QStringLiteral("dd.MM.yyyy")));
+    return WriteRaw(ASection, AIdent, AValue.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 QTime TINISettings::GetTime(const QString &ASection, const QString &AIdent, const QTime &ADefault) const
@@ -329,9 +346,9 @@ QTime TINISettings::GetTime(const QString &ASection, const QString &AIdent, cons
     return ADefault;
 }
 
-void TINISettings::SetTime(const QString &ASection, const QString &AIdent, const QTime &AValue)
+bool TINISettings::SetTime(const QString &ASection, const QString &AIdent, const QTime &AValue)
 {
-    WriteRaw(ASection, AIdent, AValue.toString(QStringLiteral("HH:mm:ss")));
+    return WriteRaw(ASection, AIdent, AValue.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QString ServiceSetting(const char *key, const QString &defaultValue)

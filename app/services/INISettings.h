@@ -2,6 +2,8 @@
 // Typed access to the settings file (an INI file: [section] lines and key=value lines).
 // Every write goes to the file at once; every read reads the file, so there is no cache.
 // Section and key names match without regard to case, as INI files always did.
+// A write that cannot open or commit the file is reported (ReportError) with the reason,
+// once until a write succeeds again, and the setters then answer false.
 
 #include <QDate>
 #include <QString>
@@ -19,30 +21,32 @@ public:
     void SetIniFilePath(const QString &path) { FIniFilePath = path; }
 
     QString GetString(const QString &ASection, const QString &AIdent, const QString &ADefault) const;
-    void SetString(const QString &ASection, const QString &AIdent, const QString &AValue);
+    bool SetString(const QString &ASection, const QString &AIdent, const QString &AValue);
 
     int GetInteger(const QString &ASection, const QString &AIdent, int ADefault) const;
-    void SetInteger(const QString &ASection, const QString &AIdent, int AValue);
+    bool SetInteger(const QString &ASection, const QString &AIdent, int AValue);
 
     bool GetBoolean(const QString &ASection, const QString &AIdent, bool ADefault) const;
-    void SetBoolean(const QString &ASection, const QString &AIdent, bool AValue);
+    bool SetBoolean(const QString &ASection, const QString &AIdent, bool AValue);
 
     // Dates are kept as dd.MM.yyyy, times as HH:mm:ss.
     QDate GetDate(const QString &ASection, const QString &AIdent, const QDate &ADefault) const;
-    void SetDate(const QString &ASection, const QString &AIdent, const QDate &AValue);
+    bool SetDate(const QString &ASection, const QString &AIdent, const QDate &AValue);
 
     QTime GetTime(const QString &ASection, const QString &AIdent, const QTime &ADefault) const;
-    void SetTime(const QString &ASection, const QString &AIdent, const QTime &AValue);
+    bool SetTime(const QString &ASection, const QString &AIdent, const QTime &AValue);
 
     // True when the key is present (even with an empty value).
     bool ValueExists(const QString &ASection, const QString &AIdent) const;
 
 private:
     bool ReadRaw(const QString &ASection, const QString &AIdent, QString &value) const;
-    void WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue);
+    bool WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue);
+    bool WriteFailed(const QString &reason);
 
     QString FFile;        // the file actually read and written
     QString FIniFilePath; // the property
+    bool FFailureReported = false;
 };
 
 // Section of the web service addresses. An empty address means "not configured",

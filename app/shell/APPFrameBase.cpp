@@ -37,9 +37,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Сообщение");
 
-// The commands that act on the document shown.
-constexpr TCalcProcType kDocumentCommands[] = {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf};
-
 TCalcFrameBase::TFileDialogRunner &FileDialogRunner()
 {
     static TCalcFrameBase::TFileDialogRunner runner;
@@ -155,8 +152,8 @@ TCalcFrameBase::TCalcFrameBase(const TFrameSetup &setup, QWidget *parent) : QWid
     }
     FCalcActionsStates = FSetup.states;
     // A new calculation has no document to print, export or copy.
-    for (TCalcProcType op : kDocumentCommands)
-        if (FSetup.handlers.contains(op))
+    for (TCalcProcType op : FSetup.handlers)
+        if (IsDocumentCommand(op))
             FCalcActionsStates[op] = false;
 
     // Shipped templates the data folder lacks (a user's own files stay untouched).
@@ -473,8 +470,8 @@ bool TCalcFrameBase::HasDocumentFor(TCalcProcType op)
 
 void TCalcFrameBase::SetDocumentCommands(bool enabled)
 {
-    for (TCalcProcType op : kDocumentCommands)
-        if (FSetup.handlers.contains(op))
+    for (TCalcProcType op : FSetup.handlers)
+        if (IsDocumentCommand(op))
             SetCalcActionEnabled(op, enabled);
 }
 

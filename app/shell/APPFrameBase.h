@@ -256,6 +256,12 @@ private:
 // What the emptied document view says after the inputs changed.
 inline constexpr const char *kDocumentOutOfDateText =
     "Исходные данные изменены. Чтобы построить документ, нажмите «Выполнить» (F9).";
+// Print, Export, Preview and the two copies: they act on the document shown, and a
+// calculation starts without one.
+inline constexpr bool IsDocumentCommand(TCalcProcType op)
+{
+    return op == cptPrint || op == cptExportWord || op == cptPreview || op == cptCopyAsText || op == cptCopyAsRtf;
+}
 // What Print, Export, Preview and the copies say while there is no document.
 inline constexpr const char *kNoDocumentText = "Документа еще нет. Чтобы построить его, нажмите «Выполнить» (F9).";
 } // namespace tv

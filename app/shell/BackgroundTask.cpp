@@ -12,26 +12,93 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QThreadPool>
+
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <map>
+#include <mutex>
 
 namespace tv {
 
 namespace {
-std::atomic<int> gRunning{0};
 // How often the wait window looks whether the work is done.
 constexpr int FinishPollMs = 10;
+// Works mostly wait on the network, so more of them run at once than there are cores;
+// a bound still keeps a flood of stalled requests from making threads without end.
+constexpr int kMaxWorkThreads = 32;
+
+// The works started and not ended, with their cancel flags, so that the exit can end them.
+struct TWorks
+{
+    std::mutex lock;
+    std::map<quint64, std::shared_ptr<std::atomic<bool>>> cancels;
+    quint64 next = 0;
+    std::atomic<int> running{0};
+};
+
+TWorks &Works()
+{
+    // Never destroyed: a work may end after main has returned.
+    static TWorks *works = new TWorks;
+    return *works;
+}
+
+// Held by the work's function: the work counts as running until the function is gone,
+// whether it ran or was dropped from the queue unrun.
+class TWorkToken
+{
+public:
+    explicit TWorkToken(std::shared_ptr<std::atomic<bool>> cancel)
+    {
+        TWorks &w = Works();
+        const std::lock_guard<std::mutex> guard(w.lock);
+        FId = w.next++;
+        w.cancels.emplace(FId, std::move(cancel));
+        ++w.running;
+    }
+    ~TWorkToken()
+    {
+        TWorks &w = Works();
+        const std::lock_guard<std::mutex> guard(w.lock);
+        w.cancels.erase(FId);
+        --w.running;
+    }
+    TWorkToken(const TWorkToken &) = delete;
+    TWorkToken &operator=(const TWorkToken &) = delete;
+
+private:
+    quint64 FId = 0;
+};
 } // namespace
+
+QThreadPool *WorkPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setObjectName(QStringLiteral("WorkPool"));
+        p->setMaxThreadCount(kMaxWorkThreads);
+        return p;
+    }();
+    return pool;
+}
 
 int BackgroundWorksRunning()
 {
-    return gRunning.load();
+    return Works().running.load();
 }
 
-void EndProcessIfWorksRun(int rc)
+void EndProcessIfWorksRun(int rc, int waitMs)
 {
-    if (gRunning.load() == 0)
+    {
+        TWorks &w = Works();
+        const std::lock_guard<std::mutex> guard(w.lock);
+        for (const auto &entry : w.cancels)
+            entry.second->store(true);
+    }
+    QThreadPool *pool = WorkPool();
+    pool->clear(); // queued works never start
+    if (pool->waitForDone(waitMs) && BackgroundWorksRunning() == 0)
         return;
     std::fflush(nullptr);
     std::_Exit(rc);
@@ -41,17 +108,16 @@ namespace detail {
 
 void StartWorker(std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> work)
 {
-    ++gRunning;
-    // Detached: closing the program never waits for a request that hangs.
-    std::thread([cancel = std::move(cancel), work = std::move(work)]() mutable {
+    auto token = std::make_shared<TWorkToken>(cancel);
+    WorkPool()->start([token = std::move(token), cancel = std::move(cancel), work = std::move(work)]() mutable {
         {
             TCancelScope scope(cancel);
             work();
             // What the work holds goes while it still counts as running.
             work = nullptr;
         }
-        --gRunning;
-    }).detach();
+        token.reset();
+    });
 }
 
 bool WaitModal(QWidget *parent, const QString &text, const std::shared_ptr<std::atomic<bool>> &cancel,

@@ -1,6 +1,6 @@
 #pragma once
-// Slow work, web requests above all, runs on a thread of its own so that the window
-// never waits for it. Two ways:
+// Slow work, web requests above all, runs on the program's pool (WorkPool) so that the
+// window never waits for it. Two ways:
 //  - RunWithWait: the user asked for it (Run, an import, a look-up button). A modal wait
 //    window says what is being done and offers «Отмена»; the window takes no other input
 //    meanwhile, and nothing clicked or typed there is replayed afterwards.
@@ -22,12 +22,17 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
 class QWidget;
 
 namespace tv {
 
+// The program's own pool of background works, created on first use and never destroyed
+// by a static destructor: the program ends through EndProcessIfWorksRun.
+QThreadPool *WorkPool();
+
 namespace detail {
-// Runs work on a new detached thread inside a cancel scope of the flag.
+// Runs work on the pool inside a cancel scope of the flag.
 void StartWorker(std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> work);
 // The modal wait window until `finished` is set by the worker (true) or «Отмена» is
 // pressed (false, and the flag is set).
@@ -37,14 +42,18 @@ bool WaitModal(QWidget *parent, const QString &text, const std::shared_ptr<std::
 void PostToWindowThread(std::function<void()> fn);
 } // namespace detail
 
-// Works still running on threads of their own (the program does not wait for them on exit).
+// Works started and not yet ended (queued ones included).
 int BackgroundWorksRunning();
 
-// The last step of main, once the windows are gone and the settings are written: with
-// works still running the process ends here with rc, at once and without static
-// destructors (a detached work may still use what they would destroy); otherwise it
-// returns and main returns rc.
-void EndProcessIfWorksRun(int rc);
+// How long the program waits at exit for its works, once they are cancelled.
+inline constexpr int kExitWaitMs = 200;
+
+// The last step of main, once the windows are gone and the settings are written: every
+// work is cancelled (their requests end at once) and the pool is given waitMs to empty.
+// With a work still running then, the process ends here with rc, without static
+// destructors (the work may still use what they would destroy); otherwise it returns
+// and main returns rc.
+void EndProcessIfWorksRun(int rc, int waitMs = kExitWaitMs);
 
 // Returns the work's result, or nullopt after «Отмена». An exception thrown by the work
 // is thrown here, on the caller's thread.

@@ -1,13 +1,13 @@
 #include "shell/WaitInfo.h"
 
-#include <QApplication>
-#include <algorithm>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tv {
 
@@ -56,11 +56,19 @@ void TformWaitInfo::release()
 void TformWaitInfo::setInfo(const QString &text)
 {
     lbl_info->setText(text);
-    // Top-level layouts ignore height-for-width, so the wrapped height is set here.
+    // Top-level layouts ignore height-for-width, so the wrapped height is set here; then
+    // both layouts are computed anew at once, so that the window takes exactly the
+    // frame's size, growing or shrinking with the text: no border cut off, no empty strip.
+    // The label's height-for-width never goes below its minimum height: the height of the
+    // previous text is dropped first, or a shorter text would keep the longer one's height.
+    lbl_info->setMinimumHeight(0);
+    lbl_info->setMaximumHeight(QWIDGETSIZE_MAX);
     lbl_info->setFixedHeight(std::max(lbl_info->heightForWidth(lbl_info->width()), lbl_info->fontMetrics().height()));
-    lbl_info->parentWidget()->layout()->activate();
+    QLayout *inner = lbl_info->parentWidget()->layout();
+    inner->invalidate();
+    layout()->invalidate();
+    inner->activate();
     layout()->activate();
-    adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
@@ -71,9 +79,9 @@ void ShowWaitInfo(const QString &text)
     w->setInfo(text);
     w->show();
     w->raise();
+    // Painted now where the window system already shows it; the event loop is never run
+    // from here (answers of other work must not come in under the caller).
     w->repaint();
-    // Paint the notice; user input waits until the caller's work is done.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void HideWaitInfo()

@@ -6,7 +6,7 @@ class QLabel;
 
 namespace tv {
 
-// One-line notice shown while something slow runs on the interface thread.
+// A short notice (wrapped to a fixed width) shown while something slow runs.
 class TformWaitInfo : public QWidget
 {
     Q_OBJECT
@@ -23,7 +23,8 @@ public:
     QLabel *lbl_info = nullptr;
 };
 
-// Shows the notice and lets it paint before the caller goes on.
+// Shows the notice (painted at once where the window system already shows the window;
+// the event loop is not run).
 void ShowWaitInfo(const QString &text);
 void HideWaitInfo();
 } // namespace tv

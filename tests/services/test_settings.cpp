@@ -1,6 +1,8 @@
 #include "services/APPConfig.h"
 #include "services/INISettings.h"
+#include "services/UserMessages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -143,11 +145,54 @@ TEST_F(SettingsTest, LineBreaksCannotInjectEntries)
     EXPECT_EQ(s.GetString("sec", "k", ""), QStringLiteral("a [Services] ParseServiceToken=x"));
 }
 
-TEST_F(SettingsTest, UnwritableFolderFailsSilently)
+// A file that cannot be written is told with the reason, once until a write succeeds
+// again. The places fail for root too (no permission bits involved).
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedWithTheReason)
 {
-    TINISettings s(dir.path() + QStringLiteral("/no/such/folder/x.ini"));
-    s.SetString("a", "b", "c");
-    EXPECT_EQ(s.GetString("a", "b", "def"), QStringLiteral("def"));
+    QStringList reported;
+    const TErrorReporter previous = SetErrorReporter([&](const QString &text) { reported << text; });
+    QFile plain(dir.path() + QStringLiteral("/plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QDir().mkpath(path)); // the settings file's name taken by a folder
+    struct TCase
+    {
+        const char *name;
+        QString file;
+    };
+    const TCase cases[] = {
+        {"missing folder", dir.path() + QStringLiteral("/no/such/folder/x.ini")},
+        {"folder that is a regular file", dir.path() + QStringLiteral("/plain/x.ini")},
+        {"the file's name is a folder", path},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        TINISettings s(c.file);
+        EXPECT_FALSE(s.SetString("a", "b", "c"));
+        EXPECT_EQ(s.GetString("a", "b", "def"), QStringLiteral("def"));
+        ASSERT_EQ(reported.size(), 1);
+        const QString start = QStringLiteral("Не удалось сохранить настройки программы в файл %1: ").arg(c.file);
+        EXPECT_TRUE(reported[0].startsWith(start)) << reported[0].toStdString();
+        EXPECT_GT(reported[0].size(), start.size()) << "no reason given";
+        // The next writes fail too, without a box each.
+        EXPECT_FALSE(s.SetInteger("a", "n", 1));
+        EXPECT_FALSE(s.SetBoolean("a", "f", true));
+        EXPECT_EQ(reported.size(), 1);
+    }
+    // Once writable the file is written, and a later failure is told again.
+    TINISettings s(path);
+    EXPECT_FALSE(s.SetString("a", "b", "c"));
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    reported.clear();
+    EXPECT_TRUE(s.SetString("a", "b", "c"));
+    EXPECT_EQ(s.GetString("a", "b", "def"), QStringLiteral("c"));
+    EXPECT_TRUE(reported.isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(s.SetString("a", "b", "d"));
+    EXPECT_EQ(reported.size(), 1);
+    SetErrorReporter(previous);
 }
 
 TEST_F(SettingsTest, IniFilePathPropertyDoesNotReopen)

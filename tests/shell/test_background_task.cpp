@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -294,4 +296,35 @@ TEST_F(BackgroundTaskTest, TheInternetWatcherNeverWaitsForAStalledProbe)
     EXPECT_LT(deleteMs, 300); // waiting for the probe took its 500 ms response time-out
     EXPECT_FALSE(answered);
     tv::DoneAppConfig();
+}
+
+// Works run on the program's own pool, inside the cancel scope of their flag, so that the
+// HTTP client inside them ends at once when the flag is set.
+TEST_F(BackgroundTaskTest, WorksRunOnTheProgramsPoolInsideTheirCancelScope)
+{
+    QObject receiver;
+    auto seen = std::make_shared<std::promise<std::pair<bool, bool>>>();
+    std::future<std::pair<bool, bool>> answer = seen->get_future();
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> running = started->get_future();
+    auto flag = RunInBackground<int>(
+        &receiver,
+        [seen, started] {
+            const bool onPool = WorkPool()->contains(QThread::currentThread());
+            started->set_value();
+            // Waits for the cancel the way the HTTP client does.
+            while (!TCancelScope::Cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            seen->set_value({onPool, TCancelScope::Cancelled()});
+            return 1;
+        },
+        [](int) { ADD_FAILURE() << "a cancelled work answered"; });
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_GE(WorkPool()->activeThreadCount(), 1);
+    EXPECT_EQ(BackgroundWorksRunning(), 1);
+    flag->store(true);
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), std::make_pair(true, true));
+    // Outside a work no scope is left behind on the pool's thread or this one.
+    EXPECT_FALSE(TCancelScope::Cancelled());
 }

@@ -2,6 +2,8 @@
 #include "shell/WaitInfo.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -136,6 +138,30 @@ TEST(WaitInfo, ShowsTextAndHides)
     EXPECT_EQ(TformWaitInfo::instance(), w);
     EXPECT_GT(w->height(), oneLine);
     EXPECT_EQ(w->lbl_info->width(), 230);
+
+    // Whatever came before, the window is exactly its bordered frame, and the text has all
+    // the lines it wraps to: nothing cut off at the bottom, no empty strip below.
+    const auto *frame = w->findChild<QFrame *>(QStringLiteral("frame"));
+    ASSERT_NE(frame, nullptr);
+    for (const QString &text :
+         {QStringLiteral("Синхронизация данных для расчетов помещений ... "),
+          QStringLiteral("Загружаем данные по застройщикам..."),
+          QString("Загружаем данные по объектам строительства... ").repeated(3), QStringLiteral("Ждем")}) {
+        SCOPED_TRACE(text.toStdString());
+        ShowWaitInfo(text);
+        EXPECT_EQ(frame->geometry(), w->rect());
+        // A fresh label of the same font: its height for the width, free of earlier texts.
+        QLabel probe;
+        probe.setFont(w->lbl_info->font());
+        probe.setWordWrap(true);
+        probe.setAlignment(Qt::AlignCenter);
+        probe.setText(text);
+        EXPECT_EQ(w->lbl_info->height(), std::max(probe.heightForWidth(230), probe.fontMetrics().height()));
+        EXPECT_TRUE(frame->contentsRect().contains(w->lbl_info->geometry()));
+        EXPECT_EQ(frame->height() - w->lbl_info->geometry().bottom() - 1, w->lbl_info->geometry().top());
+    }
+    ShowWaitInfo("Загружаем данные по застройщикам...");
+    EXPECT_EQ(w->height(), oneLine);
 
     HideWaitInfo();
     EXPECT_FALSE(w->isVisible());

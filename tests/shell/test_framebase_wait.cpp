@@ -309,6 +309,15 @@ TEST_F(FrameBaseWaitTest, TheWaitBarShowsTheTextAndTurnsInputsAndEveryCommandOff
     EXPECT_GE(f->lblRunWait->width(), fm.horizontalAdvance(f->lblRunWait->text()));
     EXPECT_GE(f->lblRunWait->height(), fm.height());
     EXPECT_GE(f->pnlRunWait->height(), f->lblRunWait->geometry().bottom());
+    // A long text in a narrow frame wraps and keeps all its lines.
+    f->resize(420, 600);
+    f->BeginRunWait(QStringLiteral("Получение ключевой ставки ЦБ РФ… Синхронизация данных для расчетов помещений"), {});
+    QApplication::processEvents();
+    EXPECT_GE(f->lblRunWait->height(), f->lblRunWait->heightForWidth(f->lblRunWait->width()));
+    EXPECT_GT(f->lblRunWait->height(), 2 * fm.height());
+    EXPECT_LE(f->pnlRunWait->geometry().right(), f->rect().right());
+    EXPECT_GE(f->pnlRunWait->height(), f->lblRunWait->geometry().bottom());
+    EXPECT_TRUE(f->RunWaiting());
 
     Release();
     ASSERT_TRUE(WaitUntil([&] { return f->answers == 1; }));

@@ -89,6 +89,11 @@ TEST(ProgramExit, TheLastWindowClosedEndsTheProgramWhileACheckStalls)
         const QByteArray errors = p.readAllStandardError();
         EXPECT_FALSE(errors.contains("QThread: Destroyed") || errors.contains("terminate called"))
             << errors.toStdString();
+        // The stalled check is cancelled and ends within the bounded wait, so the program
+        // ends normally; a work that ignores its cancel is not waited for beyond the bound, and
+        // the process ends without static destructors under it.
+        const QByteArray out = line + p.readAllStandardOutput();
+        EXPECT_EQ(out.contains("static destructors"), extra.isEmpty()) << out.toStdString();
         // What was written after the window closed is in the settings file.
         QFile ini(dir.path() + QStringLiteral("/TarventoRidazu/TarventoRidazu.ini"));
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -1,6 +1,11 @@
-// Message boxes captioned with the application title, by kind.
+// Message boxes captioned with the application title, by kind; a settings file that
+// cannot be written is told in one.
 
+#include "services/APPConfig.h"
+#include "services/UserMessages.h"
 #include "shell/APPHelpers.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +55,29 @@ TEST(ShowMsgTest, KindsGiveIconsAndButtons)
     answer = QMessageBox::Yes;
     EXPECT_EQ(tv::ShowMsg(QStringLiteral("?"), TMsgKind::Question), int(QMessageBox::Yes));
     tv::SetMessageSink({});
+}
+
+// The settings file's place refuses writes (its name is taken by a folder: no permission
+// bit, so root is refused too): the user sees why in an error box.
+TEST(ShowMsgTest, ASettingsFileThatCannotBeWrittenIsToldInABox)
+{
+    ASSERT_TRUE(tv::InitAppConfig());
+    const QString ini = tv::AppSettings->IniFilePath();
+    ASSERT_TRUE(QDir().mkpath(ini));
+    std::vector<std::pair<QMessageBox::Icon, QString>> seen;
+    tv::SetMessageSink([&](QMessageBox::Icon icon, const QString &, const QString &text, QMessageBox::StandardButtons) {
+        seen.push_back({icon, text});
+        return int(QMessageBox::Ok);
+    });
+    tv::ShowServiceErrorsAsBoxes();
+    EXPECT_FALSE(tv::AppSettings->SetString(QStringLiteral("formMain"), QStringLiteral("LastOpenFolder"),
+                                            QStringLiteral("/дом/")));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, QMessageBox::Critical);
+    const QString start = QStringLiteral("Не удалось сохранить настройки программы в файл %1: ").arg(ini);
+    EXPECT_TRUE(seen[0].second.startsWith(start)) << seen[0].second.toStdString();
+    EXPECT_GT(seen[0].second.size(), start.size());
+    tv::SetErrorReporter({});
+    tv::SetMessageSink({});
+    tv::DoneAppConfig();
 }

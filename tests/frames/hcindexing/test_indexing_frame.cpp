@@ -154,7 +154,7 @@ TEST_F(IndexingFrameTest, StartsWithAllOperationsTheDefaultsAndTheDatabaseTable)
     EXPECT_EQ(f->objectName(), QStringLiteral("frameCalc_HCIndexingAmounts"));
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
-        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), !IsDocumentCommand(op)) << int(op); // no document yet
     }
     EXPECT_EQ(f->spdbtCloseCalc->toolTip(), QStringLiteral("Закрыть расчет"));
     EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("0,00"));
@@ -369,6 +369,7 @@ TEST_F(IndexingFrameTest, RefusedLocalCopyIsToldAndMergesNothing)
         EXPECT_EQ(DbIpc(2020, 1), 10040);
         EXPECT_EQ(DbIpc(2020, 3), 10055);
         EXPECT_EQ(f->IpcRows(), ReadIpcRows(*FDm->MainDB()));
+        f->CalcClosing();
     }
     // the closing tab wrote a good copy over it
     EXPECT_EQ(LoadIpcFile(path), ReadIpcRows(*FDm->MainDB()));
@@ -382,6 +383,7 @@ TEST_F(IndexingFrameTest, RefusedLocalCopyIsToldAndMergesNothing)
                                              .arg(QDir::toNativeSeparators(path))});
         EXPECT_EQ(f->IpcRows(), BuiltInIpcRows());
         ASSERT_TRUE(QFile::remove(path)); // the closing tab then writes a copy of its own
+        f->CalcClosing();
     }
     EXPECT_TRUE(QFileInfo(path).isFile());
 }

@@ -221,7 +221,7 @@ TEST_F(HCFrameTest, RegisteredForKindFourWithAllOperations)
     EXPECT_EQ(f->GUID(), QStringLiteral("{D0BFCEB2-3807-45E4-BBB4-A33C837F4572}"));
     for (TCalcProcType op : AllCalcProcTypes) {
         EXPECT_TRUE(f->GetCalcActions()->Exists(op)) << int(op);
-        EXPECT_TRUE(f->GetCalcActionEnabled(op)) << int(op);
+        EXPECT_EQ(f->GetCalcActionEnabled(op), !IsDocumentCommand(op)) << int(op); // no document yet
     }
     EXPECT_EQ(f->CurrentParams(), TCalcParamsData::Defaults(QDate::currentDate()));
     EXPECT_EQ(f->ed_rate->currentText(), QStringLiteral("На день частичной оплаты"));

@@ -1,6 +1,7 @@
 // The program's ending, as main runs it, for the exit test: the main window with its
 // internet check stalled on the address given, closed as soon as the check runs.
-// Prints "closing <steady clock ms>" just before closing the last window.
+// Prints "closing <steady clock ms>" just before closing the last window, and
+// "static destructors" when the process ends through them (not ended at once).
 // Second argument "stuck": also a background work that never ends by itself.
 
 #include "services/APPConfig.h"
@@ -14,6 +15,18 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+namespace {
+// Tells whether the process ended through main's return (static destructors run).
+struct TEndMarker
+{
+    ~TEndMarker()
+    {
+        std::printf("static destructors\n");
+        std::fflush(stdout);
+    }
+} gEndMarker;
+} // namespace
 
 int main(int argc, char **argv)
 {
