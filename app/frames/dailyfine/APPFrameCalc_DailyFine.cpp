@@ -1165,6 +1165,11 @@ void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
     chbFivePercentLimit->setChecked(in.FivePercentLimit);
     SetPeriods(in.Periods);
     SetRateCaps(in.RateCaps);
+    // long texts read from their start
+    for (QLineEdit *e : {dgSum, edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress,
+                         static_cast<QLineEdit *>(edDevTitle), edObjAddress->lineEdit()})
+        if (e)
+            e->setCursorPosition(0);
     UpdatePayerCaption();
     UpdateDevCaption();
     UpdateObjCaption();
