@@ -106,20 +106,14 @@ public:
 
 // Dates in the first two columns, the cap in the third (digits and one decimal
 // separator only), the decree as text.
-class TRateCapDelegate : public QStyledItemDelegate
+class TRateCapDelegate : public TPeriodDateDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        if (value.metaType().id() == QMetaType::QDate)
-            return tv::DateText(value.toDate());
-        return QStyledItemDelegate::displayText(value, locale);
-    }
+    using TPeriodDateDelegate::TPeriodDateDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (index.column() <= 1)
-            return new TNullDateEdit(parent);
+            return TPeriodDateDelegate::createEditor(parent, option, index);
         auto *e = new QLineEdit(parent);
         if (index.column() == 2)
             e->setValidator(
@@ -129,14 +123,14 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (index.column() <= 1)
-            static_cast<TNullDateEdit *>(editor)->setDate(index.data(Qt::EditRole).toDate());
+            TPeriodDateDelegate::setEditorData(editor, index);
         else
             static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (index.column() <= 1) {
-            model->setData(index, static_cast<TNullDateEdit *>(editor)->date(), Qt::EditRole);
+            TPeriodDateDelegate::setModelData(editor, model, index);
             return;
         }
         QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
@@ -1171,6 +1165,11 @@ void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
     chbFivePercentLimit->setChecked(in.FivePercentLimit);
     SetPeriods(in.Periods);
     SetRateCaps(in.RateCaps);
+    // long texts read from their start
+    for (QLineEdit *e : {dgSum, edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress,
+                         static_cast<QLineEdit *>(edDevTitle), edObjAddress->lineEdit()})
+        if (e)
+            e->setCursorPosition(0);
     UpdatePayerCaption();
     UpdateDevCaption();
     UpdateObjCaption();

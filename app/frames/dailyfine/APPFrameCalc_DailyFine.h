@@ -82,7 +82,6 @@ public:
     std::optional<TObjRecordData> CurrentObject() const;
     int SelectedCourtIndex() const { return FSelectedCourtIndex; }
     bool AddressesChanged() const { return FLookups.AddressesChanged(); }
-    const TLookupBook &Lookups() const { return FLookups; }
     // The HTTP client of the look-ups: the data module's, or the frame's own without one.
     THttpClient &Client();
 

@@ -38,12 +38,18 @@ quint64 TLookupBook::StartKeyRate(TAsker asker)
     return ++FKeyRateGeneration;
 }
 
-void TLookupBook::SetKeyRateCancel(quint64 generation, TCancelFlag cancel)
+void TLookupBook::Attach(TCancelFlag &slot, quint64 current, quint64 generation, TCancelFlag cancel)
 {
-    if (generation == FKeyRateGeneration)
-        FKeyRateCancel = std::move(cancel);
+    // a request no longer current stops at once
+    if (generation == current)
+        slot = std::move(cancel);
     else if (cancel)
         cancel->store(true);
+}
+
+void TLookupBook::SetKeyRateCancel(quint64 generation, TCancelFlag cancel)
+{
+    Attach(FKeyRateCancel, FKeyRateGeneration, generation, std::move(cancel));
 }
 
 TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const TKeyRateResult &r)
@@ -116,10 +122,7 @@ quint64 TLookupBook::StartCourts()
 
 void TLookupBook::SetCourtsCancel(quint64 generation, TCancelFlag cancel)
 {
-    if (generation == FCourtsGeneration)
-        FCourtsCancel = std::move(cancel);
-    else if (cancel)
-        cancel->store(true);
+    Attach(FCourtsCancel, FCourtsGeneration, generation, std::move(cancel));
 }
 
 bool TLookupBook::CourtsAnswered(quint64 generation, const QList<TCourtResult> &results)

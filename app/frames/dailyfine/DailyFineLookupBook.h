@@ -88,6 +88,7 @@ public:
 
 private:
     static void Cancel(TCancelFlag &flag);
+    static void Attach(TCancelFlag &slot, quint64 current, quint64 generation, TCancelFlag cancel);
 
     quint64 FKeyRateGeneration = 0;
     TAsker FKeyRateAsker = TAsker::Background;

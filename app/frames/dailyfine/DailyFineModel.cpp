@@ -439,6 +439,13 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
                           QStringLiteral("Basis"), QStringLiteral("DailyRate"), QStringLiteral("Calc"),
                           QStringLiteral("Sum")},
                          {}};
+    // each part as a reader computes it: its own product rounded to kopecks
+    auto partSum = [&](const TFinePart &part) {
+        const Int128 divisor = calc.LawStatus == kLegalEntity ? 300 : 150;
+        const Int128 num = tv::checkedMul(tv::checkedMul(part.Days, result.ContractSum.raw()), part.Rate.raw());
+        return Money::fromKopecks(tv::roundDiv(num, divisor * 100000000, tv::Rounding::HalfAwayFromZero));
+    };
+    Money partsTotal;
     if (!result.RateCapped) {
         oneRate.rows << QStringList{QString::number(result.Days),
                                     computation(result.Days, calc.KeyRate, result.Uncapped)};
@@ -449,6 +456,8 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
                                         : QStringLiteral("ключевая ставка ЦБ РФ %1 % годовых").arg(rate);
             if (part.Capped && !part.Decree.trimmed().isEmpty())
                 basis += QStringLiteral(", ") + part.Decree.trimmed();
+            const Money sum = partSum(part);
+            partsTotal += sum;
             parts.rows << QStringList{
                 QStringLiteral("с %1 по %2").arg(tv::DateText(part.First), tv::DateText(part.Last)),
                 QString::number(part.Days),
@@ -456,10 +465,15 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
                 basis,
                 DailyRateFraction(part.Rate, calc.LawStatus) + QStringLiteral(" (") +
                     DailyRatePercent(part.Rate, calc.LawStatus) + QLatin1Char(')'),
-                computation(part.Days, part.Rate, part.Sum),
-                tv::MoneyText(part.Sum)};
+                computation(part.Days, part.Rate, sum),
+                tv::MoneyText(sum)};
         }
     }
+    // the penalty is rounded once, from the exact sum of the parts: said when that
+    // differs from the sum of the parts as printed
+    TDocumentTable rounding{QStringLiteral("RoundingNote"), {QStringLiteral("PartsTotal")}, {}};
+    if (result.RateCapped && partsTotal != result.Uncapped)
+        rounding.rows << QStringList{tv::MoneyText(partsTotal)};
     TDocumentTable limit{QStringLiteral("Limit"), {QStringLiteral("Uncapped"), QStringLiteral("Limit")}, {}};
     if (result.CapApplied)
         limit.rows << QStringList{tv::MoneyText(result.Uncapped), tv::MoneyText(result.Limit)};
@@ -482,7 +496,7 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
     }
     if (!details.isEmpty())
         object.rows << QStringList{details};
-    return {oneRate, parts, limit, object};
+    return {oneRate, parts, rounding, limit, object};
 }
 
 } // namespace tv::dailyfine

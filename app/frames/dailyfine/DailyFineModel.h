@@ -124,7 +124,8 @@ struct TDocumentTable
     QList<QStringList> rows;
 };
 // "OneRate": one row when every day counts at the key rate (the days and the
-// computation), none otherwise. "Parts": a row per stretch at its own rate when a cap bit.
+// computation), none otherwise. "RoundingNote": one row (the sum of the parts as
+// printed) when the parts, each rounded to kopecks, add up to other than the penalty. "Parts": a row per stretch at its own rate when a cap bit.
 // "Limit": one row when the five-per-cent limit gave the penalty. "ObjectLine": one
 // row when the object is known.
 QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,

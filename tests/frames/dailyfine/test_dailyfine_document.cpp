@@ -2,6 +2,7 @@
 // by hand, the object, the cap lines, the daily rate, the cases with no delay or a
 // date that is no date; and the lists of a file that do not read.
 
+#include "TestText.h"
 #include "frames/dailyfine/DailyFineModel.h"
 
 #include "core/CalcError.h"
@@ -16,19 +17,9 @@
 using namespace tv;
 using namespace tv::dailyfine;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+using dailyfinetest::d;
 
 namespace {
-
-QDate d(const char *text)
-{
-    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
-}
 
 QString u(const char *text)
 {
@@ -286,4 +277,38 @@ TEST(DailyFineDocumentLines, UnreadableListsOfAFileAreReported)
                       QStringLiteral("Список ограничений ставки в файле не читается; взяты ограничения "
                                      "по умолчанию. Проверьте их: от них зависит размер неустойки."));
     }
+}
+
+// Each part's line is its own product rounded to kopecks, as a reader checks it; the
+// penalty is rounded once from the exact sum, and the document says so when the two differ.
+TEST(DailyFineDocumentLines, PartsReadAsComputedAndTheRoundingIsSaid)
+{
+    TDailyFineInputs in = Base();
+    in.ContractDate = d("30.06.2023");
+    in.ActualDate = d("15.01.2026");
+    in.RateCaps.append({d("01.01.2026"), d("10.01.2026"), *Money::parse("5"), QString()});
+    const TDocumentContext context;
+    TDailyFineInput calc = ValidatedInput(in);
+    TDailyFineResult result = CalculateFine(calc);
+    auto table = [&](const char *name) {
+        for (const TDocumentTable &t : DocumentTables(in, calc, result, context))
+            if (t.name == QLatin1String(name))
+                return t;
+        return TDocumentTable{};
+    };
+    ASSERT_EQ(table("Parts").rows.size(), 3);
+    // 662 500 + 16 666,666… + 26 666,666… = 705 833,333…
+    EXPECT_EQ(result.Fine, *Money::parse("705833.33"));
+    EXPECT_EQ(table("Parts").rows[1].at(5),
+              u("5\u00a0000\u00a0000,00 × 10 × 5\u00a0%\u00a0/\u00a0150 = 16\u00a0666,67"));
+    EXPECT_EQ(table("Parts").rows[2].at(5),
+              u("5\u00a0000\u00a0000,00 × 5 × 16\u00a0%\u00a0/\u00a0150 = 26\u00a0666,67"));
+    EXPECT_EQ(table("RoundingNote").rows, (QList<QStringList>{{u("705\u00a0833,34")}}));
+
+    // parts that add up: no note
+    in.RateCaps = DefaultRateCaps();
+    calc = ValidatedInput(in);
+    result = CalculateFine(calc);
+    EXPECT_EQ(table("Parts").rows.size(), 2);
+    EXPECT_TRUE(table("RoundingNote").rows.isEmpty());
 }

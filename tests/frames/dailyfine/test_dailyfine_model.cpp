@@ -2,6 +2,7 @@
 // calculation file's keys (with a file written by the program before the model),
 // the stored periods and the document's variables.
 
+#include "TestText.h"
 #include "frames/dailyfine/DailyFineModel.h"
 
 #include "core/CalcError.h"
@@ -16,21 +17,11 @@
 using namespace tv;
 using namespace tv::dailyfine;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+using dailyfinetest::d;
 
 namespace {
 
 const QString kGuid = QStringLiteral("{0D545592-9B23-4344-9593-2A4AC6C1A1C6}");
-
-QDate d(const char *text)
-{
-    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
-}
 
 // A natural person with every input set.
 TDailyFineInputs Filled()

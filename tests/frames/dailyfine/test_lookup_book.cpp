@@ -1,19 +1,13 @@
 // The bookkeeping of the key-rate and court look-ups without a window: which answer
 // is current, which is late, what a failure or «Отмена» leaves and says.
 
+#include "TestText.h"
 #include "frames/dailyfine/DailyFineLookupBook.h"
 
 #include <gtest/gtest.h>
 
 using namespace tv;
 using namespace tv::dailyfine;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
