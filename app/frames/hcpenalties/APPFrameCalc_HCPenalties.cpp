@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
 
 #include "frames/hcpenalties/HCPenaltiesFile.h"
+#include "frames/hcpenalties/WrapComboBox.h"
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
@@ -93,7 +94,8 @@ TframeCalc_HCPenalties::~TframeCalc_HCPenalties()
 namespace {
 QComboBox *MakeList(QWidget *parent, const char *name, const QStringList &items)
 {
-    auto *c = new QComboBox(parent);
+    // long items wrap rather than being cut at the page's width
+    auto *c = new TWrapComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->addItems(items);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

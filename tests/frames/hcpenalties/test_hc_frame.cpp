@@ -1323,5 +1323,15 @@ TEST_F(HCFrameTest, ParametersFitWithoutSidewaysScrolling)
         const QRect b(f->ed_zero_stop->mapTo(zero, QPoint(0, 0)), f->ed_zero_stop->size());
         EXPECT_FALSE(a.intersects(b));
         EXPECT_EQ(zero->Horizontal(), a.top() == b.top());
+
+        // a list's chosen item is shown whole: it wraps onto as many lines as it needs
+        for (QComboBox *list : {f->ed_type, f->ed_method}) {
+            list->setCurrentIndex(list->count() - 1);
+            QApplication::processEvents();
+            const QRect text = list->fontMetrics().boundingRect(QRect(0, 0, list->width() - 40, 1 << 20),
+                                                                Qt::TextWordWrap, list->currentText());
+            EXPECT_GE(list->height(), text.height()) << list->objectName().toStdString();
+            EXPECT_LE(list->width(), scroll->viewport()->width()) << list->objectName().toStdString();
+        }
     }
 }
