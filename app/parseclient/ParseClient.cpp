@@ -463,4 +463,17 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
     return reply;
 }
 
+TParseOutcome TryParseDocumentFile(const QString &path, const TParseService &service)
+{
+    TParseOutcome o;
+    try {
+        o.reply = ParseDocumentFile(path, service);
+    } catch (const EParseServiceError &e) {
+        o.error = e.Text();
+        o.errorBox = e.Kind() == EParseServiceError::Transport || e.Kind() == EParseServiceError::FileUnreadable ||
+                     e.Kind() == EParseServiceError::DamagedReply;
+    }
+    return o;
+}
+
 } // namespace tv

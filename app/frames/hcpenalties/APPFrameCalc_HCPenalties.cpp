@@ -1035,42 +1035,25 @@ void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const
     const QByteArray templ = LoadTemplate(kPremisesTemplate);
     if (templ.isEmpty())
         return;
-    QList<QPair<QString, QByteArray>> requests;
+    QList<QByteArray> requests;
     for (const TPremise &p : premises)
-        requests.push_back({p.name, BuildCalcRequest(inputs.params, p.rows)});
+        requests.push_back(BuildCalcRequest(inputs.params, p.rows));
     const QString url = ServiceUrl();
     const quint64 generation = InputsGeneration();
     const quint64 run = ++FRunCount;
-
     // the wait bar says which premise is being calculated (looked at on the window's thread only)
+    QStringList waitTexts;
+    for (const TPremise &p : premises)
+        waitTexts << PremiseWaitText(p.name);
     const QPointer<TframeCalc_HCPenalties> self(this);
-    auto progress = [self, run](const QString &text) {
-        tv::detail::PostToWindowThread([self, run, text] {
+    auto progress = [self, run, waitTexts](qsizetype i) {
+        tv::detail::PostToWindowThread([self, run, text = waitTexts[i]] {
             if (self && self->RunWaiting() && self->FRunCount == run)
                 self->lblRunWait->setText(text);
         });
     };
     const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
-        this,
-        [url, requests, progress] {
-            // one client, so one connection, for every premise of the Run
-            TPenaltyService service(url);
-            QList<TPremiseOutcome> result;
-            for (qsizetype i = 0; i < requests.size() && !TCancelScope::Cancelled(); ++i) {
-                if (i > 0)
-                    progress(PremiseWaitText(requests[i].first));
-                TPremiseOutcome o;
-                try {
-                    o.totals = service.Calculate(requests[i].second);
-                } catch (const THCError &e) {
-                    o.failure = e.Message();
-                } catch (const std::exception &e) {
-                    o.failure = ExceptionText(e);
-                }
-                result.push_back(o);
-            }
-            return result;
-        },
+        this, [url, requests, progress] { return CalculatePremises(url, requests, progress, TCancelScope::Cancelled); },
         [this, premises, templ, generation](QList<TPremiseOutcome> outcomes) {
             EndRunWait();
             FinishPremises(premises, templ, outcomes, generation);
@@ -1080,7 +1063,7 @@ void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const
             ShowError(QStringLiteral("Не удалось выполнить расчет\n") + why);
         });
     // «Отмена»: the document and the inputs stay as they were
-    BeginRunWait(requests.isEmpty() ? QStringLiteral("Расчет…") : PremiseWaitText(requests.constFirst().first),
+    BeginRunWait(waitTexts.isEmpty() ? QStringLiteral("Расчет…") : waitTexts.constFirst(),
                  [cancel] { cancel->store(true); });
 }
 

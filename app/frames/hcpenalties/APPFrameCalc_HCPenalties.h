@@ -9,8 +9,6 @@
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 #include "shell/APPFrameBase.h"
 
-#include <optional>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -112,12 +110,6 @@ private:
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
-    // What the service answered for one premise: the totals, or why there are none.
-    struct TPremiseOutcome
-    {
-        std::optional<TCalcTotals> totals;
-        QString failure;
-    };
     // A Run starts the service's work and returns; the Finish step builds the document
     // from the inputs read at the start, when the answers are in.
     void RunFast(const THCPenaltiesInputs &inputs);

@@ -329,6 +329,28 @@ TCalcTotals TPenaltyService::Calculate(const QByteArray &request)
     return ParseCalcReply(r.status, r.body);
 }
 
+QList<TPremiseOutcome> CalculatePremises(const QString &baseUrl, const QList<QByteArray> &requests,
+                                         const std::function<void(qsizetype)> &progress,
+                                         const std::function<bool()> &cancelled)
+{
+    TPenaltyService service(baseUrl);
+    QList<TPremiseOutcome> result;
+    for (qsizetype i = 0; i < requests.size() && !cancelled(); ++i) {
+        if (i > 0 && progress)
+            progress(i);
+        TPremiseOutcome o;
+        try {
+            o.totals = service.Calculate(requests[i]);
+        } catch (const THCError &e) {
+            o.failure = e.Message();
+        } catch (const std::exception &e) {
+            o.failure = QString::fromUtf8(e.what());
+        }
+        result.push_back(o);
+    }
+    return result;
+}
+
 TDocVariables PremiseVariables(const QString &name, const QString &address, const TCalcTotals &t)
 {
     return {{QStringLiteral("ПомещениеИмя"), name},
