@@ -759,37 +759,64 @@ void TframeCalc_HCPenalties::actClearExecute()
     CheckActions();
 }
 
+void TframeCalc_HCPenalties::ReadStatementThen(const QString &file,
+                                               std::function<void(const QList<TOperationRow> &)> apply)
+{
+    if (RunWaiting())
+        return;
+    const TStatementReader read = HCDialogs().readStatement;
+    // settings are read here, on the window's thread; the work gets copies only
+    const TParseService service = ParseServiceFromSettings();
+    auto fail = [this](const QString &why) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), why, QMessageBox::Ok, this);
+    };
+    const auto cancel = RunInBackground<TParseReply>(
+        this, [read, file, service] { return read(file, service); },
+        [this, apply, fail](TParseReply reply) {
+            EndRunWait();
+            QList<TOperationRow> rows;
+            try {
+                rows = StatementRows(reply);
+            } catch (const THCError &e) {
+                fail(e.Message());
+                return;
+            } catch (const std::exception &e) {
+                fail(ExceptionText(e));
+                return;
+            }
+            apply(rows);
+        },
+        [this, fail](const QString &why) {
+            EndRunWait();
+            fail(why);
+        });
+    // «Отмена»: nothing is imported
+    BeginRunWait(QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(QFileInfo(file).fileName()),
+                 [cancel] { cancel->store(true); });
+}
+
 bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseIndex)
 {
     const QList<TframeHCPenaltiesItem *> pages = Pages();
-    if (premiseIndex < 0 || premiseIndex >= pages.size())
+    if (premiseIndex < 0 || premiseIndex >= pages.size() || RunWaiting())
         return false;
     const QString guid = pages[premiseIndex]->GUID();
     const QString name = pages[premiseIndex]->ObjectName();
-    QList<TOperationRow> imported;
-    try {
-        imported = StatementRows(HCDialogs().readStatement(file));
-    } catch (const THCError &e) {
-        ShowError(e.Message());
-        return false;
-    } catch (const EParseServiceError &e) {
-        ShowError(e.Text());
-        return false;
-    } catch (const std::exception &e) {
-        ShowError(ExceptionText(e));
-        return false;
-    }
-    QList<TMergedRow> rows = FAll->model()->Rows();
-    const bool hasRows =
-        std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
-    if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                              QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
-                              this) == QMessageBox::Yes)
-        // only the chosen premise's rows
-        rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
-    for (const TOperationRow &r : imported)
-        rows.push_back({r, guid, name});
-    FAll->model()->SetRows(rows);
+    ReadStatementThen(file, [this, guid, name](const QList<TOperationRow> &imported) {
+        QList<TMergedRow> rows = FAll->model()->Rows();
+        const bool hasRows =
+            std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
+        if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                                  QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
+                                  this) == QMessageBox::Yes)
+            // only the chosen premise's rows
+            rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
+        for (const TOperationRow &r : imported)
+            rows.push_back({r, guid, name});
+        FAll->model()->SetRows(rows);
+        InputsChanged();
+        CheckActions();
+    });
     return true;
 }
 
@@ -808,8 +835,7 @@ void TframeCalc_HCPenalties::actImportExecute()
         if (AppSettings)
             AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
                                    QFileInfo(file).absolutePath() + QLatin1Char('/'));
-        if (ParseDebtsFile(file, chosen))
-            InputsChanged();
+        ParseDebtsFile(file, chosen);
     }
     CheckActions();
 }
@@ -829,12 +855,9 @@ void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
     const int chosen = HCDialogs().choosePremise(this, names);
     if (chosen < 0)
         return;
-    if (ParseDebtsFile(files.constFirst(), chosen)) {
-        if (AppSettings)
-            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                                   QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
-        InputsChanged();
-    }
+    if (ParseDebtsFile(files.constFirst(), chosen) && AppSettings)
+        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
+                               QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
     CheckActions();
 }
 

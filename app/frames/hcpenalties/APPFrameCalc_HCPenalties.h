@@ -66,7 +66,11 @@ public:
     void ImportFilesOnAll(const QStringList &files);
     // Posts a row into the all-premises table after the check; the reason when refused.
     QString PostAll(const TMergedRow &row);
-    // Imports a statement into the all-premises table for the premise at index.
+    // Sends a statement to the parse service and returns (the wait bar shows meanwhile);
+    // apply(rows) runs with its rows when they have come and read right, else the user is told.
+    void ReadStatementThen(const QString &file, std::function<void(const QList<TOperationRow> &)> apply);
+    // Starts the import of a statement into the all-premises table for the premise at
+    // index; false when it cannot start.
     bool ParseDebtsFile(const QString &file, int premiseIndex);
     void Button1Click();
 
