@@ -451,7 +451,8 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
                                            ShownServiceText(response.errorText),
                                        token));
     if (!response.transportOk) {
-        QString why = response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : response.errorText;
+        QString why =
+            response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : ShownServiceText(response.errorText);
         if (response.error == QNetworkReply::InsecureRedirectError)
             why = QStringLiteral("Сервис перенаправил запрос на другой сервер; ключ доступа туда не передается");
         throw EParseServiceError(EParseServiceError::Transport,

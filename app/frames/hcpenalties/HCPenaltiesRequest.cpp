@@ -323,9 +323,9 @@ TCalcTotals TPenaltyService::Calculate(const QByteArray &request)
     // The rows of a long calculation: more than the client's default.
     const THttpResponse r = FClient->Post(endpoint, request, "application/json", {}, 32 * 1024 * 1024);
     if (r.damaged)
-        throw THCError(QStringLiteral("Ответ сервиса расчета пеней поврежден: %1").arg(r.errorText));
+        throw THCError(QStringLiteral("Ответ сервиса расчета пеней поврежден: %1").arg(ShownServiceText(r.errorText)));
     if (!r.transportOk)
-        throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, r.errorText));
+        throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, ShownServiceText(r.errorText)));
     return ParseCalcReply(r.status, r.body);
 }
 

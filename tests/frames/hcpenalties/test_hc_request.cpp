@@ -4,6 +4,7 @@
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 
 #include "HCTestSupport.h"
+#include "../../parseclient/ParseTestServer.h"
 
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
@@ -298,6 +299,20 @@ TEST(HCService, ThePremisesOfARunGoOverOneConnectionAndAFailureStaysWithItsPremi
     const QList<TPremiseOutcome> some = CalculatePremises(server.Base(), requests, {}, [&] { return ++asked > 2; });
     EXPECT_EQ(some.size(), 2);
     EXPECT_EQ(server.Bodies().size(), 6u);
+}
+
+TEST(HCService, ACutPackedAnswerIsADamagedAnswerNotAMissingService)
+{
+    tvtest::CutPackedReplyServer raw;
+    TPenaltyService service(raw.BaseUrl());
+    try {
+        service.Calculate("{}");
+        ADD_FAILURE() << "a cut answer was taken";
+    } catch (const THCError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ответ сервиса расчета пеней поврежден")))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("недоступен")));
+    }
 }
 
 TEST(HCReply, ControlCharactersOfTheServiceAreReplaced)
