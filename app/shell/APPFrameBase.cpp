@@ -562,11 +562,14 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
                                    quint64 inputsGeneration)
 {
     if (inputsGeneration != FInputsGeneration) {
-        // Built from inputs that are no longer on screen: such a document is never shown as current.
-        DocumentView()->clearDocument();
-        FDocumentView->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
-        FDocumentOutOfDate = true;
-        SetDocumentCommands(false);
+        // Built from inputs that are no longer on screen: such a document is never shown.
+        // A document of the inputs on screen (a file loaded meanwhile) stays as it is.
+        if (FDocumentOutOfDate || DocumentView()->isEmptyDocument()) {
+            DocumentView()->clearDocument();
+            FDocumentView->setPlaceholderText(QString::fromUtf8(kDocumentOutOfDateText));
+            FDocumentOutOfDate = true;
+            SetDocumentCommands(false);
+        }
         return false;
     }
     const QString path = tv::TemplatePath(templateName);

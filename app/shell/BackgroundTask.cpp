@@ -131,6 +131,8 @@ bool WaitModal(QWidget *parent, const QString &text, const std::shared_ptr<std::
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog.setModal(true);
     auto *layout = new QVBoxLayout(&dialog);
+    // Sized by its text and not resizable: no window manager adds a resize strip below.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *label = new QLabel(text, &dialog);
     label->setObjectName(QStringLiteral("lbl_info"));
     label->setWordWrap(true);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +29,8 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+
+#include "../common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,18 +71,7 @@ private:
     int FPort = 0;
 };
 
-bool WaitUntil(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using tvtest::WaitUntil;
 
 // Ends every case with no work left behind for the next one.
 class BackgroundTaskTest : public ::testing::Test
@@ -117,8 +109,12 @@ TEST_F(BackgroundTaskTest, TheWaitWindowKeepsTheLoopRunningAndCancelEndsAStalled
         QWidget *modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
         EXPECT_EQ(modal->objectName(), QStringLiteral("formWaitCancel"));
-        if (auto *label = modal->findChild<QWidget *>(QStringLiteral("lbl_info")))
-            shownText = label->property("text").toString();
+        if (auto *label = modal->findChild<QLabel *>(QStringLiteral("lbl_info"))) {
+            shownText = label->text();
+            // Whole text, and a window of fixed size: no resize strip of a window manager below.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+        EXPECT_EQ(modal->minimumSize(), modal->maximumSize());
         auto *cancel = modal->findChild<QPushButton *>(QStringLiteral("btnCancel"));
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));

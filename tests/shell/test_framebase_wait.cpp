@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "../common/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -34,17 +36,15 @@ namespace {
 
 const QList<TCalcProcType> kDocumentCommands = {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf};
 
-bool WaitUntil(const std::function<bool()> &cond, int ms = 10000)
+using tvtest::WaitUntil;
+
+// Sets the test template's variables.
+std::function<void(tv::richtext::TRtfReport &)> Fill(const QString &payer, int sum)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return [payer, sum](tv::richtext::TRtfReport &r) {
+        r.setVariable(QStringLiteral("Payer"), payer);
+        r.setVariable(QStringLiteral("Sum"), sum);
+    };
 }
 
 // The test frame with a Run that waits for a background answer, as the look-up frames do:
@@ -71,13 +71,7 @@ public:
             [this, payer, generation](int sum) {
                 EndRunWait();
                 ++answers;
-                built = BuildDocument(
-                    tvtest::kTestTemplate,
-                    [&](tv::richtext::TRtfReport &r) {
-                        r.setVariable(QStringLiteral("Payer"), payer);
-                        r.setVariable(QStringLiteral("Sum"), sum);
-                    },
-                    generation);
+                built = BuildDocument(tvtest::kTestTemplate, Fill(payer, sum), generation);
             },
             [this](const QString &) { EndRunWait(); });
         BeginRunWait(QStringLiteral("Поиск судов по адресам…"), [this, cancel] {
@@ -262,13 +256,8 @@ TEST_F(FrameBaseWaitTest, ALoadDuringTheWaitMakesTheRunsDocumentOutOfDate)
     const quint64 g2 = f->InputsGeneration();
     EXPECT_FALSE(f->BuildDocument(tvtest::kTestTemplate, {}, g1));
     EXPECT_TRUE(f->DocumentOutOfDate());
-    EXPECT_TRUE(f->BuildDocument(
-        tvtest::kTestTemplate,
-        [](tv::richtext::TRtfReport &r) {
-            r.setVariable(QStringLiteral("Payer"), QStringLiteral("x"));
-            r.setVariable(QStringLiteral("Sum"), 1);
-        },
-        g2));
+    EXPECT_EQ(f->DocumentView()->placeholderText(), QString::fromUtf8(kDocumentOutOfDateText));
+    EXPECT_TRUE(f->BuildDocument(tvtest::kTestTemplate, Fill(QStringLiteral("x"), 1), g2));
     EXPECT_FALSE(f->DocumentOutOfDate());
 }
 
@@ -472,4 +461,24 @@ TEST_F(FrameBaseWaitTest, LoadingAFileWithoutADocumentTurnsTheDocumentCommandsOf
     EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
     for (TCalcProcType op : kDocumentCommands)
         EXPECT_FALSE(f->GetCalcActionEnabled(op)) << int(op);
+}
+
+// A late answer of inputs read before a file was loaded never replaces the file's document.
+TEST_F(FrameBaseWaitTest, AStaleAnswerLeavesALoadedDocumentAsItIs)
+{
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("Иванов"));
+    f->DocumentView()->loadRtf(tvtest::TestTemplateRtf());
+    const QString path = tv::AppDataPath + QStringLiteral("с документом.tvx");
+    f->SetFilePath(path);
+    ASSERT_TRUE(f->SaveToFile());
+    const quint64 before = f->InputsGeneration();
+    ASSERT_TRUE(f->LoadFromFile(path));
+    const QString stored = f->DocumentView()->toPlainText();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(f->BuildDocument(tvtest::kTestTemplate, Fill(QStringLiteral("устарело"), 1), before));
+    EXPECT_EQ(f->DocumentView()->toPlainText(), stored);
+    EXPECT_FALSE(f->DocumentOutOfDate());
+    EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
+    EXPECT_FALSE(f->IsModified());
 }
