@@ -194,9 +194,12 @@ void BM_RunRequests(benchmark::State &state)
     for (const TPremise &p : in.premises)
         requests.push_back(BuildCalcRequest(in.params, p.rows));
     for (auto _ : state) {
-        TPenaltyService shared(server.Base());
+        if (oneConnection) {
+            benchmark::DoNotOptimize(CalculatePremises(server.Base(), requests, {}, [] { return false; }));
+            continue;
+        }
         for (const QByteArray &r : requests)
-            benchmark::DoNotOptimize(oneConnection ? shared.Calculate(r) : TPenaltyService(server.Base()).Calculate(r));
+            benchmark::DoNotOptimize(TPenaltyService(server.Base()).Calculate(r));
     }
     state.SetLabel(oneConnection ? "one connection per Run" : "a connection per premise");
 }

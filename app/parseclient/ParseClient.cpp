@@ -451,7 +451,8 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
                                            ShownServiceText(response.errorText),
                                        token));
     if (!response.transportOk) {
-        QString why = response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : response.errorText;
+        QString why =
+            response.errorText.isEmpty() ? QStringLiteral("Нет ответа") : ShownServiceText(response.errorText);
         if (response.error == QNetworkReply::InsecureRedirectError)
             why = QStringLiteral("Сервис перенаправил запрос на другой сервер; ключ доступа туда не передается");
         throw EParseServiceError(EParseServiceError::Transport,
@@ -461,6 +462,19 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
     TParseReply reply = ReadParseReply(response.body, response.status, token);
     ScrubReply(reply, token);
     return reply;
+}
+
+TParseOutcome TryParseDocumentFile(const QString &path, const TParseService &service)
+{
+    TParseOutcome o;
+    try {
+        o.reply = ParseDocumentFile(path, service);
+    } catch (const EParseServiceError &e) {
+        o.error = e.Text();
+        o.errorBox = e.Kind() == EParseServiceError::Transport || e.Kind() == EParseServiceError::FileUnreadable ||
+                     e.Kind() == EParseServiceError::DamagedReply;
+    }
+    return o;
 }
 
 } // namespace tv

@@ -121,6 +121,17 @@ TParseReply ParseDocumentFile(const QString &path);
 // The same with the service given.
 TParseReply ParseDocumentFile(const QString &path, const TParseService &service);
 
+// A reply, or why none came. The error box is for failures of the connection, the
+// disk or the reply's transfer; settings that stop the request are only said.
+struct TParseOutcome
+{
+    std::optional<TParseReply> reply;
+    QString error;
+    bool errorBox = false;
+};
+// ParseDocumentFile with its refusal kept in the outcome instead of thrown.
+TParseOutcome TryParseDocumentFile(const QString &path, const TParseService &service);
+
 // Reads a reply body (UTF-8 JSON) received with the given HTTP status. Never throws.
 // The secret (the access token) is masked in the texts that speak about the reply
 // (status, message, code, problem and the values they quote); the data is as received.

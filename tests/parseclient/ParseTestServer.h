@@ -3,6 +3,8 @@
 // service (path, Bearer token, a "file" part with its file name) and answers with the
 // reply of the scenario set before the request.
 
+#include "../net/RawServer.h"
+
 #include <httplib.h>
 
 #include <QString>
@@ -147,6 +149,24 @@ public:
     std::string token = kParseToken; // the token the service takes
     bool hasFile = false;
     std::size_t fileCount = 0;
+};
+
+// A service that answers 200 with a gzip body cut after its header: it did answer, and
+// its answer is damaged.
+class CutPackedReplyServer : public RawServer
+{
+public:
+    CutPackedReplyServer()
+        : RawServer([](int fd, const std::atomic<bool> &stop) {
+              const std::string cut("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+              Send(fd,
+                   "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                   "Content-Length: " +
+                       std::to_string(cut.size()) + "\r\nConnection: close\r\n\r\n" + cut,
+                   stop);
+          })
+    {}
+    QString BaseUrl() const { return Url().toString(QUrl::RemovePath); }
 };
 
 } // namespace tvtest

@@ -4,7 +4,6 @@
 #include "parseclient/ParseClient.h"
 
 #include "ParseTestServer.h"
-#include "../net/RawServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -436,17 +435,9 @@ TEST_F(ParseClientTest, AShortTokenDoesNotSpoilAGoodReply)
 
 TEST_F(ParseClientTest, ACutPackedReplyIsADamagedReplyNotAMissingService)
 {
-    // The gzip header and nothing after it: the service answered, its answer is cut.
-    const std::string cut("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
-    tvtest::RawServer raw([cut](int fd, const std::atomic<bool> &stop) {
-        tvtest::RawServer::Send(fd,
-                                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
-                                "Content-Length: " +
-                                    std::to_string(cut.size()) + "\r\nConnection: close\r\n\r\n" + cut,
-                                stop);
-    });
+    tvtest::CutPackedReplyServer raw;
     try {
-        ParseDocumentFile(FFile, Service(raw.Url().toString(QUrl::RemovePath)));
+        ParseDocumentFile(FFile, Service(raw.BaseUrl()));
         ADD_FAILURE() << "a cut reply must fail";
     } catch (const EParseServiceError &e) {
         EXPECT_EQ(e.Kind(), EParseServiceError::DamagedReply);

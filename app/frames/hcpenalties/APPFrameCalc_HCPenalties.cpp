@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
 
 #include "frames/hcpenalties/HCPenaltiesFile.h"
+#include "frames/hcpenalties/WrapComboBox.h"
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
@@ -93,7 +94,8 @@ TframeCalc_HCPenalties::~TframeCalc_HCPenalties()
 namespace {
 QComboBox *MakeList(QWidget *parent, const char *name, const QStringList &items)
 {
-    auto *c = new QComboBox(parent);
+    // long items wrap rather than being cut at the page's width
+    auto *c = new TWrapComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->addItems(items);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -757,37 +759,64 @@ void TframeCalc_HCPenalties::actClearExecute()
     CheckActions();
 }
 
+void TframeCalc_HCPenalties::ReadStatementThen(const QString &file,
+                                               std::function<void(const QList<TOperationRow> &)> apply)
+{
+    if (RunWaiting())
+        return;
+    const TStatementReader read = HCDialogs().readStatement;
+    // settings are read here, on the window's thread; the work gets copies only
+    const TParseService service = ParseServiceFromSettings();
+    auto fail = [this](const QString &why) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), why, QMessageBox::Ok, this);
+    };
+    const auto cancel = RunInBackground<TParseReply>(
+        this, [read, file, service] { return read(file, service); },
+        [this, apply, fail](TParseReply reply) {
+            EndRunWait();
+            QList<TOperationRow> rows;
+            try {
+                rows = StatementRows(reply);
+            } catch (const THCError &e) {
+                fail(e.Message());
+                return;
+            } catch (const std::exception &e) {
+                fail(ExceptionText(e));
+                return;
+            }
+            apply(rows);
+        },
+        [this, fail](const QString &why) {
+            EndRunWait();
+            fail(why);
+        });
+    // «Отмена»: nothing is imported
+    BeginRunWait(QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(QFileInfo(file).fileName()),
+                 [cancel] { cancel->store(true); });
+}
+
 bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseIndex)
 {
     const QList<TframeHCPenaltiesItem *> pages = Pages();
-    if (premiseIndex < 0 || premiseIndex >= pages.size())
+    if (premiseIndex < 0 || premiseIndex >= pages.size() || RunWaiting())
         return false;
     const QString guid = pages[premiseIndex]->GUID();
     const QString name = pages[premiseIndex]->ObjectName();
-    QList<TOperationRow> imported;
-    try {
-        imported = StatementRows(HCDialogs().readStatement(file));
-    } catch (const THCError &e) {
-        ShowError(e.Message());
-        return false;
-    } catch (const EParseServiceError &e) {
-        ShowError(e.Text());
-        return false;
-    } catch (const std::exception &e) {
-        ShowError(ExceptionText(e));
-        return false;
-    }
-    QList<TMergedRow> rows = FAll->model()->Rows();
-    const bool hasRows =
-        std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
-    if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                              QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
-                              this) == QMessageBox::Yes)
-        // only the chosen premise's rows
-        rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
-    for (const TOperationRow &r : imported)
-        rows.push_back({r, guid, name});
-    FAll->model()->SetRows(rows);
+    ReadStatementThen(file, [this, guid, name](const QList<TOperationRow> &imported) {
+        QList<TMergedRow> rows = FAll->model()->Rows();
+        const bool hasRows =
+            std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
+        if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                                  QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
+                                  this) == QMessageBox::Yes)
+            // only the chosen premise's rows
+            rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
+        for (const TOperationRow &r : imported)
+            rows.push_back({r, guid, name});
+        FAll->model()->SetRows(rows);
+        InputsChanged();
+        CheckActions();
+    });
     return true;
 }
 
@@ -806,8 +835,7 @@ void TframeCalc_HCPenalties::actImportExecute()
         if (AppSettings)
             AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
                                    QFileInfo(file).absolutePath() + QLatin1Char('/'));
-        if (ParseDebtsFile(file, chosen))
-            InputsChanged();
+        ParseDebtsFile(file, chosen);
     }
     CheckActions();
 }
@@ -827,12 +855,9 @@ void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
     const int chosen = HCDialogs().choosePremise(this, names);
     if (chosen < 0)
         return;
-    if (ParseDebtsFile(files.constFirst(), chosen)) {
-        if (AppSettings)
-            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                                   QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
-        InputsChanged();
-    }
+    if (ParseDebtsFile(files.constFirst(), chosen) && AppSettings)
+        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
+                               QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
     CheckActions();
 }
 
@@ -1033,42 +1058,25 @@ void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const
     const QByteArray templ = LoadTemplate(kPremisesTemplate);
     if (templ.isEmpty())
         return;
-    QList<QPair<QString, QByteArray>> requests;
+    QList<QByteArray> requests;
     for (const TPremise &p : premises)
-        requests.push_back({p.name, BuildCalcRequest(inputs.params, p.rows)});
+        requests.push_back(BuildCalcRequest(inputs.params, p.rows));
     const QString url = ServiceUrl();
     const quint64 generation = InputsGeneration();
     const quint64 run = ++FRunCount;
-
     // the wait bar says which premise is being calculated (looked at on the window's thread only)
+    QStringList waitTexts;
+    for (const TPremise &p : premises)
+        waitTexts << PremiseWaitText(p.name);
     const QPointer<TframeCalc_HCPenalties> self(this);
-    auto progress = [self, run](const QString &text) {
-        tv::detail::PostToWindowThread([self, run, text] {
+    auto progress = [self, run, waitTexts](qsizetype i) {
+        tv::detail::PostToWindowThread([self, run, text = waitTexts[i]] {
             if (self && self->RunWaiting() && self->FRunCount == run)
                 self->lblRunWait->setText(text);
         });
     };
     const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
-        this,
-        [url, requests, progress] {
-            // one client, so one connection, for every premise of the Run
-            TPenaltyService service(url);
-            QList<TPremiseOutcome> result;
-            for (qsizetype i = 0; i < requests.size() && !TCancelScope::Cancelled(); ++i) {
-                if (i > 0)
-                    progress(PremiseWaitText(requests[i].first));
-                TPremiseOutcome o;
-                try {
-                    o.totals = service.Calculate(requests[i].second);
-                } catch (const THCError &e) {
-                    o.failure = e.Message();
-                } catch (const std::exception &e) {
-                    o.failure = ExceptionText(e);
-                }
-                result.push_back(o);
-            }
-            return result;
-        },
+        this, [url, requests, progress] { return CalculatePremises(url, requests, progress, TCancelScope::Cancelled); },
         [this, premises, templ, generation](QList<TPremiseOutcome> outcomes) {
             EndRunWait();
             FinishPremises(premises, templ, outcomes, generation);
@@ -1078,7 +1086,7 @@ void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const
             ShowError(QStringLiteral("Не удалось выполнить расчет\n") + why);
         });
     // «Отмена»: the document and the inputs stay as they were
-    BeginRunWait(requests.isEmpty() ? QStringLiteral("Расчет…") : PremiseWaitText(requests.constFirst().first),
+    BeginRunWait(waitTexts.isEmpty() ? QStringLiteral("Расчет…") : waitTexts.constFirst(),
                  [cancel] { cancel->store(true); });
 }
 

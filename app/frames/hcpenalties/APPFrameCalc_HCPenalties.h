@@ -9,8 +9,6 @@
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 #include "shell/APPFrameBase.h"
 
-#include <optional>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -68,7 +66,11 @@ public:
     void ImportFilesOnAll(const QStringList &files);
     // Posts a row into the all-premises table after the check; the reason when refused.
     QString PostAll(const TMergedRow &row);
-    // Imports a statement into the all-premises table for the premise at index.
+    // Sends a statement to the parse service and returns (the wait bar shows meanwhile);
+    // apply(rows) runs with its rows when they have come and read right, else the user is told.
+    void ReadStatementThen(const QString &file, std::function<void(const QList<TOperationRow> &)> apply);
+    // Starts the import of a statement into the all-premises table for the premise at
+    // index; false when it cannot start.
     bool ParseDebtsFile(const QString &file, int premiseIndex);
     void Button1Click();
 
@@ -112,12 +114,6 @@ private:
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
-    // What the service answered for one premise: the totals, or why there are none.
-    struct TPremiseOutcome
-    {
-        std::optional<TCalcTotals> totals;
-        QString failure;
-    };
     // A Run starts the service's work and returns; the Finish step builds the document
     // from the inputs read at the start, when the answers are in.
     void RunFast(const THCPenaltiesInputs &inputs);

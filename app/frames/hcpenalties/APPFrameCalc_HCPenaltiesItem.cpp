@@ -5,6 +5,7 @@
 #include "shell/APPHelpers.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -138,22 +139,26 @@ void TframeHCPenaltiesItem::Clear()
 
 bool TframeHCPenaltiesItem::ParseDebtsFile(const QString &path)
 {
-    QList<TOperationRow> rows;
-    try {
-        rows = StatementRows(HCDialogs().readStatement(path));
-    } catch (const THCError &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), e.Message(), QMessageBox::Ok, this);
+    // the frame reads it in the background, its inputs (this page too) off meanwhile
+    auto *frame = OwnerFrame();
+    if (!frame || frame->RunWaiting())
         return false;
-    } catch (const EParseServiceError &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), e.Text(), QMessageBox::Ok, this);
-        return false;
-    } catch (const std::exception &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Импорт данных"), ExceptionText(e), QMessageBox::Ok, this);
-        return false;
-    }
-    SetRows(rows);
-    RowsChanged();
+    const QPointer<TframeHCPenaltiesItem> self(this);
+    frame->ReadStatementThen(path, [self](const QList<TOperationRow> &rows) {
+        if (!self)
+            return;
+        self->SetRows(rows);
+        self->RowsChanged();
+    });
     return true;
+}
+
+TframeCalc_HCPenalties *TframeHCPenaltiesItem::OwnerFrame() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *frame = qobject_cast<TframeCalc_HCPenalties *>(w))
+            return frame;
+    return nullptr;
 }
 
 void TframeHCPenaltiesItem::DoOnChange()
@@ -164,11 +169,8 @@ void TframeHCPenaltiesItem::DoOnChange()
 
 void TframeHCPenaltiesItem::DoBaseFrameCheckActions()
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *frame = qobject_cast<TframeCalc_HCPenalties *>(w)) {
-            frame->CheckActions();
-            return;
-        }
+    if (TframeCalc_HCPenalties *frame = OwnerFrame())
+        frame->CheckActions();
 }
 
 void TframeHCPenaltiesItem::UpdateTabCaption()

@@ -13,6 +13,8 @@ class QLineEdit;
 
 namespace tv::hcpenalties {
 
+class TframeCalc_HCPenalties;
+
 class TframeHCPenaltiesItem : public QWidget
 {
     Q_OBJECT
@@ -41,8 +43,9 @@ public:
     bool Add(const QDate &date, Money amount, bool isPayment, const QString &part);
     // Deletes every row, then reports the change.
     void Clear();
-    // Reads a debt statement and replaces the rows with it. A failure keeps the rows
-    // and tells the user why. True when the rows were replaced.
+    // Starts reading a debt statement through the owning frame, whose wait bar shows
+    // meanwhile; its rows then replace the page's. A failure keeps the rows and tells the
+    // user why. False when it cannot start.
     bool ParseDebtsFile(const QString &path);
     void DoOnChange();
     // The owning frame's CheckActions.
@@ -63,6 +66,7 @@ public:
 private:
     // Rows changed: unsynchronised, the owner's Run test, the change report.
     void RowsChanged();
+    TframeCalc_HCPenalties *OwnerFrame() const;
 
     QString fGUID;
     bool FSynchronized = false;

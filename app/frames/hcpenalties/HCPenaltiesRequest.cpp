@@ -323,10 +323,32 @@ TCalcTotals TPenaltyService::Calculate(const QByteArray &request)
     // The rows of a long calculation: more than the client's default.
     const THttpResponse r = FClient->Post(endpoint, request, "application/json", {}, 32 * 1024 * 1024);
     if (r.damaged)
-        throw THCError(QStringLiteral("Ответ сервиса расчета пеней поврежден: %1").arg(r.errorText));
+        throw THCError(QStringLiteral("Ответ сервиса расчета пеней поврежден: %1").arg(ShownServiceText(r.errorText)));
     if (!r.transportOk)
-        throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, r.errorText));
+        throw THCError(QStringLiteral("%1 недоступен: %2").arg(kService, ShownServiceText(r.errorText)));
     return ParseCalcReply(r.status, r.body);
+}
+
+QList<TPremiseOutcome> CalculatePremises(const QString &baseUrl, const QList<QByteArray> &requests,
+                                         const std::function<void(qsizetype)> &progress,
+                                         const std::function<bool()> &cancelled)
+{
+    TPenaltyService service(baseUrl);
+    QList<TPremiseOutcome> result;
+    for (qsizetype i = 0; i < requests.size() && !cancelled(); ++i) {
+        if (i > 0 && progress)
+            progress(i);
+        TPremiseOutcome o;
+        try {
+            o.totals = service.Calculate(requests[i]);
+        } catch (const THCError &e) {
+            o.failure = e.Message();
+        } catch (const std::exception &e) {
+            o.failure = QString::fromUtf8(e.what());
+        }
+        result.push_back(o);
+    }
+    return result;
 }
 
 TDocVariables PremiseVariables(const QString &name, const QString &address, const TCalcTotals &t)

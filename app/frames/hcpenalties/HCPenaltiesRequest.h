@@ -10,7 +10,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tv {
@@ -73,6 +75,21 @@ private:
     int FTotalMs = 0;
     std::unique_ptr<tv::THttpClient> FClient;
 };
+
+// What the service answered for one premise: the totals, or why there are none.
+struct TPremiseOutcome
+{
+    std::optional<TCalcTotals> totals;
+    QString failure;
+};
+
+// The calculations of a Run, one request per premise in order, all through one service
+// (one connection). progress(i) is called before request i when i > 0; the loop stops
+// before the next request once cancelled() answers true. A premise's failure is kept
+// in its outcome and the next premise is calculated.
+QList<TPremiseOutcome> CalculatePremises(const QString &baseUrl, const QList<QByteArray> &requests,
+                                         const std::function<void(qsizetype)> &progress,
+                                         const std::function<bool()> &cancelled);
 
 // Document variables (name, value) in the order they are set.
 using TDocVariables = QList<QPair<QString, QString>>;

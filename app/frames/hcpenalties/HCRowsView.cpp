@@ -63,9 +63,9 @@ int RealChoosePremise(QWidget *parent, const QStringList &names)
     return index;
 }
 
-TParseReply RealReadStatement(const QString &path)
+TParseReply RealReadStatement(const QString &path, const TParseService &service)
 {
-    return ParseDocumentFile(path);
+    return ParseDocumentFile(path, service);
 }
 
 } // namespace

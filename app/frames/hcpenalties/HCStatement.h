@@ -18,6 +18,7 @@ namespace tv::hcpenalties {
 QList<TOperationRow> StatementRows(const TParseReply &reply);
 
 // Sends a statement file to the document-parse service; throws as ParseDocumentFile.
-using TStatementReader = std::function<TParseReply(const QString &path)>;
+// It runs on a worker: the service (read from the settings on the window's thread) is given.
+using TStatementReader = std::function<TParseReply(const QString &path, const TParseService &service)>;
 
 } // namespace tv::hcpenalties

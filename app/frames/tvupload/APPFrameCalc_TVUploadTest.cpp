@@ -415,16 +415,6 @@ void TframeCalc_TVUploadTest::TreeDblClick(const QModelIndex &index)
 
 // ---- The reply ---------------------------------------------------------------------
 
-namespace {
-// What came back for one file: the reply, or why there is none.
-struct TUploadOutcome
-{
-    std::optional<TParseReply> reply;
-    QString error;
-    bool errorBox = false; // the connection or the disk failed: the error box says it too
-};
-} // namespace
-
 void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
 {
     // one file at a time; the tree takes no clicks meanwhile
@@ -446,22 +436,9 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
         ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
-    const auto cancel = RunInBackground<TUploadOutcome>(
-        this,
-        [path, service] {
-            TUploadOutcome o;
-            try {
-                o.reply = ParseDocumentFile(path, service);
-            } catch (const EParseServiceError &e) {
-                o.error = e.Text();
-                // settings that stop the request are answered on the page alone
-                o.errorBox = e.Kind() == EParseServiceError::Transport ||
-                             e.Kind() == EParseServiceError::FileUnreadable ||
-                             e.Kind() == EParseServiceError::DamagedReply;
-            }
-            return o;
-        },
-        [this, name](TUploadOutcome o) {
+    const auto cancel = RunInBackground<TParseOutcome>(
+        this, [path, service] { return TryParseDocumentFile(path, service); },
+        [this, name](TParseOutcome o) {
             EndRunWait();
             lblFile->setText(QStringLiteral("Файл: «%1»").arg(name));
             if (o.reply) {

@@ -106,11 +106,17 @@ void MakeZip(const QString &path, const std::string &data)
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// Lets the window's loop go until the frame's background work has come back.
+void Idle(TframeCalc_HCPenalties &f)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.RunWaiting(); }, 60000));
+}
+
 // Starts a Run and lets the window's loop go until its continuation has run.
 void RunAndWait(TframeCalc_HCPenalties &f)
 {
     f.RunCalc();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.RunWaiting(); }, 60000));
+    Idle(f);
 }
 
 class HCFrameTest : public ::testing::Test
@@ -153,7 +159,7 @@ protected:
             FDebtors = debtors;
             return FDebtorChoice;
         };
-        d.readStatement = [this](const QString &path) {
+        d.readStatement = [this](const QString &path, const TParseService &) {
             FStatementPaths << path;
             return ReadParseReply(FStatementReply, 200);
         };
@@ -484,17 +490,24 @@ TEST_F(HCFrameTest, StatementImports)
     const TOperationRow kept = Row(QDate(2020, 5, 5), Money::fromRoubles(5));
     p1->Post(kept);
 
-    // a failed reply keeps the rows and shows its text
+    // the statement is read in the background: the page starts it and returns, the
+    // frame's inputs off meanwhile
     FStatementReply = R"({"status":"error","message":"Плохо","code":"unsupported_file"})";
     FMessages.clear();
-    EXPECT_FALSE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    EXPECT_TRUE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    EXPECT_TRUE(f->RunWaiting());
+    EXPECT_EQ(f->lblRunWait->text(), QStringLiteral("Разбор файла «a.xls» сервисом разбора документов…"));
+    EXPECT_FALSE(p1->ed_object->isEnabled());
+    // a failed reply keeps the rows and shows its text
+    Idle(*f);
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].text, QStringLiteral("Файл не поддерживается"));
     EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
     // a row the table would refuse stops the import before anything changes
     FStatementReply =
         R"({"status":"ok","data":{"debts":[{"start":"01.01.2021","amount":"1","part":"1"}],"payments":[]}})";
-    EXPECT_FALSE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    EXPECT_TRUE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    Idle(*f);
     EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
 
     // success replaces the rows
@@ -502,6 +515,7 @@ TEST_F(HCFrameTest, StatementImports)
                           "payments":[{"payment_date":"01.01.2021","amount":300}]}})";
     FOpenAnswer = FDir.filePath(QStringLiteral("выписка.xls"));
     p1->actImportExecute();
+    Idle(*f);
     EXPECT_EQ(FStatementPaths.constLast(), FOpenAnswer);
     ASSERT_EQ(p1->Rows().size(), 2);
     EXPECT_EQ(p1->Rows()[0].pay, Money::fromRoubles(300));
@@ -519,6 +533,7 @@ TEST_F(HCFrameTest, StatementImports)
     FAnswerYes = true;
     FMessages.clear();
     f->actImportExecute();
+    Idle(*f);
     EXPECT_EQ(FPremiseNames, (QStringList{QStringLiteral("Кв. 1"), QStringLiteral("Кв. 2")}));
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].text, QStringLiteral("Очистить текущие данные?"));
@@ -669,6 +684,7 @@ TEST_F(HCFrameTest, DroppedFilesImportOnlyTheFirst)
     const QStringList three = {FDir.filePath(QStringLiteral("1.xls")), FDir.filePath(QStringLiteral("2.xls")),
                                FDir.filePath(QStringLiteral("3.xls"))};
     emit p->panel->filesDropped(three);
+    Idle(*f);
     EXPECT_EQ(FStatementPaths, QStringList{three[0]});
     EXPECT_EQ(p->Rows().size(), 1);
 
@@ -678,6 +694,7 @@ TEST_F(HCFrameTest, DroppedFilesImportOnlyTheFirst)
     FStates[cptSave] = false;
     FAnswerYes = false; // keep the premise's rows
     emit f->AllPanel()->filesDropped(three);
+    Idle(*f);
     EXPECT_EQ(FStatementPaths, QStringList{three[0]});
     EXPECT_TRUE(FStates[cptSave]);
     EXPECT_EQ(f->AllPanel()->model()->Rows().size(), 2);
@@ -1323,5 +1340,15 @@ TEST_F(HCFrameTest, ParametersFitWithoutSidewaysScrolling)
         const QRect b(f->ed_zero_stop->mapTo(zero, QPoint(0, 0)), f->ed_zero_stop->size());
         EXPECT_FALSE(a.intersects(b));
         EXPECT_EQ(zero->Horizontal(), a.top() == b.top());
+
+        // a list's chosen item is shown whole: it wraps onto as many lines as it needs
+        for (QComboBox *list : {f->ed_type, f->ed_method}) {
+            list->setCurrentIndex(list->count() - 1);
+            QApplication::processEvents();
+            const QRect text = list->fontMetrics().boundingRect(QRect(0, 0, list->width() - 40, 1 << 20),
+                                                                Qt::TextWordWrap, list->currentText());
+            EXPECT_GE(list->height(), text.height()) << list->objectName().toStdString();
+            EXPECT_LE(list->width(), scroll->viewport()->width()) << list->objectName().toStdString();
+        }
     }
 }

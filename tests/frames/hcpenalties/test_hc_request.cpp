@@ -4,6 +4,7 @@
 #include "frames/hcpenalties/HCPenaltiesRequest.h"
 
 #include "HCTestSupport.h"
+#include "../../parseclient/ParseTestServer.h"
 
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
@@ -265,6 +266,53 @@ TEST(HCService, OneServiceKeepsOneConnectionForAllItsCalculations)
     for (int i = 0; i < 3; ++i)
         TPenaltyService(server.Base()).Calculate(request);
     EXPECT_EQ(server.Connections(), 4u);
+}
+
+TEST(HCService, ThePremisesOfARunGoOverOneConnectionAndAFailureStaysWithItsPremise)
+{
+    hctest::TPenaltyServer server;
+    server.answer = [](const std::string &body) {
+        if (body.find("\"9/9\"") != std::string::npos)
+            return hctest::TAnswer{500, R"({"message":"сбой расчета"})", 0};
+        return hctest::TAnswer{};
+    };
+    auto request = [](const char *part) {
+        TOperationRow r;
+        r.date = QDate(2021, 1, 10);
+        r.debt = Money::fromRoubles(100);
+        r.part = QString::fromLatin1(part);
+        return BuildCalcRequest(TCalcParamsData::Defaults(QDate(2024, 6, 1)), {r});
+    };
+    const QList<QByteArray> requests = {request("1/1"), request("9/9"), request("1/2"), request("1/3")};
+    QList<qsizetype> progress;
+    const QList<TPremiseOutcome> all = CalculatePremises(
+        server.Base(), requests, [&](qsizetype i) { progress << i; }, [] { return false; });
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(progress, QList<qsizetype>({1, 2, 3}));
+    EXPECT_TRUE(all[0].totals && all[2].totals && all[3].totals);
+    EXPECT_FALSE(all[1].totals);
+    EXPECT_TRUE(all[1].failure.contains(QStringLiteral("сбой расчета"))) << all[1].failure.toStdString();
+    EXPECT_EQ(server.Connections(), 1u);
+
+    // cancelled after the second: no third request is sent
+    int asked = 0;
+    const QList<TPremiseOutcome> some = CalculatePremises(server.Base(), requests, {}, [&] { return ++asked > 2; });
+    EXPECT_EQ(some.size(), 2);
+    EXPECT_EQ(server.Bodies().size(), 6u);
+}
+
+TEST(HCService, ACutPackedAnswerIsADamagedAnswerNotAMissingService)
+{
+    tvtest::CutPackedReplyServer raw;
+    TPenaltyService service(raw.BaseUrl());
+    try {
+        service.Calculate("{}");
+        ADD_FAILURE() << "a cut answer was taken";
+    } catch (const THCError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ответ сервиса расчета пеней поврежден")))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("недоступен")));
+    }
 }
 
 TEST(HCReply, ControlCharactersOfTheServiceAreReplaced)

@@ -5,7 +5,6 @@
 #include "frames/tvupload/APPFrameCalc_TVUploadTest.h"
 
 #include "parseclient/ParseTestServer.h"
-#include "net/RawServer.h"
 #include "shell/BackgroundTask.h"
 #include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
@@ -511,16 +510,8 @@ TEST_F(UploadFrameTest, StartBalanceIsShownAsMoneyAndOtherTextAsItCame)
 
 TEST_F(UploadFrameTest, ACutPackedReplyIsReportedAsDamagedNotAsAMissingService)
 {
-    // the gzip header and nothing more: the service answered, the answer is cut
-    const std::string cut("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
-    tvtest::RawServer raw([cut](int fd, const std::atomic<bool> &stop) {
-        tvtest::RawServer::Send(fd,
-                                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
-                                "Content-Length: " +
-                                    std::to_string(cut.size()) + "\r\nConnection: close\r\n\r\n" + cut,
-                                stop);
-    });
-    const QString base = raw.Url().toString(QUrl::RemovePath);
+    tvtest::CutPackedReplyServer raw;
+    const QString base = raw.BaseUrl();
     TframeCalc_TVUploadTest::SetServiceProvider([base] {
         TParseService s;
         s.baseUrl = base;
