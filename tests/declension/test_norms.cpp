@@ -860,8 +860,8 @@ TEST_P(Norms, QuotedLastNamesAndIbn) {
   CheckNames(rows, 1);
   CheckNames({{u"\"Петрова\" Анна Олеговна", 3, u"\"Петровой\" Анне Олеговне"}},
              0);
-  CheckNominatives({{u"«Романова» Глеба Олеговича", 2,
-                     u"«Романов» Глеб Олегович"}});
+  CheckNominatives(
+      {{u"«Романова» Глеба Олеговича", 2, u"«Романов» Глеб Олегович"}});
 }
 
 // Back to the nominative: names in -а with a patronymic, women's names in -ь,
