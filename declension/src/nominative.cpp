@@ -611,9 +611,8 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
-        // Шарле -> Шарль (but Михаиле, Исмаиле keep their spelling).
-        if (!(x3 == u'и' && IsCharIn(w.x(4), kVowels)) &&
-            IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+        // Шарле -> Шарль, Наиле -> Наиль.
+        if (IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
           ending = u"ь";
         return w.out(1, ending);
       }
