@@ -911,6 +911,11 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
         EndsWithAny(LowerWord(lastNom).view(),
                     {u"овой", u"евой", u"ёвой", u"иной", u"ыной"}))
       return 0;
+    // Ивановым, Петровым are never a nominative (Ивановым Асланбеком).
+    if (SameWord(lastNom, last) &&
+        EndsWithAny(LowerWord(lastNom).view(),
+                    {u"овым", u"евым", u"ёвым", u"иным", u"ыным"}))
+      return 0;
     if (byLast != 0 && byLast != sex) return 0;
     const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
     // 3: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила).
