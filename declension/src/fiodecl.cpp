@@ -95,6 +95,17 @@ bool SplitQuotes(std::u16string_view name, TQuoted& out) {
 
 bool IsParticle(std::u16string_view word) {
   if (word.size() != 4) return false;
+  switch (word[3]) {  // every particle ends in ы, у or и
+    case u'ы':
+    case u'у':
+    case u'и':
+    case u'Ы':
+    case u'У':
+    case u'И':
+      break;
+    default:
+      return false;
+  }
   const char16_t lw[4] = {ToLowerChar(word[0]), ToLowerChar(word[1]),
                           ToLowerChar(word[2]), ToLowerChar(word[3])};
   return ParticleSex(std::u16string_view(lw, 4)) != 0;
@@ -410,7 +421,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
   const char16_t x2 = FromEnd(lw, 2);
   if (IsCharIn(x1, u"оуэеёю")) return false;
   // "ибн" (son of) of an Arabic name never changes: Ибн Сины.
-  if (lw == u"ибн") return true;
+  if (x1 == u'н' && lw == u"ибн") return true;
 
   if (isLastName) {
     // A man's name of a vowel and a consonant declines like any other

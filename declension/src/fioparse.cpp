@@ -110,7 +110,8 @@ size_t TrailingParticle(std::u16string_view lw) {
 
 size_t LastParticle(std::u16string_view lw) {
   for (size_t i = lw.size(); i >= 4; --i)
-    if (IsCharIn(lw[i - 1], u"ыуи") && ParticleSex(lw.substr(i - 4, 4)) != 0 &&
+    if ((lw[i - 1] == u'ы' || lw[i - 1] == u'у' || lw[i - 1] == u'и') &&
+        ParticleSex(lw.substr(i - 4, 4)) != 0 &&
         TrailingParticle(lw.substr(0, i)) != std::u16string_view::npos &&
         (i == lw.size() || lw[i] == u' ' || lw[i] == u'-' || lw[i] == u'\t' ||
          lw.substr(i - 4, 4) == u"оглы" || lw.substr(i - 4, 4) == u"кызы"))
