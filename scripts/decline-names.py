@@ -9,7 +9,10 @@ given, the name lists of npm packages unpacked under it (they are read in
 place and never copied into the repository):
   PACKAGES_DIR/russian_name/json/{names,surnames}_{male,female}.json
   PACKAGES_DIR/faker-persons.tsv   "first_name.male<TAB>Name" lines dumped
-                                   from @faker-js/faker locales
+                                   from @faker-js/faker locales (ru, uk, az,
+                                   hy): for each locale L, walk the arrays of
+                                   (await import("<pkg>/dist/locale/L.js"))
+                                   .faker.rawDefinitions.person
 Only Cyrillic words are kept; every line is printed once.
 """
 import json

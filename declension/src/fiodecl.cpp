@@ -76,6 +76,11 @@ std::u16string ParallelForm(std::u16string_view name) {
 }
 
 bool SplitQuotes(std::u16string_view name, TQuoted& out) {
+  const auto quote = [](char16_t c) {
+    return c == u'"' || c == u'«' || c == u'»' || (c >= 0x201C && c <= 0x201E);
+  };
+  if (name.empty() || (!quote(name.front()) && !quote(name.back())))
+    return false;
   constexpr std::u16string_view kOpen = u"«\"\u201C\u201E";
   constexpr std::u16string_view kClose = u"»\"\u201C\u201D";
   size_t b = 0, e = name.size();
@@ -89,30 +94,42 @@ bool SplitQuotes(std::u16string_view name, TQuoted& out) {
 }
 
 bool IsParticle(std::u16string_view word) {
-  return word.size() == 4 && ParticleSex(LowerWord(word).view()) != 0;
+  if (word.size() != 4) return false;
+  switch (word[3]) {  // every particle ends in ы, у or и
+    case u'ы':
+    case u'у':
+    case u'и':
+    case u'Ы':
+    case u'У':
+    case u'И':
+      break;
+    default:
+      return false;
+  }
+  const char16_t lw[4] = {ToLowerChar(word[0]), ToLowerChar(word[1]),
+                          ToLowerChar(word[2]), ToLowerChar(word[3])};
+  return ParticleSex(std::u16string_view(lw, 4)) != 0;
 }
 
 std::u16string LowerParticles(std::u16string text) {
-  auto isSep = [](char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'-' || c == u'.';
+  // Blank, tab, hyphen and dot are the only separators at or below '.'.
+  const auto isSep = [](char16_t c) {
+    return c <= u'.' && (c == u' ' || c == u'\t' || c == u'-' || c == u'.');
   };
-  // Only a separate word of four letters can be a particle.
   const size_t n = text.size();
-  for (size_t i = 3; i < n; ++i) {
-    if ((i + 1 < n && !isSep(text[i + 1])) || (i >= 4 && !isSep(text[i - 4])))
-      continue;
-    const std::u16string_view word = std::u16string_view(text).substr(i - 3, 4);
-    bool inner = true;
-    for (char16_t c : word) inner = inner && !isSep(c);
-    if (inner && IsParticle(word))
-      for (size_t k = i - 3; k <= i; ++k) text[k] = ToLowerChar(text[k]);
+  size_t start = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    if (i < n && !isSep(text[i])) continue;
+    const std::u16string_view word =
+        std::u16string_view(text).substr(start, i - start);
+    if (word.size() == 4 && IsParticle(word)) {
+      for (size_t k = start; k < i; ++k) text[k] = ToLowerChar(text[k]);
+    } else if (word.size() == 3 && start > 0 && word[0] == u'И' &&
+               ToLowerChar(word[1]) == u'б' && ToLowerChar(word[2]) == u'н') {
+      text[start] = u'и';  // "ибн" inside a name: Абу Али ибн Сина
+    }
+    start = i + 1;
   }
-  // "ибн" inside a name is written in lower case (Абу Али ибн Сина).
-  for (size_t i = 1; i + 3 < n; ++i)
-    if (isSep(text[i - 1]) && isSep(text[i + 3]) &&
-        ToLowerChar(text[i]) == u'и' && ToLowerChar(text[i + 1]) == u'б' &&
-        ToLowerChar(text[i + 2]) == u'н')
-      text[i] = u'и';
   return text;
 }
 
@@ -331,9 +348,8 @@ std::u16string DeclineLastName(std::u16string_view lastName, int caseNo,
   if (src.empty()) return {};
   // A name in quotes declines inside them.
   if (TQuoted q; SplitQuotes(src, q))
-    return q.Around([&](std::u16string_view n) {
-      return self(n, caseNo, isFirstPart);
-    });
+    return q.Around(
+        [&](std::u16string_view n) { return self(n, caseNo, isFirstPart); });
   if (src.find(u'-') != std::u16string_view::npos)
     return DeclineDoubleLastName(src, caseNo, self);
 
@@ -405,7 +421,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
   const char16_t x2 = FromEnd(lw, 2);
   if (IsCharIn(x1, u"оуэеёю")) return false;
   // "ибн" (son of) of an Arabic name never changes: Ибн Сины.
-  if (lw == u"ибн") return true;
+  if (x1 == u'н' && lw == u"ибн") return true;
 
   if (isLastName) {
     // A man's name of a vowel and a consonant declines like any other

@@ -60,8 +60,7 @@ void SplitFIOViews(std::u16string_view fullName, TFIOViews& parts) {
   if (n == 4) {
     const LowerWord fourth(w[3]);
     // "Мамед оглы", and "ибн Сина" of an Arabic name, are one part.
-    if (ParticleSex(fourth.view()) != 0 ||
-        LowerWord(w[2]).view() == u"ибн") {
+    if (ParticleSex(fourth.view()) != 0 || LowerWord(w[2]).view() == u"ибн") {
       parts.own.assign(w[2]);
       parts.own += u' ';
       parts.own += w[3];
@@ -85,7 +84,8 @@ void SplitFIO(std::u16string_view fullName, std::u16string& lastName,
 }
 
 char16_t ParticleSex(std::u16string_view lw) {
-  if (lw.size() != 4) return 0;
+  if (lw.size() != 4 || (lw[3] != u'ы' && lw[3] != u'у' && lw[3] != u'и'))
+    return 0;
   for (std::u16string_view p : {u"оглы", u"оглу", u"угли"})
     if (lw == p) return kSexMaleChar;
   for (std::u16string_view p : {u"кызы", u"гызы", u"кизи"})
@@ -101,15 +101,18 @@ size_t TrailingParticle(std::u16string_view lw) {
   // Only оглы and кызы are also written joined to the name (Мамедоглы);
   // a word merely ending in the letters of the others is a name of its own
   // (Короглу).
-  const bool apart = p == 0 || lw[p - 1] == u' ' || lw[p - 1] == u'-' ||
-                     lw[p - 1] == u'\t';
-  return apart || tail == u"оглы" || tail == u"кызы" ? p
-                                                      : std::u16string_view::npos;
+  const bool apart =
+      p == 0 || lw[p - 1] == u' ' || lw[p - 1] == u'-' || lw[p - 1] == u'\t';
+  return apart || tail == u"оглы" || tail == u"кызы"
+             ? p
+             : std::u16string_view::npos;
 }
 
 size_t LastParticle(std::u16string_view lw) {
   for (size_t i = lw.size(); i >= 4; --i)
-    if (TrailingParticle(lw.substr(0, i)) != std::u16string_view::npos &&
+    if ((lw[i - 1] == u'ы' || lw[i - 1] == u'у' || lw[i - 1] == u'и') &&
+        ParticleSex(lw.substr(i - 4, 4)) != 0 &&
+        TrailingParticle(lw.substr(0, i)) != std::u16string_view::npos &&
         (i == lw.size() || lw[i] == u' ' || lw[i] == u'-' || lw[i] == u'\t' ||
          lw.substr(i - 4, 4) == u"оглы" || lw.substr(i - 4, 4) == u"кызы"))
       return i - 4;

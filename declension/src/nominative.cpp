@@ -4,6 +4,7 @@
 #include "exceptdict.h"
 #include "fiodecl.h"
 #include "fioparse.h"
+#include "namedecl.h"
 #include "textutils.h"
 #include "wordfacts.h"
 
@@ -185,8 +186,7 @@ std::optional<std::u16string> FleetingE(const Word& w, int caseNo) {
   if (cut == 0 || w.len() < cut + 4 ||
       CountVowels(std::u16string_view(w.lw).substr(0, w.len() - cut)) < 2)
     return std::nullopt;
-  const std::u16string nominative =
-      w.lw.substr(0, w.len() - cut - 2) + u"ек";
+  const std::u16string nominative = w.lw.substr(0, w.len() - cut - 2) + u"ек";
   if (FleetingVowel(nominative) != Fleeting::Drops) return std::nullopt;
   return Cap(nominative);
 }
@@ -511,7 +511,8 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
       if (x1 == u'у') return w.out(1, u"а");
       // Бактыгулью is the instrumental of Бактыгуль, not a name in -ья.
       if (x1 == u'ю' && x2 == u'ь' &&
-          IsWomansStemInSoftSign(std::u16string_view(w.lw).substr(0, w.len() - 2)))
+          IsWomansStemInSoftSign(
+              std::u16string_view(w.lw).substr(0, w.len() - 2)))
         return w.same();
       if (x1 == u'ю') return w.out(1, u"я");
       if (x1 == u'ь') return w.out(1, u"ь");
@@ -610,9 +611,8 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
-        // Шарле -> Шарль (but Михаиле, Исмаиле keep their spelling).
-        if (!(x3 == u'и' && IsCharIn(w.x(4), kVowels)) &&
-            IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+        // Шарле -> Шарль, Наиле -> Наиль.
+        if (IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
           ending = u"ь";
         return w.out(1, ending);
       }
@@ -911,12 +911,19 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
         EndsWithAny(LowerWord(lastNom).view(),
                     {u"овой", u"евой", u"ёвой", u"иной", u"ыной"}))
       return 0;
+    // Ивановым, Петровым are never a nominative (Ивановым Асланбеком).
+    if (SameWord(lastNom, last) &&
+        EndsWithAny(LowerWord(lastNom).view(),
+                    {u"овым", u"евым", u"ёвым", u"иным", u"ыным"}))
+      return 0;
     if (byLast != 0 && byLast != sex) return 0;
     const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
     // 3: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила).
     if (byFirst == sex) {
+      if (firstNom.empty() || firstNom.back() != u'ь') return 2;
       const LowerWord lf(firstNom);
-      return IsMansNameInSoftSign(lf.view()) || IsWomansNameInSoftSign(lf.view())
+      return IsMansNameInSoftSign(lf.view()) ||
+                     IsWomansNameInSoftSign(lf.view())
                  ? 3
                  : 2;
     }
@@ -1003,14 +1010,34 @@ std::u16string NominativeFIO(std::u16string_view fullName) {
 
   char16_t sex = 0;
   const int caseNo = DetectCase(last, first, middle, sex);
+  // With «Алишер угли» the case comes from the last name, and the first name
+  // may be one that never changes or an accusative beside a genitive: it is
+  // read back only as far as it declines to the form given.
+  const bool byLastName =
+      TrailingParticle(LowerWord(TrimView(middle)).view()) !=
+      std::u16string_view::npos;
+  const auto firstNominative = [&](bool male) {
+    if (!byLastName)
+      return male ? NominativeFirstNameM(first, caseNo)
+                  : NominativeFirstNameW(first, caseNo);
+    for (int c : {caseNo, caseNo == 2 ? 4 : 0}) {
+      if (c == 0) break;
+      const std::u16string nom = male ? NominativeFirstNameM(first, c)
+                                      : NominativeFirstNameW(first, c);
+      const std::u16string back =
+          male ? DeclineFirstNameM(nom, c) : DeclineFirstNameW(nom, c);
+      if (SameWord(back, first)) return nom;
+    }
+    return Cap(ToLower(first));
+  };
   std::u16string result;
   if (sex == kSexFemaleChar) {
     result = NominativeLastNameW(last, caseNo, false) + u" " +
-             NominativeFirstNameW(first, caseNo) + u" " +
+             firstNominative(false) + u" " +
              NominativeMiddleNameW(middle, caseNo);
   } else if (sex == kSexMaleChar) {
     result = NominativeLastNameM(last, caseNo, false) + u" " +
-             NominativeFirstNameM(first, caseNo) + u" " +
+             firstNominative(true) + u" " +
              NominativeMiddleNameM(middle, caseNo);
   } else {
     if (foreign) middle = NominativeForeignName(middle, caseNo);

@@ -90,10 +90,9 @@ void ReplaceAll(std::u16string& s, std::u16string_view from,
 // пресс-секретарь), also when no dictionary is loaded.
 bool KeptBeforeHyphen(std::u16string_view word) {
   static constexpr std::u16string_view kWords[] = {
-      u"пресс", u"вице",  u"экс",   u"генерал", u"обер",
-      u"унтер", u"штаб",  u"штабс", u"лейб",    u"статс",
-      u"контр", u"камер", u"гоф",   u"премьер", u"шеф",
-      u"флигель"};
+      u"пресс", u"вице",    u"экс",  u"генерал", u"обер",  u"унтер",
+      u"штаб",  u"штабс",   u"лейб", u"статс",   u"контр", u"камер",
+      u"гоф",   u"премьер", u"шеф",  u"флигель"};
   if (word.size() >= 3 && word.size() <= 7) {
     const LowerWord lw(word);
     for (auto w : kWords)
@@ -579,7 +578,8 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
       stop = false;
     } else {
       stem = word;
-      const Fleeting listed = FleetingVowel(lw);
+      const Fleeting listed =
+          x1 == u'л' ? FleetingVowel(lw) : Fleeting::Unlisted;
       if ((listed == Fleeting::Drops ||
            (listed == Fleeting::Unlisted &&
             (ends(u"зел") || ends(u"тёл") || ends(u"тел")) && IsVowel(x4))) &&
@@ -895,9 +895,9 @@ std::u16string DeclinePhrase(std::u16string_view textIn, TCaseNumber caseNum,
       if (StopsDeclension(ctx, i)) break;
       // What follows an abbreviated body or form is its complement
       // («ТУ Росимущества») or its name («ПАО Сбербанк»): it stays as written.
-      const bool letters =
-          std::any_of(w.begin(), w.end(),
-                      [](char16_t c) { return ToLowerChar(c) != ToUpperChar(c); });
+      const bool letters = std::any_of(w.begin(), w.end(), [](char16_t c) {
+        return ToLowerChar(c) != ToUpperChar(c);
+      });
       if (letters && i + 1 < n && !IsAbbreviation(ctx.Words[i + 1])) break;
       continue;
     }

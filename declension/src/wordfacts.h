@@ -13,8 +13,8 @@ namespace deklin {
 
 enum class Fleeting {
   Unlisted,  // the rules of the word's ending decide
-  Drops,     // посол -> посла, гонец -> гонца, Игорёк -> Игорька
-  Keeps,     // чтец -> чтеца, новосел -> новосела, Алибек -> Алибека
+  Drops,  // посол -> посла, гонец -> гонца, Игорёк -> Игорька
+  Keeps,  // чтец -> чтеца, новосел -> новосела, Алибек -> Алибека
 };
 
 // A word in lower case (ё or е alike); a compound is known by the listed word
