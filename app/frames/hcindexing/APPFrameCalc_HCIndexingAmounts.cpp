@@ -199,8 +199,8 @@ TframeCalc_HCIndexingAmounts::TframeCalc_HCIndexingAmounts(QWidget *parent) : TC
         if (!unread.isEmpty())
             ShowMessage(unread, QMessageBox::Critical);
         // the copy takes what the database holds now, so that it never brings back older rows
-        else if (!SaveIpcFile(IpcLocalPath(), IpcRows()))
-            qWarning("Не удалось сохранить копию таблицы индексов %s", qPrintable(IpcLocalPath()));
+        else
+            SaveIpcCopy(IpcRows());
     }
     // A table that cannot be read is told by the Run that needs it, not by every open tab at once.
     connect(&TIpcTableSignal::Instance(), &TIpcTableSignal::changed, this, [this] { (void)ReloadIpcTable(); });
@@ -375,7 +375,7 @@ void TframeCalc_HCIndexingAmounts::ReadParams(const tv::TCalcFileContent &file)
     ShowInputs(inputs);
     // a stored document was built with the table as it is now, as far as anyone can tell
     FDocumentInputs = inputs;
-    FDocumentRows = RowsOfYears(IpcRows(), inputs);
+    FDocumentRows = IpcRowsOfYears(IpcRows(), inputs.start.year(), inputs.stop.year());
     // A loaded calculation may be run again at once.
     SetCalcActionEnabled(cptRun, true);
 }
@@ -393,21 +393,19 @@ bool TframeCalc_HCIndexingAmounts::SaveIpcTable()
     return failed.isEmpty();
 }
 
-std::vector<TIpcRow> TframeCalc_HCIndexingAmounts::RowsOfYears(const std::vector<TIpcRow> &rows,
-                                                               const TIndexingInputs &inputs)
+void TframeCalc_HCIndexingAmounts::SaveIpcCopy(const std::vector<TIpcRow> &rows)
 {
-    std::vector<TIpcRow> out;
-    for (const TIpcRow &r : rows)
-        if (r.year >= inputs.start.year() && r.year <= inputs.stop.year())
-            out.push_back(r);
-    return out;
+    if (!SaveIpcFile(IpcLocalPath(), rows))
+        ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
+                        QDir::toNativeSeparators(IpcLocalPath()),
+                    QMessageBox::Warning);
 }
 
 void TframeCalc_HCIndexingAmounts::CheckDocumentRows()
 {
     if (!FDocumentRows || DocumentOutOfDate())
         return;
-    if (RowsOfYears(IpcRows(), FDocumentInputs) == *FDocumentRows)
+    if (IpcRowsOfYears(IpcRows(), FDocumentInputs.start.year(), FDocumentInputs.stop.year()) == *FDocumentRows)
         return;
     FDocumentRows.reset();
     InputsChanged();
@@ -455,14 +453,12 @@ void TframeCalc_HCIndexingAmounts::IpcTableChanged(const std::vector<TIpcRow> &r
         try {
             rows = ReadIpcRows(*db);
         } catch (const std::exception &) {
-            // The change is in the database; the copy catches up with the next change or when the tab closes.
+            // The change is in the database; the copy catches up with the next change or tab.
             haveRows = false;
         }
     }
-    if (haveRows && !SaveIpcFile(IpcLocalPath(), rows))
-        ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
-                        QDir::toNativeSeparators(IpcLocalPath()),
-                    QMessageBox::Warning);
+    if (haveRows)
+        SaveIpcCopy(rows);
     if (!AppDb())
         FIpcModel->SetRows(rows);
     emit TIpcTableSignal::Instance().changed();
@@ -645,7 +641,7 @@ void TframeCalc_HCIndexingAmounts::RunCalc()
     if (!built)
         return;
     FDocumentInputs = inputs;
-    FDocumentRows = RowsOfYears(FIpcModel->Rows(), inputs);
+    FDocumentRows = IpcRowsOfYears(FIpcModel->Rows(), inputs.start.year(), inputs.stop.year());
     // The document is part of the calculation file.
     MarkModified();
 }

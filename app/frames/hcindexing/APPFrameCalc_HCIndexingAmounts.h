@@ -154,7 +154,8 @@ private:
     // The rows of the years the shown document covers, as they were when it was
     // built: a change of any of them puts the document out of date.
     void CheckDocumentRows();
-    static std::vector<TIpcRow> RowsOfYears(const std::vector<TIpcRow> &rows, const TIndexingInputs &inputs);
+    // Writes the local copy of the index table; a failure is told.
+    void SaveIpcCopy(const std::vector<TIpcRow> &rows);
 
     TIpcModel *FIpcModel = nullptr;
     TFixed FIndexValue = TFixed::One();

@@ -357,4 +357,13 @@ bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows)
     return f.commit();
 }
 
+std::vector<TIpcRow> IpcRowsOfYears(const std::vector<TIpcRow> &rows, int firstYear, int lastYear)
+{
+    std::vector<TIpcRow> out;
+    for (const TIpcRow &r : rows)
+        if (r.year >= firstYear && r.year <= lastYear)
+            out.push_back(r);
+    return out;
+}
+
 } // namespace tv::hcindexing

@@ -65,4 +65,7 @@ std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *er
 // Replaces the file only once the new one is complete; false on failure.
 bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows);
 
+// The rows of the years firstYear to lastYear, in their order.
+std::vector<TIpcRow> IpcRowsOfYears(const std::vector<TIpcRow> &rows, int firstYear, int lastYear);
+
 } // namespace tv::hcindexing
