@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
 
 #include "frames/hcpenalties/HCPenaltiesFile.h"
+#include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "frames/hcpenalties/WrapComboBox.h"
 #include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
@@ -46,8 +47,6 @@ namespace {
 
 const QString kSection = QStringLiteral("frameCalc_HCPenalties");
 const QString kAllCaption = QStringLiteral("Все помещения");
-const QString kFastTemplate = QStringLiteral("tplHCFastPenalties.rtf");
-const QString kPremisesTemplate = QStringLiteral("tplHCPenalties.rtf");
 // The wait notice is worth showing only for large tables.
 constexpr int kWaitNoticeRows = 500;
 
@@ -499,14 +498,6 @@ QList<TPremise> TframeCalc_HCPenalties::Premises() const
     return premises;
 }
 
-QString TframeCalc_HCPenalties::NewPremiseName() const
-{
-    QStringList taken;
-    for (int i = 1; i < PlusIndex(); ++i)
-        taken << pcData->tabText(i);
-    return tv::hcpenalties::NewPremiseName(taken);
-}
-
 TframeHCPenaltiesItem *TframeCalc_HCPenalties::AddPremisePage(const QString &name, const QString &address)
 {
     const QScopedValueRollback<bool> guard(FSwitching, true);
@@ -540,12 +531,16 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
     if (index < 0 || index >= pcData->count())
         return false;
     if (index == PlusIndex()) {
-        if (Pages().size() >= kMaxPremises) {
-            ShowError(TooManyPremisesText(Pages().size() + 1));
+        const QString problem = NewPremiseProblem(Pages().size());
+        if (!problem.isEmpty()) {
+            ShowError(problem);
             return false;
         }
         // "+" is never shown: it makes a new premise, which becomes the active tab
-        TframeHCPenaltiesItem *page = AddPremisePage(NewPremiseName(), QString());
+        QStringList taken;
+        for (int i = 1; i < PlusIndex(); ++i)
+            taken << pcData->tabText(i);
+        TframeHCPenaltiesItem *page = AddPremisePage(tv::hcpenalties::NewPremiseName(taken), QString());
         const int at = pcData->indexOf(page);
         if (old == 0)
             SynchronizeAllDataBlocks(true);
@@ -645,17 +640,13 @@ void TframeCalc_HCPenalties::CheckActions()
     FAll->actImport->setEnabled(!NoInternet());
     for (TframeHCPenaltiesItem *p : Pages())
         p->panel->actImport->setEnabled(!NoInternet());
-    if (pcCalcMode->currentIndex() == 0) {
-        // the fast mode needs no table
-        SetCalcActionEnabled(cptRun, true);
-        return;
-    }
     qsizetype rows = 0;
     if (FCurrentData == 0)
         rows = FAll->model()->Rows().size();
     else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
         rows = p->Rows().size();
-    SetCalcActionEnabled(cptRun, !NoInternet() && ed_stop->date().isValid() && rows > 0);
+    SetCalcActionEnabled(cptRun, RunEnabled(pcCalcMode->currentIndex() == 0 ? THCMode::Fast : THCMode::Premises,
+                                            !NoInternet(), ed_stop->date(), rows));
 }
 
 bool TframeCalc_HCPenalties::eventFilter(QObject *watched, QEvent *event)
@@ -826,60 +817,35 @@ void TframeCalc_HCPenalties::actImportExecute()
     const int chosen = ChoosePremise(pages);
     if (chosen < 0)
         return;
-    const QString folder =
-        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath) : AppDataPath;
-    const QString file =
-        HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
-                             QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
-    if (!file.isEmpty()) {
-        if (AppSettings)
-            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                                   QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    const QString file = PickStatementFile(this, kSection);
+    if (!file.isEmpty())
         ParseDebtsFile(file, chosen);
-    }
     CheckActions();
 }
 
 void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
 {
-    const QList<TframeHCPenaltiesItem *> pages = Pages();
     if (files.isEmpty())
         return;
-    if (pages.isEmpty()) {
-        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
-        return;
-    }
-    QStringList names;
-    for (TframeHCPenaltiesItem *p : pages)
-        names << p->ObjectName();
-    const int chosen = HCDialogs().choosePremise(this, names);
+    const int chosen = ChoosePremise(Pages());
     if (chosen < 0)
         return;
-    if (ParseDebtsFile(files.constFirst(), chosen) && AppSettings)
-        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                               QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
+    if (ParseDebtsFile(files.constFirst(), chosen))
+        RememberImportFolder(kSection, files.constFirst());
     CheckActions();
 }
 
 // ---- Packages ----------------------------------------------------------------------
 
-QString TframeCalc_HCPenalties::ImportFolder() const
-{
-    // the user's folders, never the program's
-    const QString last =
-        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), QString()) : QString();
-    return last.isEmpty() ? CalcFolder() : last;
-}
-
 void TframeCalc_HCPenalties::Button1Click()
 {
-    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), ImportFolder(),
+    // the user's folders, never the program's: the last folder imported from, else the calculations folder
+    const QString last = LastImportFolder(kSection, QString());
+    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), last.isEmpty() ? CalcFolder() : last,
                                               QStringLiteral("Файл параметров расчета Tarvento (*.tarv *.TARV)"));
     if (file.isEmpty())
         return;
-    if (AppSettings)
-        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                               QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    RememberImportFolder(kSection, file);
     ImportTARV(file);
 }
 
@@ -925,11 +891,6 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
 
 // ---- Run ---------------------------------------------------------------------------
 
-QString TframeCalc_HCPenalties::ServiceUrl() const
-{
-    return ServiceSetting(kPenaltyServiceUrl);
-}
-
 void TframeCalc_HCPenalties::ShowError(const QString &text)
 {
     MessageBox(QMessageBox::Warning, QStringLiteral("Сообщение"), text, QMessageBox::Ok, this);
@@ -959,17 +920,44 @@ void TframeCalc_HCPenalties::RunCalc()
     if (pcCalcMode->currentIndex() != 0 && FCurrentData == 0)
         SynchronizeAllDataBlocks(true);
     // read once: whatever happens while the service works, the document is built from these
-    const THCPenaltiesInputs inputs = Inputs();
-    if (inputs.mode == THCMode::Fast) {
-        RunFast(inputs);
+    const THCRun run = PlanRun(Inputs(), FCurrentData, QDate::currentDate());
+    if (!run.problem.isEmpty()) {
+        ShowError(run.problem);
         return;
     }
-    QList<TPremise> premises;
-    if (FCurrentData == 0)
-        premises = inputs.premises;
-    else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
-        premises = {p->Premise()};
-    RunPremises(inputs, premises);
+    const QByteArray templ = LoadTemplate(run.templateName);
+    if (templ.isEmpty())
+        return;
+    const QString url = ServiceSetting(kPenaltyServiceUrl);
+    const quint64 generation = InputsGeneration();
+    const quint64 count = ++FRunCount;
+    // the wait bar says which premise is being calculated (looked at on the window's thread only)
+    const QPointer<TframeCalc_HCPenalties> self(this);
+    auto progress = [self, count, texts = run.waitTexts](qsizetype i) {
+        tv::detail::PostToWindowThread([self, count, text = texts[i]] {
+            if (self && self->RunWaiting() && self->FRunCount == count)
+                self->lblRunWait->setText(text);
+        });
+    };
+    const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
+        this,
+        [url, run, progress] {
+            if (run.mode == THCMode::Fast)
+                return QList<TPremiseOutcome>{{TPenaltyService(url).Calculate(run.requests.constFirst()), {}}};
+            return CalculatePremises(url, run.requests, progress, TCancelScope::Cancelled);
+        },
+        [this, run, templ, generation](QList<TPremiseOutcome> outcomes) {
+            EndRunWait();
+            FinishRun(run, templ, outcomes, generation);
+        },
+        [this, mode = run.mode](const QString &why) {
+            EndRunWait();
+            mode == THCMode::Fast ? FastRunFailed(RunFailedText(why)) : ShowError(RunFailedText(why));
+        });
+    // «Отмена»: the document and the inputs stay as they were
+    BeginRunWait(run.mode == THCMode::Fast ? QStringLiteral("Расчет пеней…")
+                                           : run.waitTexts.value(0, QStringLiteral("Расчет…")),
+                 [cancel] { cancel->store(true); });
 }
 
 void TframeCalc_HCPenalties::FastRunFailed(const QString &text)
@@ -985,155 +973,44 @@ void TframeCalc_HCPenalties::FastRunFailed(const QString &text)
     ShowError(text);
 }
 
-bool TframeCalc_HCPenalties::StillCurrent(quint64 inputsGeneration)
+void TframeCalc_HCPenalties::FinishRun(const THCRun &run, const QByteArray &templ,
+                                       const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration)
 {
-    if (inputsGeneration == InputsGeneration())
-        return true;
-    // the inputs changed while the service worked: the base shows the document as out of
-    // date and keeps its commands off (nothing is built for a generation gone by)
-    BuildDocument(QString(), {}, inputsGeneration);
-    return false;
-}
-
-void TframeCalc_HCPenalties::RunFast(const THCPenaltiesInputs &inputs)
-{
-    const QString problem = ValidateInputs(inputs, {});
-    if (!problem.isEmpty()) {
-        ShowError(problem);
+    if (inputsGeneration != InputsGeneration()) {
+        // the inputs changed while the service worked: the base shows the document as out of
+        // date and keeps its commands off (nothing is built for a generation gone by)
+        BuildDocument(QString(), {}, inputsGeneration);
         return;
     }
-    const QByteArray templ = LoadTemplate(kFastTemplate);
-    if (templ.isEmpty())
+    const THCDocumentParts doc = BuildRunDocument(run, templ, outcomes);
+    const bool fast = run.mode == THCMode::Fast;
+    if (!doc.failure.isEmpty()) {
+        // the document shown (and the one saved) stays
+        fast ? FastRunFailed(doc.failure) : ShowError(doc.failure);
         return;
-    const QDate today = QDate::currentDate();
-    const QByteArray request = BuildFastCalcRequest(*inputs.fastSum, inputs.fastFrom, today);
-    const QString url = ServiceUrl();
-    const quint64 generation = InputsGeneration();
-    const auto cancel = RunInBackground<TCalcTotals>(
-        this, [url, request] { return TPenaltyService(url).Calculate(request); },
-        [this, templ, today, generation](TCalcTotals totals) {
-            EndRunWait();
-            FinishFast(templ, today, totals, generation);
-        },
-        [this](const QString &why) {
-            EndRunWait();
-            FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + why);
-        });
-    // «Отмена»: the answer is dropped, nothing changes
-    BeginRunWait(QStringLiteral("Расчет пеней…"), [cancel] { cancel->store(true); });
-}
-
-void TframeCalc_HCPenalties::FinishFast(const QByteArray &templ, const QDate &today, const TCalcTotals &totals,
-                                        quint64 inputsGeneration)
-{
-    if (!StillCurrent(inputsGeneration))
-        return;
-    try {
-        richtext::TRtfReport report;
-        for (const auto &[name, value] : FastVariables(totals, today))
-            report.setVariable(name, value);
-        const QByteArray rtf = report.execute(templ);
-        QString error;
-        if (!DocumentView()->loadRtf(rtf, &error))
-            throw THCError(error);
+    }
+    richtext::TDocumentView *view = DocumentView();
+    QString error;
+    if (fast) {
+        if (!view->loadRtf(doc.parts.constFirst(), &error))
+            return FastRunFailed(RunFailedText(error));
         FDocumentMode = THCMode::Fast;
         DocumentReady();
-    } catch (const THCError &e) {
-        FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + e.Message());
-    } catch (const richtext::TReportError &e) {
-        FastRunFailed(QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(kFastTemplate) +
-                      e.message());
-    } catch (const std::exception &e) {
-        FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
-    }
-}
-
-void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises)
-{
-    const QString problem = ValidateInputs(inputs, premises);
-    if (!problem.isEmpty()) {
-        ShowError(problem);
         return;
     }
-    const QByteArray templ = LoadTemplate(kPremisesTemplate);
-    if (templ.isEmpty())
-        return;
-    QList<QByteArray> requests;
-    for (const TPremise &p : premises)
-        requests.push_back(BuildCalcRequest(inputs.params, p.rows));
-    const QString url = ServiceUrl();
-    const quint64 generation = InputsGeneration();
-    const quint64 run = ++FRunCount;
-    // the wait bar says which premise is being calculated (looked at on the window's thread only)
-    QStringList waitTexts;
-    for (const TPremise &p : premises)
-        waitTexts << PremiseWaitText(p.name);
-    const QPointer<TframeCalc_HCPenalties> self(this);
-    auto progress = [self, run, waitTexts](qsizetype i) {
-        tv::detail::PostToWindowThread([self, run, text = waitTexts[i]] {
-            if (self && self->RunWaiting() && self->FRunCount == run)
-                self->lblRunWait->setText(text);
-        });
-    };
-    const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
-        this, [url, requests, progress] { return CalculatePremises(url, requests, progress, TCancelScope::Cancelled); },
-        [this, premises, templ, generation](QList<TPremiseOutcome> outcomes) {
-            EndRunWait();
-            FinishPremises(premises, templ, outcomes, generation);
-        },
-        [this](const QString &why) {
-            EndRunWait();
-            ShowError(QStringLiteral("Не удалось выполнить расчет\n") + why);
-        });
-    // «Отмена»: the document and the inputs stay as they were
-    BeginRunWait(waitTexts.isEmpty() ? QStringLiteral("Расчет…") : waitTexts.constFirst(),
-                 [cancel] { cancel->store(true); });
-}
-
-void TframeCalc_HCPenalties::FinishPremises(const QList<TPremise> &premises, const QByteArray &templ,
-                                            const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration)
-{
-    if (!StillCurrent(inputsGeneration))
-        return;
     QStringList failures;
-    QList<QByteArray> parts;
-    for (qsizetype i = 0; i < premises.size(); ++i) {
-        const TPremise &p = premises[i];
-        if (i >= outcomes.size() || !outcomes[i].totals) {
-            failures << QStringLiteral("«%1»: %2")
-                            .arg(p.name,
-                                 i < outcomes.size() ? outcomes[i].failure : QStringLiteral("расчет не выполнен"));
-            continue;
-        }
-        try {
-            richtext::TRtfReport report;
-            for (const auto &[var, value] : PremiseVariables(p.name, p.address, *outcomes[i].totals))
-                report.setVariable(var, value);
-            parts.push_back(report.execute(templ));
-        } catch (const richtext::TReportError &e) {
-            failures << QStringLiteral("«%1»: %2").arg(p.name, e.message());
-        }
-    }
-    if (!failures.isEmpty()) {
-        // the document shown (and the one saved) stays: a half document is no court annex
-        ShowError(QStringLiteral("Расчет не выполнен, документ не изменен.\n") + failures.join(QLatin1Char('\n')));
-        return;
-    }
-
-    richtext::TDocumentView *view = DocumentView();
     view->clearDocument();
     QTextCursor edit(view->document());
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    for (qsizetype i = 0; i < doc.parts.size(); ++i) {
         if (i > 0)
             view->appendPageBreak();
-        QString error;
-        if (!view->appendRtf(parts[i], &error))
-            failures << QStringLiteral("«%1»: %2").arg(premises[i].name, error);
+        if (!view->appendRtf(doc.parts[i], &error))
+            failures << QStringLiteral("«%1»: %2").arg(run.premises[i].name, error);
         // the rest in one edit: the document is laid out once, not after each premise
         if (i == 0)
             edit.beginEditBlock();
     }
-    if (parts.size() > 0)
+    if (doc.parts.size() > 0)
         edit.endEditBlock();
     view->moveCursor(QTextCursor::Start);
     FDocumentMode = THCMode::Premises;
@@ -1143,7 +1020,7 @@ void TframeCalc_HCPenalties::FinishPremises(const QList<TPremise> &premises, con
         return;
     }
     DocumentReady();
-    if (!premises.isEmpty())
+    if (!run.premises.isEmpty())
         MarkModified();
 }
 

@@ -6,7 +6,7 @@
 
 #include "frames/hcpenalties/APPFrameCalc_HCPenaltiesItem.h"
 #include "frames/hcpenalties/HCPenaltiesInputs.h"
-#include "frames/hcpenalties/HCPenaltiesRequest.h"
+#include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "shell/APPFrameBase.h"
 
 class QCheckBox;
@@ -39,7 +39,6 @@ public:
 
     // Adds a premise tab before "+" and returns its page.
     TframeHCPenaltiesItem *AddPremisePage(const QString &name, const QString &address);
-    QString NewPremiseName() const;
     // The premise pages in tab order.
     QList<TframeHCPenaltiesItem *> Pages() const;
     QList<TPremise> Premises() const;
@@ -114,23 +113,16 @@ private:
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
-    // A Run starts the service's work and returns; the Finish step builds the document
-    // from the inputs read at the start, when the answers are in.
-    void RunFast(const THCPenaltiesInputs &inputs);
-    void RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
-    void FinishFast(const QByteArray &templ, const QDate &today, const TCalcTotals &totals, quint64 inputsGeneration);
-    void FinishPremises(const QList<TPremise> &premises, const QByteArray &templ,
-                        const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration);
-    // False, with the document shown as out of date, when the inputs changed since the Run read them.
-    bool StillCurrent(quint64 inputsGeneration);
+    // A Run starts the service's work and returns; FinishRun builds the document from the
+    // Run read at the start when the answers are in, or shows it out of date when the
+    // inputs changed meanwhile.
+    void FinishRun(const THCRun &run, const QByteArray &templ, const QList<TPremiseOutcome> &outcomes,
+                   quint64 inputsGeneration);
     void FastRunFailed(const QString &text);
     void RemovePremisePages();
     // Puts the close button on the active premise tab (none on the other tabs).
     void PlaceCloseButton();
     QByteArray LoadTemplate(const QString &name);
-    QString ServiceUrl() const;
-    // Where import dialogs open: the last folder imported from, else the calculations folder.
-    QString ImportFolder() const;
     void ShowError(const QString &text);
 
     THCRowsPanel *FAll = nullptr;
