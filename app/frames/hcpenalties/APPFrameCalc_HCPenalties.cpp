@@ -519,10 +519,14 @@ void TframeCalc_HCPenalties::OnDataTabChanged(int index)
 {
     if (FSwitching)
         return;
-    if (!SelectDataTab(index)) {
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(FCurrentData);
-    }
+    if (!SelectDataTab(index))
+        ShowDataTab(FCurrentData);
+}
+
+void TframeCalc_HCPenalties::ShowDataTab(int index)
+{
+    const QScopedValueRollback<bool> guard(FSwitching, true);
+    pcData->setCurrentIndex(index);
 }
 
 bool TframeCalc_HCPenalties::SelectDataTab(int index)
@@ -530,6 +534,9 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
     const int old = FCurrentData;
     if (index < 0 || index >= pcData->count())
         return false;
+    QStringList captions; // of the premise tabs
+    for (int i = 1; i < PlusIndex(); ++i)
+        captions << pcData->tabText(i);
     if (index == PlusIndex()) {
         const QString problem = NewPremiseProblem(Pages().size());
         if (!problem.isEmpty()) {
@@ -537,40 +544,24 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
             return false;
         }
         // "+" is never shown: it makes a new premise, which becomes the active tab
-        QStringList taken;
-        for (int i = 1; i < PlusIndex(); ++i)
-            taken << pcData->tabText(i);
-        TframeHCPenaltiesItem *page = AddPremisePage(tv::hcpenalties::NewPremiseName(taken), QString());
-        const int at = pcData->indexOf(page);
+        index = pcData->indexOf(AddPremisePage(tv::hcpenalties::NewPremiseName(captions), QString()));
         if (old == 0)
             SynchronizeAllDataBlocks(true);
-        {
-            const QScopedValueRollback<bool> guard(FSwitching, true);
-            pcData->setCurrentIndex(at);
-        }
-        FCurrentData = at;
-        CheckActions();
+    } else if (index == old) {
+        ShowDataTab(index);
         return true;
-    }
-    if (index == old) {
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(index);
-        return true;
-    }
-    // the tab being left must not share its caption with another premise
-    const QString caption = pcData->tabText(old);
-    for (int i = 1; i < PlusIndex(); ++i)
-        if (i != old && pcData->tabText(i) == caption) {
+    } else {
+        // the tab being left must not share its caption with another premise
+        const QString caption = pcData->tabText(old);
+        if (captions.count(caption) > (IsPremiseTab(old) ? 1 : 0)) {
             MessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"),
                        QStringLiteral("Блок расчета \"%1\" уже существует.").arg(caption), QMessageBox::Ok, this);
             return false;
         }
-    if (index == 0 || old == 0)
-        SynchronizeAllDataBlocks(index != 0);
-    {
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(index);
+        if (index == 0 || old == 0)
+            SynchronizeAllDataBlocks(index != 0);
     }
+    ShowDataTab(index);
     FCurrentData = index;
     CheckActions();
     return true;
@@ -590,8 +581,7 @@ void TframeCalc_HCPenalties::ClosePremiseTab(int index)
         // the premise still exists while its neighbour becomes active
         if (left == 0 || FCurrentData == 0)
             SynchronizeAllDataBlocks(left != 0);
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(left);
+        ShowDataTab(left);
         FCurrentData = left;
     }
     InputsChanged();
@@ -851,12 +841,14 @@ void TframeCalc_HCPenalties::Button1Click()
 
 void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
 {
+    auto fail = [this](const QString &why) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), why, QMessageBox::Ok, this);
+    };
     nlohmann::json data;
     try {
         data = ReadTarvPackage(AFilePath);
     } catch (const THCError &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
-        return;
+        return fail(e.Message());
     }
     const QList<TTarvDebtor> debtors = TarvDebtors(data);
     const int chosen = HCDialogs().chooseDebtor(this, debtors);
@@ -866,20 +858,14 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
     try {
         im = ImportTarvDebtor(data, debtors[chosen], TCalcParamsData::Defaults(QDate::currentDate()));
     } catch (const THCError &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
-        return;
+        return fail(e.Message());
     } catch (const std::exception &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), ExceptionText(e), QMessageBox::Ok, this);
-        return;
+        return fail(ExceptionText(e));
     }
     // the package replaces the calculation: unsaved work is asked about as on closing
     if (!ConfirmClose())
         return;
-    THCPenaltiesInputs in = Inputs();
-    in.mode = THCMode::Premises;
-    in.params = im.params;
-    in.premises = im.premises;
-    ShowInputs(in);
+    ShowInputs(WithCase(Inputs(), im.params, im.premises));
     if (!im.premises.isEmpty())
         SelectDataTab(1);
     // the package replaced the case: it is a new calculation, so that Save asks for a
@@ -1042,25 +1028,13 @@ void TframeCalc_HCPenalties::WriteExtra(SQLite::Database &db)
 void TframeCalc_HCPenalties::ReadExtra(SQLite::Database &db)
 {
     // everything is read and checked before any input changes
-    SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS WHERE PARAM_NAME = ?");
-    FLoadedParams = ParamsFromFile(
-        [&](const QString &key) {
-            q.reset();
-            q.bind(1, key.toStdString());
-            if (!q.executeStep() || q.getColumn(0).isNull())
-                return QString();
-            return QString::fromStdString(q.getColumn(0).getString());
-        },
-        TCalcParamsData::Defaults(QDate::currentDate()));
+    FLoadedParams = ParamsFromDatabase(db, TCalcParamsData::Defaults(QDate::currentDate()));
     FLoadedPremises = ReadPremises(db);
 }
 
 void TframeCalc_HCPenalties::ReadParams(const TCalcFileContent &)
 {
-    THCPenaltiesInputs in = Inputs();
-    in.mode = THCMode::Premises;
-    in.params = FLoadedParams;
-    in.premises = FLoadedPremises;
+    const THCPenaltiesInputs in = WithCase(Inputs(), FLoadedParams, FLoadedPremises);
     FLoadedPremises.clear();
     ShowInputs(in);
     FDocumentMode = THCMode::Premises;

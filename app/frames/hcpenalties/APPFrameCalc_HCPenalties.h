@@ -110,6 +110,8 @@ private:
     void ParamChanged();
     void RateChanged();
     void OnDataTabChanged(int index);
+    // Makes a tab of pcData current without the tab rules (they were applied).
+    void ShowDataTab(int index);
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
