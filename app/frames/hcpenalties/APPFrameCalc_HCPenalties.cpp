@@ -3,12 +3,9 @@
 #include "frames/hcpenalties/HCPenaltiesFile.h"
 #include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "frames/hcpenalties/WrapComboBox.h"
-#include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "services/APPTemplates.h"
-#include "services/FILEHelper.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "shell/TWrapButton.h"
@@ -19,14 +16,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +58,14 @@ TFrameSetup HCSetup()
     for (TCalcProcType op : AllCalcProcTypes)
         s.states[op] = true;
     return s;
+}
+
+// Makes a tab current without the tab rules (they were applied): the switch handler
+// is off meanwhile.
+void ShowTabQuietly(QTabWidget *tabs, bool &switching, int index)
+{
+    const QScopedValueRollback<bool> guard(switching, true);
+    tabs->setCurrentIndex(index);
 }
 
 } // namespace
@@ -127,10 +130,10 @@ void TframeCalc_HCPenalties::BuildLayout()
 {
     auto *clientLay = new QHBoxLayout(ClientArea());
     clientLay->setContentsMargins(0, 0, 0, 0);
-    FSplitter = new QSplitter(Qt::Horizontal, ClientArea());
-    clientLay->addWidget(FSplitter);
+    auto *splitter = new QSplitter(Qt::Horizontal, ClientArea());
+    clientLay->addWidget(splitter);
 
-    cxPageControl1 = new QTabWidget(FSplitter);
+    cxPageControl1 = new QTabWidget(splitter);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
 
     // ---- Accruals and payments ----
@@ -251,12 +254,12 @@ void TframeCalc_HCPenalties::BuildLayout()
         label(QStringLiteral("* - обязательно к заполнению"));
     }
 
-    FSplitter->addWidget(cxPageControl1);
-    FSplitter->addWidget(DocumentView());
+    splitter->addWidget(cxPageControl1);
+    splitter->addWidget(DocumentView());
     // the document gets the room of an A4 text column
-    FSplitter->setStretchFactor(0, 2);
-    FSplitter->setStretchFactor(1, 3);
-    FSplitter->setSizes({620, 880});
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({620, 880});
 
     // ---- Events ----
     connect(pcCalcMode, &QTabWidget::currentChanged, this, [this] { CheckActions(); });
@@ -520,13 +523,7 @@ void TframeCalc_HCPenalties::OnDataTabChanged(int index)
     if (FSwitching)
         return;
     if (!SelectDataTab(index))
-        ShowDataTab(FCurrentData);
-}
-
-void TframeCalc_HCPenalties::ShowDataTab(int index)
-{
-    const QScopedValueRollback<bool> guard(FSwitching, true);
-    pcData->setCurrentIndex(index);
+        ShowTabQuietly(pcData, FSwitching, FCurrentData);
 }
 
 bool TframeCalc_HCPenalties::SelectDataTab(int index)
@@ -548,7 +545,7 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
         if (old == 0)
             SynchronizeAllDataBlocks(true);
     } else if (index == old) {
-        ShowDataTab(index);
+        ShowTabQuietly(pcData, FSwitching, index);
         return true;
     } else {
         // the tab being left must not share its caption with another premise
@@ -561,7 +558,7 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
         if (index == 0 || old == 0)
             SynchronizeAllDataBlocks(index != 0);
     }
-    ShowDataTab(index);
+    ShowTabQuietly(pcData, FSwitching, index);
     FCurrentData = index;
     CheckActions();
     return true;
@@ -581,7 +578,7 @@ void TframeCalc_HCPenalties::ClosePremiseTab(int index)
         // the premise still exists while its neighbour becomes active
         if (left == 0 || FCurrentData == 0)
             SynchronizeAllDataBlocks(left != 0);
-        ShowDataTab(left);
+        ShowTabQuietly(pcData, FSwitching, left);
         FCurrentData = left;
     }
     InputsChanged();
@@ -882,23 +879,6 @@ void TframeCalc_HCPenalties::ShowError(const QString &text)
     MessageBox(QMessageBox::Warning, QStringLiteral("Сообщение"), text, QMessageBox::Ok, this);
 }
 
-QByteArray TframeCalc_HCPenalties::LoadTemplate(const QString &name)
-{
-    const QString path = TemplatePath(name);
-    if (!QFileInfo::exists(path)) {
-        ShowError(QStringLiteral("Шаблон \"%1\" не найден.").arg(name));
-        return QByteArray();
-    }
-    // A FIFO or a link to a device in the templates folder must not hang or flood the program.
-    QString error;
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxTemplateBytes, &error);
-    if (!bytes) {
-        ShowError(QStringLiteral("Шаблон \"%1\" не прочитан: %2").arg(name, error));
-        return QByteArray();
-    }
-    return *bytes;
-}
-
 void TframeCalc_HCPenalties::RunCalc()
 {
     if (RunWaiting())
@@ -911,9 +891,13 @@ void TframeCalc_HCPenalties::RunCalc()
         ShowError(run.problem);
         return;
     }
-    const QByteArray templ = LoadTemplate(run.templateName);
-    if (templ.isEmpty())
+    QString why;
+    const QByteArray templ = ReadRunTemplate(run.templateName, &why);
+    if (templ.isEmpty()) {
+        if (!why.isEmpty())
+            ShowError(why);
         return;
+    }
     const QString url = ServiceSetting(kPenaltyServiceUrl);
     const quint64 generation = InputsGeneration();
     const quint64 count = ++FRunCount;

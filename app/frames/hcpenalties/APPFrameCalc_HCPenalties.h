@@ -13,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSplitter;
 class QTabWidget;
 class QToolButton;
 
@@ -65,11 +64,9 @@ public:
     void ImportFilesOnAll(const QStringList &files);
     // Posts a row into the all-premises table after the check; the reason when refused.
     QString PostAll(const TMergedRow &row);
-    // Sends a statement to the parse service and returns (the wait bar shows meanwhile);
-    // apply(rows) runs with its rows when they have come and read right, else the user is told.
+    // Reads a statement in the background (wait bar shown); apply gets its rows, else the user is told why.
     void ReadStatementThen(const QString &file, std::function<void(const QList<TOperationRow> &)> apply);
-    // Starts the import of a statement into the all-premises table for the premise at
-    // index; false when it cannot start.
+    // Starts a statement's import into the all-premises table for premise index; false when it cannot.
     bool ParseDebtsFile(const QString &file, int premiseIndex);
     void Button1Click();
 
@@ -110,35 +107,29 @@ private:
     void ParamChanged();
     void RateChanged();
     void OnDataTabChanged(int index);
-    // Makes a tab of pcData current without the tab rules (they were applied).
-    void ShowDataTab(int index);
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
-    // A Run starts the service's work and returns; FinishRun builds the document from the
-    // Run read at the start when the answers are in, or shows it out of date when the
-    // inputs changed meanwhile.
+    // A Run starts the service's work and returns; its answers build the document from the
+    // Run read at the start, or show it out of date when the inputs changed meanwhile.
     void FinishRun(const THCRun &run, const QByteArray &templ, const QList<TPremiseOutcome> &outcomes,
                    quint64 inputsGeneration);
     void FastRunFailed(const QString &text);
     void RemovePremisePages();
     // Puts the close button on the active premise tab (none on the other tabs).
     void PlaceCloseButton();
-    QByteArray LoadTemplate(const QString &name);
     void ShowError(const QString &text);
 
     THCRowsPanel *FAll = nullptr;
-    QSplitter *FSplitter = nullptr;
     QToolButton *FCloseTab = nullptr;
     int FCurrentData = 0;
     bool FSwitching = false;
     bool FLoadingParams = false;
     // What a load read from the file before any input changed.
     TCalcParamsData FLoadedParams;
-    // The mode the document shown was built in.
-    THCMode FDocumentMode = THCMode::Premises;
     QList<TPremise> FLoadedPremises;
-    quint64 FRunCount = 0; // Runs started, so that a late progress note finds no other Run's bar
+    THCMode FDocumentMode = THCMode::Premises; // the mode the document shown was built in
+    quint64 FRunCount = 0;                     // Runs started, so that a late progress note finds no other Run's bar
 };
 
 } // namespace tv::hcpenalties

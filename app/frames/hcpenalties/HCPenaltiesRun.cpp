@@ -2,6 +2,8 @@
 
 #include "richtext/RtfReport.h"
 #include "services/APPConfig.h"
+#include "services/APPTemplates.h"
+#include "services/FILEHelper.h"
 #include "services/CalcKinds.h"
 #include "services/INISettings.h"
 
@@ -91,6 +93,22 @@ THCDocumentParts BuildRunDocument(const THCRun &run, const QByteArray &templ, co
         doc.failure = QStringLiteral("Расчет не выполнен, документ не изменен.\n") + failures.join(QLatin1Char('\n'));
     }
     return doc;
+}
+
+QByteArray ReadRunTemplate(const QString &name, QString *why)
+{
+    const QString path = TemplatePath(name);
+    if (!QFileInfo::exists(path)) {
+        *why = QStringLiteral("Шаблон \"%1\" не найден.").arg(name);
+        return QByteArray();
+    }
+    QString error;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxTemplateBytes, &error);
+    if (!bytes) {
+        *why = QStringLiteral("Шаблон \"%1\" не прочитан: %2").arg(name, error);
+        return QByteArray();
+    }
+    return *bytes;
 }
 
 QString RunFailedText(const QString &why)

@@ -39,6 +39,10 @@ struct THCDocumentParts
 };
 THCDocumentParts BuildRunDocument(const THCRun &run, const QByteArray &templ, const QList<TPremiseOutcome> &outcomes);
 
+// The bytes of a template of the templates folder; empty, with why when it is missing or
+// unreadable (a FIFO or a device never hangs or floods the program).
+QByteArray ReadRunTemplate(const QString &name, QString *why);
+
 // "Не удалось выполнить расчет" and why.
 QString RunFailedText(const QString &why);
 

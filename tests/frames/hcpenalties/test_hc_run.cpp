@@ -6,6 +6,12 @@
 
 #include "HCTestSupport.h"
 #include "richtext/RtfReport.h"
+#include "services/APPConfig.h"
+#include "services/APPTemplates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +226,33 @@ TEST(HCRun, PremiseLimitAndImportFolder)
     EXPECT_EQ(NewPremiseProblem(kMaxPremises), TooManyPremisesText(kMaxPremises + 1));
     EXPECT_EQ(ImportFolderOf(QStringLiteral("/home/u/debts/a.xls")), QStringLiteral("/home/u/debts/"));
     EXPECT_EQ(ImportFolderOf(QStringLiteral("/a.xls")), QStringLiteral("//"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HCRun, TemplatesAreReadFromTheTemplatesFolderOrSayWhyNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = AppDataPath;
+    AppDataPath = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(TemplatesFolder() + QStringLiteral("dir.rtf")));
+    QFile file(TemplatesFolder() + QStringLiteral("tplHCPenalties.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Template());
+    file.close();
+
+    QString why;
+    EXPECT_EQ(ReadRunTemplate(QStringLiteral("tplHCPenalties.rtf"), &why), Template());
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_TRUE(ReadRunTemplate(QStringLiteral("missing.rtf"), &why).isEmpty());
+    EXPECT_EQ(why, QStringLiteral("Шаблон \"missing.rtf\" не найден."));
+    why.clear();
+    EXPECT_TRUE(ReadRunTemplate(QStringLiteral("dir.rtf"), &why).isEmpty());
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Шаблон \"dir.rtf\" не прочитан: "))) << why.toStdString();
+    AppDataPath = previous;
 }
 
 } // namespace
