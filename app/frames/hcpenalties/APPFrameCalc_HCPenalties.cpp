@@ -658,19 +658,10 @@ const QString kNoPremise = QStringLiteral("Добавьте хотя бы одн
 
 QString TframeCalc_HCPenalties::PostAll(const TMergedRow &posted)
 {
-    TMergedRow row = posted;
-    // a row typed by hand is for housing services unless told otherwise, as the file keeps it
-    if (!row.row.srvcType)
-        row.row.srvcType = 0;
-    const QString why = ValidateRow(row.row);
+    QList<TMergedRow> rows = FAll->model()->Rows();
+    const QString why = PostRow(rows, posted);
     if (!why.isEmpty())
         return why;
-    QList<TMergedRow> rows = FAll->model()->Rows();
-    const int at = FAll->model()->IndexOf(row.row.guid);
-    if (at >= 0)
-        rows[at] = row;
-    else
-        rows.push_back(row);
     FAll->model()->SetRows(rows);
     CheckActions();
     InputsChanged();
@@ -781,17 +772,12 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
     const QString guid = pages[premiseIndex]->GUID();
     const QString name = pages[premiseIndex]->ObjectName();
     ReadStatementThen(file, [this, guid, name](const QList<TOperationRow> &imported) {
-        QList<TMergedRow> rows = FAll->model()->Rows();
-        const bool hasRows =
-            std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
-        if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                                  QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
-                                  this) == QMessageBox::Yes)
-            // only the chosen premise's rows
-            rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
-        for (const TOperationRow &r : imported)
-            rows.push_back({r, guid, name});
-        FAll->model()->SetRows(rows);
+        const QList<TMergedRow> rows = FAll->model()->Rows();
+        const bool replace =
+            HasRowsOf(rows, guid) && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                                                QStringLiteral("Очистить текущие данные?"),
+                                                QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
+        FAll->model()->SetRows(WithStatementRows(rows, guid, name, imported, replace));
         InputsChanged();
         CheckActions();
     });

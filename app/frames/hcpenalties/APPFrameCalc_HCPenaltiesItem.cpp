@@ -97,19 +97,10 @@ void TframeHCPenaltiesItem::RowsChanged()
 
 QString TframeHCPenaltiesItem::Post(const TOperationRow &posted)
 {
-    TOperationRow row = posted;
-    // a row typed by hand is for housing services unless told otherwise, as the file keeps it
-    if (!row.srvcType)
-        row.srvcType = 0;
-    const QString why = ValidateRow(row);
+    QList<TOperationRow> rows = Rows();
+    const QString why = PostRow(rows, posted);
     if (!why.isEmpty())
         return why;
-    QList<TOperationRow> rows = Rows();
-    const int at = panel->model()->IndexOf(row.guid);
-    if (at >= 0)
-        rows[at] = row;
-    else
-        rows.push_back(row);
     SetRows(rows);
     RowsChanged();
     return QString();
