@@ -54,19 +54,6 @@ TframeCalc_TVUploadTest::TServiceProvider &Provider()
     return provider;
 }
 
-// The nearest folder that exists, so that a start folder deleted meanwhile still opens
-// somewhere sensible.
-QString ExistingFolder(QString path)
-{
-    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
-        const QString parent = QFileInfo(path).absolutePath();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    return QFileInfo(path).isDir() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QDir::homePath();
-}
-
 QLabel *ValueLabel(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
@@ -165,10 +152,7 @@ void TframeCalc_TVUploadTest::BuildLayout()
     // Folders on its way that load later push it down, so each of them scrolls again
     // (after the model's own delayed sort) until the user takes over.
     connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &dir) {
-        const QString loaded = QDir::cleanPath(dir);
-        if (FPendingScroll.isEmpty() ||
-            !(FPendingScroll == loaded ||
-              FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
+        if (!LoadedOnTheWay(FPendingScroll, dir))
             return;
         QTimer::singleShot(100, this, [this] {
             if (!FPendingScroll.isEmpty() && !FPointerInTree && tree->currentIndex().isValid())
@@ -321,14 +305,9 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
         delete item->widget();
         delete item;
     }
-    // "/" and then one button per folder on the way down.
-    QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = QDir::rootPath();
-    auto addCrumb = [&](const QString &text, const QString &target) {
-        if (lay->count() > 0) {
-            auto *sep = new QLabel(QStringLiteral("›"), breadcrumb);
-            lay->addWidget(sep);
-        }
+    for (const auto &[text, target] : Breadcrumbs(folder)) {
+        if (lay->count() > 0)
+            lay->addWidget(new QLabel(QStringLiteral("›"), breadcrumb));
         auto *b = new QToolButton(breadcrumb);
         b->setObjectName(QStringLiteral("crumb"));
         b->setText(text);
@@ -337,11 +316,6 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
         b->setProperty("path", target);
         connect(b, &QToolButton::clicked, this, [this, target] { SetTreePath(target); });
         lay->addWidget(b);
-    };
-    addCrumb(QStringLiteral("/"), path);
-    for (const QString &p : parts) {
-        path = QDir(path).filePath(p);
-        addCrumb(p, path);
     }
     lay->addStretch(1);
     // The end of a long path is the part that matters.

@@ -4,6 +4,7 @@
 #include "services/CalcKinds.h"
 #include "services/Texts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tv::tvupload {
@@ -15,6 +16,36 @@ bool IsSpreadsheetFile(const QString &path)
         return false;
     const QString suffix = fi.suffix().toUpper();
     return suffix == QLatin1String("XLS") || suffix == QLatin1String("XLSX");
+}
+
+QString ExistingFolder(QString path)
+{
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return QFileInfo(path).isDir() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QDir::homePath();
+}
+
+QList<QPair<QString, QString>> Breadcrumbs(const QString &folder)
+{
+    QString path = QDir::rootPath();
+    QList<QPair<QString, QString>> crumbs = {{QStringLiteral("/"), path}};
+    for (const QString &p : QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path = QDir(path).filePath(p);
+        crumbs.push_back({p, path});
+    }
+    return crumbs;
+}
+
+bool LoadedOnTheWay(const QString &pending, const QString &loadedDir)
+{
+    const QString loaded = QDir::cleanPath(loadedDir);
+    return !pending.isEmpty() &&
+           (pending == loaded ||
+            pending.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')));
 }
 
 TUploadPage FailurePage(const QString &text, const QString &fileName)

@@ -1,11 +1,13 @@
 #pragma once
 
-// What the upload test frame shows of a file sent to the document-parse service, as
-// plain texts: the frame only puts them into its labels and table.
+// What the upload test frame shows, as plain texts and paths: the reply to a file sent
+// to the document-parse service, and the folders of its tree. The frame only puts them
+// into its widgets.
 
 #include "parseclient/ParseClient.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -27,6 +29,14 @@ struct TUploadPage
 
 // An existing file (not a folder) whose extension, in any case, is .xls or .xlsx.
 bool IsSpreadsheetFile(const QString &path);
+
+// The nearest folder of path that exists (the home folder when none does), so that a
+// start folder deleted meanwhile still opens somewhere sensible.
+QString ExistingFolder(QString path);
+// The breadcrumb of a folder: "/" and then one (name, path) per folder on the way down.
+QList<QPair<QString, QString>> Breadcrumbs(const QString &folder);
+// Whether a folder that has just loaded is the pending one or on its way down.
+bool LoadedOnTheWay(const QString &pending, const QString &loadedDir);
 
 // A failure, CR LF shown as one line break; fileName names the file when a reply came.
 TUploadPage FailurePage(const QString &text, const QString &fileName = QString());

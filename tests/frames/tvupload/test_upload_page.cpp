@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,54 @@ TEST(UploadPageTest, OnlySpreadsheetFilesAreSent)
         EXPECT_EQ(IsSpreadsheetFile(path), c.sent) << c.name;
     }
     EXPECT_FALSE(IsSpreadsheetFile(dir.filePath(QStringLiteral("missing.xls"))));
+}
+
+TEST(UploadTreeTest, StartFolderIsTheNearestThatExists)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QDir::cleanPath(QFileInfo(dir.path()).absoluteFilePath());
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/a/b")));
+    QFile file(root + QStringLiteral("/a/report.xls"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        QString path;
+        QString folder;
+    } cases[] = {{root + QStringLiteral("/a/b"), root + QStringLiteral("/a/b")},
+                 {root + QStringLiteral("/a/b/"), root + QStringLiteral("/a/b")},
+                 {root + QStringLiteral("/a/gone/deeper"), root + QStringLiteral("/a")},
+                 {root + QStringLiteral("/a/report.xls"), root + QStringLiteral("/a")},
+                 {QString(), QDir::homePath()}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ExistingFolder(c.path), c.folder) << c.path.toStdString();
+}
+
+TEST(UploadTreeTest, BreadcrumbAndFoldersOnTheWay)
+{
+    const QList<QPair<QString, QString>> crumbs = {{QStringLiteral("/"), QStringLiteral("/")},
+                                                   {QStringLiteral("home"), QStringLiteral("/home")},
+                                                   {QStringLiteral("u"), QStringLiteral("/home/u")}};
+    EXPECT_EQ(Breadcrumbs(QStringLiteral("/home/u")), crumbs);
+    EXPECT_EQ(Breadcrumbs(QStringLiteral("/home//u/")), crumbs);
+    EXPECT_EQ(Breadcrumbs(QStringLiteral("/")), crumbs.mid(0, 1));
+
+    const struct
+    {
+        const char *pending;
+        const char *loaded;
+        bool onTheWay;
+    } cases[] = {{"/home/u/docs", "/home/u/docs", true},
+                 {"/home/u/docs", "/home/u", true},
+                 {"/home/u/docs", "/home/u/", true},
+                 {"/home/u/docs", "/", true},
+                 {"/home/u/docs", "/home/us", false},
+                 {"/home/u/docs", "/home/u/docs/x", false},
+                 {"", "/", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(LoadedOnTheWay(QString::fromLatin1(c.pending), QString::fromLatin1(c.loaded)), c.onTheWay)
+            << c.pending << " " << c.loaded;
 }
 
 } // namespace
