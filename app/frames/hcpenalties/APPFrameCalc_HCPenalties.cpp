@@ -705,9 +705,7 @@ void TframeCalc_HCPenalties::actDelRecExecute()
 {
     const QStringList guids = FAll->SelectedGuids();
     if (!guids.isEmpty() && !FAll->model()->Rows().isEmpty()) {
-        const QString question = guids.size() == 1 ? QStringLiteral("Удалить запись?")
-                                                   : QStringLiteral("Удалить записи (%1 шт.)?").arg(guids.size());
-        if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
+        if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), DeleteRowsQuestion(guids.size()),
                        QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes) {
             QList<TMergedRow> rows = FAll->model()->Rows();
             rows.removeIf([&](const TMergedRow &m) { return guids.contains(m.row.guid); });
@@ -911,9 +909,7 @@ void TframeCalc_HCPenalties::RunCalc()
             mode == THCMode::Fast ? FastRunFailed(RunFailedText(why)) : ShowError(RunFailedText(why));
         });
     // «Отмена»: the document and the inputs stay as they were
-    BeginRunWait(run.mode == THCMode::Fast ? QStringLiteral("Расчет пеней…")
-                                           : run.waitTexts.value(0, QStringLiteral("Расчет…")),
-                 [cancel] { cancel->store(true); });
+    BeginRunWait(run.waitText, [cancel] { cancel->store(true); });
 }
 
 void TframeCalc_HCPenalties::FastRunFailed(const QString &text)

@@ -47,6 +47,7 @@ THCRun PlanRun(const THCPenaltiesInputs &inputs, int premiseTab, const QDate &to
     run.today = today;
     if (inputs.mode == THCMode::Fast) {
         run.templateName = QStringLiteral("tplHCFastPenalties.rtf");
+        run.waitText = QStringLiteral("Расчет пеней…");
         run.problem = ValidateInputs(inputs, {});
         if (run.problem.isEmpty())
             run.requests = {BuildFastCalcRequest(*inputs.fastSum, inputs.fastFrom, today)};
@@ -64,6 +65,7 @@ THCRun PlanRun(const THCPenaltiesInputs &inputs, int premiseTab, const QDate &to
         run.requests.push_back(BuildCalcRequest(inputs.params, p.rows));
         run.waitTexts << PremiseWaitText(p.name);
     }
+    run.waitText = run.waitTexts.value(0, QStringLiteral("Расчет…"));
     return run;
 }
 
@@ -119,6 +121,11 @@ QString RunFailedText(const QString &why)
 bool RunEnabled(THCMode mode, bool online, const QDate &stop, qsizetype rows)
 {
     return mode == THCMode::Fast || (online && stop.isValid() && rows > 0);
+}
+
+QString DeleteRowsQuestion(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Удалить запись?") : QStringLiteral("Удалить записи (%1 шт.)?").arg(count);
 }
 
 QString NewPremiseProblem(qsizetype count)

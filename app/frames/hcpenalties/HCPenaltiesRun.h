@@ -24,6 +24,7 @@ struct THCRun
     QString templateName;       // the document's template
     QList<QByteArray> requests; // one per premise; the fast mode's one
     QStringList waitTexts;      // one per premise
+    QString waitText;           // shown when the Run starts
 };
 
 // The Run of the inputs on the given day. premiseTab 0 computes every premise, i > 0
@@ -49,6 +50,9 @@ QString RunFailedText(const QString &why);
 // Whether Run can start: the fast mode needs no table; premises need the service, the
 // end date and rows.
 bool RunEnabled(THCMode mode, bool online, const QDate &stop, qsizetype rows);
+
+// The question before rows of the all-premises table are deleted.
+QString DeleteRowsQuestion(qsizetype count);
 
 // Why one more premise cannot be added to `count`; empty when it can.
 QString NewPremiseProblem(qsizetype count);

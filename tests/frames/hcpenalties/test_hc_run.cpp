@@ -87,6 +87,9 @@ TEST(HCRun, WhatARunSendsForItsModeAndTab)
         EXPECT_EQ(run.requests, requests) << c.name;
     }
     EXPECT_EQ(PlanRun(in, 0, kToday).waitTexts.constFirst(), QStringLiteral("Расчет по помещению «Flat A»…"));
+    // the wait starts with the first premise's text, or a plain one when none is computed
+    EXPECT_EQ(PlanRun(in, 2, kToday).waitText, QStringLiteral("Расчет по помещению «Flat B»…"));
+    EXPECT_EQ(PlanRun(in, 3, kToday).waitText, QStringLiteral("Расчет…"));
 }
 
 TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
@@ -102,6 +105,7 @@ TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
     EXPECT_TRUE(run.waitTexts.isEmpty());
     EXPECT_EQ(run.requests, QList<QByteArray>{BuildFastCalcRequest(*in.fastSum, in.fastFrom, kToday)});
     EXPECT_EQ(run.today, kToday);
+    EXPECT_EQ(run.waitText, QStringLiteral("Расчет пеней…"));
 }
 
 TEST(HCRun, InputsThatCannotBeCalculatedSendNothing)
@@ -219,11 +223,13 @@ TEST(HCRun, RunIsOnForFastAlwaysAndForPremisesWithServiceEndDateAndRows)
             << int(c.mode) << c.online << c.stop.isValid() << c.rows;
 }
 
-TEST(HCRun, PremiseLimitAndImportFolder)
+TEST(HCRun, PremiseLimitDeleteQuestionAndImportFolder)
 {
     EXPECT_TRUE(NewPremiseProblem(0).isEmpty());
     EXPECT_TRUE(NewPremiseProblem(kMaxPremises - 1).isEmpty());
     EXPECT_EQ(NewPremiseProblem(kMaxPremises), TooManyPremisesText(kMaxPremises + 1));
+    EXPECT_EQ(DeleteRowsQuestion(1), QStringLiteral("Удалить запись?"));
+    EXPECT_EQ(DeleteRowsQuestion(2), QStringLiteral("Удалить записи (2 шт.)?"));
     EXPECT_EQ(ImportFolderOf(QStringLiteral("/home/u/debts/a.xls")), QStringLiteral("/home/u/debts/"));
     EXPECT_EQ(ImportFolderOf(QStringLiteral("/a.xls")), QStringLiteral("//"));
 }
