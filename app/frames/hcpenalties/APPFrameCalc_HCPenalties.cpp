@@ -1,13 +1,11 @@
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
 
 #include "frames/hcpenalties/HCPenaltiesFile.h"
+#include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "frames/hcpenalties/WrapComboBox.h"
-#include "richtext/RtfReport.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
-#include "services/APPTemplates.h"
-#include "services/FILEHelper.h"
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "shell/TWrapButton.h"
@@ -18,14 +16,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,8 +42,6 @@ namespace {
 
 const QString kSection = QStringLiteral("frameCalc_HCPenalties");
 const QString kAllCaption = QStringLiteral("Все помещения");
-const QString kFastTemplate = QStringLiteral("tplHCFastPenalties.rtf");
-const QString kPremisesTemplate = QStringLiteral("tplHCPenalties.rtf");
 // The wait notice is worth showing only for large tables.
 constexpr int kWaitNoticeRows = 500;
 
@@ -64,6 +58,14 @@ TFrameSetup HCSetup()
     for (TCalcProcType op : AllCalcProcTypes)
         s.states[op] = true;
     return s;
+}
+
+// Makes a tab current without the tab rules (they were applied): the switch handler
+// is off meanwhile.
+void ShowTabQuietly(QTabWidget *tabs, bool &switching, int index)
+{
+    const QScopedValueRollback<bool> guard(switching, true);
+    tabs->setCurrentIndex(index);
 }
 
 } // namespace
@@ -128,10 +130,10 @@ void TframeCalc_HCPenalties::BuildLayout()
 {
     auto *clientLay = new QHBoxLayout(ClientArea());
     clientLay->setContentsMargins(0, 0, 0, 0);
-    FSplitter = new QSplitter(Qt::Horizontal, ClientArea());
-    clientLay->addWidget(FSplitter);
+    auto *splitter = new QSplitter(Qt::Horizontal, ClientArea());
+    clientLay->addWidget(splitter);
 
-    cxPageControl1 = new QTabWidget(FSplitter);
+    cxPageControl1 = new QTabWidget(splitter);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
 
     // ---- Accruals and payments ----
@@ -252,12 +254,12 @@ void TframeCalc_HCPenalties::BuildLayout()
         label(QStringLiteral("* - обязательно к заполнению"));
     }
 
-    FSplitter->addWidget(cxPageControl1);
-    FSplitter->addWidget(DocumentView());
+    splitter->addWidget(cxPageControl1);
+    splitter->addWidget(DocumentView());
     // the document gets the room of an A4 text column
-    FSplitter->setStretchFactor(0, 2);
-    FSplitter->setStretchFactor(1, 3);
-    FSplitter->setSizes({620, 880});
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({620, 880});
 
     // ---- Events ----
     connect(pcCalcMode, &QTabWidget::currentChanged, this, [this] { CheckActions(); });
@@ -499,14 +501,6 @@ QList<TPremise> TframeCalc_HCPenalties::Premises() const
     return premises;
 }
 
-QString TframeCalc_HCPenalties::NewPremiseName() const
-{
-    QStringList taken;
-    for (int i = 1; i < PlusIndex(); ++i)
-        taken << pcData->tabText(i);
-    return tv::hcpenalties::NewPremiseName(taken);
-}
-
 TframeHCPenaltiesItem *TframeCalc_HCPenalties::AddPremisePage(const QString &name, const QString &address)
 {
     const QScopedValueRollback<bool> guard(FSwitching, true);
@@ -528,10 +522,8 @@ void TframeCalc_HCPenalties::OnDataTabChanged(int index)
 {
     if (FSwitching)
         return;
-    if (!SelectDataTab(index)) {
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(FCurrentData);
-    }
+    if (!SelectDataTab(index))
+        ShowTabQuietly(pcData, FSwitching, FCurrentData);
 }
 
 bool TframeCalc_HCPenalties::SelectDataTab(int index)
@@ -539,43 +531,34 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
     const int old = FCurrentData;
     if (index < 0 || index >= pcData->count())
         return false;
+    QStringList captions; // of the premise tabs
+    for (int i = 1; i < PlusIndex(); ++i)
+        captions << pcData->tabText(i);
     if (index == PlusIndex()) {
-        if (Pages().size() >= kMaxPremises) {
-            ShowError(TooManyPremisesText(Pages().size() + 1));
+        const QString problem = NewPremiseProblem(Pages().size());
+        if (!problem.isEmpty()) {
+            ShowError(problem);
             return false;
         }
         // "+" is never shown: it makes a new premise, which becomes the active tab
-        TframeHCPenaltiesItem *page = AddPremisePage(NewPremiseName(), QString());
-        const int at = pcData->indexOf(page);
+        index = pcData->indexOf(AddPremisePage(tv::hcpenalties::NewPremiseName(captions), QString()));
         if (old == 0)
             SynchronizeAllDataBlocks(true);
-        {
-            const QScopedValueRollback<bool> guard(FSwitching, true);
-            pcData->setCurrentIndex(at);
-        }
-        FCurrentData = at;
-        CheckActions();
+    } else if (index == old) {
+        ShowTabQuietly(pcData, FSwitching, index);
         return true;
-    }
-    if (index == old) {
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(index);
-        return true;
-    }
-    // the tab being left must not share its caption with another premise
-    const QString caption = pcData->tabText(old);
-    for (int i = 1; i < PlusIndex(); ++i)
-        if (i != old && pcData->tabText(i) == caption) {
+    } else {
+        // the tab being left must not share its caption with another premise
+        const QString caption = pcData->tabText(old);
+        if (captions.count(caption) > (IsPremiseTab(old) ? 1 : 0)) {
             MessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"),
                        QStringLiteral("Блок расчета \"%1\" уже существует.").arg(caption), QMessageBox::Ok, this);
             return false;
         }
-    if (index == 0 || old == 0)
-        SynchronizeAllDataBlocks(index != 0);
-    {
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(index);
+        if (index == 0 || old == 0)
+            SynchronizeAllDataBlocks(index != 0);
     }
+    ShowTabQuietly(pcData, FSwitching, index);
     FCurrentData = index;
     CheckActions();
     return true;
@@ -595,8 +578,7 @@ void TframeCalc_HCPenalties::ClosePremiseTab(int index)
         // the premise still exists while its neighbour becomes active
         if (left == 0 || FCurrentData == 0)
             SynchronizeAllDataBlocks(left != 0);
-        const QScopedValueRollback<bool> guard(FSwitching, true);
-        pcData->setCurrentIndex(left);
+        ShowTabQuietly(pcData, FSwitching, left);
         FCurrentData = left;
     }
     InputsChanged();
@@ -645,17 +627,13 @@ void TframeCalc_HCPenalties::CheckActions()
     FAll->actImport->setEnabled(!NoInternet());
     for (TframeHCPenaltiesItem *p : Pages())
         p->panel->actImport->setEnabled(!NoInternet());
-    if (pcCalcMode->currentIndex() == 0) {
-        // the fast mode needs no table
-        SetCalcActionEnabled(cptRun, true);
-        return;
-    }
     qsizetype rows = 0;
     if (FCurrentData == 0)
         rows = FAll->model()->Rows().size();
     else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
         rows = p->Rows().size();
-    SetCalcActionEnabled(cptRun, !NoInternet() && ed_stop->date().isValid() && rows > 0);
+    SetCalcActionEnabled(cptRun, RunEnabled(pcCalcMode->currentIndex() == 0 ? THCMode::Fast : THCMode::Premises,
+                                            !NoInternet(), ed_stop->date(), rows));
 }
 
 bool TframeCalc_HCPenalties::eventFilter(QObject *watched, QEvent *event)
@@ -680,19 +658,10 @@ const QString kNoPremise = QStringLiteral("Добавьте хотя бы одн
 
 QString TframeCalc_HCPenalties::PostAll(const TMergedRow &posted)
 {
-    TMergedRow row = posted;
-    // a row typed by hand is for housing services unless told otherwise, as the file keeps it
-    if (!row.row.srvcType)
-        row.row.srvcType = 0;
-    const QString why = ValidateRow(row.row);
+    QList<TMergedRow> rows = FAll->model()->Rows();
+    const QString why = PostRow(rows, posted);
     if (!why.isEmpty())
         return why;
-    QList<TMergedRow> rows = FAll->model()->Rows();
-    const int at = FAll->model()->IndexOf(row.row.guid);
-    if (at >= 0)
-        rows[at] = row;
-    else
-        rows.push_back(row);
     FAll->model()->SetRows(rows);
     CheckActions();
     InputsChanged();
@@ -736,9 +705,7 @@ void TframeCalc_HCPenalties::actDelRecExecute()
 {
     const QStringList guids = FAll->SelectedGuids();
     if (!guids.isEmpty() && !FAll->model()->Rows().isEmpty()) {
-        const QString question = guids.size() == 1 ? QStringLiteral("Удалить запись?")
-                                                   : QStringLiteral("Удалить записи (%1 шт.)?").arg(guids.size());
-        if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
+        if (MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), DeleteRowsQuestion(guids.size()),
                        QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes) {
             QList<TMergedRow> rows = FAll->model()->Rows();
             rows.removeIf([&](const TMergedRow &m) { return guids.contains(m.row.guid); });
@@ -803,17 +770,12 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
     const QString guid = pages[premiseIndex]->GUID();
     const QString name = pages[premiseIndex]->ObjectName();
     ReadStatementThen(file, [this, guid, name](const QList<TOperationRow> &imported) {
-        QList<TMergedRow> rows = FAll->model()->Rows();
-        const bool hasRows =
-            std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == guid; });
-        if (hasRows && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                                  QStringLiteral("Очистить текущие данные?"), QMessageBox::Yes | QMessageBox::No,
-                                  this) == QMessageBox::Yes)
-            // only the chosen premise's rows
-            rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == guid; });
-        for (const TOperationRow &r : imported)
-            rows.push_back({r, guid, name});
-        FAll->model()->SetRows(rows);
+        const QList<TMergedRow> rows = FAll->model()->Rows();
+        const bool replace =
+            HasRowsOf(rows, guid) && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                                                QStringLiteral("Очистить текущие данные?"),
+                                                QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
+        FAll->model()->SetRows(WithStatementRows(rows, guid, name, imported, replace));
         InputsChanged();
         CheckActions();
     });
@@ -826,71 +788,48 @@ void TframeCalc_HCPenalties::actImportExecute()
     const int chosen = ChoosePremise(pages);
     if (chosen < 0)
         return;
-    const QString folder =
-        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath) : AppDataPath;
-    const QString file =
-        HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
-                             QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
-    if (!file.isEmpty()) {
-        if (AppSettings)
-            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                                   QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    const QString file = PickStatementFile(this, kSection);
+    if (!file.isEmpty())
         ParseDebtsFile(file, chosen);
-    }
     CheckActions();
 }
 
 void TframeCalc_HCPenalties::ImportFilesOnAll(const QStringList &files)
 {
-    const QList<TframeHCPenaltiesItem *> pages = Pages();
     if (files.isEmpty())
         return;
-    if (pages.isEmpty()) {
-        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), kNoPremise, QMessageBox::Ok, this);
-        return;
-    }
-    QStringList names;
-    for (TframeHCPenaltiesItem *p : pages)
-        names << p->ObjectName();
-    const int chosen = HCDialogs().choosePremise(this, names);
+    const int chosen = ChoosePremise(Pages());
     if (chosen < 0)
         return;
-    if (ParseDebtsFile(files.constFirst(), chosen) && AppSettings)
-        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                               QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
+    if (ParseDebtsFile(files.constFirst(), chosen))
+        RememberImportFolder(kSection, files.constFirst());
     CheckActions();
 }
 
 // ---- Packages ----------------------------------------------------------------------
 
-QString TframeCalc_HCPenalties::ImportFolder() const
-{
-    // the user's folders, never the program's
-    const QString last =
-        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), QString()) : QString();
-    return last.isEmpty() ? CalcFolder() : last;
-}
-
 void TframeCalc_HCPenalties::Button1Click()
 {
-    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), ImportFolder(),
+    // the user's folders, never the program's: the last folder imported from, else the calculations folder
+    const QString last = LastImportFolder(kSection, QString());
+    const QString file = HCDialogs().openFile(this, QStringLiteral("Открыть"), last.isEmpty() ? CalcFolder() : last,
                                               QStringLiteral("Файл параметров расчета Tarvento (*.tarv *.TARV)"));
     if (file.isEmpty())
         return;
-    if (AppSettings)
-        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                               QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    RememberImportFolder(kSection, file);
     ImportTARV(file);
 }
 
 void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
 {
+    auto fail = [this](const QString &why) {
+        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), why, QMessageBox::Ok, this);
+    };
     nlohmann::json data;
     try {
         data = ReadTarvPackage(AFilePath);
     } catch (const THCError &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
-        return;
+        return fail(e.Message());
     }
     const QList<TTarvDebtor> debtors = TarvDebtors(data);
     const int chosen = HCDialogs().chooseDebtor(this, debtors);
@@ -900,20 +839,14 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
     try {
         im = ImportTarvDebtor(data, debtors[chosen], TCalcParamsData::Defaults(QDate::currentDate()));
     } catch (const THCError &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), e.Message(), QMessageBox::Ok, this);
-        return;
+        return fail(e.Message());
     } catch (const std::exception &e) {
-        MessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"), ExceptionText(e), QMessageBox::Ok, this);
-        return;
+        return fail(ExceptionText(e));
     }
     // the package replaces the calculation: unsaved work is asked about as on closing
     if (!ConfirmClose())
         return;
-    THCPenaltiesInputs in = Inputs();
-    in.mode = THCMode::Premises;
-    in.params = im.params;
-    in.premises = im.premises;
-    ShowInputs(in);
+    ShowInputs(WithCase(Inputs(), im.params, im.premises));
     if (!im.premises.isEmpty())
         SelectDataTab(1);
     // the package replaced the case: it is a new calculation, so that Save asks for a
@@ -925,31 +858,9 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
 
 // ---- Run ---------------------------------------------------------------------------
 
-QString TframeCalc_HCPenalties::ServiceUrl() const
-{
-    return ServiceSetting(kPenaltyServiceUrl);
-}
-
 void TframeCalc_HCPenalties::ShowError(const QString &text)
 {
     MessageBox(QMessageBox::Warning, QStringLiteral("Сообщение"), text, QMessageBox::Ok, this);
-}
-
-QByteArray TframeCalc_HCPenalties::LoadTemplate(const QString &name)
-{
-    const QString path = TemplatePath(name);
-    if (!QFileInfo::exists(path)) {
-        ShowError(QStringLiteral("Шаблон \"%1\" не найден.").arg(name));
-        return QByteArray();
-    }
-    // A FIFO or a link to a device in the templates folder must not hang or flood the program.
-    QString error;
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxTemplateBytes, &error);
-    if (!bytes) {
-        ShowError(QStringLiteral("Шаблон \"%1\" не прочитан: %2").arg(name, error));
-        return QByteArray();
-    }
-    return *bytes;
 }
 
 void TframeCalc_HCPenalties::RunCalc()
@@ -959,17 +870,46 @@ void TframeCalc_HCPenalties::RunCalc()
     if (pcCalcMode->currentIndex() != 0 && FCurrentData == 0)
         SynchronizeAllDataBlocks(true);
     // read once: whatever happens while the service works, the document is built from these
-    const THCPenaltiesInputs inputs = Inputs();
-    if (inputs.mode == THCMode::Fast) {
-        RunFast(inputs);
+    const THCRun run = PlanRun(Inputs(), FCurrentData, QDate::currentDate());
+    if (!run.problem.isEmpty()) {
+        ShowError(run.problem);
         return;
     }
-    QList<TPremise> premises;
-    if (FCurrentData == 0)
-        premises = inputs.premises;
-    else if (TframeHCPenaltiesItem *p = PageAt(FCurrentData))
-        premises = {p->Premise()};
-    RunPremises(inputs, premises);
+    QString why;
+    const QByteArray templ = ReadRunTemplate(run.templateName, &why);
+    if (templ.isEmpty()) {
+        if (!why.isEmpty())
+            ShowError(why);
+        return;
+    }
+    const QString url = ServiceSetting(kPenaltyServiceUrl);
+    const quint64 generation = InputsGeneration();
+    const quint64 count = ++FRunCount;
+    // the wait bar says which premise is being calculated (looked at on the window's thread only)
+    const QPointer<TframeCalc_HCPenalties> self(this);
+    auto progress = [self, count, texts = run.waitTexts](qsizetype i) {
+        tv::detail::PostToWindowThread([self, count, text = texts[i]] {
+            if (self && self->RunWaiting() && self->FRunCount == count)
+                self->lblRunWait->setText(text);
+        });
+    };
+    const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
+        this,
+        [url, run, progress] {
+            if (run.mode == THCMode::Fast)
+                return QList<TPremiseOutcome>{{TPenaltyService(url).Calculate(run.requests.constFirst()), {}}};
+            return CalculatePremises(url, run.requests, progress, TCancelScope::Cancelled);
+        },
+        [this, run, templ, generation](QList<TPremiseOutcome> outcomes) {
+            EndRunWait();
+            FinishRun(run, templ, outcomes, generation);
+        },
+        [this, mode = run.mode](const QString &why) {
+            EndRunWait();
+            mode == THCMode::Fast ? FastRunFailed(RunFailedText(why)) : ShowError(RunFailedText(why));
+        });
+    // «Отмена»: the document and the inputs stay as they were
+    BeginRunWait(run.waitText, [cancel] { cancel->store(true); });
 }
 
 void TframeCalc_HCPenalties::FastRunFailed(const QString &text)
@@ -985,155 +925,44 @@ void TframeCalc_HCPenalties::FastRunFailed(const QString &text)
     ShowError(text);
 }
 
-bool TframeCalc_HCPenalties::StillCurrent(quint64 inputsGeneration)
+void TframeCalc_HCPenalties::FinishRun(const THCRun &run, const QByteArray &templ,
+                                       const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration)
 {
-    if (inputsGeneration == InputsGeneration())
-        return true;
-    // the inputs changed while the service worked: the base shows the document as out of
-    // date and keeps its commands off (nothing is built for a generation gone by)
-    BuildDocument(QString(), {}, inputsGeneration);
-    return false;
-}
-
-void TframeCalc_HCPenalties::RunFast(const THCPenaltiesInputs &inputs)
-{
-    const QString problem = ValidateInputs(inputs, {});
-    if (!problem.isEmpty()) {
-        ShowError(problem);
+    if (inputsGeneration != InputsGeneration()) {
+        // the inputs changed while the service worked: the base shows the document as out of
+        // date and keeps its commands off (nothing is built for a generation gone by)
+        BuildDocument(QString(), {}, inputsGeneration);
         return;
     }
-    const QByteArray templ = LoadTemplate(kFastTemplate);
-    if (templ.isEmpty())
+    const THCDocumentParts doc = BuildRunDocument(run, templ, outcomes);
+    const bool fast = run.mode == THCMode::Fast;
+    if (!doc.failure.isEmpty()) {
+        // the document shown (and the one saved) stays
+        fast ? FastRunFailed(doc.failure) : ShowError(doc.failure);
         return;
-    const QDate today = QDate::currentDate();
-    const QByteArray request = BuildFastCalcRequest(*inputs.fastSum, inputs.fastFrom, today);
-    const QString url = ServiceUrl();
-    const quint64 generation = InputsGeneration();
-    const auto cancel = RunInBackground<TCalcTotals>(
-        this, [url, request] { return TPenaltyService(url).Calculate(request); },
-        [this, templ, today, generation](TCalcTotals totals) {
-            EndRunWait();
-            FinishFast(templ, today, totals, generation);
-        },
-        [this](const QString &why) {
-            EndRunWait();
-            FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + why);
-        });
-    // «Отмена»: the answer is dropped, nothing changes
-    BeginRunWait(QStringLiteral("Расчет пеней…"), [cancel] { cancel->store(true); });
-}
-
-void TframeCalc_HCPenalties::FinishFast(const QByteArray &templ, const QDate &today, const TCalcTotals &totals,
-                                        quint64 inputsGeneration)
-{
-    if (!StillCurrent(inputsGeneration))
-        return;
-    try {
-        richtext::TRtfReport report;
-        for (const auto &[name, value] : FastVariables(totals, today))
-            report.setVariable(name, value);
-        const QByteArray rtf = report.execute(templ);
-        QString error;
-        if (!DocumentView()->loadRtf(rtf, &error))
-            throw THCError(error);
+    }
+    richtext::TDocumentView *view = DocumentView();
+    QString error;
+    if (fast) {
+        if (!view->loadRtf(doc.parts.constFirst(), &error))
+            return FastRunFailed(RunFailedText(error));
         FDocumentMode = THCMode::Fast;
         DocumentReady();
-    } catch (const THCError &e) {
-        FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + e.Message());
-    } catch (const richtext::TReportError &e) {
-        FastRunFailed(QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(kFastTemplate) +
-                      e.message());
-    } catch (const std::exception &e) {
-        FastRunFailed(QStringLiteral("Не удалось выполнить расчет\n") + ExceptionText(e));
-    }
-}
-
-void TframeCalc_HCPenalties::RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises)
-{
-    const QString problem = ValidateInputs(inputs, premises);
-    if (!problem.isEmpty()) {
-        ShowError(problem);
         return;
     }
-    const QByteArray templ = LoadTemplate(kPremisesTemplate);
-    if (templ.isEmpty())
-        return;
-    QList<QByteArray> requests;
-    for (const TPremise &p : premises)
-        requests.push_back(BuildCalcRequest(inputs.params, p.rows));
-    const QString url = ServiceUrl();
-    const quint64 generation = InputsGeneration();
-    const quint64 run = ++FRunCount;
-    // the wait bar says which premise is being calculated (looked at on the window's thread only)
-    QStringList waitTexts;
-    for (const TPremise &p : premises)
-        waitTexts << PremiseWaitText(p.name);
-    const QPointer<TframeCalc_HCPenalties> self(this);
-    auto progress = [self, run, waitTexts](qsizetype i) {
-        tv::detail::PostToWindowThread([self, run, text = waitTexts[i]] {
-            if (self && self->RunWaiting() && self->FRunCount == run)
-                self->lblRunWait->setText(text);
-        });
-    };
-    const auto cancel = RunInBackground<QList<TPremiseOutcome>>(
-        this, [url, requests, progress] { return CalculatePremises(url, requests, progress, TCancelScope::Cancelled); },
-        [this, premises, templ, generation](QList<TPremiseOutcome> outcomes) {
-            EndRunWait();
-            FinishPremises(premises, templ, outcomes, generation);
-        },
-        [this](const QString &why) {
-            EndRunWait();
-            ShowError(QStringLiteral("Не удалось выполнить расчет\n") + why);
-        });
-    // «Отмена»: the document and the inputs stay as they were
-    BeginRunWait(waitTexts.isEmpty() ? QStringLiteral("Расчет…") : waitTexts.constFirst(),
-                 [cancel] { cancel->store(true); });
-}
-
-void TframeCalc_HCPenalties::FinishPremises(const QList<TPremise> &premises, const QByteArray &templ,
-                                            const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration)
-{
-    if (!StillCurrent(inputsGeneration))
-        return;
     QStringList failures;
-    QList<QByteArray> parts;
-    for (qsizetype i = 0; i < premises.size(); ++i) {
-        const TPremise &p = premises[i];
-        if (i >= outcomes.size() || !outcomes[i].totals) {
-            failures << QStringLiteral("«%1»: %2")
-                            .arg(p.name,
-                                 i < outcomes.size() ? outcomes[i].failure : QStringLiteral("расчет не выполнен"));
-            continue;
-        }
-        try {
-            richtext::TRtfReport report;
-            for (const auto &[var, value] : PremiseVariables(p.name, p.address, *outcomes[i].totals))
-                report.setVariable(var, value);
-            parts.push_back(report.execute(templ));
-        } catch (const richtext::TReportError &e) {
-            failures << QStringLiteral("«%1»: %2").arg(p.name, e.message());
-        }
-    }
-    if (!failures.isEmpty()) {
-        // the document shown (and the one saved) stays: a half document is no court annex
-        ShowError(QStringLiteral("Расчет не выполнен, документ не изменен.\n") + failures.join(QLatin1Char('\n')));
-        return;
-    }
-
-    richtext::TDocumentView *view = DocumentView();
     view->clearDocument();
     QTextCursor edit(view->document());
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    for (qsizetype i = 0; i < doc.parts.size(); ++i) {
         if (i > 0)
             view->appendPageBreak();
-        QString error;
-        if (!view->appendRtf(parts[i], &error))
-            failures << QStringLiteral("«%1»: %2").arg(premises[i].name, error);
+        if (!view->appendRtf(doc.parts[i], &error))
+            failures << QStringLiteral("«%1»: %2").arg(run.premises[i].name, error);
         // the rest in one edit: the document is laid out once, not after each premise
         if (i == 0)
             edit.beginEditBlock();
     }
-    if (parts.size() > 0)
+    if (doc.parts.size() > 0)
         edit.endEditBlock();
     view->moveCursor(QTextCursor::Start);
     FDocumentMode = THCMode::Premises;
@@ -1143,7 +972,7 @@ void TframeCalc_HCPenalties::FinishPremises(const QList<TPremise> &premises, con
         return;
     }
     DocumentReady();
-    if (!premises.isEmpty())
+    if (!run.premises.isEmpty())
         MarkModified();
 }
 
@@ -1165,25 +994,13 @@ void TframeCalc_HCPenalties::WriteExtra(SQLite::Database &db)
 void TframeCalc_HCPenalties::ReadExtra(SQLite::Database &db)
 {
     // everything is read and checked before any input changes
-    SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS WHERE PARAM_NAME = ?");
-    FLoadedParams = ParamsFromFile(
-        [&](const QString &key) {
-            q.reset();
-            q.bind(1, key.toStdString());
-            if (!q.executeStep() || q.getColumn(0).isNull())
-                return QString();
-            return QString::fromStdString(q.getColumn(0).getString());
-        },
-        TCalcParamsData::Defaults(QDate::currentDate()));
+    FLoadedParams = ParamsFromDatabase(db, TCalcParamsData::Defaults(QDate::currentDate()));
     FLoadedPremises = ReadPremises(db);
 }
 
 void TframeCalc_HCPenalties::ReadParams(const TCalcFileContent &)
 {
-    THCPenaltiesInputs in = Inputs();
-    in.mode = THCMode::Premises;
-    in.params = FLoadedParams;
-    in.premises = FLoadedPremises;
+    const THCPenaltiesInputs in = WithCase(Inputs(), FLoadedParams, FLoadedPremises);
     FLoadedPremises.clear();
     ShowInputs(in);
     FDocumentMode = THCMode::Premises;

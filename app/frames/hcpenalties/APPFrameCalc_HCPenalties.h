@@ -6,14 +6,13 @@
 
 #include "frames/hcpenalties/APPFrameCalc_HCPenaltiesItem.h"
 #include "frames/hcpenalties/HCPenaltiesInputs.h"
-#include "frames/hcpenalties/HCPenaltiesRequest.h"
+#include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "shell/APPFrameBase.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSplitter;
 class QTabWidget;
 class QToolButton;
 
@@ -39,7 +38,6 @@ public:
 
     // Adds a premise tab before "+" and returns its page.
     TframeHCPenaltiesItem *AddPremisePage(const QString &name, const QString &address);
-    QString NewPremiseName() const;
     // The premise pages in tab order.
     QList<TframeHCPenaltiesItem *> Pages() const;
     QList<TPremise> Premises() const;
@@ -66,11 +64,9 @@ public:
     void ImportFilesOnAll(const QStringList &files);
     // Posts a row into the all-premises table after the check; the reason when refused.
     QString PostAll(const TMergedRow &row);
-    // Sends a statement to the parse service and returns (the wait bar shows meanwhile);
-    // apply(rows) runs with its rows when they have come and read right, else the user is told.
+    // Reads a statement in the background (wait bar shown); apply gets its rows, else the user is told why.
     void ReadStatementThen(const QString &file, std::function<void(const QList<TOperationRow> &)> apply);
-    // Starts the import of a statement into the all-premises table for the premise at
-    // index; false when it cannot start.
+    // Starts a statement's import into the all-premises table for premise index; false when it cannot.
     bool ParseDebtsFile(const QString &file, int premiseIndex);
     void Button1Click();
 
@@ -114,37 +110,26 @@ private:
     int PlusIndex() const;
     bool IsPremiseTab(int index) const;
     TframeHCPenaltiesItem *PageAt(int index) const;
-    // A Run starts the service's work and returns; the Finish step builds the document
-    // from the inputs read at the start, when the answers are in.
-    void RunFast(const THCPenaltiesInputs &inputs);
-    void RunPremises(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
-    void FinishFast(const QByteArray &templ, const QDate &today, const TCalcTotals &totals, quint64 inputsGeneration);
-    void FinishPremises(const QList<TPremise> &premises, const QByteArray &templ,
-                        const QList<TPremiseOutcome> &outcomes, quint64 inputsGeneration);
-    // False, with the document shown as out of date, when the inputs changed since the Run read them.
-    bool StillCurrent(quint64 inputsGeneration);
+    // A Run starts the service's work and returns; its answers build the document from the
+    // Run read at the start, or show it out of date when the inputs changed meanwhile.
+    void FinishRun(const THCRun &run, const QByteArray &templ, const QList<TPremiseOutcome> &outcomes,
+                   quint64 inputsGeneration);
     void FastRunFailed(const QString &text);
     void RemovePremisePages();
     // Puts the close button on the active premise tab (none on the other tabs).
     void PlaceCloseButton();
-    QByteArray LoadTemplate(const QString &name);
-    QString ServiceUrl() const;
-    // Where import dialogs open: the last folder imported from, else the calculations folder.
-    QString ImportFolder() const;
     void ShowError(const QString &text);
 
     THCRowsPanel *FAll = nullptr;
-    QSplitter *FSplitter = nullptr;
     QToolButton *FCloseTab = nullptr;
     int FCurrentData = 0;
     bool FSwitching = false;
     bool FLoadingParams = false;
     // What a load read from the file before any input changed.
     TCalcParamsData FLoadedParams;
-    // The mode the document shown was built in.
-    THCMode FDocumentMode = THCMode::Premises;
     QList<TPremise> FLoadedPremises;
-    quint64 FRunCount = 0; // Runs started, so that a late progress note finds no other Run's bar
+    THCMode FDocumentMode = THCMode::Premises; // the mode the document shown was built in
+    quint64 FRunCount = 0;                     // Runs started, so that a late progress note finds no other Run's bar
 };
 
 } // namespace tv::hcpenalties

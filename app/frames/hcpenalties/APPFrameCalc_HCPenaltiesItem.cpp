@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/APPFrameCalc_HCPenaltiesItem.h"
 
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
+#include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 
@@ -53,9 +54,8 @@ TframeHCPenaltiesItem::TframeHCPenaltiesItem(QWidget *parent) : QWidget(parent),
     connect(panel, &THCRowsPanel::rowActivated, this, [this](const QString &guid) { EditRow(guid); });
     connect(panel, &THCRowsPanel::filesDropped, this, [this](const QStringList &files) {
         // only the first of several dropped files
-        if (ParseDebtsFile(files.constFirst()) && AppSettings)
-            AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                                   QFileInfo(files.constFirst()).absolutePath() + QLatin1Char('/'));
+        if (ParseDebtsFile(files.constFirst()))
+            RememberImportFolder(kSection, files.constFirst());
     });
     connect(ed_object, &QLineEdit::textChanged, this, [this] {
         UpdateTabCaption();
@@ -97,19 +97,10 @@ void TframeHCPenaltiesItem::RowsChanged()
 
 QString TframeHCPenaltiesItem::Post(const TOperationRow &posted)
 {
-    TOperationRow row = posted;
-    // a row typed by hand is for housing services unless told otherwise, as the file keeps it
-    if (!row.srvcType)
-        row.srvcType = 0;
-    const QString why = ValidateRow(row);
+    QList<TOperationRow> rows = Rows();
+    const QString why = PostRow(rows, posted);
     if (!why.isEmpty())
         return why;
-    QList<TOperationRow> rows = Rows();
-    const int at = panel->model()->IndexOf(row.guid);
-    if (at >= 0)
-        rows[at] = row;
-    else
-        rows.push_back(row);
     SetRows(rows);
     RowsChanged();
     return QString();
@@ -233,17 +224,9 @@ void TframeHCPenaltiesItem::actClearExecute()
 
 void TframeHCPenaltiesItem::actImportExecute()
 {
-    const QString folder =
-        AppSettings ? AppSettings->GetString(kSection, QStringLiteral("LastImportFolder"), AppDataPath) : AppDataPath;
-    const QString file =
-        HCDialogs().openFile(this, QStringLiteral("Выберите XLS-файл с данными по задолженностям"), folder,
-                             QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
-    if (file.isEmpty())
-        return;
-    if (AppSettings)
-        AppSettings->SetString(kSection, QStringLiteral("LastImportFolder"),
-                               QFileInfo(file).absolutePath() + QLatin1Char('/'));
-    ParseDebtsFile(file);
+    const QString file = PickStatementFile(this, kSection);
+    if (!file.isEmpty())
+        ParseDebtsFile(file);
 }
 
 } // namespace tv::hcpenalties

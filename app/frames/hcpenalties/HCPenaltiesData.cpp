@@ -86,6 +86,62 @@ QString TooManyPremisesText(qsizetype count)
         .arg(CountText(kMaxPremises), CountText(count));
 }
 
+namespace {
+
+TOperationRow &Operation(TOperationRow &row)
+{
+    return row;
+}
+
+TOperationRow &Operation(TMergedRow &row)
+{
+    return row.row;
+}
+
+template <class Row>
+QString PostInto(QList<Row> &rows, Row row)
+{
+    if (!Operation(row).srvcType)
+        Operation(row).srvcType = 0;
+    const QString why = ValidateRow(Operation(row));
+    if (!why.isEmpty())
+        return why;
+    const auto at =
+        std::find_if(rows.begin(), rows.end(), [&](Row &r) { return Operation(r).guid == Operation(row).guid; });
+    if (at != rows.end())
+        *at = row;
+    else
+        rows.push_back(row);
+    return QString();
+}
+
+} // namespace
+
+QString PostRow(QList<TOperationRow> &rows, TOperationRow row)
+{
+    return PostInto(rows, std::move(row));
+}
+
+QString PostRow(QList<TMergedRow> &rows, TMergedRow row)
+{
+    return PostInto(rows, std::move(row));
+}
+
+bool HasRowsOf(const QList<TMergedRow> &rows, const QString &premiseGuid)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == premiseGuid; });
+}
+
+QList<TMergedRow> WithStatementRows(QList<TMergedRow> rows, const QString &premiseGuid, const QString &premiseName,
+                                    const QList<TOperationRow> &imported, bool replace)
+{
+    if (replace)
+        rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == premiseGuid; });
+    for (const TOperationRow &r : imported)
+        rows.push_back({r, premiseGuid, premiseName});
+    return rows;
+}
+
 QString NewGuid()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();

@@ -109,6 +109,19 @@ QString CheckParams(const TCalcParamsData &params);
 // Why a row cannot be posted (the same rule for every table); empty when it can.
 QString ValidateRow(const TOperationRow &row);
 
+// Posts a row typed by hand after the check: it replaces the row of its GUID, else it is
+// added at the end; it is for housing services unless told otherwise, as the file keeps
+// it. The reason when refused (rows unchanged).
+QString PostRow(QList<TOperationRow> &rows, TOperationRow row);
+QString PostRow(QList<TMergedRow> &rows, TMergedRow row);
+
+// Whether the all-premises rows hold a row of the premise.
+bool HasRowsOf(const QList<TMergedRow> &rows, const QString &premiseGuid);
+// The all-premises rows with a statement's rows for a premise added at the end; with
+// `replace` the premise's own rows (only its) go first.
+QList<TMergedRow> WithStatementRows(QList<TMergedRow> rows, const QString &premiseGuid, const QString &premiseName,
+                                    const QList<TOperationRow> &imported, bool replace);
+
 // A new braced upper-case GUID.
 QString NewGuid();
 

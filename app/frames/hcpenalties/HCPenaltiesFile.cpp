@@ -148,6 +148,20 @@ TCalcParamsData ParamsFromFile(const std::function<QString(const QString &)> &va
     return p;
 }
 
+TCalcParamsData ParamsFromDatabase(SQLite::Database &db, const TCalcParamsData &defaults)
+{
+    SQLite::Statement q(db, "SELECT PARAM_VALUE FROM CALC_PARAMS WHERE PARAM_NAME = ?");
+    return ParamsFromFile(
+        [&](const QString &key) {
+            q.reset();
+            q.bind(1, key.toStdString());
+            if (!q.executeStep() || q.getColumn(0).isNull())
+                return QString();
+            return QString::fromStdString(q.getColumn(0).getString());
+        },
+        defaults);
+}
+
 void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
 {
     // nothing is written that the reader would refuse

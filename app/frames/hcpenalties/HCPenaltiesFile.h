@@ -30,6 +30,9 @@ QList<QPair<QString, QString>> ParamsToFile(const TCalcParamsData &params);
 TCalcParamsData ParamsFromFile(const std::function<QString(const QString &key)> &value,
                                const TCalcParamsData &defaults);
 
+// ParamsFromFile over the CALC_PARAMS rows of a calculation file.
+TCalcParamsData ParamsFromDatabase(SQLite::Database &db, const TCalcParamsData &defaults);
+
 // Writes the premises and their rows (inside the save's transaction). A row with both
 // an accrued and a paid amount is stored as an accrual and a payment of its date.
 void WritePremises(SQLite::Database &db, const QList<TPremise> &premises);

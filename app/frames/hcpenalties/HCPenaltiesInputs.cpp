@@ -11,6 +11,14 @@ THCPenaltiesInputs THCPenaltiesInputs::Defaults(const QDate &today)
     return in;
 }
 
+THCPenaltiesInputs WithCase(THCPenaltiesInputs inputs, const TCalcParamsData &params, const QList<TPremise> &premises)
+{
+    inputs.mode = THCMode::Premises;
+    inputs.params = params;
+    inputs.premises = premises;
+    return inputs;
+}
+
 QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &premises)
 {
     if (in.mode == THCMode::Fast) {

@@ -32,6 +32,10 @@ struct THCPenaltiesInputs
     bool operator==(const THCPenaltiesInputs &) const = default;
 };
 
+// The inputs with a case read from a file or a package: its parameters and premises in
+// the premises mode; the fast inputs stay as they were.
+THCPenaltiesInputs WithCase(THCPenaltiesInputs inputs, const TCalcParamsData &params, const QList<TPremise> &premises);
+
 // Why the inputs cannot be calculated in their mode (a Russian sentence naming the
 // field); empty when they can. `premises` are the premises to compute.
 QString ValidateInputs(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);

@@ -1,6 +1,8 @@
 #include "frames/hcpenalties/HCRowsView.h"
 
 #include "frames/hcpenalties/APPSelectObjectFromTarv.h"
+#include "frames/hcpenalties/HCPenaltiesRun.h"
+#include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "shell/AppIcons.h"
 #include "shell/SelectFromList.h"
@@ -81,6 +83,16 @@ THCDialogs DefaultHCDialogs()
     };
     d.readStatement = RealReadStatement;
     return d;
+}
+
+QString PickStatementFile(QWidget *parent, const QString &section)
+{
+    const QString file = HCDialogs().openFile(parent, QStringLiteral("Выберите XLS-файл с данными по задолженностям"),
+                                              LastImportFolder(section, AppDataPath),
+                                              QStringLiteral("Листы Microsoft Excel (*.XLS *.xls *.XLSX *.xlsx)"));
+    if (!file.isEmpty())
+        RememberImportFolder(section, file);
+    return file;
 }
 
 THCDialogs &HCDialogs()

@@ -43,6 +43,10 @@ THCDialogs &HCDialogs();
 // The real dialogs.
 THCDialogs DefaultHCDialogs();
 
+// Asks for a statement spreadsheet in the last folder the settings section imported
+// from (else the data folder) and remembers the folder taken; empty when cancelled.
+QString PickStatementFile(QWidget *parent, const QString &section);
+
 // Money typed by a user: a comma or a point, blanks between groups; nullopt otherwise.
 std::optional<Money> ParseTypedAmount(const QString &text);
 

@@ -1,6 +1,5 @@
 #include "APPFrameCalc_TVUploadTest.h"
 
-#include "core/CalcError.h"
 #include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
 #include "services/Texts.h"
@@ -53,19 +52,6 @@ TframeCalc_TVUploadTest::TServiceProvider &Provider()
 {
     static TframeCalc_TVUploadTest::TServiceProvider provider;
     return provider;
-}
-
-// The nearest folder that exists, so that a start folder deleted meanwhile still opens
-// somewhere sensible.
-QString ExistingFolder(QString path)
-{
-    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
-        const QString parent = QFileInfo(path).absolutePath();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    return QFileInfo(path).isDir() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QDir::homePath();
 }
 
 QLabel *ValueLabel(QWidget *parent, const char *name)
@@ -166,10 +152,7 @@ void TframeCalc_TVUploadTest::BuildLayout()
     // Folders on its way that load later push it down, so each of them scrolls again
     // (after the model's own delayed sort) until the user takes over.
     connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &dir) {
-        const QString loaded = QDir::cleanPath(dir);
-        if (FPendingScroll.isEmpty() ||
-            !(FPendingScroll == loaded ||
-              FPendingScroll.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/'))))
+        if (!LoadedOnTheWay(FPendingScroll, dir))
             return;
         QTimer::singleShot(100, this, [this] {
             if (!FPendingScroll.isEmpty() && !FPointerInTree && tree->currentIndex().isValid())
@@ -281,15 +264,6 @@ TframeCalc_TVUploadTest::TServiceProvider TframeCalc_TVUploadTest::SetServicePro
 
 // ---- The tree ----------------------------------------------------------------------
 
-bool TframeCalc_TVUploadTest::IsSpreadsheetFile(const QString &path)
-{
-    const QFileInfo fi(path);
-    if (!fi.isFile())
-        return false;
-    const QString suffix = fi.suffix().toUpper();
-    return suffix == QLatin1String("XLS") || suffix == QLatin1String("XLSX");
-}
-
 QString TframeCalc_TVUploadTest::TreePath() const
 {
     return FTreePath;
@@ -331,14 +305,9 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
         delete item->widget();
         delete item;
     }
-    // "/" and then one button per folder on the way down.
-    QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = QDir::rootPath();
-    auto addCrumb = [&](const QString &text, const QString &target) {
-        if (lay->count() > 0) {
-            auto *sep = new QLabel(QStringLiteral("›"), breadcrumb);
-            lay->addWidget(sep);
-        }
+    for (const auto &[text, target] : Breadcrumbs(folder)) {
+        if (lay->count() > 0)
+            lay->addWidget(new QLabel(QStringLiteral("›"), breadcrumb));
         auto *b = new QToolButton(breadcrumb);
         b->setObjectName(QStringLiteral("crumb"));
         b->setText(text);
@@ -347,11 +316,6 @@ void TframeCalc_TVUploadTest::RebuildBreadcrumb(const QString &folder)
         b->setProperty("path", target);
         connect(b, &QToolButton::clicked, this, [this, target] { SetTreePath(target); });
         lay->addWidget(b);
-    };
-    addCrumb(QStringLiteral("/"), path);
-    for (const QString &p : parts) {
-        path = QDir(path).filePath(p);
-        addCrumb(p, path);
     }
     lay->addStretch(1);
     // The end of a long path is the part that matters.
@@ -422,17 +386,14 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
         return;
     const QString name = QFileInfo(path).fileName();
     // nothing of the previous file stays in sight while this one is read, nor after «Отмена»
-    ClearReply();
-    mds->removeRows(0, mds->rowCount());
-    lblTotal->clear();
-    resPageControl->setCurrentWidget(tsNoData);
+    ShowPage({});
 
     TParseService service;
     try {
         // Settings are read here, on the window's thread; the work gets copies only.
         service = Provider() ? Provider()() : ParseServiceFromSettings();
     } catch (const std::exception &e) {
-        ShowFailure(ExceptionText(e));
+        ShowPage(FailurePage(ExceptionText(e)));
         ShowMsg(ExceptionText(e), TMsgKind::Error);
         return;
     }
@@ -440,92 +401,34 @@ void TframeCalc_TVUploadTest::ParseAndShowFile(const QString &path)
         this, [path, service] { return TryParseDocumentFile(path, service); },
         [this, name](TParseOutcome o) {
             EndRunWait();
-            lblFile->setText(QStringLiteral("Файл: «%1»").arg(name));
-            if (o.reply) {
-                ShowReply(*o.reply);
-                return;
-            }
-            ShowFailure(o.error);
-            if (o.errorBox)
+            ShowPage(OutcomePage(name, o, lblError->text()));
+            if (!o.reply && o.errorBox)
                 ShowMsg(o.error, TMsgKind::Error);
         },
         [this](const QString &why) {
             EndRunWait();
-            ShowFailure(why);
+            ShowPage(FailurePage(why));
             ShowMsg(why, TMsgKind::Error);
         });
-    BeginRunWait(QStringLiteral("Разбор файла «%1» сервисом разбора документов…").arg(name), [this, cancel, name] {
+    BeginRunWait(UploadWaitText(name), [this, cancel, name] {
         cancel->store(true);
-        ShowFailure(QStringLiteral("Разбор файла «%1» отменен.").arg(name));
+        ShowPage(FailurePage(UploadCancelledText(name)));
     });
 }
 
-void TframeCalc_TVUploadTest::ClearReply()
+void TframeCalc_TVUploadTest::ShowPage(const TUploadPage &page)
 {
-    for (QLabel *l : {lblFile, lblOrg, lblPerson, lblPeriod, lblAddress, lblStartBalance, lblError})
-        l->clear();
-}
-
-void TframeCalc_TVUploadTest::ShowReply(const TParseReply &reply)
-{
-    if (!reply.Ok()) {
-        QString text = ParseFailureText(reply, lblError->text());
-        // A failure the service does not explain still says that the file was not read.
-        if (text.trimmed().isEmpty())
-            text =
-                reply.status.isEmpty()
-                    ? QStringLiteral("Сервис не прочитал файл")
-                    : QStringLiteral("Сервис не прочитал файл (статус ответа «%1»)").arg(ReceivedExcerpt(reply.status));
-        ShowFailure(text);
-        return;
-    }
-    ShowData(*reply.data);
-}
-
-void TframeCalc_TVUploadTest::ShowFailure(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lblError->setText(shown);
-    resPageControl->setCurrentWidget(tsNoData);
-}
-
-void TframeCalc_TVUploadTest::ShowData(const TParseData &data)
-{
-    // The footer's sum first: amounts beyond range fail the whole reply, not half a page.
-    Money total;
-    try {
-        for (const TParseDebt &d : data.debts)
-            if (d.amount)
-                total += *d.amount;
-    } catch (const CalcError &e) {
-        ShowFailure(ExceptionText(e));
-        return;
-    }
-
-    const std::pair<const std::optional<QString> *, QLabel *> labels[] = {{&data.organization, lblOrg},
-                                                                          {&data.person, lblPerson},
-                                                                          {&data.period, lblPeriod},
-                                                                          {&data.address, lblAddress},
-                                                                          {&data.startBalance, lblStartBalance}};
-    for (const auto &[value, label] : labels)
-        label->setText(value->value_or(QString()));
-    // a balance is money, written as the program writes money; any other text as it came
-    if (data.startBalance)
-        if (const std::optional<Money> balance = Money::parse(data.startBalance->trimmed().toStdString()))
-            lblStartBalance->setText(MoneyText(*balance));
-
-    // The previous reply's rows go entirely; payments are not shown.
+    const std::pair<const QString *, QLabel *> labels[] = {
+        {&page.file, lblFile},     {&page.organization, lblOrg}, {&page.person, lblPerson},
+        {&page.period, lblPeriod}, {&page.address, lblAddress},  {&page.startBalance, lblStartBalance},
+        {&page.error, lblError},   {&page.total, lblTotal}};
+    for (const auto &[text, label] : labels)
+        label->setText(*text);
+    // The previous reply's rows go entirely.
     mds->removeRows(0, mds->rowCount());
-    for (const TParseDebt &d : data.debts) {
-        QList<QStandardItem *> row;
-        row << Cell(d.start ? DateText(*d.start) : QString(), Qt::AlignHCenter);
-        row << Cell(d.amount ? MoneyText(*d.amount) : QString(), Qt::AlignRight);
-        row << Cell(d.part, Qt::AlignHCenter);
-        mds->appendRow(row);
-    }
-    lblTotal->setText(QStringLiteral("Всего: ") + MoneyText(total));
-    resPageControl->setCurrentWidget(tsData);
+    for (const auto &[date, amount, part] : page.rows)
+        mds->appendRow({Cell(date, Qt::AlignHCenter), Cell(amount, Qt::AlignRight), Cell(part, Qt::AlignHCenter)});
+    resPageControl->setCurrentWidget(page.data ? tsData : tsNoData);
 }
 
 TV_REGISTER_FRAME(TframeCalc_TVUploadTest)

@@ -5,7 +5,7 @@
 // to the service and the reply is shown: header data and accruals, or why it failed.
 // It computes nothing, produces no document, offers no command and is never saved.
 
-#include "parseclient/ParseClient.h"
+#include "frames/tvupload/UploadPage.h"
 #include "shell/APPFrameBase.h"
 
 #include <QPersistentModelIndex>
@@ -38,7 +38,7 @@ public:
     bool GetCalcActionEnabled(TCalcProcType pCalcProcType) override;
 
     // An existing file (not a folder) whose extension, in any case, is .xls or .xlsx.
-    static bool IsSpreadsheetFile(const QString &path);
+    static bool IsSpreadsheetFile(const QString &path) { return tvupload::IsSpreadsheetFile(path); }
 
     // The service files go to: the settings' by default; replaceable for tests.
     using TServiceProvider = std::function<TParseService()>;
@@ -78,10 +78,7 @@ private:
     void BuildLayout();
     void RebuildBreadcrumb(const QString &folder);
     void OnCurrentChanged(const QModelIndex &index);
-    void ClearReply();
-    void ShowReply(const TParseReply &reply);
-    void ShowFailure(const QString &text);
-    void ShowData(const TParseData &data);
+    void ShowPage(const TUploadPage &page);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void HoldRowUnderPointer();
     void KeepRowUnderPointer();

@@ -145,3 +145,81 @@ TEST(HCFormat, AmountsAndDates)
     EXPECT_EQ(t.debt, Money::fromRoubles(10));
     EXPECT_EQ(t.pay, Money::fromKopecks(150));
 }
+
+TEST(HCRowPost, ReplacesTheRowOfItsGuidElseAddsAtTheEnd)
+{
+    const QDate d(2024, 1, 10);
+    const Money m = Money::fromRoubles(10);
+    TOperationRow typed = Row("b", d, Money::fromRoubles(99));
+    typed.srvcType.reset();
+    TOperationRow bad = Row("a", d, m, {}, "x");
+    const struct
+    {
+        const char *name;
+        TOperationRow posted;
+        QStringList guids;
+        QString why;
+    } cases[] = {
+        {"new row at the end", Row("c", d, m), {"a", "b", "c"}, QString()},
+        {"the row of its guid replaced in place", typed, {"a", "b"}, QString()},
+        {"refused: rows as they were", bad, {"a", "b"}, ValidateRow(bad)},
+    };
+    for (const auto &c : cases) {
+        QList<TOperationRow> rows = {Row("a", d, m), Row("b", d, m)};
+        const QList<TOperationRow> before = rows;
+        EXPECT_EQ(PostRow(rows, c.posted), c.why) << c.name;
+        QStringList guids;
+        for (const TOperationRow &r : rows)
+            guids << r.guid;
+        EXPECT_EQ(guids, c.guids) << c.name;
+        if (!c.why.isEmpty())
+            EXPECT_EQ(rows, before) << c.name;
+    }
+    EXPECT_FALSE(ValidateRow(bad).isEmpty());
+    // a row typed by hand is for housing services, as the file keeps it
+    QList<TOperationRow> rows = {Row("a", d, m), Row("b", d, m)};
+    ASSERT_EQ(PostRow(rows, typed), QString());
+    EXPECT_EQ(rows[1].debt, Money::fromRoubles(99));
+    EXPECT_EQ(rows[1].srvcType, 0);
+
+    // the all-premises table keeps the premise a row belongs to
+    QList<TMergedRow> merged = {{Row("a", d, m), QStringLiteral("{P}"), QStringLiteral("Кв. 1")}};
+    TMergedRow moved{Row("a", d, Money::fromRoubles(5)), QStringLiteral("{Q}"), QStringLiteral("Кв. 2")};
+    moved.row.srvcType.reset();
+    ASSERT_EQ(PostRow(merged, moved), QString());
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].premiseGuid, QStringLiteral("{Q}"));
+    EXPECT_EQ(merged[0].row.srvcType, 0);
+    EXPECT_EQ(PostRow(merged, {bad, QStringLiteral("{P}"), QString()}), ValidateRow(bad));
+    EXPECT_EQ(merged.size(), 1);
+}
+
+TEST(HCRowPost, AStatementAddsToItsPremiseOrReplacesOnlyItsRows)
+{
+    const QDate d(2024, 1, 10);
+    const Money m = Money::fromRoubles(10);
+    const QList<TMergedRow> rows = {{Row("a", d, m), QStringLiteral("{P}"), QStringLiteral("Кв. 1")},
+                                    {Row("b", d, m), QStringLiteral("{Q}"), QStringLiteral("Кв. 2")},
+                                    {Row("c", d, m), QStringLiteral("{P}"), QStringLiteral("Кв. 1")}};
+    EXPECT_TRUE(HasRowsOf(rows, QStringLiteral("{P}")));
+    EXPECT_FALSE(HasRowsOf(rows, QStringLiteral("{R}")));
+    const QList<TOperationRow> imported = {Row("x", d, m), Row("y", d, {}, m)};
+    const struct
+    {
+        const char *name;
+        bool replace;
+        QStringList guids;
+    } cases[] = {{"added after the rows", false, {"a", "b", "c", "x", "y"}},
+                 {"only the premise's own rows replaced", true, {"b", "x", "y"}}};
+    for (const auto &c : cases) {
+        const QList<TMergedRow> out =
+            WithStatementRows(rows, QStringLiteral("{P}"), QStringLiteral("Кв. 1 new"), imported, c.replace);
+        QStringList guids;
+        for (const TMergedRow &r : out)
+            guids << r.row.guid;
+        EXPECT_EQ(guids, c.guids) << c.name;
+        EXPECT_EQ(out.constLast().premiseGuid, QStringLiteral("{P}")) << c.name;
+        EXPECT_EQ(out.constLast().premiseName, QStringLiteral("Кв. 1 new")) << c.name;
+        EXPECT_EQ(out.constLast().row, imported.constLast()) << c.name;
+    }
+}

@@ -198,3 +198,32 @@ TEST(HCFilePremises, AFileOfMorePremisesThanTheLimitIsRefusedBeforeReading)
         }
     }
 }
+
+TEST(HCFileParams, ReadFromTheFileRowsOverDefaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calc.tvx"));
+    TCalcParamsData p = TCalcParamsData::Defaults(QDate(2024, 3, 31));
+    p.rate = kRateCustom;
+    p.customRate = *Money::parse("7.5");
+    p.zeroPenalty = true;
+    p.zeroStart = QDate(2022, 4, 1);
+    p.zeroStop = QDate(2022, 10, 1);
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    auto db = NewCalcFile(path);
+    // no rows: the defaults
+    EXPECT_EQ(ParamsFromDatabase(*db, defaults), defaults);
+    SQLite::Statement insert(*db, "INSERT INTO CALC_PARAMS (PARAM_NAME, PARAM_VALUE) VALUES (?, ?)");
+    for (const auto &[key, value] : ParamsToFile(p)) {
+        insert.reset();
+        insert.bind(1, key.toStdString());
+        if (value.isEmpty())
+            insert.bind(2); // NULL, as the file keeps an empty text
+        else
+            insert.bind(2, value.toStdString());
+        insert.exec();
+    }
+    EXPECT_EQ(ParamsFromDatabase(*db, defaults), p);
+    db->exec("UPDATE CALC_PARAMS SET PARAM_VALUE = 'x' WHERE PARAM_NAME = 'CALC_TYPE'");
+    EXPECT_THROW(ParamsFromDatabase(*db, defaults), THCError);
+}

@@ -265,3 +265,23 @@ TEST(HCInputs, PremisesUpToTheLimitAreReadAndWrittenAndMoreAreRefused)
     SQLite::Transaction t(db);
     EXPECT_THROW(WritePremises(db, more), THCError);
 }
+
+TEST(HCInputs, ACaseReadReplacesParametersAndPremisesOnly)
+{
+    THCPenaltiesInputs fast = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
+    fast.fastFrom = QDate(2023, 1, 1);
+    fast.fastSum = Money::fromRoubles(500);
+    fast.premises = Premises({Row(QDate(2024, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1/1"))}).premises;
+    TCalcParamsData params = TCalcParamsData::Defaults(QDate(2020, 2, 2));
+    params.method = 1;
+    const QList<TPremise> premises =
+        Premises({Row(QDate(2024, 2, 1), Money::fromRoubles(2), {}, QStringLiteral("1/2"))}).premises;
+    const THCPenaltiesInputs in = WithCase(fast, params, premises);
+    EXPECT_EQ(in.mode, THCMode::Premises);
+    EXPECT_EQ(in.params, params);
+    EXPECT_EQ(in.premises, premises);
+    EXPECT_EQ(in.fastFrom, fast.fastFrom);
+    EXPECT_EQ(in.fastSum, fast.fastSum);
+    EXPECT_EQ(in.customRateReadable, fast.customRateReadable);
+    EXPECT_EQ(WithCase(in, fast.params, {}).premises, QList<TPremise>{});
+}

@@ -1,0 +1,264 @@
+// A housing-penalty Run without a window: what it sends for the mode and the tab, how
+// the answers become the document or why they do not, when Run is on, the premise
+// limit and the import folder.
+
+#include "frames/hcpenalties/HCPenaltiesRun.h"
+
+#include "HCTestSupport.h"
+#include "richtext/RtfReport.h"
+#include "services/APPConfig.h"
+#include "services/APPTemplates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tv;
+using namespace tv::hcpenalties;
+
+namespace {
+
+const QDate kToday(2024, 6, 1);
+
+TOperationRow Accrual(QDate date, Money debt, const QString &part = QStringLiteral("1/1"))
+{
+    TOperationRow r;
+    r.guid = NewGuid();
+    r.date = date;
+    r.debt = debt;
+    r.part = part;
+    r.srvcType = 0;
+    return r;
+}
+
+TPremise Premise(const QString &name, const QList<TOperationRow> &rows)
+{
+    return {NewGuid(), name, name + QStringLiteral(" street"), rows};
+}
+
+THCPenaltiesInputs PremiseInputs()
+{
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(kToday);
+    in.mode = THCMode::Premises;
+    in.premises = {Premise(QStringLiteral("Flat A"), {Accrual(QDate(2024, 1, 10), Money::fromRoubles(100))}),
+                   Premise(QStringLiteral("Flat B"), {Accrual(QDate(2024, 2, 10), Money::fromRoubles(200))})};
+    return in;
+}
+
+// A template whose visible text holds the premise's name and its whole debt.
+QByteArray Template(const char *keywords = "\\ПомещениеИмя\\ \\Долг\\")
+{
+    return "{\\rtf1\\ansi " + richtext::TRtfReport::escapeText(QString::fromUtf8(keywords)) + "}";
+}
+
+TPremiseOutcome Answered(int debt, int penalty)
+{
+    return {TCalcTotals{Money::fromRoubles(debt), Money::fromRoubles(penalty)}, {}};
+}
+
+TEST(HCRun, WhatARunSendsForItsModeAndTab)
+{
+    const THCPenaltiesInputs in = PremiseInputs();
+    const struct
+    {
+        const char *name;
+        int tab;
+        QStringList premises;
+    } cases[] = {{"all-premises tab: every premise", 0, {QStringLiteral("Flat A"), QStringLiteral("Flat B")}},
+                 {"a premise tab: that premise", 2, {QStringLiteral("Flat B")}},
+                 {"the first premise tab", 1, {QStringLiteral("Flat A")}},
+                 {"no premise at the tab", 3, {}}};
+    for (const auto &c : cases) {
+        const THCRun run = PlanRun(in, c.tab, kToday);
+        EXPECT_EQ(run.mode, THCMode::Premises) << c.name;
+        EXPECT_TRUE(run.problem.isEmpty()) << c.name;
+        EXPECT_EQ(run.templateName, QStringLiteral("tplHCPenalties.rtf")) << c.name;
+        QStringList names, waits;
+        QList<QByteArray> requests;
+        for (const TPremise &p : run.premises) {
+            names << p.name;
+            waits << PremiseWaitText(p.name);
+            requests << BuildCalcRequest(in.params, p.rows);
+        }
+        EXPECT_EQ(names, c.premises) << c.name;
+        EXPECT_EQ(run.waitTexts, waits) << c.name;
+        EXPECT_EQ(run.requests, requests) << c.name;
+    }
+    EXPECT_EQ(PlanRun(in, 0, kToday).waitTexts.constFirst(), QStringLiteral("Расчет по помещению «Flat A»…"));
+    // the wait starts with the first premise's text, or a plain one when none is computed
+    EXPECT_EQ(PlanRun(in, 2, kToday).waitText, QStringLiteral("Расчет по помещению «Flat B»…"));
+    EXPECT_EQ(PlanRun(in, 3, kToday).waitText, QStringLiteral("Расчет…"));
+}
+
+TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
+{
+    THCPenaltiesInputs in = PremiseInputs();
+    in.mode = THCMode::Fast;
+    in.fastFrom = QDate(2023, 3, 1);
+    in.fastSum = Money::fromKopecks(1500050);
+    const THCRun run = PlanRun(in, 1, kToday);
+    EXPECT_TRUE(run.problem.isEmpty());
+    EXPECT_EQ(run.templateName, QStringLiteral("tplHCFastPenalties.rtf"));
+    EXPECT_TRUE(run.premises.isEmpty()); // the premises are not the fast mode's
+    EXPECT_TRUE(run.waitTexts.isEmpty());
+    EXPECT_EQ(run.requests, QList<QByteArray>{BuildFastCalcRequest(*in.fastSum, in.fastFrom, kToday)});
+    EXPECT_EQ(run.today, kToday);
+    EXPECT_EQ(run.waitText, QStringLiteral("Расчет пеней…"));
+}
+
+TEST(HCRun, InputsThatCannotBeCalculatedSendNothing)
+{
+    THCPenaltiesInputs fast = THCPenaltiesInputs::Defaults(kToday);
+    fast.fastSum.reset();
+    THCPenaltiesInputs badRow = PremiseInputs();
+    badRow.premises[1].rows[0].part = QStringLiteral("x");
+    THCPenaltiesInputs noStop = PremiseInputs();
+    noStop.params.stop = QDate();
+    const struct
+    {
+        const char *name;
+        THCPenaltiesInputs inputs;
+        int tab;
+    } cases[] = {{"fast without a sum", fast, 0},
+                 {"a premise's bad row", badRow, 0},
+                 {"the bad row's premise alone", badRow, 2},
+                 {"no end date", noStop, 0}};
+    for (const auto &c : cases) {
+        const THCRun run = PlanRun(c.inputs, c.tab, kToday);
+        EXPECT_EQ(run.problem,
+                  ValidateInputs(c.inputs, c.inputs.mode == THCMode::Fast ? QList<TPremise>{} : run.premises))
+            << c.name;
+        EXPECT_FALSE(run.problem.isEmpty()) << c.name;
+        EXPECT_TRUE(run.requests.isEmpty()) << c.name;
+    }
+    // a bad row of another premise does not stop a Run of a sound one
+    EXPECT_TRUE(PlanRun(badRow, 1, kToday).problem.isEmpty());
+}
+
+TEST(HCRun, AnsweredPremisesBecomeOnePartEach)
+{
+    const THCRun run = PlanRun(PremiseInputs(), 0, kToday);
+    const THCDocumentParts doc = BuildRunDocument(run, Template(), {Answered(100, 10), Answered(200, 20)});
+    EXPECT_TRUE(doc.failure.isEmpty());
+    ASSERT_EQ(doc.parts.size(), 2);
+    EXPECT_TRUE(doc.parts[0].contains("Flat A 110,00")) << doc.parts[0].toStdString();
+    EXPECT_TRUE(doc.parts[1].contains("Flat B 220,00")) << doc.parts[1].toStdString();
+}
+
+TEST(HCRun, AnyPremiseThatFailsLeavesNoDocumentAndIsNamed)
+{
+    const THCRun run = PlanRun(PremiseInputs(), 0, kToday);
+    const QString head = QStringLiteral("Расчет не выполнен, документ не изменен.\n");
+    const struct
+    {
+        const char *name;
+        QList<TPremiseOutcome> outcomes;
+        QByteArray templ;
+        QString failure;
+    } cases[] = {
+        {"the service's failure",
+         {Answered(100, 10), {{}, QStringLiteral("сбой")}},
+         Template(),
+         head + QStringLiteral("«Flat B»: сбой")},
+        {"answers missing (cancelled)",
+         {Answered(100, 10)},
+         Template(),
+         head + QStringLiteral("«Flat B»: расчет не выполнен")},
+        {"no answer at all",
+         {},
+         Template(),
+         head + QStringLiteral("«Flat A»: расчет не выполнен\n«Flat B»: расчет не выполнен")},
+    };
+    for (const auto &c : cases) {
+        const THCDocumentParts doc = BuildRunDocument(run, c.templ, c.outcomes);
+        EXPECT_EQ(doc.failure, c.failure) << c.name;
+        EXPECT_TRUE(doc.parts.isEmpty()) << c.name;
+    }
+    // a template that cannot be filled names each premise with the template's reason
+    const THCDocumentParts bad = BuildRunDocument(run, "not rtf", {Answered(1, 1), Answered(2, 2)});
+    EXPECT_TRUE(bad.parts.isEmpty());
+    EXPECT_TRUE(bad.failure.startsWith(head + QStringLiteral("«Flat A»: "))) << bad.failure.toStdString();
+    EXPECT_TRUE(bad.failure.contains(QStringLiteral("\n«Flat B»: "))) << bad.failure.toStdString();
+}
+
+TEST(HCRun, FastAnswerBecomesItsDocumentOrSaysWhy)
+{
+    THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(kToday);
+    in.fastSum = Money::fromRoubles(100);
+    const THCRun run = PlanRun(in, 0, kToday);
+    const THCDocumentParts doc = BuildRunDocument(run, Template(), {Answered(100, 10)});
+    EXPECT_TRUE(doc.failure.isEmpty());
+    ASSERT_EQ(doc.parts.size(), 1);
+    EXPECT_TRUE(doc.parts[0].contains(richtext::TRtfReport::escapeText(QStringLiteral("Быстрый расчет 110,00"))));
+
+    const THCDocumentParts bad = BuildRunDocument(run, "not rtf", {Answered(100, 10)});
+    EXPECT_TRUE(bad.parts.isEmpty());
+    EXPECT_TRUE(
+        bad.failure.startsWith(QStringLiteral("Не удалось построить документ по шаблону \"tplHCFastPenalties.rtf\"\n")))
+        << bad.failure.toStdString();
+    EXPECT_EQ(BuildRunDocument(run, Template(), {{{}, QStringLiteral("нет связи")}}).failure,
+              QStringLiteral("Не удалось выполнить расчет\nнет связи"));
+    EXPECT_EQ(RunFailedText(QStringLiteral("нет связи")), QStringLiteral("Не удалось выполнить расчет\nнет связи"));
+}
+
+TEST(HCRun, RunIsOnForFastAlwaysAndForPremisesWithServiceEndDateAndRows)
+{
+    const QDate stop(2024, 5, 31);
+    const struct
+    {
+        THCMode mode;
+        bool online;
+        QDate stop;
+        qsizetype rows;
+        bool enabled;
+    } cases[] = {{THCMode::Fast, false, QDate(), 0, true},
+                 {THCMode::Premises, true, stop, 1, true},
+                 {THCMode::Premises, false, stop, 1, false},
+                 {THCMode::Premises, true, QDate(), 1, false},
+                 {THCMode::Premises, true, stop, 0, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RunEnabled(c.mode, c.online, c.stop, c.rows), c.enabled)
+            << int(c.mode) << c.online << c.stop.isValid() << c.rows;
+}
+
+TEST(HCRun, PremiseLimitDeleteQuestionAndImportFolder)
+{
+    EXPECT_TRUE(NewPremiseProblem(0).isEmpty());
+    EXPECT_TRUE(NewPremiseProblem(kMaxPremises - 1).isEmpty());
+    EXPECT_EQ(NewPremiseProblem(kMaxPremises), TooManyPremisesText(kMaxPremises + 1));
+    EXPECT_EQ(DeleteRowsQuestion(1), QStringLiteral("Удалить запись?"));
+    EXPECT_EQ(DeleteRowsQuestion(2), QStringLiteral("Удалить записи (2 шт.)?"));
+    EXPECT_EQ(ImportFolderOf(QStringLiteral("/home/u/debts/a.xls")), QStringLiteral("/home/u/debts/"));
+    EXPECT_EQ(ImportFolderOf(QStringLiteral("/a.xls")), QStringLiteral("//"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HCRun, TemplatesAreReadFromTheTemplatesFolderOrSayWhyNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = AppDataPath;
+    AppDataPath = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(TemplatesFolder() + QStringLiteral("dir.rtf")));
+    QFile file(TemplatesFolder() + QStringLiteral("tplHCPenalties.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Template());
+    file.close();
+
+    QString why;
+    EXPECT_EQ(ReadRunTemplate(QStringLiteral("tplHCPenalties.rtf"), &why), Template());
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_TRUE(ReadRunTemplate(QStringLiteral("missing.rtf"), &why).isEmpty());
+    EXPECT_EQ(why, QStringLiteral("Шаблон \"missing.rtf\" не найден."));
+    why.clear();
+    EXPECT_TRUE(ReadRunTemplate(QStringLiteral("dir.rtf"), &why).isEmpty());
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Шаблон \"dir.rtf\" не прочитан: "))) << why.toStdString();
+    AppDataPath = previous;
+}
+
+} // namespace
