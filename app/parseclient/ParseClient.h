@@ -13,6 +13,7 @@
 // statement's own data is never masked, so that a short token cannot spoil it.
 
 #include "core/Money.h"
+#include "net/ServiceText.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -105,12 +106,6 @@ private:
 
 // A received text as a message may quote it: short, on one line, without quotes.
 QString ReceivedExcerpt(const QString &value);
-
-// A text received from a service, fit to be shown: line breaks stay, a tab becomes a
-// blank, NUL goes, and every other control character (C0, DEL, C1, the bidirectional
-// overrides, embeddings, isolates and marks) becomes U+FFFD, so that nothing received
-// can reorder or hide the text around it or drive a terminal that logs it.
-QString ShownServiceText(const QString &text);
 
 // «Адрес сервиса или ключ доступа не заданы в настройках»
 QString ParseServiceNotConfiguredText();

@@ -15,4 +15,10 @@ QString MoneyText(Money m);
 QString MoneyEditText(Money m);
 // "dd.MM.yyyy"; an empty text for an invalid date.
 QString DateText(const QDate &date);
+
+// A text for a document with the spaces that must not break a line made no-break:
+// after an address or reference abbreviation before its word or number («д. 64»,
+// «кв. 2», «ст. 23», «№ 326») and between a number and its unit («5 %», «100,00 руб.»).
+// Everything else stays as written.
+QString NoBreakText(const QString &text);
 } // namespace tv

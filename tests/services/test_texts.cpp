@@ -30,6 +30,30 @@ TEST(TextsTest, MoneyAndDates)
     EXPECT_TRUE(DateText(QDate()).isEmpty());
 }
 
+TEST(TextsTest, NoBreakTextBindsAbbreviationsAndUnits)
+{
+    const QString n = QString(QChar(0x00A0));
+    struct Case
+    {
+        QString typed, shown;
+    };
+    const Case cases[] = {
+        {"г. Москва, ул. Мира, д. 64, кв. 2", "г." + n + "Москва, ул." + n + "Мира, д." + n + "64, кв." + n + "2"},
+        {"(ГПК РФ ст. 23 ч. 1 п. 5)", "(ГПК РФ ст." + n + "23 ч." + n + "1 п." + n + "5)"},
+        {"постановление № 326", "постановление №" + n + "326"},
+        {"ставка 7,5 % годовых", "ставка 7,5" + n + "% годовых"},
+        {"итого 100" + n + "000,00 руб. и 5 коп.", "итого 100" + n + "000,00" + n + "руб. и 5" + n + "коп."},
+        // Not an abbreviation: the end of a longer word, a number not before a unit.
+        {"Бутово д. 1", "Бутово д." + n + "1"},
+        {"гд. 1, дней: 512 273", "гд. 1, дней: 512 273"},
+        {"д.  1", "д.  1"},
+        {"кв. ", "кв. "},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NoBreakText(c.typed), c.shown) << c.typed.toStdString();
+}
+
 TEST(PlainTextReportTest, BlocksFieldsAndAmounts)
 {
     TPlainTextReport r;
