@@ -395,9 +395,10 @@ bool TframeCalc_HCIndexingAmounts::SaveIpcTable()
 
 void TframeCalc_HCIndexingAmounts::SaveIpcCopy(const std::vector<TIpcRow> &rows)
 {
-    if (!SaveIpcFile(IpcLocalPath(), rows))
+    QString why;
+    if (!SaveIpcFile(IpcLocalPath(), rows, &why))
         ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
-                        QDir::toNativeSeparators(IpcLocalPath()),
+                        QDir::toNativeSeparators(IpcLocalPath()) + QStringLiteral(":\n") + why,
                     QMessageBox::Warning);
 }
 
