@@ -594,6 +594,27 @@ TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)
     EXPECT_EQ(h->ed_stop->date(), QDate::currentDate());
 }
 
+// A stored sum with a fraction of a kopeck is shown whole, stays so when the field
+// is left, and Run refuses it: it is never rounded into a figure.
+TEST_F(IndexingFrameTest, AStoredFractionOfAKopeckIsRefusedNotRounded)
+{
+    tv::TCalcParams params;
+    params.AddText(QStringLiteral("LOANAMOUNT"), QStringLiteral("1000000.00495"));
+    params.AddText(QStringLiteral("PERIOD_START"), QStringLiteral("15.01.2020"));
+    params.AddText(QStringLiteral("PERIOD_STOP"), QStringLiteral("10.03.2020"));
+    const QString file = Path(QStringLiteral("fraction.tvx"));
+    tv::TCalcFile::Write(file, QStringLiteral("{6596DA4B-69A1-46DF-950C-4F47AC93B617}"), params);
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(file));
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("1000000,005"));
+    f->ed_loanAmount->setFocus();
+    emit f->ed_loanAmount->editingFinished();
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("1000000,005"));
+    FMessages.clear();
+    f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.")});
+}
+
 TEST_F(IndexingFrameTest, EmptyTableAndTheEditFormsLimits)
 {
     auto f = NewFrame();
