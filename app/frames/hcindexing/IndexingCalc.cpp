@@ -545,8 +545,9 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 QString ConclusionText(const TIndexingResult &result)
 {
     return result.pricesRose
-               ? QStringLiteral("Цены за период выросли (индекс за период больше 1), присужденная сумма индексируется.")
-               : QStringLiteral("Цены за период не выросли (индекс за период не больше 1), поэтому присужденная "
+               ? QStringLiteral(
+                     "Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")
+               : QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), поэтому присужденная "
                                 "сумма не индексируется.");
 }
 
@@ -565,8 +566,8 @@ TTextTable OutTable(const TIndexingResult &result)
         const TFixed percent = TFixed::FromRaw(result.index.Raw() * 100);
         t.rows.push_back({tv::MoneyText(result.sum), tv::DateText(first.ffrom), tv::DateText(last.fto),
                           QString::number(first.ffrom.daysTo(last.fto) + 1), percent.Format(2),
-                          QStringLiteral("индекс за период ") + result.index.Format(6) +
-                              QStringLiteral(" не больше 1: цены не выросли, сумма не индексируется"),
+                          QStringLiteral("Индекс за период ") + result.index.Format(6) +
+                              QStringLiteral(" не больше\u00A01: цены не выросли, сумма не индексируется"),
                           tv::MoneyText(result.Increase()), QStringLiteral("1")});
         return t;
     }

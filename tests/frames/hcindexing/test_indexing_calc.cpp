@@ -341,7 +341,7 @@ TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
         {QStringLiteral("ДолгИндекс"), Nb("100 728,47")},
         {QStringLiteral("Период"), QStringLiteral("15.01.2020 - 10.03.2020")},
         {QStringLiteral("ИндексВывод"),
-         QStringLiteral("Цены за период выросли (индекс за период больше 1), присужденная сумма индексируется.")},
+         QStringLiteral("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")},
     };
     EXPECT_EQ(vars, expected);
 
@@ -373,7 +373,7 @@ TEST(IndexingCalc, APeriodOfFallingPricesIsNotIndexed)
         {QStringLiteral("ИндексСумма"), QStringLiteral("0,00")},
         {QStringLiteral("ДолгИндекс"), Nb("100 000,00")},
         {QStringLiteral("Период"), QStringLiteral("01.08.2017 - 30.09.2017")},
-        {QStringLiteral("ИндексВывод"), QStringLiteral("Цены за период не выросли (индекс за период не больше 1), "
+        {QStringLiteral("ИндексВывод"), QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), "
                                                        "поэтому присужденная сумма не индексируется.")},
     };
     EXPECT_EQ(vars, expected);
@@ -381,10 +381,11 @@ TEST(IndexingCalc, APeriodOfFallingPricesIsNotIndexed)
     // one line over the whole period says why, with nothing negative in it
     const TTextTable t = OutTable(r);
     ASSERT_EQ(t.rows.size(), 1);
-    EXPECT_EQ(t.rows[0], QStringList({Nb("100 000,00"), "01.08.2017", "30.09.2017", "61", "99,31",
-                                      QStringLiteral("индекс за период 0,993108 не больше 1: цены не выросли, сумма "
-                                                     "не индексируется"),
-                                      "0,00", "1"}));
+    EXPECT_EQ(t.rows[0],
+              QStringList({Nb("100 000,00"), "01.08.2017", "30.09.2017", "61", "99,31",
+                           QStringLiteral("Индекс за период 0,993108 не больше\u00A01: цены не выросли, сумма "
+                                          "не индексируется"),
+                           "0,00", "1"}));
 }
 
 // The decision is the period's, as the index is one product over the period: a
@@ -426,7 +427,7 @@ TEST(IndexingCalc, AFallingLineInsideARisingPeriodCountsInTheProduct)
     const TTextTable none = OutTable(fell);
     ASSERT_EQ(none.rows.size(), 1);
     EXPECT_EQ(none.rows[0], QStringList({Nb("100 000,00"), "10.08.2017", "10.10.2017", "62", "99,53",
-                                         QStringLiteral("индекс за период 0,995315 не больше 1: цены не выросли, "
+                                         QStringLiteral("Индекс за период 0,995315 не больше\u00A01: цены не выросли, "
                                                         "сумма не индексируется"),
                                          "0,00", "1"}));
 }
@@ -438,7 +439,7 @@ TEST(IndexingCalc, AnIndexOfExactlyOneIsNotIndexed)
     EXPECT_FALSE(r.pricesRose);
     EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("0,00"));
     EXPECT_EQ(OutTable(r).rows.at(0).at(5),
-              QStringLiteral("индекс за период 1,000000 не больше 1: цены не выросли, сумма не индексируется"));
+              QStringLiteral("Индекс за период 1,000000 не больше\u00A01: цены не выросли, сумма не индексируется"));
 }
 
 // The day counts of the details agree with their number: 1 день, 2 дня, 5 дней, 11 дней, 21 день.

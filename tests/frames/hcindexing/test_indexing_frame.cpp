@@ -225,7 +225,7 @@ TEST_F(IndexingFrameTest, ARunOverFallingPricesIndexesNothingAndSaysWhy)
     for (const char *text :
          {"Индекс за период: 0,993108 (31 день : 0,994600 × 30 дней : 0,998500)",
           "Цены за период не выросли (индекс за период не больше 1), поэтому присужденная сумма не индексируется.",
-          "01.08.2017 – 30.09.2017", "индекс за период 0,993108 не больше 1: цены не выросли, сумма не индексируется",
+          "01.08.2017 – 30.09.2017", "Индекс за период 0,993108 не больше 1: цены не выросли, сумма не индексируется",
           "Сумма индексации: 0,00 руб.", "Присужденная сумма с учетом индексации: 100 000,00 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("689,19")));
@@ -266,7 +266,7 @@ TEST_F(IndexingFrameTest, AnEarlierTemplateStillSaysThatFallingPricesAreNotIndex
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
     const QString doc = Doc(*f);
-    for (const char *text : {"индекс за период 0,993108 не больше 1: цены не выросли, сумма не индексируется = 0,00",
+    for (const char *text : {"Индекс за период 0,993108 не больше 1: цены не выросли, сумма не индексируется = 0,00",
                              "Сумма индексации: 0,00 руб., с индексацией 100 000,00 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
 }
