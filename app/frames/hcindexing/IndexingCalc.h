@@ -94,8 +94,8 @@ struct TIndexingResult
     Money indexedSum;        // sum × index, rounded once to kopecks; the lines' fdelta add up to indexedSum − sum
     bool pricesRose = false; // the period's index is above 1 (decided on the exact product)
     // The indexation sum. The months of a fall count inside the product, but a
-    // period whose index is at most 1 is not indexed: a creditor never claims a
-    // loss of the debtor's, so the sum is then 0.
+    // period whose index is at most 1 is not indexed: indexation makes good a loss
+    // of purchasing power, and there was none, so the sum is then 0.
     Money Increase() const { return pricesRose ? indexedSum - sum : Money(); }
     // The awarded sum with its indexation.
     Money IndexedTotal() const { return sum + Increase(); }
