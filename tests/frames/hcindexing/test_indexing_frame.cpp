@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QDoubleSpinBox>
@@ -732,4 +733,26 @@ TEST_F(IndexingFrameTest, IndexTableWriteFailureIsToldWithItsReason)
         << FMessages[0].toStdString();
     EXPECT_TRUE(FMessages[0].contains(QStringLiteral("IPC is frozen"))) << FMessages[0].toStdString();
     EXPECT_TRUE(Doc(*f).contains(QStringLiteral("728,47")));
+}
+
+// The local copy that cannot be written is told with the system's reason: a folder
+// stands in its place (which fails for root too).
+TEST_F(IndexingFrameTest, LocalCopyWriteFailureIsToldWithItsReason)
+{
+    const QString path = TFrame::IpcLocalPath();
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    struct RemoveFolder
+    {
+        QString path;
+        ~RemoveFolder() { QDir(path).removeRecursively(); }
+    } cleanup{path};
+    // the system's words for it, in the language of the program's translations
+    QSaveFile probe(path);
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+    const QString reason = probe.errorString();
+    ASSERT_FALSE(reason.isEmpty());
+    auto f = NewFrame();
+    const QString told = QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
+                         QDir::toNativeSeparators(path) + QStringLiteral(":\n") + reason;
+    EXPECT_TRUE(FMessages.contains(told)) << FMessages.join(u'|').toStdString();
 }
