@@ -433,6 +433,18 @@ void TframeCalc_Gsp::ShowAmountState(TEdit *edit)
                                 : QString());
 }
 
+void TframeCalc_Gsp::ShowMassState()
+{
+    const bool invalid = !FMassProblems.isEmpty();
+    const QString tip = FMassProblems.join(QLatin1Char('\n'));
+    if (P1_MassCalc_Memo->property("invalid").toBool() == invalid && P1_MassCalc_Memo->toolTip() == tip)
+        return;
+    P1_MassCalc_Memo->setProperty("invalid", invalid);
+    P1_MassCalc_Memo->setToolTip(tip);
+    P1_MassCalc_Memo->setStyleSheet(
+        invalid ? QStringLiteral("QPlainTextEdit { border: 2px solid #D00000; border-radius: 2px; }") : QString());
+}
+
 tv::gsp::TGspField TframeCalc_Gsp::ActivePageClaimField() const
 {
     switch (PageControl1->currentIndex()) {
@@ -583,10 +595,12 @@ void TframeCalc_Gsp::Mass_Recalculation()
     if (FInMassRecalculation)
         return;
     const QScopedValueRollback<bool> guard(FInMassRecalculation, true);
-    const QStringList results = tv::gsp::MassDutyLines(
+    const tv::gsp::TMassDuties results = tv::gsp::MassDutyLines(
         P1_MassCalc_Memo->Lines(), GSPInputData, P1_CourtOrder_CheckBox->isChecked(),
         CorrectCourtOptionFor500->isEnabled() && CorrectCourtOptionFor500->isChecked(), P1_MassResult_Memo->Lines());
-    const QString text = results.join(QLatin1Char('\n'));
+    FMassProblems = results.problems;
+    ShowMassState();
+    const QString text = results.duties.join(QLatin1Char('\n'));
     // the memo's plain text shows the no-break spaces of the grouping as blanks
     if (P1_MassResult_Memo->toPlainText() != QString(text).replace(QChar(0x00A0), QLatin1Char(' ')))
         P1_MassResult_Memo->setPlainText(text);
@@ -823,6 +837,9 @@ void TframeCalc_Gsp::ShowResults()
         problems << p->message;
     if (const std::optional<QString> p = CourtOrderProblemFor(GSPInputData, claim))
         problems << *p;
+    // the mass list stands on the first page, beside the single claim
+    if (PageControl1->currentIndex() == 0)
+        problems << FMassProblems;
     AppendResultLines(c, ResultReport(GSPInputData, claim, ActivePageDuty(), problems).split(QLatin1Char('\n')));
     AppendResultLines(c, {QString()});
     AppendResultHeading(c, QStringLiteral("Полезные ссылки"));

@@ -182,6 +182,8 @@ private:
     void ShowAmountState(TEdit *edit);
     // The same on "Судебный приказ" while a court order may not decide the claim.
     void ShowCourtOrderState(const TGspInputs &inputs);
+    // The same on the claims memo while a line of it gives no duty.
+    void ShowMassState();
     // A duty into a duty edit: page 4 shows kopecks with grouped thousands, the
     // others the short edit form. Text that is no amount goes in as it is.
     void SetDutyText(TEdit *edit, const QString &text);
@@ -238,6 +240,7 @@ private:
     std::array<QString, 11> FLinkUrl;     // index 1..10
     std::array<QString, 11> FLinkCaption; // index 1..10
     QSplitter *FSplitter = nullptr;
-    QString FClaimAtEntry; // the claim when the field was entered: leaving it unchanged is no exit
+    QString FClaimAtEntry;     // the claim when the field was entered: leaving it unchanged is no exit
+    QStringList FMassProblems; // why lines of the mass calculation give no duty
 };
 } // namespace tv::gsp

@@ -73,7 +73,7 @@ std::optional<QString> CourtOrderProblemFor(const TGSPInputData &record, const Q
     const TAmountCheck claim = CheckAmount(claimText);
     if (!claim.ok() || CourtOrderAllowed(record, *claim.value))
         return std::nullopt;
-    return Named(TGspField::CourtOrder, CourtOrderLimitText(record.CourtType));
+    return CourtOrderProblemText(record.CourtType);
 }
 
 std::optional<QString> CourtOrderProblem(const TGspInputs &inputs, const TGSPInputData &previous)
@@ -165,7 +165,8 @@ QString ResultReport(const TGSPInputData &record, const QString &claimText, cons
         report.Amount(QStringLiteral("Госпошлина"), *duty.value);
     for (const QString &p : problems)
         report.Line(p);
-    return report.Text();
+    // amounts, «руб.» and article numbers stay on one line with what they belong to
+    return tv::NoBreakText(report.Text());
 }
 
 // ---- The calculation file ----

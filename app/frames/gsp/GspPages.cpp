@@ -27,6 +27,11 @@ QString CourtOrderLimitText(int32_t courtType)
            QStringLiteral("); требование на большую сумму рассматривается в исковом порядке");
 }
 
+QString CourtOrderProblemText(int32_t courtType)
+{
+    return QStringLiteral("«Судебный приказ»: ") + CourtOrderLimitText(courtType);
+}
+
 TAmountCheck CheckAmount(const QString &text)
 {
     const QString t = text.trimmed();
@@ -35,6 +40,11 @@ TAmountCheck CheckAmount(const QString &text)
     if (const std::optional<Money> m = Money::parse(t.toStdString())) {
         if (m->isNegative())
             return {std::nullopt, QStringLiteral("Сумма не может быть отрицательной")};
+        // read to the kopeck as typed, never rounded: digits beyond the kopeck are a typing slip
+        if (Money::parse(t.toStdString(), Rounding::Floor) != Money::parse(t.toStdString(), Rounding::Ceiling) ||
+            m->rounded(2) != *m)
+            return {std::nullopt, QStringLiteral("Сумма указывается в рублях и копейках: не больше двух знаков "
+                                                 "после запятой")};
         return {*m, QString()};
     }
     // a plain number that still does not parse lies beyond the money range
@@ -69,17 +79,21 @@ QString DutyAmountText(Money amount)
     return text;
 }
 
-QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
+TMassDuties MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
                           const QStringList &previous)
 {
-    QStringList result;
-    result.reserve(claims.size());
+    TMassDuties result;
+    result.duties.reserve(claims.size());
     for (qsizetype i = 0; i < claims.size(); ++i) {
+        const auto refuse = [&](const QString &why) {
+            result.duties.append(QString());
+            result.problems.append(QStringLiteral("Массовый расчет, строка %1: ").arg(i + 1) + why);
+        };
         QString line = previous.value(i);
         try {
             const TAmountCheck claim = CheckAmount(claims.at(i));
             if (!claim.ok()) {
-                result.append(QString());
+                refuse(claim.problem);
                 continue;
             }
             TGSPInputData one = data;
@@ -87,11 +101,16 @@ QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
             one.IsCourtCommand = courtOrder;
             if (courtOrder && correctFor500 && one.DebtSum > CourtOrderThreshold(data.CourtType))
                 one.IsCourtCommand = false;
+            // a court order no court may issue gets no half duty, as the single claim gets none
+            if (!CourtOrderAllowed(one, one.DebtSum)) {
+                refuse(CourtOrderProblemText(one.CourtType));
+                continue;
+            }
             line = DutyAmountText(CalcStateDuty(one));
         } catch (const std::exception &) {
             // a duty beyond the money range: this line keeps its former text, the others go on
         }
-        result.append(line);
+        result.duties.append(line);
     }
     return result;
 }

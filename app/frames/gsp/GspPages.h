@@ -25,10 +25,13 @@ tv::Money CourtOrderThreshold(int32_t courtType);
 bool CourtOrderAllowed(const TGSPInputData &record, tv::Money claim);
 // Why a court order is refused there: the limit of the court and its article.
 QString CourtOrderLimitText(int32_t courtType);
+// The same as said of the option «Судебный приказ».
+QString CourtOrderProblemText(int32_t courtType);
 
 // What an amount field holds: the amount, or why it is not one. Blank text is 0,
-// as the calculator counts it; text that is not a number, a negative amount and
-// one beyond the money range are refused instead of counting silently as 0.
+// as the calculator counts it; text that is not a number, a negative amount, a
+// fraction of a kopeck and one beyond the money range are refused instead of
+// counting silently as 0 or as a rounded amount.
 struct TAmountCheck
 {
     std::optional<tv::Money> value;
@@ -48,12 +51,19 @@ QString DutyText(TGSPInputData data, const QString &claimText);
 // spaces, kopecks only when there are any ("21 250", "2 000,01").
 QString DutyAmountText(tv::Money amount);
 
-// One duty per claim line, in order. `data` carries the court, instance,
-// payer and reductions; `courtOrder` is the state of "Судебный приказ" and
-// `correctFor500` whether the option is both enabled and checked. A line that
-// cannot be computed keeps its text from `previous` (empty when there is none);
-// a line that is not an amount gets an empty duty.
-QStringList MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
+// One duty per claim line, in order, and why a line has none.
+struct TMassDuties
+{
+    QStringList duties;   // one per claim line
+    QStringList problems; // "Массовый расчет, строка 2: …", in line order
+};
+// `data` carries the court, instance, payer and reductions; `courtOrder` is the
+// state of "Судебный приказ" and `correctFor500` whether the option is both
+// enabled and checked. A line that is not an amount, or whose claim a court
+// order may not decide while the option is off, gets an empty duty and a
+// problem, as the single claim does. A line that cannot be computed keeps its
+// text from `previous` (empty when there is none).
+TMassDuties MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,
                           const QStringList &previous = {});
 
 // The claims memo's paste filter: every number in `clipboard` (digits with an

@@ -313,7 +313,9 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     // Every input is part of the document: an edit puts the shown document out of date.
     connect(ed_loanAmount, &QLineEdit::textEdited, this, [this] { InputsChanged(); });
     connect(ed_loanAmount, &QLineEdit::editingFinished, this, [this] {
-        if (const auto m = LoanAmountOf(ed_loanAmount->text()))
+        // a fraction of a kopeck (from a file) stays as it is, for Run to refuse
+        const auto m = LoanAmountOf(ed_loanAmount->text());
+        if (m && m->rounded(2) == *m)
             ed_loanAmount->setText(tv::MoneyText(*m));
     });
     for (TNullDateEdit *e : {ed_start, ed_stop}) {
@@ -395,9 +397,10 @@ bool TframeCalc_HCIndexingAmounts::SaveIpcTable()
 
 void TframeCalc_HCIndexingAmounts::SaveIpcCopy(const std::vector<TIpcRow> &rows)
 {
-    if (!SaveIpcFile(IpcLocalPath(), rows))
+    QString why;
+    if (!SaveIpcFile(IpcLocalPath(), rows, &why))
         ShowMessage(QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
-                        QDir::toNativeSeparators(IpcLocalPath()),
+                        QDir::toNativeSeparators(IpcLocalPath()) + QStringLiteral(":\n") + why,
                     QMessageBox::Warning);
 }
 

@@ -431,7 +431,7 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
             TLineSpan span;
             TOutLine &line = span.line;
             line.idrec = 1;
-            line.ffx = QStringLiteral(" x (%1").arg(factor);
+            line.ffx = QStringLiteral(" × (%1").arg(factor);
             line.ffrom = fullFrom;
             line.fto = fullTo;
             line.fdays = int(fullFrom.daysTo(fullTo)) + 1;
@@ -439,11 +439,11 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
             full = int(spans.size());
             spans.push_back(span);
         } else {
-            spans[size_t(full)].line.ffx += QStringLiteral(" x ") + factor;
+            spans[size_t(full)].line.ffx += QStringLiteral(" × ") + factor;
         }
         factors.push_back({uint32_t(row.ipc), 10000u});
         spans[size_t(full)].after = factors.size();
-        result.details += MonthFactor(row.ipc).Format(6) + QStringLiteral(" * ");
+        result.details += MonthFactor(row.ipc).Format(6) + QStringLiteral(" × ");
     }
     result.details.chop(3);
 
@@ -481,6 +481,7 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
     // increase rounded down, and the kopecks left go to the largest remainders.
     const TBig last = indexAt(factors.size());
     result.index = FixedOf({last, den});
+    result.pricesRose = last > den;
     result.indexedSum = moneyAt(factors.size());
     const Int128 target = (result.indexedSum - sum).raw() / 100;
     Int128 floors = 0;
@@ -497,10 +498,12 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
                 perc.den.MulSmall(factors[j].second);
             }
             line.fperc = FixedOf(perc);
-            line.ffx = QStringLiteral("+ %1").arg(tv::MoneyText(line.fsum)) + line.ffx + QStringLiteral(" - 1)");
+            line.ffx = QStringLiteral("+ %1").arg(tv::MoneyText(line.fsum)) + line.ffx + QStringLiteral(" − 1)");
         } else {
-            line.ffx = QStringLiteral("+ %1% x (%2/%3) x %4")
-                           .arg(FormatIpc(span.ipc - 10000))
+            // a month of falling prices takes its share off the sum
+            line.ffx = QStringLiteral("%1 %2\u00A0% × (%3/%4) × %5")
+                           .arg(span.ipc < 10000 ? QStringLiteral("−") : QStringLiteral("+"))
+                           .arg(FormatIpc(span.ipc < 10000 ? 10000 - span.ipc : span.ipc - 10000))
                            .arg(line.fdays)
                            .arg(factors[span.before].second / 10000)
                            .arg(tv::MoneyText(line.fsum));
@@ -539,15 +542,38 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 
 // ---- Template data ---------------------------------------------------------------
 
+QString ConclusionText(const TIndexingResult &result)
+{
+    return result.pricesRose
+               ? QStringLiteral(
+                     "Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")
+               : QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), поэтому присужденная "
+                                "сумма не индексируется.");
+}
+
 TTextTable OutTable(const TIndexingResult &result)
 {
     TTextTable t;
     t.name = QStringLiteral("mt_out");
     t.fields = {QStringLiteral("fsum"),  QStringLiteral("ffrom"), QStringLiteral("fto"),    QStringLiteral("fdays"),
                 QStringLiteral("fperc"), QStringLiteral("ffx"),   QStringLiteral("fdelta"), QStringLiteral("idrec")};
+    // a fall is written with the minus sign of the formulas
+    const auto amount = [](Money m) {
+        return m.isNegative() ? QStringLiteral("−") + tv::MoneyText(m.abs()) : tv::MoneyText(m);
+    };
+    if (!result.pricesRose && !result.lines.empty()) {
+        const TOutLine &first = result.lines.front(), &last = result.lines.back();
+        const TFixed percent = TFixed::FromRaw(result.index.Raw() * 100);
+        t.rows.push_back({tv::MoneyText(result.sum), tv::DateText(first.ffrom), tv::DateText(last.fto),
+                          QString::number(first.ffrom.daysTo(last.fto) + 1), percent.Format(2),
+                          QStringLiteral("Индекс за период ") + result.index.Format(6) +
+                              QStringLiteral(" не больше\u00A01: цены не выросли, сумма не индексируется"),
+                          tv::MoneyText(result.Increase()), QStringLiteral("1")});
+        return t;
+    }
     for (const TOutLine &l : result.lines)
         t.rows.push_back({tv::MoneyText(l.fsum), tv::DateText(l.ffrom), tv::DateText(l.fto), QString::number(l.fdays),
-                          l.fperc.Format(2), l.ffx, tv::MoneyText(l.fdelta), QString::number(l.idrec)});
+                          l.fperc.Format(2), l.ffx, amount(l.fdelta), QString::number(l.idrec)});
     return t;
 }
 

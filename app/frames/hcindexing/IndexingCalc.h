@@ -90,10 +90,15 @@ struct TIndexingResult
     std::vector<TOutLine> lines;  // in order of idrec
     std::vector<TOutYear> years;  // in order of year
     TFixed index = TFixed::One(); // the cumulative index
-    QString details;              // "17 дней : 1,003300 * 10 дней"
-    Money indexedSum;             // sum × index, rounded once to kopecks
-    // The increase: the lines' fdelta add up to it.
-    Money Increase() const { return indexedSum - sum; }
+    QString details;              // "17 дней : 1,003300 × 10 дней"
+    Money indexedSum;        // sum × index, rounded once to kopecks; the lines' fdelta add up to indexedSum − sum
+    bool pricesRose = false; // the period's index is above 1 (decided on the exact product)
+    // The indexation sum. The months of a fall count inside the product, but a
+    // period whose index is at most 1 is not indexed: indexation makes good a loss
+    // of purchasing power, and there was none, so the sum is then 0.
+    Money Increase() const { return pricesRose ? indexedSum - sum : Money(); }
+    // The awarded sum with its indexation.
+    Money IndexedTotal() const { return sum + Increase(); }
 };
 
 // The reason a period cannot be computed, or an empty string.
@@ -124,7 +129,12 @@ struct TTextTable
     QVector<QStringList> rows;
 };
 
-// The datasets of the template: mt_out, then mt_out_ipc.
+// What the period's index means for the sum: a rise is indexed, anything else is not.
+QString ConclusionText(const TIndexingResult &result);
+
+// The datasets of the template: mt_out, then mt_out_ipc. A period whose prices
+// did not rise has one line over the whole period with an increase of 0,00 and
+// the reason in its formula, so that no document shows a fall as a sum.
 TTextTable OutTable(const TIndexingResult &result);
 TTextTable OutIpcTable(const TIndexingResult &result);
 

@@ -29,7 +29,9 @@ QString ValidateInputs(const TIndexingInputs &inputs)
         return QStringLiteral("Размер присужденной суммы не может быть отрицательным.");
     if (sum->isZero())
         return QStringLiteral("Размер присужденной суммы должен быть больше нуля.");
-    if (sum->raw() % 100 != 0)
+    // digits beyond the kopeck are a typing slip, never rounded away
+    const std::string typed = inputs.loanAmount.trimmed().toStdString();
+    if (sum->raw() % 100 != 0 || Money::parse(typed, Rounding::Floor) != Money::parse(typed, Rounding::Ceiling))
         return QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.");
     return CheckPeriod(inputs.start, inputs.stop);
 }
@@ -52,9 +54,11 @@ const std::vector<TInputKey> &InputKeys()
              const std::optional<Money> sum = LoanAmountOf(in.loanAmount);
              return sum ? tv::EncodeCalcMoney(*sum) : QString();
          },
-         // A stored value that is no amount reads as 0, as it always did.
+         // A stored value that is no amount reads as 0, as it always did; one with a
+         // fraction of a kopeck is shown whole, for Run to refuse rather than round.
          [](const QString &stored, TIndexingInputs &in) {
-             in.loanAmount = tv::MoneyText(tv::DecodeCalcMoney(stored).value_or(Money()));
+             const Money sum = tv::DecodeCalcMoney(stored).value_or(Money());
+             in.loanAmount = sum.rounded(2) == sum ? tv::MoneyText(sum) : tv::MoneyEditText(sum);
          }},
         {"PERIOD_START", [](const TIndexingInputs &in) { return tv::EncodeCalcDate(in.start); },
          [](const QString &stored, TIndexingInputs &in) { in.start = tv::DecodeCalcDate(stored).value_or(in.start); }},
@@ -83,14 +87,18 @@ void ReadInputs(const tv::TCalcFileContent &file, TIndexingInputs &inputs)
 
 std::vector<std::pair<QString, QString>> ReportVariables(const TIndexingInputs &inputs, const TIndexingResult &result)
 {
-    return {
+    std::vector<std::pair<QString, QString>> vars = {
         {QStringLiteral("Долг"), tv::MoneyText(result.sum)},
         {QStringLiteral("Индекс"), result.index.Format(6)},
         {QStringLiteral("ИндексПодробно"), result.details},
         {QStringLiteral("ИндексСумма"), tv::MoneyText(result.Increase())},
-        {QStringLiteral("ДолгИндекс"), tv::MoneyText(result.indexedSum)},
+        {QStringLiteral("ДолгИндекс"), tv::MoneyText(result.IndexedTotal())},
         {QStringLiteral("Период"), tv::DateText(inputs.start) + QStringLiteral(" - ") + tv::DateText(inputs.stop)},
+        {QStringLiteral("ИндексВывод"), ConclusionText(result)},
     };
+    for (auto &[name, value] : vars)
+        value = tv::NoBreakText(value);
+    return vars;
 }
 
 } // namespace tv::hcindexing

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -341,20 +343,33 @@ std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *er
     return rows;
 }
 
-bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows)
+bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows, QString *error)
 {
-    if (path.isEmpty())
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
         return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("не задана папка данных программы"));
+    const QString folder = QFileInfo(path).absolutePath();
+    std::error_code ec;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), ec);
+    if (ec)
+        return fail(QStringLiteral("не удалось создать папку %1: %2")
+                        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(ec.message())));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
+        return fail(f.errorString());
     const QByteArray data = EncodeIpcFile(rows);
     if (f.write(data) != data.size()) {
+        const QString why = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(why);
     }
-    return f.commit();
+    if (!f.commit())
+        return fail(f.errorString());
+    return true;
 }
 
 std::vector<TIpcRow> IpcRowsOfYears(const std::vector<TIpcRow> &rows, int firstYear, int lastYear)

@@ -62,8 +62,9 @@ std::optional<std::vector<TIpcRow>> DecodeIpcFile(const QByteArray &data, QStrin
 // nullopt when the file is missing (error empty) or refused (error says why): only a
 // regular file of at most kMaxIpcFileBytes is read.
 std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *error = nullptr);
-// Replaces the file only once the new one is complete; false on failure.
-bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows);
+// Replaces the file only once the new one is complete; false on failure, with
+// the system's reason in *error.
+bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows, QString *error = nullptr);
 
 // The rows of the years firstYear to lastYear, in their order.
 std::vector<TIpcRow> IpcRowsOfYears(const std::vector<TIpcRow> &rows, int firstYear, int lastYear);

@@ -23,6 +23,11 @@ bool Counts(int status)
     return status == asAccepted || status == asReduced;
 }
 
+bool IsWholeKopecks(Money m)
+{
+    return m.rounded(2) == m;
+}
+
 } // namespace
 
 const QList<TLookupItem> &RoleLookup()
@@ -80,10 +85,19 @@ std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
     if (!share)
         return error(TInputField::SatisfiedProportion, -1,
                      QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5."));
+    // nothing satisfied is no partial satisfaction
+    if (in.CaseResult == crPartialSatisfaction && share->num == 0)
+        return error(TInputField::SatisfiedProportion, -1,
+                     QStringLiteral("При частичном удовлетворении иска доля иска должна быть больше 0, например 0,5; "
+                                    "если в иске отказано, выберите «В иске отказано»."));
 
     QHash<QString, int> participantRow;
     for (int i = 0; i < in.Participants.size(); ++i) {
         const TParticipantRow &p = in.Participants[i];
+        // the result names every participant: a nameless one would print an empty line
+        if (p.Name.trimmed().isEmpty())
+            return error(TInputField::Participants, i,
+                         rowText("Участники", i) + QStringLiteral("укажите имя участника (столбец «Имя»)."));
         if (!HasKey(RoleLookup(), p.Role))
             return error(TInputField::Participants, i,
                          rowText("Участники", i) + QStringLiteral("укажите роль участника (столбец «Роль»)."));
@@ -107,6 +121,13 @@ std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
             return error(TInputField::Expenses, i,
                          rowText("Расходы", i) +
                              QStringLiteral("сумма не может быть отрицательной (столбец «Сумма»)."));
+        if (e.Amount.isZero())
+            return error(TInputField::Expenses, i,
+                         rowText("Расходы", i) + QStringLiteral("укажите сумму расхода (столбец «Сумма»)."));
+        if (!IsWholeKopecks(e.Amount))
+            return error(TInputField::Expenses, i,
+                         rowText("Расходы", i) +
+                             QStringLiteral("сумма указывается в рублях и копейках (столбец «Сумма»)."));
         expenseRow.insert(e.ID, i);
     }
 
@@ -132,6 +153,15 @@ std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
             return error(TInputField::Assessments, i,
                          rowText("Оценки", i) +
                              QStringLiteral("принятая сумма не может быть отрицательной (столбец «Принято»)."));
+        // an expense the court accepted nothing of is a rejected one
+        if (a.AcceptedAmount.isZero())
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) + QStringLiteral("укажите принятую сумму или выберите статус «Отклонен» "
+                                                               "(столбец «Принято»)."));
+        if (!IsWholeKopecks(a.AcceptedAmount))
+            return error(TInputField::Assessments, i,
+                         rowText("Оценки", i) +
+                             QStringLiteral("принятая сумма указывается в рублях и копейках (столбец «Принято»)."));
         if (a.AcceptedAmount > in.Expenses[expenseRow.value(a.ExpenseId)].Amount)
             return error(TInputField::Assessments, i,
                          rowText("Оценки", i) +
@@ -219,20 +249,32 @@ std::optional<Ratio> ShareUsed(TCaseResult caseResult, Ratio share)
 
 QString ShareText(Ratio share)
 {
-    // to six decimals, trailing zeros dropped
-    const int64_t millionths = roundDiv(Int128(share.num) * 1000000, share.den, Rounding::HalfAwayFromZero);
-    QString text = QString::number(millionths / 1000000);
-    QString frac = QString::number(millionths % 1000000).rightJustified(6, QLatin1Char('0'));
-    while (frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
+    // every decimal of the share the figures used, nothing rounded away
+    if (share.den <= 0 || share.num < 0)
+        return QStringLiteral("%1/%2").arg(share.num).arg(share.den);
+    QString text = QString::number(share.num / share.den);
+    Int128 rest = share.num % share.den;
+    QString frac;
+    for (int i = 0; rest != 0 && i < 18; ++i) {
+        rest *= 10;
+        frac += QChar(u'0' + int(rest / share.den));
+        rest %= share.den;
+    }
+    // a share that is no decimal fraction (never one typed) is written as a fraction
+    if (rest != 0)
+        return QStringLiteral("%1/%2").arg(share.num).arg(share.den);
     return frac.isEmpty() ? text : text + QLatin1Char(',') + frac;
 }
 
 QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult, Ratio share)
 {
+    // a participant without a name is called by its place in the list, as new rows are
     QHash<QString, QString> names;
-    for (const TParticipantDistribution &p : d.Distributions)
-        names.insert(p.ParticipantId, p.ParticipantName.isEmpty() ? p.ParticipantId : p.ParticipantName);
+    for (qsizetype i = 0; i < d.Distributions.size(); ++i) {
+        const TParticipantDistribution &p = d.Distributions[i];
+        names.insert(p.ParticipantId, p.ParticipantName.trimmed().isEmpty() ? QStringLiteral("Участник №%1").arg(i + 1)
+                                                                            : p.ParticipantName);
+    }
     const auto name = [&](const QString &id) { return names.value(id, id); };
     const auto payment = [&](const QString &from, const QString &to, Money amount) {
         return QStringLiteral("%1 → %2: %3").arg(name(from), name(to), MoneyText(amount));
@@ -249,9 +291,9 @@ QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult, Ra
     report.Line();
     report.Line(QStringLiteral("Итоговые суммы по участникам:"));
     for (const TParticipantDistribution &p : d.Distributions)
-        report.Line(
-            QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4")
-                .arg(p.ParticipantName, MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay), MoneyText(p.NetAmount)));
+        report.Line(QStringLiteral("Участник: %1, Получить: %2, Заплатить: %3, Итог: %4")
+                        .arg(name(p.ParticipantId), MoneyText(p.ShouldReceive), MoneyText(p.ShouldPay),
+                             MoneyText(p.NetAmount)));
 
     report.Heading(QStringLiteral("Персонифицированные платежи:"));
     if (d.PersonalizedPayments.isEmpty())
@@ -318,7 +360,7 @@ QString DistributionText(const TFinalDistribution &d, TCaseResult caseResult, Ra
                                    "требование после предъявления иска, расходы истца возмещает ответчик "
                                    "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
     }
-    return report.Text() + QLatin1Char('\n');
+    return tv::NoBreakText(report.Text()) + QLatin1Char('\n');
 }
 
 } // namespace tv::rashod

@@ -27,11 +27,14 @@ bool HasKey(const QList<TLookupItem> &items, int key)
     return false;
 }
 
-// An amount typed into a grid: exact decimal text, never negative.
+// An amount typed into a grid: exact decimal text in roubles and kopecks, never
+// negative; digits beyond the kopeck are refused rather than rounded.
 std::optional<Money> ParseAmount(const QVariant &value)
 {
-    const std::optional<Money> m = Money::parse(value.toString().trimmed().toStdString());
-    if (!m || m->isNegative())
+    const std::string text = value.toString().trimmed().toStdString();
+    const std::optional<Money> m = Money::parse(text);
+    if (!m || m->isNegative() || m->rounded(2) != *m ||
+        Money::parse(text, Rounding::Floor) != Money::parse(text, Rounding::Ceiling))
         return std::nullopt;
     return m;
 }
@@ -51,7 +54,7 @@ QString ExpenseNameText(const QString &bearerName, Money amount, int number)
 
 QString GridAmountText(Money amount)
 {
-    return MoneyText(amount) + QStringLiteral(" руб.");
+    return MoneyText(amount) + QStringLiteral("\u00A0руб.");
 }
 
 // ---- Models ------------------------------------------------------------------------

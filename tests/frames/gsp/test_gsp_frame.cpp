@@ -526,10 +526,25 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     f.P1_Claim_Edit->setText(QStringLiteral("300000"));
     f.P1_CourtOrder_CheckBox->setChecked(true);
     f.P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000\n750000\n500000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n12 500\n10 000\n7 500"));
+    // a general court issues no court order above 500 000: those lines get no half duty, and say why
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n\n\n7 500"));
+    const QString limit = QStringLiteral("«Судебный приказ»: судебный приказ выдается, только если цена иска не больше "
+                                         "500 000,00 руб. (ст. 121 ГПК РФ); требование на большую сумму "
+                                         "рассматривается в исковом порядке");
+    EXPECT_TRUE(Doc(f).contains(QStringLiteral("Массовый расчет, строка 2: ") + limit));
+    EXPECT_TRUE(Doc(f).contains(QStringLiteral("Массовый расчет, строка 3: ") + limit));
+    // the document keeps the limit, its «руб.» and the article on one line
+    EXPECT_TRUE(f.rv->document()->toRawText().contains(QStringLiteral("500\u00A0000,00\u00A0руб. (ст.\u00A0121")));
+    EXPECT_TRUE(f.P1_MassCalc_Memo->property("invalid").toBool());
+    EXPECT_TRUE(
+        f.P1_MassCalc_Memo->toolTip().startsWith(QStringLiteral("Массовый расчет, строка 2: «Судебный приказ»")));
+    // the single claim of 300 000 keeps its court order
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000"));
     // a general court decides no claim above 500 000 by court order
     f.CorrectCourtOptionFor500->setChecked(true);
     EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n25 000\n20 000\n7 500"));
+    EXPECT_FALSE(f.P1_MassCalc_Memo->property("invalid").toBool());
+    EXPECT_FALSE(Doc(f).contains(QStringLiteral("Массовый расчет")));
     // an arbitration court does, up to 750 000
     f.P1_AS_Radio->click();
     EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("8 000\n55 000\n21 250\n15 000"));
@@ -717,12 +732,19 @@ TEST_F(GspFrameTest, DistributionOnPage4)
     EXPECT_EQ(f.P4_Claim_Edit->text(), QStringLiteral("150000"));
     EXPECT_EQ(f.P4_Satisfied_Edit->text(), Kop("123 456,70"));
     shownToTheKopeck();
-    // a typed fraction of a kopeck is never shown rounded away
+    // a typed fraction of a kopeck is never shown rounded away, nor divided: it is refused by name
     f.P4_Satisfied_Edit->setFocus();
     f.P4_Satisfied_Edit->selectAll();
     QTest::keyClicks(f.P4_Satisfied_Edit, QStringLiteral("0,125"));
     f.P4_Claim_Edit->setFocus();
     EXPECT_EQ(f.P4_Satisfied_Edit->text(), QStringLiteral("0,125"));
+    EXPECT_TRUE(f.P4_Satisfied_Edit->property("invalid").toBool());
+    EXPECT_EQ(f.P4_Satisfied_Edit->toolTip(),
+              QStringLiteral("«Удовлетворено»: Сумма указывается в рублях и копейках: не больше двух знаков после "
+                             "запятой"));
+    EXPECT_EQ(f.P4_ToPlaintiff_Edit->text(), QString());
+    EXPECT_EQ(f.P4_ToDefendant_Edit->text(), QString());
+    f.P4_Satisfied_Edit->setText(QStringLiteral("100"));
     f.P4_Claim_Edit->setText(QStringLiteral("1,2,3"));
     f.P4_Satisfied_Edit->setFocus();
     EXPECT_EQ(f.P4_Claim_Edit->text(), QStringLiteral("1,2,3")); // no amount: left as typed

@@ -82,6 +82,36 @@ TEST(GspInputsValidation, EachFieldThatHoldsNoAmountIsNamed)
          "«Цена иска (распределение)»: Сумма не может быть отрицательной"},
         {&TGspInputs::Satisfied, "-1", TGspField::Satisfied, "«Удовлетворено»: Сумма не может быть отрицательной"},
         {&TGspInputs::Denied, "-1", TGspField::Denied, "«Отказано»: Сумма не может быть отрицательной"},
+        {&TGspInputs::NonPropertyDuty, "-300", TGspField::NonPropertyDuty,
+         "«Госпошлина (неимущественный характер)»: Сумма не может быть отрицательной"},
+        {&TGspInputs::Add1, "-0,01", TGspField::Add1,
+         "«Дополнительно прибавить (1)»: Сумма не может быть отрицательной"},
+        {&TGspInputs::Add2, "-1", TGspField::Add2, "«Дополнительно прибавить (2)»: Сумма не может быть отрицательной"},
+        {&TGspInputs::Add4, "-1", TGspField::Add4, "«Дополнительно прибавить (4)»: Сумма не может быть отрицательной"},
+        // a fraction of a kopeck in any amount field is refused, never rounded
+        {&TGspInputs::Claim, "1000000,00495", TGspField::Claim,
+         "«Цена иска»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::NonPropertyDuty, "300,001", TGspField::NonPropertyDuty,
+         "«Госпошлина (неимущественный характер)»: Сумма указывается в рублях и копейках: не больше двух знаков "
+         "после запятой"},
+        {&TGspInputs::Add1, "1,005", TGspField::Add1,
+         "«Дополнительно прибавить (1)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::Add2, "1,005", TGspField::Add2,
+         "«Дополнительно прибавить (2)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::Add3, "1,005", TGspField::Add3,
+         "«Дополнительно прибавить (3)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::Add4, "1,005", TGspField::Add4,
+         "«Дополнительно прибавить (4)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::InitialClaim, "150000,125", TGspField::InitialClaim,
+         "«Цена иска (первоначально)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::ChangedClaim, "150000,125", TGspField::ChangedClaim,
+         "«Цена иска (измененная)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::DistributionClaim, "150000,125", TGspField::DistributionClaim,
+         "«Цена иска (распределение)»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::Satisfied, "0,125", TGspField::Satisfied,
+         "«Удовлетворено»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
+        {&TGspInputs::Denied, "0,125", TGspField::Denied,
+         "«Отказано»: Сумма указывается в рублях и копейках: не больше двух знаков после запятой"},
     };
     for (const Case &c : cases) {
         TGspInputs in;
@@ -314,8 +344,8 @@ TEST(GspInputsReport, TheResultText)
                              "Плательщик ГП: Юридическое лицо\n"
                              "Судебный приказ: Да\n"
                              "Защита прав потребителей: Нет\n"
-                             "Сумма: 2\u00A0750,50 руб.\n"
-                             "Госпошлина: 80\u00A0000,00 руб."));
+                             "Сумма: 2\u00A0750,50\u00A0руб.\n"
+                             "Госпошлина: 80\u00A0000,00\u00A0руб."));
 
     TGSPInputData g;
     g.PayerType = 1;
@@ -324,7 +354,7 @@ TEST(GspInputsReport, TheResultText)
     EXPECT_TRUE(
         text.startsWith(QStringLiteral("Суд: Суд общей юрисдикции или мировой судья\nИнстанция: Первая инстанция\n"
                                        "Плательщик ГП: Физическое лицо\nСудебный приказ: Нет\n"
-                                       "Защита прав потребителей: Да\nСумма: 0,00 руб.\n")))
+                                       "Защита прав потребителей: Да\nСумма: 0,00\u00A0руб.\n")))
         << text.toStdString();
 
     // no figure without a word: the claim that is no amount, or the court order's limit
@@ -336,6 +366,11 @@ TEST(GspInputsReport, TheResultText)
     g.IsCourtCommand = true;
     const std::optional<QString> why = CourtOrderProblemFor(g, QStringLiteral("600000"));
     ASSERT_TRUE(why.has_value());
+    // in the document the limit, its «руб.» and its article stay on one line
+    EXPECT_TRUE(ResultReport(g, QStringLiteral("600000"), QString(), {*why})
+                    .endsWith(QStringLiteral("\n«Судебный приказ»: судебный приказ выдается, только если цена иска не "
+                                             "больше 500\u00A0000,00\u00A0руб. (ст.\u00A0121 ГПК РФ); требование на "
+                                             "большую сумму рассматривается в исковом порядке")));
     EXPECT_FALSE(CourtOrderProblemFor(g, QStringLiteral("500000")).has_value());
     EXPECT_FALSE(CourtOrderProblemFor(g, QStringLiteral("сто")).has_value());
 }

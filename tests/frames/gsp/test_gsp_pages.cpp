@@ -61,12 +61,14 @@ QStringList duties(std::initializer_list<const char *> items)
 TEST(GspMass, CourtOrderWithAndWithoutThresholdOption)
 {
     const QStringList claims = lines({"100000", "1000000", "750000", "600000", "500000"});
-    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false),
-              duties({"2 000", "12 500", "10 000", "8 500", "7 500"}));
-    // general courts issue no court order above 500 000: such claims are ordinary claims
-    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, true),
+    // no court order above 500 000 in a general court: those lines get no half duty
+    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false).duties,
+              duties({"2 000", "", "", "", "7 500"}));
+    // the option computes them as ordinary claims instead
+    EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, true).duties,
               duties({"2 000", "25 000", "20 000", "17 000", "7 500"}));
-    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true), duties({"15 000"}));
+    EXPECT_TRUE(MassDutyLines(claims, generalFirstInstance(true), true, true).problems.isEmpty());
+    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true).duties, duties({"15 000"}));
 }
 
 TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
@@ -74,36 +76,93 @@ TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
     TGSPInputData arb = generalFirstInstance(true);
     arb.CourtType = 1;
     // 600 000 and 750 000 stay court orders (half the duty); above 750 000 the full duty
-    EXPECT_EQ(MassDutyLines(lines({"600000", "750000", "750000,01", "1000000"}), arb, true, true),
+    EXPECT_EQ(MassDutyLines(lines({"600000", "750000", "750000,01", "1000000"}), arb, true, true).duties,
               duties({"17 500", "21 250", "42 500", "55 000"}));
     EXPECT_EQ(CourtOrderThreshold(0), Money::fromRoubles(500000));
     EXPECT_EQ(CourtOrderThreshold(1), Money::fromRoubles(750000));
 }
 
+// With «Судебный приказ» on and the option off, every line is held to the limit of
+// the single claim: up to it the half duty, above it no figure and the same reason.
+TEST(GspMass, EveryLineIsHeldToTheCourtOrderLimitOfItsCourt)
+{
+    const QString general = QStringLiteral("«Судебный приказ»: судебный приказ выдается, только если цена иска не "
+                                           "больше 500\u00A0000,00 руб. (ст. 121 ГПК РФ); требование на большую "
+                                           "сумму рассматривается в исковом порядке");
+    const QString arbitration = QStringLiteral("«Судебный приказ»: судебный приказ выдается, только если цена иска не "
+                                               "больше 750\u00A0000,00 руб. (ст. 229.2 АПК РФ); требование на большую "
+                                               "сумму рассматривается в исковом порядке");
+    struct Case
+    {
+        int32_t court;
+        const char *claim;
+        const char *duty; // empty: refused with the court's reason
+    };
+    const Case cases[] = {
+        // 45 000 / 2 and 115 000 / 2 were given before
+        {0, "3000000", ""},
+        {1, "3000000", ""},
+        // 15 000 / 2 at the limit, nothing a kopeck above it
+        {0, "500000", "7 500"},
+        {0, "500000,01", ""},
+        // 42 500 / 2 at the limit
+        {1, "750000", "21 250"},
+        {1, "750000,01", ""},
+        {0, "100000", "2 000"},
+        {1, "100000", "8 000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.claim);
+        TGSPInputData data = generalFirstInstance(true);
+        data.CourtType = c.court;
+        const TMassDuties r = MassDutyLines(lines({"1", c.claim}), data, true, false);
+        // the line before it keeps its half duty (the arbitration court's least is 8 000)
+        EXPECT_EQ(r.duties, QStringList({Nb(c.court == 1 ? "8 000" : "2 000"), Nb(c.duty)}));
+        if (*c.duty)
+            EXPECT_TRUE(r.problems.isEmpty());
+        else
+            EXPECT_EQ(r.problems, QStringList{QStringLiteral("Массовый расчет, строка 2: ") +
+                                              (c.court == 1 ? arbitration : general)});
+    }
+    // a court order on a complaint is not held to the limit
+    TGSPInputData appeal = generalFirstInstance(true);
+    appeal.Instance = 1;
+    appeal.PayerType = 0;
+    EXPECT_EQ(MassDutyLines(lines({"3000000"}), appeal, true, false).duties, duties({"15 000"}));
+}
+
 TEST(GspMass, OptionIsIgnoredWithoutCourtOrder)
 {
     // the option only lifts a court order; without one every claim is ordinary
-    EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true), duties({"25 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true).duties, duties({"25 000"}));
 }
 
-TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDuty)
+TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDutyAndTheirReason)
 {
-    EXPECT_EQ(MassDutyLines(lines({"", "abc", "150000", "1,2,3"}), generalFirstInstance(), false, false),
-              duties({"4 000", "", "5 500", ""}));
-    EXPECT_TRUE(MassDutyLines({}, generalFirstInstance(), false, false).isEmpty());
+    const TMassDuties r =
+        MassDutyLines(lines({"", "abc", "150000", "1,2,3", "-5", "100000,005"}), generalFirstInstance(), false, false);
+    EXPECT_EQ(r.duties, duties({"4 000", "", "5 500", "", "", ""}));
+    EXPECT_EQ(r.problems,
+              lines({"Массовый расчет, строка 2: Сумма введена неверно: допустимы только цифры и одна десятичная "
+                     "запятая, например 12500,50",
+                     "Массовый расчет, строка 4: Сумма введена неверно: допустимы только цифры и одна десятичная "
+                     "запятая, например 12500,50",
+                     "Массовый расчет, строка 5: Сумма не может быть отрицательной",
+                     "Массовый расчет, строка 6: Сумма указывается в рублях и копейках: не больше двух знаков после "
+                     "запятой"}));
+    EXPECT_TRUE(MassDutyLines({}, generalFirstInstance(), false, false).duties.isEmpty());
 }
 
 TEST(GspMass, CourtAndInstanceOfTheRecordApply)
 {
     TGSPInputData arb = generalFirstInstance();
     arb.CourtType = 1;
-    EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false), duties({"13 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false).duties, duties({"13 000"}));
     TGSPInputData appeal = generalFirstInstance();
     appeal.Instance = 1;
     appeal.PayerType = 0;
-    EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false), duties({"15 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false).duties, duties({"15 000"}));
 }
-
 TEST(GspPaste, NumbersOnePerLinePointsBecomeCommas)
 {
     EXPECT_EQ(FilterPastedNumbers(QStringLiteral("Долг 150 000,50 руб., пени 2.5 руб.")),
@@ -252,6 +311,13 @@ TEST(GspAmount, WhatAFieldHolds)
         {"99999999999999999999", nullptr, "Слишком большая сумма"},
         {"922337203685478", nullptr, "Слишком большая сумма"},
         {"922337203685477", "922337203685477", ""},
+        // kopecks as typed; any digit beyond them is refused, never rounded (once or twice)
+        {"1000000,01", "1000000,01", ""},
+        {"1000000,010", "1000000,01", ""},
+        {"1000000,00495", nullptr, "Сумма указывается в рублях и копейках"},
+        {"1000000,005", nullptr, "Сумма указывается в рублях и копейках"},
+        {"1000000,0001", nullptr, "Сумма указывается в рублях и копейках"},
+        {"1000000,000001", nullptr, "Сумма указывается в рублях и копейках"},
     };
     for (const Row &r : rows) {
         const TAmountCheck c = CheckAmount(r.text);

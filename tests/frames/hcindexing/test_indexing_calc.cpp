@@ -88,16 +88,16 @@ TEST(IndexingCalc, WorkedExampleWithTheBuiltInIndices)
 {
     const TIndexingResult r = Calculate(Rub("100000"), D("15.01.2020"), D("10.03.2020"), BuiltInIpcRows());
     ExpectLines(r, {
-                       {0, "15.01.2020", "31.01.2020", 17, "100,40", "+ 0,40% x (17/31) x 100 000,00", "219,35"},
-                       {1, "01.02.2020", "29.02.2020", 29, "100,33", "+ 100 219,35 x (1,0033 - 1)", "330,72"},
-                       {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 550,08", "178,40"},
+                       {0, "15.01.2020", "31.01.2020", 17, "100,40", "+ 0,40\u00A0% × (17/31) × 100 000,00", "219,35"},
+                       {1, "01.02.2020", "29.02.2020", 29, "100,33", "+ 100 219,35 × (1,0033 − 1)", "330,72"},
+                       {2, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55\u00A0% × (10/31) × 100 550,08", "178,40"},
                    });
     EXPECT_EQ(tv::MoneyText(r.lines[0].fsum), Nb("100 000,00"));
     EXPECT_EQ(tv::MoneyText(r.lines[2].fsum), Nb("100 550,08"));
     EXPECT_EQ(r.index.Format(6), QStringLiteral("1,007285"));
     EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb("100 728,47"));
     EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("728,47"));
-    EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 * 10 дней"));
+    EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 × 10 дней"));
     EXPECT_EQ(r.indexedSum, Money::fromKopecks(10072847)); // 100 728,474… rounded once
     ExpectBalanced(r);
 
@@ -143,17 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "01.02.2020",
                    "31.03.2020",
                    kRows2020,
-                   {{1, "01.02.2020", "31.03.2020", 60, "100,88", "+ 100 000,00 x (1,0033 x 1,0055 - 1)", "881,82"}},
+                   {{1, "01.02.2020", "31.03.2020", 60, "100,88", "+ 100 000,00 × (1,0033 × 1,0055 − 1)", "881,82"}},
                    "1,008818",
                    "100 881,82",
-                   "29 дней : 1,003300 * 31 день : 1,005500"},
+                   "29 дней : 1,003300 × 31 день : 1,005500"},
         // an index of exactly 100 adds nothing
         PeriodCase{"IndexOf100",
                    "5000",
                    "01.02.2020",
                    "29.02.2020",
                    {{2020, 2, 10000}},
-                   {{1, "01.02.2020", "29.02.2020", 29, "100,00", "+ 5 000,00 x (1,0000 - 1)", "0,00"}},
+                   {{1, "01.02.2020", "29.02.2020", 29, "100,00", "+ 5 000,00 × (1,0000 − 1)", "0,00"}},
                    "1,000000",
                    "5 000,00",
                    "29 дней : 1,000000"},
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "05.03.2020",
                    "14.03.2020",
                    kRows2020,
-                   {{0, "05.03.2020", "14.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 000,00", "177,42"}},
+                   {{0, "05.03.2020", "14.03.2020", 10, "100,55", "+ 0,55\u00A0% × (10/31) × 100 000,00", "177,42"}},
                    "1,001774",
                    "100 177,42",
                    "10 дней"},
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "01.03.2020",
                    "10.03.2020",
                    kRows2020,
-                   {{0, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55% x (10/31) x 100 000,00", "177,42"}},
+                   {{0, "01.03.2020", "10.03.2020", 10, "100,55", "+ 0,55\u00A0% × (10/31) × 100 000,00", "177,42"}},
                    "1,001774",
                    "100 177,42",
                    "10 дней"},
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "01.03.2020",
                    "31.03.2020",
                    kRows2020,
-                   {{1, "01.03.2020", "31.03.2020", 31, "100,55", "+ 100 000,00 x (1,0055 - 1)", "550,00"}},
+                   {{1, "01.03.2020", "31.03.2020", 31, "100,55", "+ 100 000,00 × (1,0055 − 1)", "550,00"}},
                    "1,005500",
                    "100 550,00",
                    "31 день : 1,005500"},
@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "15.12.2019",
                    "20.01.2020",
                    {{2019, 11, 10028}, {2019, 12, 10036}, {2020, 1, 10040}, {2020, 2, 10033}},
-                   {{0, "15.12.2019", "31.12.2019", 17, "100,36", "+ 0,36% x (17/31) x 50 000,00", "98,71"},
-                    {2, "01.01.2020", "20.01.2020", 20, "100,40", "+ 0,40% x (20/31) x 50 098,71", "129,29"}},
+                   {{0, "15.12.2019", "31.12.2019", 17, "100,36", "+ 0,36\u00A0% × (17/31) × 50 000,00", "98,71"},
+                    {2, "01.01.2020", "20.01.2020", 20, "100,40", "+ 0,40\u00A0% × (20/31) × 50 098,71", "129,29"}},
                    "1,004560",
                    "50 228,00",
                    "17 дней : 20 дней"},
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "10.08.2017",
                    "31.08.2017",
                    {{2017, 8, 9946}},
-                   {{0, "10.08.2017", "31.08.2017", 22, "99,46", "+ -0,54% x (22/31) x 10 000,00", "-38,32"}},
+                   {{0, "10.08.2017", "31.08.2017", 22, "99,46", "− 0,54\u00A0% × (22/31) × 10 000,00", "-38,32"}},
                    "0,996168",
                    "9 961,68",
                    "22 дня"},
@@ -214,12 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "15.01.2024",
                    "21.03.2024",
                    BuiltInIpcRows(),
-                   {{0, "15.01.2024", "31.01.2024", 17, "100,86", "+ 0,86% x (17/31) x 100 000,00", "471,61"},
-                    {1, "01.02.2024", "29.02.2024", 29, "100,68", "+ 100 471,61 x (1,0068 - 1)", "683,21"},
-                    {2, "01.03.2024", "21.03.2024", 21, "100,39", "+ 0,39% x (21/31) x 101 154,82", "267,24"}},
+                   {{0, "15.01.2024", "31.01.2024", 17, "100,86", "+ 0,86\u00A0% × (17/31) × 100 000,00", "471,61"},
+                    {1, "01.02.2024", "29.02.2024", 29, "100,68", "+ 100 471,61 × (1,0068 − 1)", "683,21"},
+                    {2, "01.03.2024", "21.03.2024", 21, "100,39", "+ 0,39\u00A0% × (21/31) × 101 154,82", "267,24"}},
                    "1,014221",
                    "101 422,06",
-                   "17 дней : 1,006800 * 21 день"},
+                   "17 дней : 1,006800 × 21 день"},
         // each line rounded alone gives 368,00 + 14 899,69 + 38,42 = 15 306,11; the exact
         // increase is 15 306,117…: the kopeck left goes to the largest remainder (,694…)
         PeriodCase{"LinesAddUpToTheTotal",
@@ -227,24 +227,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "15.06.2021",
                    "20.09.2022",
                    BuiltInIpcRows(),
-                   {{0, "15.06.2021", "30.06.2021", 16, "100,69", "+ 0,69% x (16/30) x 100 000,00", "368,00"},
+                   {{0, "15.06.2021", "30.06.2021", 16, "100,69", "+ 0,69\u00A0% × (16/30) × 100 000,00", "368,00"},
                     {1, "01.07.2021", "31.08.2022", 427, "114,85",
-                     "+ 100 368,00 x (1,0031 x 1,0017 x 1,0060 x 1,0111 x 1,0096 x 1,0082 x 1,0099 x 1,0117 x "
-                     "1,0761 x 1,0156 x 1,0012 x 0,9965 x 0,9961 x 0,9948 - 1)",
+                     "+ 100 368,00 × (1,0031 × 1,0017 × 1,0060 × 1,0111 × 1,0096 × 1,0082 × 1,0099 × 1,0117 × "
+                     "1,0761 × 1,0156 × 1,0012 × 0,9965 × 0,9961 × 0,9948 − 1)",
                      "14 899,70"},
-                    {2, "01.09.2022", "20.09.2022", 20, "100,05", "+ 0,05% x (20/30) x 115 267,69", "38,42"}},
+                    {2, "01.09.2022", "20.09.2022", 20, "100,05", "+ 0,05\u00A0% × (20/30) × 115 267,69", "38,42"}},
                    "1,153061",
                    "115 306,12",
-                   "16 дней : 1,003100 * 1,001700 * 1,006000 * 1,011100 * 1,009600 * 1,008200 * 1,009900 * "
-                   "1,011700 * 1,076100 * 1,015600 * 1,001200 * 0,996500 * 0,996100 * 0,994800 * 20 дней"},
+                   "16 дней : 1,003100 × 1,001700 × 1,006000 × 1,011100 × 1,009600 × 1,008200 × 1,009900 × "
+                   "1,011700 × 1,076100 × 1,015600 × 1,001200 × 0,996500 × 0,996100 × 0,994800 × 20 дней"},
         // 3 000 × 1,004034999… = 3 012,104998…: 3 012,10, not 3 012,11 from a rounding on a rounding
         PeriodCase{"RoundedOnce",
                    "3000",
                    "04.04.2018",
                    "05.05.2018",
                    BuiltInIpcRows(),
-                   {{0, "04.04.2018", "30.04.2018", 27, "100,38", "+ 0,38% x (27/30) x 3 000,00", "10,26"},
-                    {2, "01.05.2018", "05.05.2018", 5, "100,38", "+ 0,38% x (5/31) x 3 010,26", "1,84"}},
+                   {{0, "04.04.2018", "30.04.2018", 27, "100,38", "+ 0,38\u00A0% × (27/30) × 3 000,00", "10,26"},
+                    {2, "01.05.2018", "05.05.2018", 5, "100,38", "+ 0,38\u00A0% × (5/31) × 3 010,26", "1,84"}},
                    "1,004035",
                    "3 012,10",
                    "27 дней : 5 дней"}),
@@ -265,8 +265,8 @@ TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
     EXPECT_EQ(tv::DateText(r.lines[1].ffrom), QStringLiteral("01.12.2019"));
     EXPECT_EQ(tv::DateText(r.lines[1].fto), QStringLiteral("31.01.2021"));
     EXPECT_EQ(r.lines[1].fdays, 31 + 366 + 31);
-    EXPECT_EQ(r.lines[1].ffx.count(QStringLiteral(" x ")), 14); // the sum and 14 factors
-    EXPECT_TRUE(r.lines[1].ffx.endsWith(QStringLiteral(" - 1)")));
+    EXPECT_EQ(r.lines[1].ffx.count(QStringLiteral(" × ")), 14); // the sum and 14 factors
+    EXPECT_TRUE(r.lines[1].ffx.endsWith(QStringLiteral(" − 1)")));
     ExpectBalanced(r);
 
     const TTextTable t = OutIpcTable(r);
@@ -336,10 +336,12 @@ TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
     const std::vector<std::pair<QString, QString>> expected = {
         {QStringLiteral("Долг"), Nb("100 000,00")},
         {QStringLiteral("Индекс"), QStringLiteral("1,007285")},
-        {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 * 10 дней")},
+        {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 × 10 дней")},
         {QStringLiteral("ИндексСумма"), QStringLiteral("728,47")},
         {QStringLiteral("ДолгИндекс"), Nb("100 728,47")},
         {QStringLiteral("Период"), QStringLiteral("15.01.2020 - 10.03.2020")},
+        {QStringLiteral("ИндексВывод"),
+         QStringLiteral("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")},
     };
     EXPECT_EQ(vars, expected);
 
@@ -348,7 +350,96 @@ TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
     EXPECT_EQ(t.fields, QStringList({"fsum", "ffrom", "fto", "fdays", "fperc", "ffx", "fdelta", "idrec"}));
     ASSERT_EQ(t.rows.size(), 3);
     EXPECT_EQ(t.rows[1], QStringList({Nb("100 219,35"), "01.02.2020", "29.02.2020", "29", "100,33",
-                                      Nb("+ 100 219,35 x (1,0033 - 1)"), "330,72", "1"}));
+                                      Nb("+ 100 219,35 × (1,0033 − 1)"), "330,72", "1"}));
+}
+
+// Prices fell over the period: the months still count inside the product (the
+// index is shown), but nothing is indexed. 0,9946 × 0,9985 = 0,99310810, and
+// 100 000 × that is 99 310,81: an increase of −689,19 that no creditor claims.
+TEST(IndexingCalc, APeriodOfFallingPricesIsNotIndexed)
+{
+    const TIndexingResult r = Calculate(Rub("100000"), D("01.08.2017"), D("30.09.2017"), BuiltInIpcRows());
+    EXPECT_EQ(r.index.Format(6), QStringLiteral("0,993108"));
+    EXPECT_FALSE(r.pricesRose);
+    EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb("99 310,81")); // the product, before the decision
+    EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("0,00"));
+    EXPECT_EQ(tv::MoneyText(r.IndexedTotal()), Nb("100 000,00"));
+
+    const auto vars = ReportVariables({QStringLiteral("100000"), D("01.08.2017"), D("30.09.2017")}, r);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Долг"), Nb("100 000,00")},
+        {QStringLiteral("Индекс"), QStringLiteral("0,993108")},
+        {QStringLiteral("ИндексПодробно"), QStringLiteral("31 день : 0,994600 × 30 дней : 0,998500")},
+        {QStringLiteral("ИндексСумма"), QStringLiteral("0,00")},
+        {QStringLiteral("ДолгИндекс"), Nb("100 000,00")},
+        {QStringLiteral("Период"), QStringLiteral("01.08.2017 - 30.09.2017")},
+        {QStringLiteral("ИндексВывод"), QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), "
+                                                       "поэтому присужденная сумма не индексируется.")},
+    };
+    EXPECT_EQ(vars, expected);
+
+    // one line over the whole period says why, with nothing negative in it
+    const TTextTable t = OutTable(r);
+    ASSERT_EQ(t.rows.size(), 1);
+    EXPECT_EQ(t.rows[0],
+              QStringList({Nb("100 000,00"), "01.08.2017", "30.09.2017", "61", "99,31",
+                           QStringLiteral("Индекс за период 0,993108 не больше\u00A01: цены не выросли, сумма "
+                                          "не индексируется"),
+                           "0,00", "1"}));
+}
+
+// The decision is the period's, as the index is one product over the period: a
+// month of falling prices inside a period of rising ones lowers the sum in its
+// line, and the period is indexed by the whole product. Worked with exact fractions:
+// 100 000 × (1 − 0,54 % × 22/31) = 99 616,774…; × 0,9985 × 1,0020 × 1,0022 =
+// 99 885,550…; × (1 + 0,42 % × 15/31) = 100 088,542…, index 1,000885. The lines'
+// exact steps −383,2258, +268,7754, +202,9932 go down to kopecks and the kopeck left
+// goes to the largest remainder (,53): −383,23 + 268,78 + 202,99 = 88,54.
+TEST(IndexingCalc, AFallingLineInsideARisingPeriodCountsInTheProduct)
+{
+    const std::vector<TIpcRow> rows = {
+        {2017, 8, 9946}, {2017, 9, 9985}, {2017, 10, 10020}, {2017, 11, 10022}, {2017, 12, 10042}};
+    const TIndexingResult r = Calculate(Rub("100000"), D("10.08.2017"), D("15.12.2017"), rows);
+    EXPECT_TRUE(r.pricesRose);
+    EXPECT_EQ(r.index.Format(6), QStringLiteral("1,000885"));
+    EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("88,54"));
+    EXPECT_EQ(tv::MoneyText(r.IndexedTotal()), Nb("100 088,54"));
+    ExpectLines(
+        r, {
+               {0, "10.08.2017", "31.08.2017", 22, "99,46", "− 0,54\u00A0% × (22/31) × 100 000,00", "-383,23"},
+               {1, "01.09.2017", "30.11.2017", 91, "100,27", "+ 99 616,77 × (0,9985 × 1,0020 × 1,0022 − 1)", "268,78"},
+               {2, "01.12.2017", "15.12.2017", 15, "100,42", "+ 0,42\u00A0% × (15/31) × 99 885,55", "202,99"},
+           });
+    EXPECT_EQ(r.details, QStringLiteral("22 дня : 0,998500 × 1,002000 × 1,002200 × 15 дней"));
+    ExpectBalanced(r);
+    // the document writes the fall with the formulas' minus sign
+    const TTextTable t = OutTable(r);
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[0][6], QStringLiteral("−383,23"));
+    EXPECT_EQ(t.rows[2][6], QStringLiteral("202,99"));
+
+    // the same months up to 10.10.2017: 0,99616774 × 0,9985 × (1 + 0,20 % × 10/31) =
+    // 0,995315 — the rise of October does not make up for the fall, nothing is indexed
+    const TIndexingResult fell = Calculate(Rub("100000"), D("10.08.2017"), D("10.10.2017"), rows);
+    EXPECT_FALSE(fell.pricesRose);
+    EXPECT_EQ(fell.index.Format(6), QStringLiteral("0,995315"));
+    EXPECT_EQ(tv::MoneyText(fell.Increase()), QStringLiteral("0,00"));
+    const TTextTable none = OutTable(fell);
+    ASSERT_EQ(none.rows.size(), 1);
+    EXPECT_EQ(none.rows[0], QStringList({Nb("100 000,00"), "10.08.2017", "10.10.2017", "62", "99,53",
+                                         QStringLiteral("Индекс за период 0,995315 не больше\u00A01: цены не выросли, "
+                                                        "сумма не индексируется"),
+                                         "0,00", "1"}));
+}
+
+// An index of exactly 1 is no rise either.
+TEST(IndexingCalc, AnIndexOfExactlyOneIsNotIndexed)
+{
+    const TIndexingResult r = Calculate(Rub("5000"), D("01.02.2020"), D("29.02.2020"), {{2020, 2, 10000}});
+    EXPECT_FALSE(r.pricesRose);
+    EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("0,00"));
+    EXPECT_EQ(OutTable(r).rows.at(0).at(5),
+              QStringLiteral("Индекс за период 1,000000 не больше\u00A01: цены не выросли, сумма не индексируется"));
 }
 
 // The day counts of the details agree with their number: 1 день, 2 дня, 5 дней, 11 дней, 21 день.
@@ -359,10 +450,10 @@ TEST(IndexingCalc, DetailsDayWordsAgreeWithTheCount)
     {
         const char *start, *stop, *details;
     } cases[] = {
-        {"31.01.2020", "02.03.2020", "1 день : 1,003300 * 2 дня"},
-        {"27.01.2020", "04.03.2020", "5 дней : 1,003300 * 4 дня"},
-        {"21.01.2020", "11.03.2020", "11 дней : 1,003300 * 11 дней"},
-        {"11.01.2020", "21.03.2020", "21 день : 1,003300 * 21 день"},
+        {"31.01.2020", "02.03.2020", "1 день : 1,003300 × 2 дня"},
+        {"27.01.2020", "04.03.2020", "5 дней : 1,003300 × 4 дня"},
+        {"21.01.2020", "11.03.2020", "11 дней : 1,003300 × 11 дней"},
+        {"11.01.2020", "21.03.2020", "21 день : 1,003300 × 21 день"},
         {"01.03.2020", "22.03.2020", "22 дня"},
         {"01.03.2020", "14.03.2020", "14 дней"},
     };

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QDoubleSpinBox>
@@ -188,11 +189,17 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
     const QString doc = Doc(*f);
     for (const char *text :
          {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 - 10.03.2020",
-          "+ 0,40% x (17/31) x 100 000,00", "219,35", "+ 100 219,35 x (1,0033 - 1)", "330,72",
-          "+ 0,55% x (10/31) x 100 550,08", "178,40", "15.01.2020 – 31.01.2020", "01.02.2020 – 29.02.2020",
-          "01.03.2020 – 10.03.2020", "Индекс за период: 1,007285 (17 дней : 1,003300 * 10 дней)",
+          "+ 0,40 % × (17/31) × 100 000,00", "219,35", "+ 100 219,35 × (1,0033 − 1)", "330,72",
+          "+ 0,55 % × (10/31) × 100 550,08", "178,40", "15.01.2020 – 31.01.2020", "01.02.2020 – 29.02.2020",
+          "01.03.2020 – 10.03.2020", "Индекс за период: 1,007285 (17 дней : 1,003300 × 10 дней)",
+          "Цены за период выросли (индекс за период больше 1), присужденная сумма индексируется.",
           "Сумма индексации: 728,47 руб.", "Присужденная сумма с учетом индексации: 100 728,47 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    // no line breaks inside an amount with its «руб.», a percent or an article
+    const QString raw = f->DocumentView()->document()->toRawText();
+    for (const char *text : {"100\u00A0000,00\u00A0руб.", "728,47\u00A0руб.", "100\u00A0728,47\u00A0руб.",
+                             "0,40\u00A0% × (17/31) × 100\u00A0000,00", "ст.\u00A0208", "ст.\u00A0183"})
+        EXPECT_TRUE(raw.contains(QString::fromUtf8(text))) << text;
     // the month table lists every month of the year, also those after the stop
     for (const TIpcRow &r : BuiltInIpcRows())
         if (r.year == 2020) {
@@ -205,6 +212,64 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
     for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
         EXPECT_TRUE(Reported(op, true)) << int(op);
     EXPECT_EQ(FReports.back(), std::make_pair(cptSave, true));
+}
+
+// Prices fell over 01.08.2017–30.09.2017 (0,9946 × 0,9985 = 0,993108): the index is
+// shown, the indexation is 0,00 and the document says why; no figure is negative.
+TEST_F(IndexingFrameTest, ARunOverFallingPricesIndexesNothingAndSaysWhy)
+{
+    auto f = NewFrame();
+    SetInputs(*f, "100 000", "01.08.2017", "30.09.2017");
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    const QString doc = Doc(*f);
+    for (const char *text :
+         {"Индекс за период: 0,993108 (31 день : 0,994600 × 30 дней : 0,998500)",
+          "Цены за период не выросли (индекс за период не больше 1), поэтому присужденная сумма не индексируется.",
+          "01.08.2017 – 30.09.2017", "Индекс за период 0,993108 не больше 1: цены не выросли, сумма не индексируется",
+          "Сумма индексации: 0,00 руб.", "Присужденная сумма с учетом индексации: 100 000,00 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("689,19")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("99 310,81")));
+    // a sign bound to a figure (the dash between the dates stands apart)
+    static const QRegularExpression negative(QStringLiteral("(^|\\s|\\()[-−]\\d"));
+    EXPECT_FALSE(negative.match(doc).hasMatch()) << negative.match(doc).captured().toStdString();
+}
+
+// A template the user edited before the conclusion existed still builds, and still
+// says that nothing is indexed: the line of the calculation carries it.
+TEST_F(IndexingFrameTest, AnEarlierTemplateStillSaysThatFallingPricesAreNotIndexed)
+{
+    // the Cyrillic of an RTF file as \uN? escapes
+    const auto rtfAscii = [](const QString &text) {
+        QByteArray out;
+        for (QChar c : text)
+            out += c.unicode() < 128 ? QByteArray(1, char(c.unicode()))
+                                     : QByteArray("\\u") + QByteArray::number(c.unicode()) + '?';
+        return out;
+    };
+    // the user's copy, which the program never overwrites
+    auto f = NewFrame();
+    const QString path = tv::TemplatePath(QString::fromLatin1(TFrame::kTemplateName));
+    {
+        QFile t(path);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(rtfAscii(QString::fromUtf8(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+            "\\pard Долг: \\\\Долг\\\\ руб., период \\\\Период\\\\\\par\n"
+            "\\pard \\\\SCAN(mt_out)\\\\\\par\n"
+            "\\pard \\\\mt_out:ffx\\\\ = \\\\mt_out:fdelta\\\\\\par\n"
+            "\\pard \\\\ENDSCAN\\\\\\par\n"
+            "\\pard Индекс: \\\\Индекс\\\\ (\\\\ИндексПодробно\\\\)\\par\n"
+            "\\pard Сумма индексации: \\\\ИндексСумма\\\\ руб., с индексацией \\\\ДолгИндекс\\\\ руб.\\par\n}")));
+    }
+    SetInputs(*f, "100 000", "01.08.2017", "30.09.2017");
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    const QString doc = Doc(*f);
+    for (const char *text : {"Индекс за период 0,993108 не больше 1: цены не выросли, сумма не индексируется = 0,00",
+                             "Сумма индексации: 0,00 руб., с индексацией 100 000,00 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
 }
 
 TEST_F(IndexingFrameTest, RefusedInputsAreToldAndComputeNothing)
@@ -530,6 +595,27 @@ TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)
     EXPECT_EQ(h->ed_stop->date(), QDate::currentDate());
 }
 
+// A stored sum with a fraction of a kopeck is shown whole, stays so when the field
+// is left, and Run refuses it: it is never rounded into a figure.
+TEST_F(IndexingFrameTest, AStoredFractionOfAKopeckIsRefusedNotRounded)
+{
+    tv::TCalcParams params;
+    params.AddText(QStringLiteral("LOANAMOUNT"), QStringLiteral("1000000.00495"));
+    params.AddText(QStringLiteral("PERIOD_START"), QStringLiteral("15.01.2020"));
+    params.AddText(QStringLiteral("PERIOD_STOP"), QStringLiteral("10.03.2020"));
+    const QString file = Path(QStringLiteral("fraction.tvx"));
+    tv::TCalcFile::Write(file, QStringLiteral("{6596DA4B-69A1-46DF-950C-4F47AC93B617}"), params);
+    auto f = NewFrame();
+    ASSERT_TRUE(f->LoadFromFile(file));
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("1000000,005"));
+    f->ed_loanAmount->setFocus();
+    emit f->ed_loanAmount->editingFinished();
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("1000000,005"));
+    FMessages.clear();
+    f->RunCalc();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.")});
+}
+
 TEST_F(IndexingFrameTest, EmptyTableAndTheEditFormsLimits)
 {
     auto f = NewFrame();
@@ -647,4 +733,26 @@ TEST_F(IndexingFrameTest, IndexTableWriteFailureIsToldWithItsReason)
         << FMessages[0].toStdString();
     EXPECT_TRUE(FMessages[0].contains(QStringLiteral("IPC is frozen"))) << FMessages[0].toStdString();
     EXPECT_TRUE(Doc(*f).contains(QStringLiteral("728,47")));
+}
+
+// The local copy that cannot be written is told with the system's reason: a folder
+// stands in its place (which fails for root too).
+TEST_F(IndexingFrameTest, LocalCopyWriteFailureIsToldWithItsReason)
+{
+    const QString path = TFrame::IpcLocalPath();
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    struct RemoveFolder
+    {
+        QString path;
+        ~RemoveFolder() { QDir(path).removeRecursively(); }
+    } cleanup{path};
+    // the system's words for it, in the language of the program's translations
+    QSaveFile probe(path);
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+    const QString reason = probe.errorString();
+    ASSERT_FALSE(reason.isEmpty());
+    auto f = NewFrame();
+    const QString told = QStringLiteral("Не удалось сохранить копию таблицы индексов ") +
+                         QDir::toNativeSeparators(path) + QStringLiteral(":\n") + reason;
+    EXPECT_TRUE(FMessages.contains(told)) << FMessages.join(u'|').toStdString();
 }

@@ -53,6 +53,13 @@ TEST(IndexingInputs, ValidationNamesTheField)
         {In("12abc", a, b), "Размер присужденной суммы указан неверно."},
         {In("-5", a, b), "Размер присужденной суммы не может быть отрицательным."},
         {In("10,005", a, b), "Размер присужденной суммы указывается в рублях и копейках."},
+        // digits beyond the kopeck are refused, also those a first rounding would drop
+        {In("1000000,00495", a, b), "Размер присужденной суммы указывается в рублях и копейках."},
+        {In("1000000,000001", a, b), "Размер присужденной суммы указывается в рублях и копейках."},
+        {In("1000000,010", a, b), ""},
+        {In("0", a, b), "Размер присужденной суммы должен быть больше нуля."},
+        {In("0,00", a, b), "Размер присужденной суммы должен быть больше нуля."},
+        {In("-0,01", a, b), "Размер присужденной суммы не может быть отрицательным."},
         {In("1000", QDate(), b), "Укажите дату начала периода индексации."},
         {In("1000", a, QDate()), "Укажите дату окончания периода индексации."},
         {In("1000", b, a), "Дата начала периода индексации позже даты его окончания."},
@@ -146,6 +153,12 @@ TEST(IndexingInputs, FileWrittenBeforeTheModelReadsTheSame)
     TIndexingInputs r = DefaultInputs(QDate(2026, 12, 17));
     ReadInputs(odd, r);
     EXPECT_EQ(r, In("0,00", QDate(2026, 12, 17), QDate(2020, 2, 1)));
+
+    // a stored fraction of a kopeck is shown as stored, for Run to refuse, never rounded to 100,01
+    odd.Params = {{"LOANAMOUNT", "100.005"}};
+    ReadInputs(odd, r);
+    EXPECT_EQ(r.loanAmount, QStringLiteral("100,005"));
+    EXPECT_EQ(ValidateInputs(r), QStringLiteral("Размер присужденной суммы указывается в рублях и копейках."));
 }
 
 TEST(IndexingInputs, DocumentVariables)
@@ -159,10 +172,12 @@ TEST(IndexingInputs, DocumentVariables)
         {In("100000", QDate(2020, 1, 15), QDate(2020, 3, 10)),
          {{"Долг", "100\u00A0000,00"},
           {"Индекс", "1,007285"},
-          {"ИндексПодробно", "17 дней : 1,003300 * 10 дней"},
+          {"ИндексПодробно", "17 дней : 1,003300 × 10 дней"},
           {"ИндексСумма", "728,47"},
           {"ДолгИндекс", "100\u00A0728,47"},
-          {"Период", "15.01.2020 - 10.03.2020"}}},
+          {"Период", "15.01.2020 - 10.03.2020"},
+          {"ИндексВывод",
+           "Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется."}}},
         // the period is the dates as the document writes them, whatever was typed
         {In("2 500,5", QDate(2020, 2, 1), QDate(2020, 2, 29)),
          {{"Долг", "2\u00A0500,50"},
@@ -170,7 +185,9 @@ TEST(IndexingInputs, DocumentVariables)
           {"ИндексПодробно", "29 дней : 1,003300"},
           {"ИндексСумма", "8,25"},
           {"ДолгИндекс", "2\u00A0508,75"},
-          {"Период", "01.02.2020 - 29.02.2020"}}},
+          {"Период", "01.02.2020 - 29.02.2020"},
+          {"ИндексВывод",
+           "Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется."}}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReportVariables(c.inputs, Calculate(c.inputs, rows)), c.vars) << c.inputs.loanAmount.toStdString();

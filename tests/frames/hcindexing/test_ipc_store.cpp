@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,6 +274,42 @@ TEST(IpcStore, LocalCopyIsReplacedOnlyWhenComplete)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A copy that cannot be written says why, in the system's words; these places fail for root too.
+TEST(IpcStore, AFailedWriteOfTheLocalCopyGivesTheReason)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QString folder = dir.filePath(QString::fromLatin1(kIpcLocalFileName));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+        // the data folder's place is taken by a regular file
+        {file + QStringLiteral("/") + QString::fromLatin1(kIpcLocalFileName),
+         QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+             QString::fromLocal8Bit(std::generic_category().message(ENOTDIR))},
+        // a folder stands where the copy goes
+        {folder, QStringLiteral("Filename refers to a directory")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString why;
+        EXPECT_FALSE(SaveIpcFile(c.path, {{2020, 1, 10040}}, &why));
+        EXPECT_EQ(why, c.reason);
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QString none;
+    EXPECT_FALSE(SaveIpcFile(QString(), {}, &none));
+    EXPECT_EQ(none, QStringLiteral("не задана папка данных программы"));
 }
 
 // A local copy written by an earlier version of the program reads the same.

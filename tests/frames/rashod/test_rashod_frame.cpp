@@ -39,6 +39,9 @@ namespace {
 using T = TRashodTables;
 
 const QString kProportionMessage = QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5.");
+const QString kNothingSatisfiedMessage =
+    QStringLiteral("При частичном удовлетворении иска доля иска должна быть больше 0, например 0,5; если в иске "
+                   "отказано, выберите «В иске отказано».");
 
 class RashodFrameTest : public ::testing::Test
 {
@@ -267,15 +270,15 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
         f->btnAddExpense->click();
     EXPECT_EQ(f->gridExpenses->currentIndex().row(), 2);
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("1500"));
-    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб."));
-    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Участник №1 - 0,00 руб. (№1)"),
-                                             QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№2)"),
-                                             QStringLiteral("Участник №1 - 0,00 руб. (№3)")}));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00\u00A0руб."));
+    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Участник №1 - 0,00\u00A0руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 1\u00A0500,00\u00A0руб. (№2)"),
+                                             QStringLiteral("Участник №1 - 0,00\u00A0руб. (№3)")}));
     // letters cannot be typed into an amount (nothing is posted), nor a third decimal
     TypeCell(f->gridExpenses, 1, T::ecAmount, QStringLiteral("abc"));
-    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00 руб."));
+    EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecAmount), QStringLiteral("1\u00A0500,00\u00A0руб."));
     TypeCell(f->gridExpenses, 2, T::ecAmount, QStringLiteral("12.345"));
-    EXPECT_EQ(Cell(f->gridExpenses, 2, T::ecAmount), QStringLiteral("12,34 руб."));
+    EXPECT_EQ(Cell(f->gridExpenses, 2, T::ecAmount), QStringLiteral("12,34\u00A0руб."));
     TypeCell(f->gridExpenses, 2, T::ecAmount, QStringLiteral("0"));
 
     // the bearer's drop-down lists the participants; renaming renames the expenses
@@ -284,16 +287,17 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
               (QStringList{QStringLiteral("Участник №1"), QStringLiteral("Сидоров"), QStringLiteral("Участник №3")}));
     Choose(f->gridExpenses, 0, T::ecIncurredBy, QStringLiteral("Сидоров"));
     EXPECT_EQ(Cell(f->gridExpenses, 0, T::ecIncurredBy), QStringLiteral("Сидоров"));
-    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)"),
-                                             QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"),
-                                             QStringLiteral("Участник №1 - 0,00 руб. (№2)")}));
+    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00\u00A0руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 1\u00A0500,00\u00A0руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 0,00\u00A0руб. (№2)")}));
 
     // assessments of the first participant's expenses
     for (int i = 0; i < 2; ++i) {
         f->btnAddAssessment->click();
         Choose(f->gridAssessments, i, T::acExpenseId, ExpenseNames(*f).at(i + 1));
     }
-    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId),
+              QStringLiteral("Участник №1 - 1\u00A0500,00\u00A0руб. (№1)"));
     EXPECT_EQ(Cell(f->gridAssessments, 0, T::acStatus), QStringLiteral("Не рассмотрен"));
 
     // deleting an expense asks first, renumbers its bearer and takes its assessment
@@ -305,10 +309,10 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
     EXPECT_EQ(f->Tables().ExpenseRows().size(), 3);
     FAnswer = QMessageBox::Yes;
     f->btnDeleteExpense->click();
-    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)"),
-                                             QStringLiteral("Участник №1 - 0,00 руб. (№1)")}));
+    EXPECT_EQ(ExpenseNames(*f), (QStringList{QStringLiteral("Сидоров - 0,00\u00A0руб. (№1)"),
+                                             QStringLiteral("Участник №1 - 0,00\u00A0руб. (№1)")}));
     ASSERT_EQ(f->Tables().AssessmentRows().size(), 1);
-    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 0,00 руб. (№1)"));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Участник №1 - 0,00\u00A0руб. (№1)"));
 
     // deleting a participant asks first, saying that its expenses and their assessments go with it
     f->gridParticipants->setCurrentIndex(f->gridParticipants->model()->index(0, T::pcName));
@@ -324,7 +328,7 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
     f->btnDeleteParticipant->click();
     ASSERT_EQ(f->Tables().ParticipantRows().size(), 2);
     EXPECT_EQ(Cell(f->gridParticipants, 0, T::pcName), QStringLiteral("Сидоров"));
-    EXPECT_EQ(ExpenseNames(*f), QStringList{QStringLiteral("Сидоров - 0,00 руб. (№1)")});
+    EXPECT_EQ(ExpenseNames(*f), QStringList{QStringLiteral("Сидоров - 0,00\u00A0руб. (№1)")});
     EXPECT_TRUE(f->Tables().AssessmentRows().isEmpty());
     EXPECT_EQ(f->gridParticipants->currentIndex().row(), 0);
 
@@ -405,14 +409,16 @@ TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
           QStringLiteral("Петров → Истец Иванов: 3\u00A0500,00")}},
         {crRejection, plaintiffPays},
         {crSettlement,
-         settled + QStringList{QString(), QStringLiteral("При мировом соглашении, если стороны не предусмотрели в нем "
-                                                         "иной порядок, судебные расходы не распределяются и "
-                                                         "остаются на тех, кто их понес (ч. 2 ст. 101 ГПК РФ).")}},
+         settled +
+             QStringList{QString(), QStringLiteral("При мировом соглашении, если стороны не предусмотрели в нем "
+                                                   "иной порядок, судебные расходы не распределяются и "
+                                                   "остаются на тех, кто их понес (ч.\u00A02 ст.\u00A0101 ГПК РФ).")}},
         {crWithdrawal,
-         plaintiffPays + QStringList{QString(), QStringLiteral("Если истец отказался от иска потому, что ответчик "
-                                                               "добровольно удовлетворил требование после предъявления "
-                                                               "иска, расходы истца возмещает ответчик (ч. 1 ст. 101 "
-                                                               "ГПК РФ), а не истец расходы ответчика.")}},
+         plaintiffPays +
+             QStringList{QString(), QStringLiteral("Если истец отказался от иска потому, что ответчик "
+                                                   "добровольно удовлетворил требование после предъявления "
+                                                   "иска, расходы истца возмещает ответчик (ч.\u00A01 ст.\u00A0101 "
+                                                   "ГПК РФ), а не истец расходы ответчика.")}},
         {crDiscontinuation, settled},
     };
     for (const Case &c : cases) {
@@ -444,6 +450,7 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
     {
         const char *text;
         const char *pay; // null: refused
+        QString message = kProportionMessage;
     };
     const Case cases[] = {
         // the second defendant pays half of the plaintiff's 14 000 × share
@@ -451,13 +458,15 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
         {"0,5", "3\u00A0500,00"},
         {"0.5", "3\u00A0500,00"},
         {"0,25", "1\u00A0750,00"},
-        {"0", "0,00"},
         {"1", "7\u00A0000,00"},
         {"abc", nullptr},
         {"1,5", nullptr},
         {"-0,5", nullptr},
         {"", nullptr},
         {"0,5%", nullptr},
+        // nothing satisfied is no partial satisfaction
+        {"0", nullptr, kNothingSatisfiedMessage},
+        {"0,000", nullptr, kNothingSatisfiedMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -474,11 +483,20 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
             EXPECT_EQ(Doc(*f).at(7), defendant.arg(pay, net));
         } else {
             ASSERT_EQ(FMessages.size(), 1u);
-            EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Warning, kProportionMessage));
+            EXPECT_EQ(FMessages[0], std::make_pair(QMessageBox::Warning, c.message));
             EXPECT_EQ(f->rv->toPlainText(), QStringLiteral("прежний результат"));
             EXPECT_EQ(f->PageControl->currentWidget(), f->tsDecision);
         }
     }
+    // the share the figures use is printed whole: 14 000 × 0,3333335 = 4 666,669 → 4 666,67
+    // in two payments of 2 333,34 and 2 333,33
+    FMessages.clear();
+    f->edSatisfiedProp->setText(QStringLiteral("0,3333335"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.empty());
+    ASSERT_GE(Doc(*f).size(), 8);
+    EXPECT_EQ(Doc(*f).at(2), QStringLiteral("Результат дела: Иск удовлетворен частично, доля иска 0,3333335."));
+    EXPECT_EQ(Doc(*f).at(7), defendant.arg(QStringLiteral("2\u00A0333,33"), QStringLiteral("-2\u00A0333,33")));
 }
 
 TEST_F(RashodFrameTest, RunPostsAnOpenEditorAndReportsAFailedCalculation)
@@ -519,7 +537,12 @@ TEST_F(RashodFrameTest, AnEditedInputTakesTheResultAwayWithoutReportingAChange)
         {"a participant's name", [](TframeCalc_Rashod &f) { TypeCell(f.gridParticipants, 2, T::pcName, "Сидоров"); }},
         {"a role", [](TframeCalc_Rashod &f) { Choose(f.gridParticipants, 2, T::pcRole, QStringLiteral("Другое")); }},
         {"an amount", [](TframeCalc_Rashod &f) { TypeCell(f.gridExpenses, 0, T::ecAmount, "12000"); }},
-        {"a new expense", [](TframeCalc_Rashod &f) { f.btnAddExpense->click(); }},
+        // (a new expense of nothing would refuse the next Run: it gets its amount)
+        {"a new expense",
+         [](TframeCalc_Rashod &f) {
+             f.btnAddExpense->click();
+             TypeCell(f.gridExpenses, f.gridExpenses->model()->rowCount() - 1, T::ecAmount, "100");
+         }},
         {"a deleted expense",
          [](TframeCalc_Rashod &f) {
              f.gridExpenses->setCurrentIndex(f.gridExpenses->model()->index(3, T::ecAmount));
@@ -560,7 +583,8 @@ TEST_F(RashodFrameTest, ShowsAModelAndReadsItBack)
     EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcName), QStringLiteral("ООО \"Строй\""));
     EXPECT_EQ(Cell(f->gridParticipants, 1, T::pcRole), QStringLiteral("Ответчик"));
     EXPECT_EQ(Cell(f->gridExpenses, 1, T::ecIncurredBy), QStringLiteral("ООО \"Строй\""));
-    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId), QStringLiteral("Истец Иванов - 63\u00A0200,00 руб. (№1)"));
+    EXPECT_EQ(Cell(f->gridAssessments, 0, T::acExpenseId),
+              QStringLiteral("Истец Иванов - 63\u00A0200,00\u00A0руб. (№1)"));
     EXPECT_EQ(f->cbCaseResult->currentIndex(), int(crPartialSatisfaction));
     EXPECT_EQ(f->edSatisfiedProp->text(), QStringLiteral("0,6"));
 

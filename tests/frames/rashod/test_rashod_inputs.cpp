@@ -95,6 +95,33 @@ TEST(RashodInputs, ValidationNamesTheFieldAndTheRow)
          },
          TInputField::Assessments, 1,
          "Оценки, строка 2: принятая сумма не может быть отрицательной (столбец «Принято»)."},
+        // a zero where nothing can be zero
+        {"a participant without a name", [](TRashodInputs &in) { in.Participants[1].Name = "  "; },
+         TInputField::Participants, 1, "Участники, строка 2: укажите имя участника (столбец «Имя»)."},
+        {"an expense of nothing", [](TRashodInputs &in) { in.Expenses[1].Amount = Money(); }, TInputField::Expenses, 1,
+         "Расходы, строка 2: укажите сумму расхода (столбец «Сумма»)."},
+        {"an expense with a fraction of a kopeck", [](TRashodInputs &in) { in.Expenses[0].Amount = rub("13200,005"); },
+         TInputField::Expenses, 0, "Расходы, строка 1: сумма указывается в рублях и копейках (столбец «Сумма»)."},
+        {"an expense reduced to nothing",
+         [](TRashodInputs &in) {
+             in.Assessments[2].Status = asReduced;
+             in.Assessments[2].AcceptedAmount = Money();
+         },
+         TInputField::Assessments, 2,
+         "Оценки, строка 3: укажите принятую сумму или выберите статус «Отклонен» (столбец «Принято»)."},
+        {"an accepted amount with a fraction of a kopeck",
+         [](TRashodInputs &in) {
+             in.Assessments[2].Status = asReduced;
+             in.Assessments[2].AcceptedAmount = rub("100,001");
+         },
+         TInputField::Assessments, 2,
+         "Оценки, строка 3: принятая сумма указывается в рублях и копейках (столбец «Принято»)."},
+        {"a partial satisfaction of nothing", [](TRashodInputs &in) { in.SatisfiedProportion = "0"; },
+         TInputField::SatisfiedProportion, -1,
+         "При частичном удовлетворении иска доля иска должна быть больше 0, например 0,5; если в иске отказано, "
+         "выберите «В иске отказано»."},
+        {"a negative share", [](TRashodInputs &in) { in.SatisfiedProportion = "-0,5"; },
+         TInputField::SatisfiedProportion, -1, "Доля иска должна быть числом от 0 до 1, например 0,5."},
         {"the plaintiff's expenses and no defendant", [](TRashodInputs &in) { in.Participants[1].Role = prOther; },
          TInputField::Participants, -1,
          "Участники: нет ни одного ответчика, с которого взыскать расходы истца (столбец «Роль»)."},
@@ -155,6 +182,17 @@ TEST(RashodInputs, WhatValidationLetsThrough)
              in.Assessments[0].AcceptedAmount = rub("99999");
          }},
         {"the share typed with a point", [](TRashodInputs &in) { in.SatisfiedProportion = "0.6"; }},
+        // a share of 0 means something only where the share is not used
+        {"a share of 0 under a rejection",
+         [](TRashodInputs &in) {
+             in.CaseResult = crRejection;
+             in.SatisfiedProportion = "0";
+         }},
+        {"a rejected expense of nothing accepted",
+         [](TRashodInputs &in) {
+             in.Assessments[2].Status = asRejected;
+             in.Assessments[2].AcceptedAmount = Money();
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,22 +277,23 @@ TEST(RashodInputs, ResultTextListsPaymentsAndTheBalanceAfterSetOff)
         QStringLiteral("Участник: Истец, Получить: 37\u00A0920,00, Заплатить: 16\u00A0000,00, Итог: -41\u00A0280,00"),
         QStringLiteral(
             "Участник: Ответчик 1, Получить: 16\u00A0000,00, Заплатить: 37\u00A0920,00, Итог: -61\u00A0920,00"),
-        QStringLiteral("Участник: , Получить: 0,00, Заплатить: 0,00, Итог: 0,00"),
+        // a participant without a name is called by its place, never by an empty text or its identifier
+        QStringLiteral("Участник: Участник №3, Получить: 0,00, Заплатить: 0,00, Итог: 0,00"),
         QString(),
         QStringLiteral("Персонифицированные платежи:"),
         QStringLiteral("Ответчик 1 → Истец: 37\u00A0920,00"),
         QStringLiteral("Истец → Ответчик 1: 16\u00A0000,00"),
-        QStringLiteral("D2 → Истец: 1\u00A0234\u00A0567,89"),
-        QStringLiteral("Истец → D2: 1\u00A0234\u00A0567,89"),
+        QStringLiteral("Участник №3 → Истец: 1\u00A0234\u00A0567,89"),
+        QStringLiteral("Истец → Участник №3: 1\u00A0234\u00A0567,89"),
         QString(),
         QStringLiteral("После зачета встречных платежей:"),
         QStringLiteral("Истец: получить 21\u00A0920,00"),
         QStringLiteral("Ответчик 1: заплатить 21\u00A0920,00"),
-        QStringLiteral("D2: ничего не платит и не получает"),
+        QStringLiteral("Участник №3: ничего не платит и не получает"),
         QString(),
         QStringLiteral("Платежи после зачета:"),
         QStringLiteral("Ответчик 1 → Истец: 21\u00A0920,00"),
-        QStringLiteral("D2 и Истец ничего не должны друг другу"),
+        QStringLiteral("Участник №3 и Истец ничего не должны друг другу"),
         QString(),
     };
     EXPECT_EQ(lines, want);
@@ -274,7 +313,8 @@ TEST(RashodInputs, ResultTextWithoutPaymentsAndForAWithdrawnClaim)
                              "Платежей нет.\n"
                              "\n"
                              "При мировом соглашении, если стороны не предусмотрели в нем иной порядок, судебные "
-                             "расходы не распределяются и остаются на тех, кто их понес (ч. 2 ст. 101 ГПК РФ).\n"));
+                             "расходы не распределяются и остаются на тех, кто их понес (ч.\u00A02 ст.\u00A0101 "
+                             "ГПК РФ).\n"));
     EXPECT_TRUE(DistributionText(d, crDiscontinuation)
                     .startsWith(QStringLiteral("Результат дела: Производство прекращено, доля иска не применяется.")));
     const QStringList withdrawn = DistributionText(d, crWithdrawal, Ratio{1, 2}).split(QLatin1Char('\n'));
@@ -283,7 +323,7 @@ TEST(RashodInputs, ResultTextWithoutPaymentsAndForAWithdrawnClaim)
     EXPECT_EQ(withdrawn[7], QString());
     EXPECT_EQ(withdrawn[8], QStringLiteral("Если истец отказался от иска потому, что ответчик добровольно удовлетворил "
                                            "требование после предъявления иска, расходы истца возмещает ответчик "
-                                           "(ч. 1 ст. 101 ГПК РФ), а не истец расходы ответчика."));
+                                           "(ч.\u00A01 ст.\u00A0101 ГПК РФ), а не истец расходы ответчика."));
 }
 
 // Three defendants pay the plaintiff, who pays one of them back: after set-off
@@ -328,7 +368,10 @@ TEST(RashodInputs, ShareTexts)
     EXPECT_EQ(ShareText(Ratio{0, 1}), QStringLiteral("0"));
     EXPECT_EQ(ShareText(Ratio{5, 10}), QStringLiteral("0,5"));
     EXPECT_EQ(ShareText(Ratio{333, 1000}), QStringLiteral("0,333"));
-    EXPECT_EQ(ShareText(Ratio{1, 3}), QStringLiteral("0,333333"));
+    // the share the figures use, every decimal of it
+    EXPECT_EQ(ShareText(*Ratio::parse("0,3333335")), QStringLiteral("0,3333335"));
+    EXPECT_EQ(ShareText(*Ratio::parse("0,123456789012345")), QStringLiteral("0,123456789012345"));
+    EXPECT_EQ(ShareText(Ratio{1, 3}), QStringLiteral("1/3")); // no decimal fraction: never rounded either
     EXPECT_FALSE(ShareUsed(crSettlement, Ratio{1, 2}));
     EXPECT_TRUE(*ShareUsed(crPartialSatisfaction, Ratio{1, 2}) == (Ratio{1, 2}));
     EXPECT_TRUE(*ShareUsed(crFullSatisfaction, Ratio{1, 2}) == (Ratio{1, 1}));

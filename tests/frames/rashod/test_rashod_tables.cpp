@@ -59,7 +59,7 @@ TEST(RashodTables, NewRowsGetIdentifiersAndDefaults)
     // an expense booked while nobody is listed has no bearer
     EXPECT_EQ(t.AddExpense(), 0);
     EXPECT_TRUE(t.ExpenseRows()[0].IncurredBy.isEmpty());
-    EXPECT_EQ(t.ExpenseRows()[0].ExpenseName, QStringLiteral("Неизвестный участник - 0,00 руб. (№1)"));
+    EXPECT_EQ(t.ExpenseRows()[0].ExpenseName, QStringLiteral("Неизвестный участник - 0,00\u00A0руб. (№1)"));
     t.RemoveExpense(0);
 
     EXPECT_EQ(t.AddParticipant(), 0);
@@ -89,8 +89,8 @@ TEST(RashodTables, NewRowsGetIdentifiersAndDefaults)
         EXPECT_EQ(e.Amount, Money());
     }
     EXPECT_NE(t.ExpenseRows()[0].ID, t.ExpenseRows()[1].ID);
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №3 - 0,00 руб. (№1)"),
-                                            QStringLiteral("Участник №3 - 0,00 руб. (№2)")}));
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №3 - 0,00\u00A0руб. (№1)"),
+                                            QStringLiteral("Участник №3 - 0,00\u00A0руб. (№2)")}));
     EXPECT_EQ(t.NextExpenseNumber(first), 3);
     EXPECT_EQ(t.NextExpenseNumber(QStringLiteral("{nobody}")), 1);
 
@@ -113,33 +113,33 @@ TEST(RashodTables, NumbersAndNamesFollowEveryChange)
     SetCell(em, 0, T::ecAmount, QStringLiteral("1500"));
     SetCell(em, 1, T::ecAmount, QStringLiteral("2 000,5"));
     SetCell(em, 2, T::ecAmount, QStringLiteral("300.25"));
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"),
-                                            QStringLiteral("Участник №1 - 2\u00A0000,50 руб. (№2)"),
-                                            QStringLiteral("Участник №1 - 300,25 руб. (№3)"),
-                                            QStringLiteral("Участник №1 - 0,00 руб. (№4)")}));
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1\u00A0500,00\u00A0руб. (№1)"),
+                                            QStringLiteral("Участник №1 - 2\u00A0000,50\u00A0руб. (№2)"),
+                                            QStringLiteral("Участник №1 - 300,25\u00A0руб. (№3)"),
+                                            QStringLiteral("Участник №1 - 0,00\u00A0руб. (№4)")}));
 
     // moving an expense to another bearer renumbers both bearers in table order
     SetCell(em, 1, T::ecIncurredBy, p2);
     SetCell(em, 3, T::ecIncurredBy, p2);
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1\u00A0500,00 руб. (№1)"),
-                                            QStringLiteral("Участник №2 - 2\u00A0000,50 руб. (№1)"),
-                                            QStringLiteral("Участник №1 - 300,25 руб. (№2)"),
-                                            QStringLiteral("Участник №2 - 0,00 руб. (№2)")}));
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Участник №1 - 1\u00A0500,00\u00A0руб. (№1)"),
+                                            QStringLiteral("Участник №2 - 2\u00A0000,50\u00A0руб. (№1)"),
+                                            QStringLiteral("Участник №1 - 300,25\u00A0руб. (№2)"),
+                                            QStringLiteral("Участник №2 - 0,00\u00A0руб. (№2)")}));
 
     // renaming a participant renames its expenses; an empty name is unknown
     SetCell(pm, 0, T::pcName, QStringLiteral("Иванов И.И."));
     SetCell(pm, 1, T::pcName, QString());
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Иванов И.И. - 1\u00A0500,00 руб. (№1)"),
-                                            QStringLiteral("Неизвестный участник - 2\u00A0000,50 руб. (№1)"),
-                                            QStringLiteral("Иванов И.И. - 300,25 руб. (№2)"),
-                                            QStringLiteral("Неизвестный участник - 0,00 руб. (№2)")}));
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("Иванов И.И. - 1\u00A0500,00\u00A0руб. (№1)"),
+                                            QStringLiteral("Неизвестный участник - 2\u00A0000,50\u00A0руб. (№1)"),
+                                            QStringLiteral("Иванов И.И. - 300,25\u00A0руб. (№2)"),
+                                            QStringLiteral("Неизвестный участник - 0,00\u00A0руб. (№2)")}));
     SetCell(pm, 1, T::pcName, QStringLiteral("ООО \"Строй\""));
 
     // deleting an expense renumbers the rest of its bearer from 1
     t.RemoveExpense(0);
-    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("ООО \"Строй\" - 2\u00A0000,50 руб. (№1)"),
-                                            QStringLiteral("Иванов И.И. - 300,25 руб. (№1)"),
-                                            QStringLiteral("ООО \"Строй\" - 0,00 руб. (№2)")}));
+    EXPECT_EQ(ExpenseNames(t), (QStringList{QStringLiteral("ООО \"Строй\" - 2\u00A0000,50\u00A0руб. (№1)"),
+                                            QStringLiteral("Иванов И.И. - 300,25\u00A0руб. (№1)"),
+                                            QStringLiteral("ООО \"Строй\" - 0,00\u00A0руб. (№2)")}));
     EXPECT_EQ(t.ExpenseRows()[1].IncurredBy, p1);
 }
 
@@ -198,15 +198,15 @@ TEST(RashodTables, GridsShowLookupsAndRefuseBadValues)
     EXPECT_EQ(Shown(pm, 0, T::pcRole), QStringLiteral("Ответчик"));
     EXPECT_EQ(pm->index(0, T::pcRole).data(Qt::EditRole).toInt(), prDefendant);
 
-    SetCell(em, 0, T::ecAmount, QStringLiteral("1234567,891"));
-    EXPECT_EQ(Shown(em, 0, T::ecAmount), QStringLiteral("1\u00A0234\u00A0567,89 руб."));
-    EXPECT_EQ(em->index(0, T::ecAmount).data(Qt::EditRole).toString(), QStringLiteral("1234567,891"));
+    SetCell(em, 0, T::ecAmount, QStringLiteral("1234567,89"));
+    EXPECT_EQ(Shown(em, 0, T::ecAmount), QStringLiteral("1\u00A0234\u00A0567,89\u00A0руб."));
+    EXPECT_EQ(em->index(0, T::ecAmount).data(Qt::EditRole).toString(), QStringLiteral("1234567,89"));
     EXPECT_EQ(Shown(em, 0, T::ecIncurredBy), QStringLiteral("Участник №1"));
     EXPECT_EQ(Shown(am, 0, T::acExpenseId), QString());
     EXPECT_EQ(Shown(am, 0, T::acStatus), QStringLiteral("Не рассмотрен"));
     SetCell(am, 0, T::acExpenseId, expense);
-    EXPECT_EQ(Shown(am, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1\u00A0234\u00A0567,89 руб. (№1)"));
-    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("0,00 руб."));
+    EXPECT_EQ(Shown(am, 0, T::acExpenseId), QStringLiteral("Участник №1 - 1\u00A0234\u00A0567,89\u00A0руб. (№1)"));
+    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("0,00\u00A0руб."));
 
     // what the grids refuse leaves the cell as it was
     struct Refused
@@ -221,6 +221,11 @@ TEST(RashodTables, GridsShowLookupsAndRefuseBadValues)
         {em, T::ecAmount, QString()},
         {am, T::acAcceptedAmount, QStringLiteral("1,2,3")},
         {am, T::acAcceptedAmount, QStringLiteral("-0,01")},
+        // a fraction of a kopeck would be shown rounded while the figures use it whole
+        {em, T::ecAmount, QStringLiteral("1234567,891")},
+        {em, T::ecAmount, QStringLiteral("1000000,00495")},
+        {em, T::ecAmount, QStringLiteral("1000000,000001")},
+        {am, T::acAcceptedAmount, QStringLiteral("0,005")},
         {em, T::ecIncurredBy, QStringLiteral("{unknown}")},
         {am, T::acExpenseId, QStringLiteral("{unknown}")},
         {pm, T::pcRole, 7},
@@ -330,5 +335,5 @@ TEST(RashodTables, AcceptedMeansTheWholeExpense)
         EXPECT_EQ(t.AssessmentRows()[0].Status, s.status);
         EXPECT_EQ(t.AssessmentRows()[0].AcceptedAmount, *Money::parse(s.accepted));
     }
-    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("3\u00A0000,00 руб."));
+    EXPECT_EQ(Shown(am, 0, T::acAcceptedAmount), QStringLiteral("3\u00A0000,00\u00A0руб."));
 }
