@@ -414,12 +414,15 @@ TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
     EXPECT_EQ(Ui(f).edObjAddress->ACItems().size(), 4);
     EXPECT_EQ(Ui(f).edDevTitle->ACItems().size(), 3);
 
-    // the object picked: its developer is the only one, the dates follow the completion date
-    Ui(f).dtPeriodFinish->setDate(d("01.01.2023"));
+    // the object picked: its developer is the only one; its completion date goes into an
+    // empty contract date, and into an empty actual date with it
+    Ui(f).dtPeriodStart->setDate(QDate());
+    Ui(f).dtPeriodFinish->setDate(QDate());
     Ui(f).edObjAddress->setEditText(kObj10);
     EXPECT_EQ(Ui(f).edDevTitle->text(), kDev1);
     EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("10.03.2023"));
     EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("10.03.2023"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     // an object without a completion date leaves the dates alone
     Ui(f).edDevTitle->clear();
     Ui(f).edObjAddress->setEditText(QString());
@@ -431,13 +434,47 @@ TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
     EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("01.05.2024"));
     ASSERT_TRUE(f->CurrentObject().has_value());
     EXPECT_EQ(f->CurrentObject()->id, 12);
-    // a later actual date stays
-    Ui(f).edDevTitle->clear();
-    Ui(f).edObjAddress->setEditText(QString());
-    Ui(f).dtPeriodFinish->setDate(d("01.09.2024"));
-    Ui(f).edObjAddress->setEditText(kObj11);
-    EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("01.06.2024"));
-    EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("01.09.2024"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+
+    // a contract date already there is replaced only when the user says so
+    struct Row
+    {
+        const char *contract, *actual;
+        int answer;
+        bool asked;
+        const char *contractAfter, *actualAfter;
+    };
+    const Row rows[] = {
+        {"15.08.2023", "01.09.2024", QMessageBox::No, true, "15.08.2023", "01.09.2024"},
+        // the actual date the user typed stays, even when it comes first: Run says so
+        {"15.08.2023", "01.05.2024", QMessageBox::Yes, true, "01.06.2024", "01.05.2024"},
+        // the object's own date: nothing to ask
+        {"01.06.2024", "01.09.2024", QMessageBox::Yes, false, "01.06.2024", "01.09.2024"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.contract) + " " + std::to_string(row.answer));
+        Ui(f).edDevTitle->clear();
+        Ui(f).edObjAddress->setEditText(QString());
+        Ui(f).dtPeriodStart->setDate(d(row.contract));
+        Ui(f).dtPeriodFinish->setDate(d(row.actual));
+        FMessages.clear();
+        FAnswer = row.answer;
+        Ui(f).edObjAddress->setEditText(kObj11);
+        if (row.asked) {
+            ASSERT_EQ(FMessages.size(), 1);
+            EXPECT_EQ(FMessages.constFirst(),
+                      QStringLiteral("В поле «Дата передачи квартиры по договору» указано %1. Заменить на дату "
+                                     "завершения строительства объекта по справочнику 01.06.2024?")
+                          .arg(QString::fromLatin1(row.contract)));
+            EXPECT_EQ(FCaptions.constLast(), QStringLiteral("Подтверждение"));
+        } else {
+            EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+        }
+        EXPECT_EQ(Ui(f).edDevTitle->text(), kDev2);
+        EXPECT_EQ(Ui(f).dtPeriodStart->date(), d(row.contractAfter));
+        EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d(row.actualAfter));
+    }
+    FMessages.clear();
 
     // the clear buttons
     QTest::mouseClick(Ui(f).btClearDev, Qt::LeftButton);
@@ -819,13 +856,13 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     // the last court found is chosen while the user has not chosen one
     EXPECT_TRUE(Ui(f).rdCourtByObj->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 2);
-    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок № 5"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок №\u00a05"));
 
     // above 50 000: the higher court, once Run has looked the courts up for that penalty
     Ui(f).dgSum->setText(QStringLiteral("10000000"));
     RunAndWait(*f);
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Тверской районный суд"));
-    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул. Цветной бульвар, 25А"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул.\u00a0Цветной бульвар, 25А"));
 
     // the user's choice is kept through a refresh
     Ui(f).pgctrlParams->setCurrentIndex(0);
@@ -1007,9 +1044,32 @@ TEST_F(DailyFineFrameTest, PartyLinesLeaveOutEmptyParts)
     const QString doc = Doc(*f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Истец (участник долевого строительства): адрес: г. Москва.\n")))
         << doc.toStdString();
-    EXPECT_TRUE(doc.contains(QStringLiteral("Ответчик (застройщик): \n"))) << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral(": ,"))) << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("адрес: ."))) << doc.toStdString();
+    // no developer and no name: no line with nothing after its caption, the signature
+    // line stays for a hand signature, and the page says what the document lacks
+    EXPECT_FALSE(doc.contains(QStringLiteral("Ответчик"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("Расчет составлен"))) << doc.toStdString();
+    EXPECT_TRUE(doc.endsWith(QStringLiteral("\n________________ / ________________ /"))) << doc.toStdString();
+    auto *note = f->findChild<QLabel *>(QStringLiteral("lblDocumentNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(f.get()));
+    EXPECT_EQ(note->text(), QStringLiteral("В документе не указаны истец и ответчик: заполните страницы «Дольщик "
+                                           "(истец)» и «Застройщик (ответчик)»."));
+    // the defendant typed: the note goes with the document it was about, and the next one names only the plaintiff
+    Ui(f).edDevTitle->setText(QStringLiteral("ООО \"Дом\""));
+    EXPECT_FALSE(note->isVisibleTo(f.get()));
+    f->GetCalcActions()->Run();
+    EXPECT_EQ(note->text(), QStringLiteral("В документе не указан истец: заполните страницу «Дольщик (истец)»."));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Ответчик (застройщик): ООО \"Дом\".\n"))) << Doc(*f).toStdString();
+    // both named: no note, and the author's sentence ends with its full stop
+    Ui(f).edPayerLastName->setText(QStringLiteral("Иванов"));
+    Ui(f).edPayerFirstName->setText(QStringLiteral("Иван"));
+    f->GetCalcActions()->Run();
+    EXPECT_FALSE(note->isVisibleTo(f.get()));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Расчет составлен Ивановым И.\n________________ / Иванов И. /")))
+        << Doc(*f).toStdString();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
 // The court choices show their whole names and addresses, wrapped within the page.
@@ -1039,7 +1099,10 @@ TEST_F(DailyFineFrameTest, InputEditsMarkTheDocumentOutOfDate)
     auto f = NewFrame();
     Fill(*f);
     const std::function<void(TframeCalc_DailyFine &)> edits[] = {
-        [](TframeCalc_DailyFine &g) { Type(Ui(g).dgSum, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) {
+            Ui(g).dgSum->setCursorPosition(0);
+            Type(Ui(g).dgSum, QStringLiteral("1"));
+        },
         [](TframeCalc_DailyFine &g) { Type(Ui(g).edKeyRate, QStringLiteral("1")); },
         [](TframeCalc_DailyFine &g) { Ui(g).dtPeriodStart->setDate(d("30.12.2025")); },
         [](TframeCalc_DailyFine &g) { Ui(g).chbFivePercentLimit->toggle(); },
@@ -1159,9 +1222,9 @@ TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
     f->GetCalcActions()->Run();
     doc = Doc(*f);
     for (const char *text :
-         {"Неустойка без ограничения, руб.\n742 500,00", "Ограничение: не более 5% от цены договора, руб.\n250 000,00",
+         {"Неустойка без ограничения, руб.\n742 500,00", "Ограничение: не более 5 % от цены договора, руб.\n250 000,00",
           "Размер неустойки, руб.\n250 000,00",
-          "Неустойка ограничена 5% от цены договора: 250 000,00 руб. вместо 742 500,00 руб."})
+          "Неустойка ограничена 5 % от цены договора: 250 000,00 руб. вместо 742 500,00 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
 
     // no cap bites: the rows of one rate, no parts, no limit
@@ -1235,8 +1298,9 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
     Ui(f).rdCourtByDev->click();
     Ui(f).memCourtByDevData->setPlainText(
         QStringLiteral("Никулинский районный суд г. Москвы\n119192, г. Москва,\nул. Мосфильмовская, д. 2"));
-    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы"));
-    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("119192, г. Москва, ул. Мосфильмовская, д. 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г.\u00a0Москвы"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"),
+              QStringLiteral("119192, г.\u00a0Москва, ул.\u00a0Мосфильмовская, д.\u00a02"));
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     const QString doc = Doc(*f);
@@ -1245,7 +1309,8 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
 
     // typed on one line: the whole line is the court, and the page says how the field reads
     Ui(f).memCourtByDevData->setPlainText(QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
-    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"),
+              QStringLiteral("Никулинский районный суд г.\u00a0Москвы, ул.\u00a0Мосфильмовская, 2"));
     EXPECT_TRUE(Var(*f, "DeveloperCourtAddress").isEmpty());
     auto *info = f->findChild<QLabel *>(QStringLiteral("lblCourtTextInfo"));
     ASSERT_NE(info, nullptr);
