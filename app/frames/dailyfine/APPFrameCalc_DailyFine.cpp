@@ -477,8 +477,9 @@ void TframeCalc_DailyFine::WireEvents()
     });
     connect(btKeyRate, &QToolButton::clicked, this, [this] { AskKeyRate(TLookupBook::TAsker::User); });
     connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] { Edited(false); });
+    // a court field emptied takes the court found by the next look-up
     for (QPlainTextEdit *m : FCourtMemos)
-        connect(m, &QPlainTextEdit::textChanged, this, [this] { Edited(false); });
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m] { Edited(m->toPlainText().trimmed().isEmpty()); });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
         if (FUpdating)
             return;
