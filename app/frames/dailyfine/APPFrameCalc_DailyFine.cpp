@@ -265,6 +265,7 @@ void TframeCalc_DailyFine::BuildLayout()
     // what the last document lacks (a party), said where the inputs are
     lblDocumentNote = Named(new QLabel(params), "lblDocumentNote");
     lblDocumentNote->setWordWrap(true);
+    lblDocumentNote->setContentsMargins(6, 4, 6, 4);
     lblDocumentNote->setStyleSheet(QStringLiteral("color: #C00000;"));
     lblDocumentNote->hide();
     paramsLay->addWidget(lblDocumentNote);
