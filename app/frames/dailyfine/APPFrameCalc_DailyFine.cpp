@@ -56,6 +56,7 @@ const QString kNoInternetCourts =
     QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен");
 const QString kCourtsNotConfigured = QStringLiteral(
     "Адрес сервиса автоопределения суда не задан в настройках: суд не определяется, укажите его вручную");
+const QString kUpdatingCourts = QStringLiteral("Обновляем данные по судам…");
 
 const char *const kCourtBase[3] = {"По адресу дольщика", "По адресу застройщика", "По адресу объекта строительства"};
 const char *const kCourtWhere[3] = {"дольщика", "застройщика", "объекта строительства"};
@@ -256,7 +257,18 @@ void TframeCalc_DailyFine::BuildLayout()
     auto *splitter = new QSplitter(Qt::Horizontal, ClientArea());
     clientLay->addWidget(splitter);
 
-    pgctrlParams = Named(new QTabWidget(splitter), "pgctrlParams");
+    auto *params = new QWidget(splitter);
+    auto *paramsLay = new QVBoxLayout(params);
+    paramsLay->setContentsMargins(0, 0, 0, 0);
+    pgctrlParams = Named(new QTabWidget(params), "pgctrlParams");
+    paramsLay->addWidget(pgctrlParams, 1);
+    // what the last document lacks (a party), said where the inputs are
+    lblDocumentNote = Named(new QLabel(params), "lblDocumentNote");
+    lblDocumentNote->setWordWrap(true);
+    lblDocumentNote->setContentsMargins(6, 4, 6, 4);
+    lblDocumentNote->setStyleSheet(QStringLiteral("color: #C00000;"));
+    lblDocumentNote->hide();
+    paramsLay->addWidget(lblDocumentNote);
     // Wide enough for the captions of the inputs and the periods grid.
     pgctrlParams->setMinimumWidth(400);
     auto page = [this](const QString &caption, const char *name) {
@@ -350,7 +362,7 @@ void TframeCalc_DailyFine::BuildMainPage(QWidget *main)
     lay->addWidget(capsBox, 1);
 
     chbFivePercentLimit =
-        Named(new QCheckBox(QStringLiteral("Не более 5% от суммы договора"), main), "chbFivePercentLimit");
+        Named(new QCheckBox(QStringLiteral("Не более 5\u00a0% от суммы договора"), main), "chbFivePercentLimit");
     lay->addWidget(chbFivePercentLimit);
 }
 
@@ -418,8 +430,9 @@ void TframeCalc_DailyFine::BuildCourtsPage(QWidget *courts)
     lay->addWidget(Named(Caption(QStringLiteral("Суд определяется по адресу с помощью общедоступного веб-сервиса (%1); "
                                                 "для этого нужно подключение к интернету. В настоящее время поиск "
                                                 "осуществляется только по Москве и частично по Санкт-Петербургу. Для "
-                                                "исков, с размером неустойки до 50 тыс. рублей, указывается мировой "
-                                                "судья, иначе районный (городской суд)")
+                                                "исков с размером неустойки до 100 тыс. рублей (истец — физическое "
+                                                "лицо, потребитель) или до 50 тыс. рублей (истец — юридическое лицо) "
+                                                "указывается мировой судья, иначе районный (городской суд)")
                                      .arg(service.isEmpty() ? QStringLiteral("адрес не задан в настройках") : service),
                                  courts, true),
                          "lblAutoCourtInfo"));
@@ -465,8 +478,9 @@ void TframeCalc_DailyFine::WireEvents()
     });
     connect(btKeyRate, &QToolButton::clicked, this, [this] { AskKeyRate(TLookupBook::TAsker::User); });
     connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] { Edited(false); });
+    // a court field emptied takes the court found by the next look-up
     for (QPlainTextEdit *m : FCourtMemos)
-        connect(m, &QPlainTextEdit::textChanged, this, [this] { Edited(false); });
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m] { Edited(m->toPlainText().trimmed().isEmpty()); });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
         if (FUpdating)
             return;
@@ -519,11 +533,21 @@ void TframeCalc_DailyFine::Edited(bool addresses)
     if (FUpdating)
         return;
     // a court answer on its way belongs to the inputs before this edit
+    if (FLookups.CourtsWaiting() && lblNoInternetForAutoCourt->text() == kUpdatingCourts)
+        lblNoInternetForAutoCourt->clear();
     if (addresses)
         FLookups.InputsEdited();
     else
         FLookups.CancelCourts();
+    // the note belongs to the document the edit made out of date
+    ShowDocumentNote(QString());
     InputsChanged();
+}
+
+void TframeCalc_DailyFine::ShowDocumentNote(const QString &note)
+{
+    lblDocumentNote->setText(note);
+    lblDocumentNote->setVisible(!note.isEmpty());
 }
 
 void TframeCalc_DailyFine::LawStatusChanged()
@@ -569,13 +593,15 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     if (edObjAddress->currentText().isEmpty() && edDevTitle->text().isEmpty() && (FDevFilter || FObjFilter)) {
         ClearFiltersAndReload();
     } else if (const std::optional<TObjRecordData> obj = CurrentObject()) {
+        const bool takeDate = obj->start.isValid() && TakeObjectDate(obj->start);
         bool finishMoved = false;
         {
             const QScopedValueRollback<bool> guard(FUpdating, true);
             FDevFilter = obj->devId;
-            if (obj->start.isValid()) {
+            if (takeDate) {
                 dtPeriodStart->setDate(obj->start);
-                if (!dtPeriodFinish->date().isValid() || dtPeriodFinish->date() < obj->start) {
+                // an actual date already there is the user's: Run says when it comes first
+                if (!dtPeriodFinish->date().isValid() && dtPeriodFinish->text().trimmed().isEmpty()) {
                     dtPeriodFinish->setDate(obj->start);
                     finishMoved = true;
                 }
@@ -591,6 +617,22 @@ void TframeCalc_DailyFine::ObjAddressChanged()
     }
     UpdateObjCaption();
     Edited();
+}
+
+bool TframeCalc_DailyFine::TakeObjectDate(const QDate &completed)
+{
+    const QDate shown = dtPeriodStart->date();
+    const QString typed = dtPeriodStart->text().trimmed();
+    if (!shown.isValid() && typed.isEmpty())
+        return true;
+    if (shown == completed)
+        return false;
+    const QString question =
+        QStringLiteral("В поле «Дата передачи квартиры по договору» указано %1. Заменить на дату завершения "
+                       "строительства объекта по справочнику %2?")
+            .arg(shown.isValid() ? tv::DateText(shown) : QStringLiteral("«%1»").arg(typed), tv::DateText(completed));
+    return tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
+                          QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
 }
 
 void TframeCalc_DailyFine::ObjAddressEnter()
@@ -619,10 +661,13 @@ void TframeCalc_DailyFine::PageChanged(int index)
     const std::optional<Money> fine = FineForCourts();
     if (!fine)
         return;
-    if (AskCourts([this, fine](const QList<TCourtResult> &results,
-                               const std::array<QString, 3> &addresses) { ShowCourts(results, addresses, *fine); },
-                  [this](const QString &why) { ShowCourtsFailure(why); }))
-        lblNoInternetForAutoCourt->setText(QStringLiteral("Обновляем данные по судам…"));
+    const int lawStatus = Inputs().LawStatus;
+    if (AskCourts(
+            [this, fine, lawStatus](const QList<TCourtResult> &results, const std::array<QString, 3> &addresses) {
+                ShowCourts(results, addresses, *fine, lawStatus);
+            },
+            [this](const QString &why) { ShowCourtsFailure(why); }))
+        lblNoInternetForAutoCourt->setText(kUpdatingCourts);
 }
 
 // ---- Captions ----------------------------------------------------------------------
@@ -662,8 +707,7 @@ void TframeCalc_DailyFine::UpdateDevCaption()
 
 void TframeCalc_DailyFine::UpdateObjCaption()
 {
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    SetCaption(FCourtRadios[2], kCourtBase[2], obj ? obj->address : QString());
+    SetCaption(FCourtRadios[2], kCourtBase[2], CourtAddresses(Inputs(), CurrentDeveloper(), CurrentObject())[2]);
 }
 
 void TframeCalc_DailyFine::SelectCourt(int index)
@@ -910,7 +954,9 @@ void TframeCalc_DailyFine::AskKeyRate(TLookupBook::TAsker asker)
         generation,
         tv::RunInBackground<TKeyRateResult>(
             this, [setup, actual] { return FetchKeyRate(setup, actual, ProbeOf(setup.probe)); },
-            [this, generation](TKeyRateResult r) { ShowKeyRateStep(FLookups.KeyRateAnswered(generation, r)); },
+            [this, generation](TKeyRateResult r) {
+                ShowKeyRateStep(FLookups.KeyRateAnswered(generation, r, edKeyRate->text()));
+            },
             [this, generation](const QString &error) { ShowKeyRateStep(FLookups.KeyRateFailed(generation, error)); }));
     // the user asked: the frame waits with «Отмена», and the field keeps its rate after it
     if (asker == TLookupBook::TAsker::User)
@@ -981,10 +1027,7 @@ bool TframeCalc_DailyFine::AskCourts(
         return false;
     }
     const TLookupSetup setup = LookupSetup(base);
-    const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    const std::optional<TObjRecordData> obj = CurrentObject();
-    const std::array<QString, 3> addresses = {edPayerAddress->text().trimmed(), dev ? dev->address : QString(),
-                                              obj ? obj->address : QString()};
+    const std::array<QString, 3> addresses = CourtAddresses(Inputs(), CurrentDeveloper(), CurrentObject());
     const quint64 generation = FLookups.StartCourts();
     FLookups.SetCourtsCancel(
         generation, tv::RunInBackground<QList<TCourtResult>>(
@@ -1007,25 +1050,32 @@ void TframeCalc_DailyFine::ShowCourtsFailure(const QString &why)
 }
 
 void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses,
-                                      Money fine)
+                                      Money fine, int lawStatus)
 {
     const TDailyFineInputs before = Inputs();
     lblNoInternetForAutoCourt->clear();
-    QStringList notFound;
+    QStringList notFound, kept;
     for (int i = 0; i < int(results.size()); ++i) {
         const TCourtResult &r = results[i];
         switch (r.state) {
         case TLookupState::Done: {
-            const QString title = GetCourtTitle(r.court, fine);
-            const QString address = GetCourtAddress(r.court, fine);
-            if (!title.isEmpty() && !address.isEmpty()) {
-                SetCourtMemo(i, JoinCourtText(title, address));
-                if (!FCourtChosenByUser)
+            const QString title = GetCourtTitle(r.court, fine, lawStatus);
+            const QString address = GetCourtAddress(r.court, fine, lawStatus);
+            const bool found = !title.isEmpty() && !address.isEmpty();
+            // a court the user typed or the file brought stays: the page names the one found
+            const TLookupBook::TCourtFill fill = FLookups.CourtFound(i, FCourtMemos[size_t(i)]->toPlainText(),
+                                                                     found ? JoinCourtText(title, address) : QString());
+            if (fill.take) {
+                SetCourtMemo(i, found ? JoinCourtText(title, address) : QString());
+                if (found && !FCourtChosenByUser)
                     SelectCourt(i);
-            } else {
-                SetCourtMemo(i, QString());
-                notFound << QString::fromUtf8(kCourtWhere[i]);
             }
+            if (!fill.kept.isEmpty())
+                kept << QStringLiteral("По адресу %1 сервис нашел другой суд: %2, %3. Указанный суд не заменен; "
+                                       "чтобы взять найденный, очистите поле.")
+                            .arg(QString::fromUtf8(kCourtWhere[i]), title, address);
+            if (!found)
+                notFound << QString::fromUtf8(kCourtWhere[i]);
             break;
         }
         case TLookupState::NotFound:
@@ -1039,9 +1089,12 @@ void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const 
         }
     }
     // every address asked: say where none was found
+    QStringList notes;
+    if (!lblNoInternetForAutoCourt->text().isEmpty())
+        notes << lblNoInternetForAutoCourt->text();
     if (!FLookups.AddressesChanged() && !notFound.isEmpty())
-        lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не найден по адресу: ") +
-                                           notFound.join(QStringLiteral(", ")));
+        notes << QStringLiteral("Суд не найден по адресу: ") + notFound.join(QStringLiteral(", "));
+    lblNoInternetForAutoCourt->setText((notes + kept).join(QLatin1Char('\n')));
     // the court texts are inputs of the document
     const TDailyFineInputs after = Inputs();
     if (after.SelectedCourt != before.SelectedCourt || after.CourtTexts != before.CourtTexts)
@@ -1071,6 +1124,7 @@ void TframeCalc_DailyFine::ResetParams()
     if (FDevFilter || FObjFilter)
         ClearFiltersAndReload();
     FCourtChosenByUser = false;
+    ShowDocumentNote(QString());
     DocumentView()->clearDocument();
 }
 
@@ -1239,7 +1293,7 @@ void TframeCalc_DailyFine::RunCalc()
                                                                          const std::array<QString, 3> &addresses) {
                                EndRunWait();
                                const bool current = InputsGeneration() == generation;
-                               ShowCourts(results, addresses, result.Fine);
+                               ShowCourts(results, addresses, result.Fine, calc.LawStatus);
                                // the penalty changed meanwhile: its court is looked up again next time
                                if (!current)
                                    FLookups.SetAddressesChanged(true);
@@ -1277,8 +1331,10 @@ void TframeCalc_DailyFine::FinishRun(TDailyFineInputs in, const TDailyFineInput 
             }
         },
         generation);
-    if (built)
+    if (built) {
         MarkModified(); // the document is stored with the calculation
+        ShowDocumentNote(MissingPartiesNote(in, context));
+    }
 }
 
 TV_REGISTER_FRAME(TframeCalc_DailyFine)

@@ -103,6 +103,11 @@ private:
     void DevTitleChanged();
     void ObjAddressChanged();
     void ObjAddressEnter();
+    // Whether the object's completion date goes into the contract date: at once into an
+    // empty field, after a question over another date.
+    bool TakeObjectDate(const QDate &completed);
+    // What the last document lacks, under the inputs (hidden when empty).
+    void ShowDocumentNote(const QString &note);
     void CourtClicked(int index);
     void PageChanged(int index);
 
@@ -115,7 +120,8 @@ private:
     // current answer comes, failed(why) when the work failed. False: no service set.
     bool AskCourts(std::function<void(const QList<TCourtResult> &, const std::array<QString, 3> &)> done,
                    std::function<void(const QString &)> failed);
-    void ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses, Money fine);
+    void ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses, Money fine,
+                    int lawStatus);
     void ShowCourtsFailure(const QString &why);
     // The penalty for the court choice; nullopt (and the reason shown) for inputs that give none.
     std::optional<Money> FineForCourts();
@@ -166,6 +172,7 @@ private:
     TComboBox *edObjAddress = nullptr;
     QToolButton *btClearDevAddr = nullptr;
     QLabel *lblNoInternetForAutoCourt = nullptr;
+    QLabel *lblDocumentNote = nullptr;
     std::array<QRadioButton *, 3> FCourtRadios{};
     std::array<QPlainTextEdit *, 3> FCourtMemos{};
 

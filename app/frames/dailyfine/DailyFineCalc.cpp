@@ -147,6 +147,9 @@ QList<TFinePart> Parts(const TDateTimeRanges &counted, const TDailyFineInput &in
                 }
             if (!parts.isEmpty() && parts.last().Rate == piece.Rate && parts.last().Capped == piece.Capped &&
                 parts.last().Decree == piece.Decree) {
+                // joined across an excluded period: the part names the days it leaves out
+                if (parts.last().Last.addDays(1) < piece.First)
+                    parts.last().Excluded.append({parts.last().Last.addDays(1), piece.First.addDays(-1)});
                 parts.last().Last = piece.Last;
                 parts.last().Days += piece.Days;
             } else {

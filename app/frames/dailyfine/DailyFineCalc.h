@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace tv::dailyfine {
 
 struct TDailyFineInput
@@ -29,9 +31,11 @@ struct TDailyFineInput
 // One stretch of the delay at one rate.
 struct TFinePart
 {
-    QDate First;         // first day counted
-    QDate Last;          // last day counted
-    int Days = 0;        // days counted (excluded days left out)
+    QDate First;  // first day counted
+    QDate Last;   // last day counted
+    int Days = 0; // days counted (excluded days left out)
+    // The excluded days between First and Last, as first and last day of each run.
+    QList<std::pair<QDate, QDate>> Excluded;
     tv::Money Rate;      // the rate of these days, per cent a year
     bool Capped = false; // a cap gave the rate, not the key rate
     QString Decree;      // the decree of that cap, as the list names it (may be empty)

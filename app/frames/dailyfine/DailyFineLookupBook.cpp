@@ -1,5 +1,7 @@
 #include "frames/dailyfine/DailyFineLookupBook.h"
 
+#include "services/Texts.h"
+
 #include <QDateTime>
 
 namespace tv::dailyfine {
@@ -52,7 +54,21 @@ void TLookupBook::SetKeyRateCancel(quint64 generation, TCancelFlag cancel)
     Attach(FKeyRateCancel, FKeyRateGeneration, generation, std::move(cancel));
 }
 
-TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const TKeyRateResult &r)
+namespace {
+// "ставка 16 заменена ставкой ЦБ РФ 21 на 30.06.2026"; empty when nothing else was there.
+QString ReplacedRateNote(const QString &shown, const TKeyRateResult &r)
+{
+    const QString typed = shown.trimmed();
+    const std::optional<Money> before = Money::parse(typed.toStdString());
+    if (typed.isEmpty() || before == r.rate)
+        return QString();
+    return QStringLiteral("ставка %1 заменена ставкой ЦБ РФ %2 на %3")
+        .arg(before ? tv::MoneyEditText(*before) : typed, tv::MoneyEditText(r.rate), tv::DateText(r.day));
+}
+} // namespace
+
+TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const TKeyRateResult &r,
+                                                       const QString &shown)
 {
     TKeyRateStep step;
     if (generation != FKeyRateGeneration || !FKeyRateCancel) {
@@ -68,6 +84,9 @@ TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const
         step.quiet = FKeyRateAsker == TAsker::Start;
         step.label = QStringLiteral("(получена с сайта ЦБ РФ ") +
                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(')');
+        // the rate of a new frame replaces no one's; any other is named with the one it replaces
+        if (const QString note = ReplacedRateNote(shown, r); !step.quiet && !note.isEmpty())
+            step.label += QStringLiteral("; ") + note;
         break;
     case TLookupState::NoInternet:
         // asked again as soon as the internet is back
@@ -155,6 +174,19 @@ void TLookupBook::InputsEdited()
     CancelCourts();
 }
 
+TLookupBook::TCourtFill TLookupBook::CourtFound(int index, const QString &shown, const QString &found)
+{
+    TCourtFill fill;
+    QString &put = FCourtsPut[size_t(index)];
+    if (shown.trimmed().isEmpty() || shown == put) {
+        fill.take = true;
+        put = found;
+    } else if (!found.isEmpty() && shown.simplified() != found.simplified()) {
+        fill.kept = found;
+    }
+    return fill;
+}
+
 void TLookupBook::Reset()
 {
     ++FKeyRateGeneration;
@@ -162,6 +194,7 @@ void TLookupBook::Reset()
     FKeyRateWaitsForInternet = false;
     FKeyRateLabel.clear();
     CancelCourts();
+    FCourtsPut = {};
 }
 
 } // namespace tv::dailyfine

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -55,7 +56,9 @@ public:
     // A new request: the one before is cancelled and its answer will be late.
     quint64 StartKeyRate(TAsker asker);
     void SetKeyRateCancel(quint64 generation, TCancelFlag cancel);
-    TKeyRateStep KeyRateAnswered(quint64 generation, const TKeyRateResult &result);
+    // shown: the rate the field holds now; a fetched rate that replaces another one
+    // names both in the label.
+    TKeyRateStep KeyRateAnswered(quint64 generation, const TKeyRateResult &result, const QString &shown = QString());
     // The work threw (it should not): a failure like a transport error.
     TKeyRateStep KeyRateFailed(quint64 generation, const QString &error);
     // The user typed a rate: it wins over an answer still on its way.
@@ -83,7 +86,20 @@ public:
     bool AddressesChanged() const { return FAddressesChanged; }
     void SetAddressesChanged(bool changed) { FAddressesChanged = changed; }
 
-    // A file is loaded or the inputs reset: every answer on its way is late.
+    // What a court the service found does to the court field of address `index` (0..2).
+    struct TCourtFill
+    {
+        bool take = false; // the field takes the court found (empty: none for this penalty)
+        QString kept;      // the field keeps the court the user typed; the service found this one
+    };
+    // shown: the field's text; found: the court for the penalty as the field shows it,
+    // empty when the service has none. The field takes it only while it is empty or
+    // still holds exactly what the last look-up put there: a court typed by the user
+    // or brought by a file stays.
+    TCourtFill CourtFound(int index, const QString &shown, const QString &found);
+
+    // A file is loaded or the inputs reset: every answer on its way is late, and the
+    // courts of the fields count as typed.
     void Reset();
 
 private:
@@ -99,6 +115,7 @@ private:
     quint64 FCourtsGeneration = 0;
     TCancelFlag FCourtsCancel;
     bool FAddressesChanged = false;
+    std::array<QString, 3> FCourtsPut; // what the last look-up put into each court field
 };
 
 } // namespace tv::dailyfine

@@ -2,6 +2,7 @@
 
 #include "core/BoundedJson.h"
 #include "net/HttpClient.h"
+#include "net/ServiceText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,7 @@ THttpResponse Send(THttpClient &client, const std::function<THttpResponse()> &re
 QString FailureText(const THttpResponse &r)
 {
     if (!r.transportOk)
-        return r.errorText.isEmpty() ? QStringLiteral("Нет ответа сервера") : r.errorText;
+        return r.errorText.isEmpty() ? QStringLiteral("Нет ответа сервера") : tv::ShownServiceText(r.errorText);
     return QStringLiteral("Сервер ответил кодом %1").arg(r.status);
 }
 
@@ -41,19 +42,14 @@ QString TrimmedBase(const QString &baseUrl)
     return base;
 }
 
-// A text of the reply as the court texts take it: U+0000 dropped, other control
-// characters (a line break would move the address into the name) as blanks.
+// A text of the reply as the court texts take it: cleaned as every received text is,
+// on one line (a line break would move the address into the name).
 QString Text(const nlohmann::json &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         return QString();
-    QString text = QString::fromStdString(it->get<std::string>());
-    text.remove(QChar(0));
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    return text.simplified();
+    return tv::ShownServiceText(QString::fromStdString(it->get<std::string>())).simplified();
 }
 
 // The dates of the page's table cells that name no day of the calendar ("31.02.2024").
@@ -237,14 +233,19 @@ TKeyRateResult FetchKeyRate(const TLookupSetup &setup, const QDate &actual, cons
     return FetchKeyRate(client, setup.base, actual, online);
 }
 
-QString GetCourtTitle(const TCourtData &court, Money fine)
+Money MagistrateLimit(int lawStatus)
 {
-    return fine <= CourtThreshold ? court.title : court.parentTitle;
+    return lawStatus == 0 ? MagistrateLimitLegalEntity : MagistrateLimitNaturalPerson;
 }
 
-QString GetCourtAddress(const TCourtData &court, Money fine)
+QString GetCourtTitle(const TCourtData &court, Money fine, int lawStatus)
 {
-    return fine <= CourtThreshold ? court.address : court.parentAddress;
+    return fine <= MagistrateLimit(lawStatus) ? court.title : court.parentTitle;
+}
+
+QString GetCourtAddress(const TCourtData &court, Money fine, int lawStatus)
+{
+    return fine <= MagistrateLimit(lawStatus) ? court.address : court.parentAddress;
 }
 
 } // namespace tv::dailyfine

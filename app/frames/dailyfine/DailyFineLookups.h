@@ -86,8 +86,13 @@ TKeyRateResult FetchKeyRate(const TLookupSetup &setup, const QDate &actual, cons
 
 // ---- Courts ----------------------------------------------------------------
 
-// Penalties up to and including this go to the court itself, above it to its higher court.
-inline constexpr Money CourtThreshold = Money::fromRaw(50000 * Money::kScale);
+// The largest penalty a magistrate hears (the court itself); above it the claim goes to
+// its higher court. A participant who is a natural person claims as a consumer: up to
+// 100 000 roubles (ГПК РФ ст. 23 ч. 1 п. 5); a legal entity up to 50 000 (п. 4).
+inline constexpr Money MagistrateLimitNaturalPerson = Money::fromRaw(100000 * Money::kScale);
+inline constexpr Money MagistrateLimitLegalEntity = Money::fromRaw(50000 * Money::kScale);
+// lawStatus: 0 legal entity, otherwise natural person (as TDailyFineInput::LawStatus).
+Money MagistrateLimit(int lawStatus);
 
 // {"address":"..."} with every character above 127 and below 32 written as \uXXXX
 // (surrogate pairs outside the basic plane); pure ASCII.
@@ -114,8 +119,8 @@ TCourtResult LookupCourt(THttpClient &client, const QString &baseUrl, const QStr
 QList<TCourtResult> LookupCourts(const TLookupSetup &setup, const std::array<QString, 3> &addresses,
                                  const TInternetCheck &online);
 
-// The court itself up to the threshold, its higher court above it.
-QString GetCourtTitle(const TCourtData &court, Money fine);
-QString GetCourtAddress(const TCourtData &court, Money fine);
+// The court itself up to the payer's magistrate limit, its higher court above it.
+QString GetCourtTitle(const TCourtData &court, Money fine, int lawStatus);
+QString GetCourtAddress(const TCourtData &court, Money fine, int lawStatus);
 
 } // namespace tv::dailyfine

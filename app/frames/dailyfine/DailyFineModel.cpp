@@ -25,6 +25,19 @@ std::optional<Money> Figure(const QString &text)
     return t.isEmpty() ? Money() : Money::parse(t.toStdString());
 }
 
+// The decimals a figure is typed with, trailing zeros not counted ("1000000,00495": 5).
+qsizetype Decimals(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype separator = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
+    if (separator < 0)
+        return 0;
+    QString fraction = t.mid(separator + 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction.size();
+}
+
 // ---- The file keys: one table for writing and reading ----
 
 struct TFileKey
@@ -187,12 +200,25 @@ QString AddressPart(const QString &address)
 TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
 {
     TDailyFineInput calc;
+    if (in.Price.trimmed().isEmpty())
+        fail(QStringLiteral("Не указана цена договора."));
     const std::optional<Money> price = Figure(in.Price);
     if (!price)
         fail(QStringLiteral("Цена договора указана неверно: «%1».").arg(in.Price.trimmed()));
+    if (*price <= Money())
+        fail(QStringLiteral("Цена договора должна быть больше нуля: «%1».").arg(in.Price.trimmed()));
+    // a price is in roubles and kopecks: a figure finer than that would be rounded unseen
+    if (Decimals(in.Price) > 2)
+        fail(QStringLiteral("Цена договора указана точнее копейки: «%1». Укажите не более двух знаков после запятой.")
+                 .arg(in.Price.trimmed()));
     const std::optional<Money> rate = Figure(in.KeyRate);
     if (!rate)
         fail(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(in.KeyRate.trimmed()));
+    if (*rate < Money())
+        fail(QStringLiteral("Ключевая ставка не может быть отрицательной: «%1».").arg(in.KeyRate.trimmed()));
+    if (Decimals(in.KeyRate) > 4)
+        fail(QStringLiteral("Ключевая ставка указана с точностью больше четырех знаков после запятой: «%1».")
+                 .arg(in.KeyRate.trimmed()));
     for (const auto &[date, typed, what] :
          {std::tuple{in.ContractDate, in.ContractDateTyped, "передачи квартиры по договору"},
           std::tuple{in.ActualDate, in.ActualDateTyped, "фактической передачи квартиры"}})
@@ -310,14 +336,79 @@ QString TrimPart(QString t)
 }
 
 // The developer as the document names it: the register's record, else as typed.
-TTypedParty Developer(const TDailyFineInputs &in, const TDocumentContext &context)
+TTypedParty Developer(const TDailyFineInputs &in, const std::optional<TDevRecordData> &dev)
 {
-    if (const std::optional<TDevRecordData> &dev = context.developer)
+    if (dev)
         return {dev->title.trimmed(), dev->inn.trimmed(), dev->ogrn.trimmed(), dev->address.trimmed()};
     return ParseTypedParty(in.DevTitle);
 }
 
+// The parties' lines: "Иванов Иван Иванович, адрес: г. Москва." and the developer's
+// name, numbers and address; empty when nothing is known.
+QString PayerDetails(const TDailyFineInputs &in)
+{
+    return PartyDetails({PayerName(in), AddressPart(in.PayerAddress)});
+}
+
+QString DeveloperDetails(const TTypedParty &dev)
+{
+    return PartyDetails({dev.name, dev.inn, dev.ogrn, AddressPart(dev.address)});
+}
+
+// "без 1 дня", "без 21 дня", "без 11 дней", "без 273 дней".
+QString DaysAfterWithout(qint64 days)
+{
+    return days % 10 == 1 && days % 100 != 11 ? QStringLiteral("дня") : QStringLiteral("дней");
+}
+
+// A part's days, and the excluded days its dates span:
+// "512, без 273 дней периода с 03.04.2020 по 31.12.2020".
+QString PartDays(const TFinePart &part)
+{
+    QStringList gaps;
+    for (const auto &[first, last] : part.Excluded) {
+        const qint64 days = first.daysTo(last) + 1;
+        gaps << QStringLiteral("%1 %2 периода с %3 по %4")
+                    .arg(QString::number(days), DaysAfterWithout(days), tv::DateText(first), tv::DateText(last));
+    }
+    const QString days = QString::number(part.Days);
+    if (gaps.isEmpty())
+        return days;
+    const QString last = gaps.takeLast();
+    return days + QStringLiteral(", без ") +
+           (gaps.isEmpty() ? last : gaps.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last);
+}
+
 } // namespace
+
+std::array<QString, 3> CourtAddresses(const TDailyFineInputs &in, const std::optional<TDevRecordData> &dev,
+                                      const std::optional<TObjRecordData> &obj)
+{
+    QString objAddress;
+    if (obj) {
+        objAddress = obj->address.trimmed();
+    } else {
+        // typed: the address after «адрес:», else the text as the document prints it
+        objAddress = ParseTypedParty(in.ObjAddress).address;
+        if (objAddress.isEmpty())
+            objAddress = in.ObjAddress.simplified();
+    }
+    return {in.PayerAddress.trimmed(), Developer(in, dev).address, objAddress};
+}
+
+QString MissingPartiesNote(const TDailyFineInputs &in, const TDocumentContext &context)
+{
+    const bool payer = PayerName(in).isEmpty();
+    const bool developer = Developer(in, context.developer).name.isEmpty();
+    if (payer && developer)
+        return QStringLiteral("В документе не указаны истец и ответчик: заполните страницы «Дольщик (истец)» и "
+                              "«Застройщик (ответчик)».");
+    if (payer)
+        return QStringLiteral("В документе не указан истец: заполните страницу «Дольщик (истец)».");
+    if (developer)
+        return QStringLiteral("В документе не указан ответчик: заполните страницу «Застройщик (ответчик)».");
+    return QString();
+}
 
 TTypedParty ParseTypedParty(const QString &text)
 {
@@ -384,18 +475,21 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
     const QString payer = PayerName(in);
     const int index = in.SelectedCourt >= 0 && in.SelectedCourt < 3 ? in.SelectedCourt : 0;
     const TCourtText court = SplitCourtText(in.CourtTexts[size_t(index)]);
-    const TTypedParty dev = Developer(in, context);
+    const TTypedParty dev = Developer(in, context.developer);
     // the daily rate is shown also when there is no delay
     TDailyFineResult dailyRate;
     dailyRate.DailyRateNum = calc.KeyRate.raw();
     dailyRate.DailyRateDen = Money::kScale * (calc.LawStatus == kLegalEntity ? 300 : 150);
     const std::optional<TObjRecordData> &obj = context.object;
-    return {
+    const QString payerShort = PayerShort(in);
+    TVariables vars = {
         {QStringLiteral("PayerAddress"), in.PayerAddress.trimmed()},
         {QStringLiteral("Payer"), payer},
-        {QStringLiteral("PayerShort"), PayerShort(in)},
-        {QStringLiteral("PayerDetails"), PartyDetails({payer, AddressPart(in.PayerAddress)})},
+        {QStringLiteral("PayerShort"), payerShort},
+        {QStringLiteral("PayerDetails"), PayerDetails(in)},
         {QStringLiteral("PayerShortTP"), context.payerShortTP},
+        // the name under the signature line, or a line to write it by hand
+        {QStringLiteral("SignatureName"), payerShort.isEmpty() ? QStringLiteral("________________") : payerShort},
         {QStringLiteral("ContractSum"), tv::MoneyText(calc.Price.rounded(2, tv::Rounding::HalfAwayFromZero))},
         // as templates written for the earlier program use them: "16 × 1/150 = 0,106666666666667"
         {QStringLiteral("KeyRateRaschet"),
@@ -417,11 +511,15 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
         {QStringLiteral("DeveloperInn"), dev.inn},
         {QStringLiteral("DeveloperOgrn"), dev.ogrn},
         {QStringLiteral("DeveloperAddress"), dev.address},
-        {QStringLiteral("DeveloperDetails"), PartyDetails({dev.name, dev.inn, dev.ogrn, AddressPart(dev.address)})},
+        {QStringLiteral("DeveloperDetails"), DeveloperDetails(dev)},
         {QStringLiteral("Object"), obj ? obj->comNm : in.ObjAddress.trimmed()},
         {QStringLiteral("ObjectCompleteDate"), obj && obj->start.isValid() ? tv::DateText(obj->start) : QString()},
         {QStringLiteral("ObjectAddress"), obj ? obj->address : QString()},
     };
+    // no line breaks inside «д. 64», «№ 326», «5 %» or between an amount and «руб.»
+    for (auto &[name, value] : vars)
+        value = tv::NoBreakText(value);
+    return vars;
 }
 
 QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
@@ -460,7 +558,7 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
             partsTotal += sum;
             parts.rows << QStringList{
                 QStringLiteral("с %1 по %2").arg(tv::DateText(part.First), tv::DateText(part.Last)),
-                QString::number(part.Days),
+                PartDays(part),
                 rate,
                 basis,
                 DailyRateFraction(part.Rate, calc.LawStatus) + QStringLiteral(" (") +
@@ -496,7 +594,30 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
     }
     if (!details.isEmpty())
         object.rows << QStringList{details};
-    return {oneRate, parts, rounding, limit, object};
+    // a party's line only with something after its caption; the author's ends the sentence
+    auto line = [](const char *name, const char *field, const QString &value) {
+        TDocumentTable t{QString::fromLatin1(name), {QString::fromLatin1(field)}, {}};
+        if (!value.isEmpty())
+            t.rows << QStringList{value};
+        return t;
+    };
+    QString author = context.payerShortTP.trimmed();
+    if (!author.isEmpty() && !author.endsWith(QLatin1Char('.')))
+        author += QLatin1Char('.');
+    QList<TDocumentTable> tables = {
+        oneRate,
+        parts,
+        rounding,
+        limit,
+        object,
+        line("PayerLine", "Details", PayerDetails(in)),
+        line("DeveloperLine", "Details", DeveloperDetails(Developer(in, context.developer))),
+        line("AuthorLine", "Name", author)};
+    for (TDocumentTable &t : tables)
+        for (QStringList &row : t.rows)
+            for (QString &value : row)
+                value = tv::NoBreakText(value);
+    return tables;
 }
 
 } // namespace tv::dailyfine

@@ -99,6 +99,12 @@ struct TTypedParty
 };
 TTypedParty ParseTypedParty(const QString &text);
 
+// The addresses the courts are looked up by: the payer's; the developer's (the
+// register's, else the address the typed text holds, as the document prints it); the
+// object's (likewise, else the typed text as a whole).
+std::array<QString, 3> CourtAddresses(const TDailyFineInputs &in, const std::optional<TDevRecordData> &dev,
+                                      const std::optional<TObjRecordData> &obj);
+
 // The daily rate as a reader checks it: "16 % / 150", and its value in per cent,
 // marked when rounded ("≈ 0,1067 %", "0,05 %").
 QString DailyRateFraction(tv::Money keyRate, int lawStatus);
@@ -112,6 +118,11 @@ struct TDocumentContext
     QString payerShortTP; // PayerShort in the instrumental case (as is when not declined)
 };
 
+// What the page says after Run when the document names no plaintiff or no defendant;
+// empty when it names both.
+QString MissingPartiesNote(const TDailyFineInputs &in, const TDocumentContext &context);
+
+// The texts are ready for the document: spaces that must not break a line are no-break.
 using TVariables = QList<QPair<QString, QString>>;
 TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &calc, const TDailyFineResult &result,
                              const TDocumentContext &context);
@@ -125,9 +136,11 @@ struct TDocumentTable
 };
 // "OneRate": one row when every day counts at the key rate (the days and the
 // computation), none otherwise. "RoundingNote": one row (the sum of the parts as
-// printed) when the parts, each rounded to kopecks, add up to other than the penalty. "Parts": a row per stretch at its own rate when a cap bit.
-// "Limit": one row when the five-per-cent limit gave the penalty. "ObjectLine": one
-// row when the object is known.
+// printed) when the parts, each rounded to kopecks, add up to other than the penalty.
+// "Parts": a row per stretch at its own rate when a cap bit; its days name the
+// excluded days its dates span. "Limit": one row when the five-per-cent limit gave
+// the penalty. "ObjectLine", "PayerLine", "DeveloperLine" and "AuthorLine" (who made
+// the calculation, with its full stop): one row when there is something to say.
 QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,
                                      const TDailyFineResult &result, const TDocumentContext &context);
 

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lookuptest {
 
@@ -64,6 +65,7 @@ public:
             {
                 std::lock_guard lock(mutex);
                 lastBody = req.body;
+                bodies.push_back(req.body);
                 lastAccept = req.get_header_value("Accept");
                 lastContentType = req.get_header_value("Content-Type");
                 lastAcceptCharset = req.get_header_value("Accept-Charset");
@@ -111,6 +113,7 @@ public:
     int courtStatus = 200; // 0: stall
     std::string courtReply;
     std::string lastBody, lastAccept, lastContentType, lastAcceptCharset;
+    std::vector<std::string> bodies; // every court request's body, in order
     std::atomic<int> courtRequests{0};
 
 private:

@@ -83,7 +83,8 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("АО \"Дом\" ИНН 7707654321 ОГРН 1027700000002, г. Москва, ул. Арбат, д. 2");
          },
-         "DeveloperDetails", "АО \"Дом\", ИНН 7707654321, ОГРН 1027700000002, адрес: г. Москва, ул. Арбат, д. 2."},
+         "DeveloperDetails",
+         "АО \"Дом\", ИНН 7707654321, ОГРН 1027700000002, адрес: г.\u00a0Москва, ул.\u00a0Арбат, д.\u00a02."},
         {"developer typed: its name",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
@@ -101,38 +102,39 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
              c.developer = kDevRecord;
          },
          "DeveloperDetails",
-         "ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: г. Москва, ул. Тверская, д. 1."},
+         "ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: г.\u00a0Москва, ул.\u00a0Тверская, "
+         "д.\u00a01."},
         {"no developer", [](TDailyFineInputs &, TDocumentContext &) {}, "DeveloperDetails", ""},
         // the object
         {"object typed",
          [](TDailyFineInputs &in, TDocumentContext &) { in.ObjAddress = u("ЖК «Новый», г. Москва, ул. Новая, 1"); },
-         "ObjectLine:Details", "ЖК «Новый», г. Москва, ул. Новая, 1."},
+         "ObjectLine:Details", "ЖК «Новый», г.\u00a0Москва, ул.\u00a0Новая, 1."},
         {"object typed: the variable",
          [](TDailyFineInputs &in, TDocumentContext &) { in.ObjAddress = u("ЖК «Новый», г. Москва"); }, "Object",
-         "ЖК «Новый», г. Москва"},
+         "ЖК «Новый», г.\u00a0Москва"},
         {"object of the register without a completion date",
          [](TDailyFineInputs &, TDocumentContext &c) {
              c.object = TObjRecordData{12, 2, u("ЖК «Юг», корпус 2"), u("г. Москва, ул. Полевая, д. 9"), QDate()};
          },
-         "ObjectLine:Details", "ЖК «Юг», корпус 2, адрес: г. Москва, ул. Полевая, д. 9."},
+         "ObjectLine:Details", "ЖК «Юг», корпус 2, адрес: г.\u00a0Москва, ул.\u00a0Полевая, д.\u00a09."},
         {"object of the register with its completion date",
          [](TDailyFineInputs &, TDocumentContext &c) {
              c.object = TObjRecordData{10, 1, u("ЖК «Берег»"), u("г. Москва, ул. Лесная, д. 5"), d("10.03.2023")};
          },
          "ObjectLine:Details",
-         "ЖК «Берег», адрес: г. Москва, ул. Лесная, д. 5; дата завершения строительства: 10.03.2023."},
+         "ЖК «Берег», адрес: г.\u00a0Москва, ул.\u00a0Лесная, д.\u00a05; дата завершения строительства: 10.03.2023."},
         {"no object", [](TDailyFineInputs &, TDocumentContext &) {}, "ObjectLine:Details", ""},
         // the caps
         {"a cap without a decree says it is a cap",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.RateCaps = {{d("01.01.2026"), d("31.01.2026"), *Money::parse("5"), QString()}};
          },
-         "Parts:Basis", "ставка не выше 5 % годовых"},
+         "Parts:Basis", "ставка не выше 5\u00a0% годовых"},
         {"a cap with its decree",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.RateCaps = {{d("01.01.2026"), d("31.01.2026"), *Money::parse("5"), u("постановление № 1")}};
          },
-         "Parts:Basis", "ставка не выше 5 % годовых, постановление № 1"},
+         "Parts:Basis", "ставка не выше 5\u00a0% годовых, постановление №\u00a01"},
         {"the rest of a capped delay at the key rate",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.RateCaps = {{d("01.01.2026"), d("31.01.2026"), *Money::parse("5"), QString()}};
@@ -311,4 +313,169 @@ TEST(DailyFineDocumentLines, PartsReadAsComputedAndTheRoundingIsSaid)
     result = CalculateFine(calc);
     EXPECT_EQ(table("Parts").rows.size(), 2);
     EXPECT_TRUE(table("RoundingNote").rows.isEmpty());
+}
+
+namespace {
+TDocumentTable Table(const TDailyFineInputs &in, const TDocumentContext &context, const char *name)
+{
+    const TDailyFineInput calc = ValidatedInput(in);
+    for (const TDocumentTable &t : DocumentTables(in, calc, CalculateFine(calc), context))
+        if (t.name == QLatin1String(name))
+            return t;
+    return TDocumentTable{};
+}
+} // namespace
+
+// A part whose dates span excluded days names them: the figures stay as they are.
+TEST(DailyFineDocumentLines, APartSpanningExcludedDaysNamesThem)
+{
+    // due 01.01.2020, delivered 15.01.2026, the decrees' periods and caps
+    TDailyFineInputs in = Base();
+    in.Price = QStringLiteral("1000000");
+    in.ContractDate = d("01.01.2020");
+    in.ActualDate = d("15.01.2026");
+    const TDocumentTable parts = Table(in, TDocumentContext(), "Parts");
+    ASSERT_EQ(parts.rows.size(), 4);
+    // 02.01–02.04.2020: 92 days, 01.01.2021–24.02.2022: 420 days; 03.04–31.12.2020 left out: 273 days
+    EXPECT_EQ(parts.rows[0].at(0), u("с 02.01.2020 по 24.02.2022"));
+    EXPECT_EQ(parts.rows[0].at(1), u("512, без 273 дней периода с 03.04.2020 по 31.12.2020"));
+    // 1 000 000 × 512 × 16 % / 150 = 546 133,33…
+    EXPECT_EQ(parts.rows[0].at(5), u("1\u00a0000\u00a0000,00 × 512 × 16\u00a0%\u00a0/\u00a0150 = 546\u00a0133,33"));
+    // the parts without excluded days keep their bare count
+    EXPECT_EQ(parts.rows[1].at(0), u("с 25.02.2022 по 28.03.2022"));
+    EXPECT_EQ(parts.rows[1].at(1), u("32"));
+    EXPECT_EQ(parts.rows[2].at(1), u("265"));
+    EXPECT_EQ(parts.rows[3].at(1), u("15"));
+
+    // the word after «без» agrees with the number; two runs are joined by «и»
+    struct Row
+    {
+        QList<TExcludedPeriod> periods;
+        const char *days;
+    };
+    const Row rows[] = {
+        {{{true, d("10.01.2026"), d("10.01.2026")}}, "18, без 1 дня периода с 10.01.2026 по 10.01.2026"},
+        {{{true, d("05.01.2026"), d("15.01.2026")}}, "8, без 11 дней периода с 05.01.2026 по 15.01.2026"},
+        {{{true, d("02.01.2026"), d("18.01.2026")}, {false, d("19.01.2026"), d("19.01.2026")}},
+         "2, без 17 дней периода с 02.01.2026 по 18.01.2026"},
+        {{{true, d("05.01.2026"), d("05.01.2026")},
+          {true, d("07.01.2026"), d("16.01.2026")},
+          {true, d("15.01.2026"), d("17.01.2026")}},
+         "7, без 1 дня периода с 05.01.2026 по 05.01.2026 и 11 дней периода с 07.01.2026 по 17.01.2026"},
+        {{{true, d("02.01.2026"), d("02.01.2026")},
+          {true, d("04.01.2026"), d("04.01.2026")},
+          {true, d("06.01.2026"), d("18.01.2026")}},
+         "4, без 1 дня периода с 02.01.2026 по 02.01.2026, 1 дня периода с 04.01.2026 по 04.01.2026 и 13 дней "
+         "периода с 06.01.2026 по 18.01.2026"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.days);
+        TDailyFineInputs gaps = Base();
+        gaps.ActualDate = d("31.01.2026");
+        gaps.Periods = row.periods;
+        // a cap at the end makes the delay read in parts: 01.01–19.01.2026 at the key rate
+        gaps.RateCaps = {{d("20.01.2026"), d("31.01.2026"), *Money::parse("5"), QString()}};
+        const TDocumentTable t = Table(gaps, TDocumentContext(), "Parts");
+        ASSERT_EQ(t.rows.size(), 2);
+        EXPECT_EQ(t.rows[0].at(0), u("с 01.01.2026 по 19.01.2026"));
+        EXPECT_EQ(t.rows[0].at(1), u(row.days));
+    }
+}
+
+// A party's line, and the author's, only with something after the caption; the name
+// under the signature line or a line to write it by hand; the page told what is missing.
+TEST(DailyFineDocumentLines, EmptyPartiesLeaveNoEmptyLine)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void(TDailyFineInputs &, TDocumentContext &)> change;
+        const char *payerLine, *developerLine, *author, *signature, *note;
+    };
+    const Row rows[] = {
+        {"both parties",
+         [](TDailyFineInputs &in, TDocumentContext &c) {
+             in.PayerAddress = u("г. Москва, д. 64, кв. 2");
+             in.DevTitle = u("ООО \"Дом\"");
+             c.payerShortTP = u("Ивановым И.");
+         },
+         "Иванов Иван, адрес: г.\u00a0Москва, д.\u00a064, кв.\u00a02.", "ООО \"Дом\".", "Ивановым И.", "Иванов И.", ""},
+        {"no defendant", [](TDailyFineInputs &, TDocumentContext &c) { c.payerShortTP = u("Ивановым И."); },
+         "Иванов Иван.", "", "Ивановым И.", "Иванов И.",
+         "В документе не указан ответчик: заполните страницу «Застройщик (ответчик)»."},
+        {"no plaintiff",
+         [](TDailyFineInputs &in, TDocumentContext &) {
+             in.LastName.clear();
+             in.FirstName.clear();
+             in.DevTitle = u("ООО \"Дом\"");
+         },
+         "", "ООО \"Дом\".", "", "________________",
+         "В документе не указан истец: заполните страницу «Дольщик (истец)»."},
+        {"neither",
+         [](TDailyFineInputs &in, TDocumentContext &) {
+             in.LastName.clear();
+             in.FirstName.clear();
+         },
+         "", "", "", "________________",
+         "В документе не указаны истец и ответчик: заполните страницы «Дольщик (истец)» и «Застройщик (ответчик)»."},
+        {"a legal entity: its name ends the sentence with a full stop",
+         [](TDailyFineInputs &in, TDocumentContext &c) {
+             in.LawStatus = kLegalEntity;
+             in.OrgTitle = u("ООО \"Ромашка\"");
+             in.DevTitle = u("ООО \"Дом\"");
+             c.payerShortTP = in.OrgTitle;
+         },
+         "ООО \"Ромашка\".", "ООО \"Дом\".", "ООО \"Ромашка\".", "ООО \"Ромашка\"", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TDailyFineInputs in = Base();
+        TDocumentContext context;
+        row.change(in, context);
+        EXPECT_EQ(Line(in, context, QStringLiteral("PayerLine:Details")), u(row.payerLine));
+        EXPECT_EQ(Line(in, context, QStringLiteral("DeveloperLine:Details")), u(row.developerLine));
+        EXPECT_EQ(Line(in, context, QStringLiteral("AuthorLine:Name")), u(row.author));
+        EXPECT_EQ(Line(in, context, QStringLiteral("SignatureName")), u(row.signature));
+        EXPECT_EQ(MissingPartiesNote(in, context), u(row.note));
+    }
+}
+
+// The addresses the courts are looked up by: a developer or an object typed by hand is
+// looked up by the address the document prints for it.
+TEST(DailyFineDocumentLines, CourtsAreLookedUpByTheAddressesTheDocumentPrints)
+{
+    struct Row
+    {
+        const char *what;
+        const char *dev, *obj;
+        bool registerDev, registerObj;
+        const char *devAddress, *objAddress;
+    };
+    const Row rows[] = {
+        {"register", "", "", true, true, "г. Москва, ул. Тверская, д. 1", "г. Москва, ул. Лесная, д. 5"},
+        {"typed with an address after the numbers",
+         "АО \"Дом\" ИНН 7707654321 ОГРН 1027700000002, г. Москва, ул. Арбат, д. 2",
+         "ЖК «Новый», г. Москва, ул. Новая, 1", false, false, "г. Москва, ул. Арбат, д. 2",
+         "ЖК «Новый», г. Москва, ул. Новая, 1"},
+        {"typed with «адрес:»", "ООО \"Берег\", адрес: г. Москва, ул. Тверская, д. 1, ИНН 7701234567",
+         "  ЖК «Новый»,  адрес: г. Москва, ул. Новая, 1 ", false, false, "г. Москва, ул. Тверская, д. 1",
+         "г. Москва, ул. Новая, 1"},
+        {"typed without an address", "ООО \"Берег\"", "", false, false, "", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TDailyFineInputs in = Base();
+        in.PayerAddress = u("  г. Москва, ул. Мира, д. 1 ");
+        in.DevTitle = u(row.dev);
+        in.ObjAddress = u(row.obj);
+        const std::optional<TDevRecordData> dev = row.registerDev ? std::optional(kDevRecord) : std::nullopt;
+        const std::optional<TObjRecordData> obj =
+            row.registerObj
+                ? std::optional(TObjRecordData{10, 1, u("ЖК «Берег»"), u("г. Москва, ул. Лесная, д. 5"), QDate()})
+                : std::nullopt;
+        const std::array<QString, 3> addresses = CourtAddresses(in, dev, obj);
+        EXPECT_EQ(addresses[0], u("г. Москва, ул. Мира, д. 1"));
+        EXPECT_EQ(addresses[1], u(row.devAddress));
+        EXPECT_EQ(addresses[2], u(row.objAddress));
+    }
 }

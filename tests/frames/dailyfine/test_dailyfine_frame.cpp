@@ -5,6 +5,7 @@
 
 #include "frames/dailyfine/APPFrameCalc_DailyFine.h"
 
+#include "../../richtext/DocxRead.h"
 #include "LookupServer.h"
 #include "StallServers.h"
 #include "core/CalcError.h"
@@ -42,12 +43,14 @@
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTest>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -414,12 +417,15 @@ TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
     EXPECT_EQ(Ui(f).edObjAddress->ACItems().size(), 4);
     EXPECT_EQ(Ui(f).edDevTitle->ACItems().size(), 3);
 
-    // the object picked: its developer is the only one, the dates follow the completion date
-    Ui(f).dtPeriodFinish->setDate(d("01.01.2023"));
+    // the object picked: its developer is the only one; its completion date goes into an
+    // empty contract date, and into an empty actual date with it
+    Ui(f).dtPeriodStart->setDate(QDate());
+    Ui(f).dtPeriodFinish->setDate(QDate());
     Ui(f).edObjAddress->setEditText(kObj10);
     EXPECT_EQ(Ui(f).edDevTitle->text(), kDev1);
     EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("10.03.2023"));
     EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("10.03.2023"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     // an object without a completion date leaves the dates alone
     Ui(f).edDevTitle->clear();
     Ui(f).edObjAddress->setEditText(QString());
@@ -431,13 +437,47 @@ TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
     EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("01.05.2024"));
     ASSERT_TRUE(f->CurrentObject().has_value());
     EXPECT_EQ(f->CurrentObject()->id, 12);
-    // a later actual date stays
-    Ui(f).edDevTitle->clear();
-    Ui(f).edObjAddress->setEditText(QString());
-    Ui(f).dtPeriodFinish->setDate(d("01.09.2024"));
-    Ui(f).edObjAddress->setEditText(kObj11);
-    EXPECT_EQ(Ui(f).dtPeriodStart->date(), d("01.06.2024"));
-    EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d("01.09.2024"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+
+    // a contract date already there is replaced only when the user says so
+    struct Row
+    {
+        const char *contract, *actual;
+        int answer;
+        bool asked;
+        const char *contractAfter, *actualAfter;
+    };
+    const Row rows[] = {
+        {"15.08.2023", "01.09.2024", QMessageBox::No, true, "15.08.2023", "01.09.2024"},
+        // the actual date the user typed stays, even when it comes first: Run says so
+        {"15.08.2023", "01.05.2024", QMessageBox::Yes, true, "01.06.2024", "01.05.2024"},
+        // the object's own date: nothing to ask
+        {"01.06.2024", "01.09.2024", QMessageBox::Yes, false, "01.06.2024", "01.09.2024"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.contract) + " " + std::to_string(row.answer));
+        Ui(f).edDevTitle->clear();
+        Ui(f).edObjAddress->setEditText(QString());
+        Ui(f).dtPeriodStart->setDate(d(row.contract));
+        Ui(f).dtPeriodFinish->setDate(d(row.actual));
+        FMessages.clear();
+        FAnswer = row.answer;
+        Ui(f).edObjAddress->setEditText(kObj11);
+        if (row.asked) {
+            ASSERT_EQ(FMessages.size(), 1);
+            EXPECT_EQ(FMessages.constFirst(),
+                      QStringLiteral("В поле «Дата передачи квартиры по договору» указано %1. Заменить на дату "
+                                     "завершения строительства объекта по справочнику 01.06.2024?")
+                          .arg(QString::fromLatin1(row.contract)));
+            EXPECT_EQ(FCaptions.constLast(), QStringLiteral("Подтверждение"));
+        } else {
+            EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+        }
+        EXPECT_EQ(Ui(f).edDevTitle->text(), kDev2);
+        EXPECT_EQ(Ui(f).dtPeriodStart->date(), d(row.contractAfter));
+        EXPECT_EQ(Ui(f).dtPeriodFinish->date(), d(row.actualAfter));
+    }
+    FMessages.clear();
 
     // the clear buttons
     QTest::mouseClick(Ui(f).btClearDev, Qt::LeftButton);
@@ -819,13 +859,13 @@ TEST_F(DailyFineFrameTest, CourtsFromTheLookupService)
     // the last court found is chosen while the user has not chosen one
     EXPECT_TRUE(Ui(f).rdCourtByObj->isChecked());
     EXPECT_EQ(f->SelectedCourtIndex(), 2);
-    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок № 5"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Судебный участок №\u00a05"));
 
     // above 50 000: the higher court, once Run has looked the courts up for that penalty
     Ui(f).dgSum->setText(QStringLiteral("10000000"));
     RunAndWait(*f);
     EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Тверской районный суд"));
-    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул. Цветной бульвар, 25А"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("Москва, ул.\u00a0Цветной бульвар, 25А"));
 
     // the user's choice is kept through a refresh
     Ui(f).pgctrlParams->setCurrentIndex(0);
@@ -1007,9 +1047,32 @@ TEST_F(DailyFineFrameTest, PartyLinesLeaveOutEmptyParts)
     const QString doc = Doc(*f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Истец (участник долевого строительства): адрес: г. Москва.\n")))
         << doc.toStdString();
-    EXPECT_TRUE(doc.contains(QStringLiteral("Ответчик (застройщик): \n"))) << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral(": ,"))) << doc.toStdString();
     EXPECT_FALSE(doc.contains(QStringLiteral("адрес: ."))) << doc.toStdString();
+    // no developer and no name: no line with nothing after its caption, the signature
+    // line stays for a hand signature, and the page says what the document lacks
+    EXPECT_FALSE(doc.contains(QStringLiteral("Ответчик"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("Расчет составлен"))) << doc.toStdString();
+    EXPECT_TRUE(doc.endsWith(QStringLiteral("\n________________ / ________________ /"))) << doc.toStdString();
+    auto *note = f->findChild<QLabel *>(QStringLiteral("lblDocumentNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(f.get()));
+    EXPECT_EQ(note->text(), QStringLiteral("В документе не указаны истец и ответчик: заполните страницы «Дольщик "
+                                           "(истец)» и «Застройщик (ответчик)»."));
+    // the defendant typed: the note goes with the document it was about, and the next one names only the plaintiff
+    Ui(f).edDevTitle->setText(QStringLiteral("ООО \"Дом\""));
+    EXPECT_FALSE(note->isVisibleTo(f.get()));
+    f->GetCalcActions()->Run();
+    EXPECT_EQ(note->text(), QStringLiteral("В документе не указан истец: заполните страницу «Дольщик (истец)»."));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Ответчик (застройщик): ООО \"Дом\".\n"))) << Doc(*f).toStdString();
+    // both named: no note, and the author's sentence ends with its full stop
+    Ui(f).edPayerLastName->setText(QStringLiteral("Иванов"));
+    Ui(f).edPayerFirstName->setText(QStringLiteral("Иван"));
+    f->GetCalcActions()->Run();
+    EXPECT_FALSE(note->isVisibleTo(f.get()));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Расчет составлен Ивановым И.\n________________ / Иванов И. /")))
+        << Doc(*f).toStdString();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
 // The court choices show their whole names and addresses, wrapped within the page.
@@ -1039,7 +1102,10 @@ TEST_F(DailyFineFrameTest, InputEditsMarkTheDocumentOutOfDate)
     auto f = NewFrame();
     Fill(*f);
     const std::function<void(TframeCalc_DailyFine &)> edits[] = {
-        [](TframeCalc_DailyFine &g) { Type(Ui(g).dgSum, QStringLiteral("1")); },
+        [](TframeCalc_DailyFine &g) {
+            Ui(g).dgSum->setCursorPosition(0);
+            Type(Ui(g).dgSum, QStringLiteral("1"));
+        },
         [](TframeCalc_DailyFine &g) { Type(Ui(g).edKeyRate, QStringLiteral("1")); },
         [](TframeCalc_DailyFine &g) { Ui(g).dtPeriodStart->setDate(d("30.12.2025")); },
         [](TframeCalc_DailyFine &g) { Ui(g).chbFivePercentLimit->toggle(); },
@@ -1159,9 +1225,9 @@ TEST_F(DailyFineFrameTest, DocumentShowsEachRateAndTheLimit)
     f->GetCalcActions()->Run();
     doc = Doc(*f);
     for (const char *text :
-         {"Неустойка без ограничения, руб.\n742 500,00", "Ограничение: не более 5% от цены договора, руб.\n250 000,00",
+         {"Неустойка без ограничения, руб.\n742 500,00", "Ограничение: не более 5 % от цены договора, руб.\n250 000,00",
           "Размер неустойки, руб.\n250 000,00",
-          "Неустойка ограничена 5% от цены договора: 250 000,00 руб. вместо 742 500,00 руб."})
+          "Неустойка ограничена 5 % от цены договора: 250 000,00 руб. вместо 742 500,00 руб."})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
 
     // no cap bites: the rows of one rate, no parts, no limit
@@ -1235,8 +1301,9 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
     Ui(f).rdCourtByDev->click();
     Ui(f).memCourtByDevData->setPlainText(
         QStringLiteral("Никулинский районный суд г. Москвы\n119192, г. Москва,\nул. Мосфильмовская, д. 2"));
-    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы"));
-    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"), QStringLiteral("119192, г. Москва, ул. Мосфильмовская, д. 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г.\u00a0Москвы"));
+    EXPECT_EQ(Var(*f, "DeveloperCourtAddress"),
+              QStringLiteral("119192, г.\u00a0Москва, ул.\u00a0Мосфильмовская, д.\u00a02"));
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     const QString doc = Doc(*f);
@@ -1245,7 +1312,8 @@ TEST_F(DailyFineFrameTest, TypedCourtReachesTheDocument)
 
     // typed on one line: the whole line is the court, and the page says how the field reads
     Ui(f).memCourtByDevData->setPlainText(QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
-    EXPECT_EQ(Var(*f, "DeveloperCourt"), QStringLiteral("Никулинский районный суд г. Москвы, ул. Мосфильмовская, 2"));
+    EXPECT_EQ(Var(*f, "DeveloperCourt"),
+              QStringLiteral("Никулинский районный суд г.\u00a0Москвы, ул.\u00a0Мосфильмовская, 2"));
     EXPECT_TRUE(Var(*f, "DeveloperCourtAddress").isEmpty());
     auto *info = f->findChild<QLabel *>(QStringLiteral("lblCourtTextInfo"));
     ASSERT_NE(info, nullptr);
@@ -1324,6 +1392,281 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
     f->GetCalcActions()->Run();
     EXPECT_FALSE(Doc(*f).contains(QStringLiteral("Объект долевого строительства"))) << Doc(*f).toStdString();
     EXPECT_FALSE(Doc(*f).contains(QStringLiteral(", адрес: ;")));
+}
+
+// ---- What the user typed stays theirs -----------------------------------------------
+
+namespace {
+const QString kMagistrate = QStringLiteral("Судебный участок № 5\nМосква, ул. Судебная, 5");
+const QString kDistrict = QStringLiteral("Тверской районный суд\nМосква, ул. Цветной бульвар, 25А");
+const QString kTypedCourt = QStringLiteral("Дзержинский районный суд Санкт-Петербурга");
+
+// 100 000 × 10 days × 20 % / 150 = 1 333,33: the magistrate's.
+void SmallPenalty(TframeCalc_DailyFine &f)
+{
+    Ui(f).dgSum->setText(QStringLiteral("100000"));
+    Ui(f).dtPeriodStart->setDate(QDate(2025, 12, 31));
+    Ui(f).dtPeriodFinish->setDate(QDate(2026, 1, 10));
+}
+
+QString KeptNote(const char *court)
+{
+    return QStringLiteral("По адресу дольщика сервис нашел другой суд: %1. Указанный суд не заменен; чтобы взять "
+                          "найденный, очистите поле.")
+        .arg(QString::fromUtf8(court));
+}
+} // namespace
+
+// A court typed by hand or brought by a file is never replaced by the court a look-up
+// finds: after opening the file on «Суды», on Run after an address edit, after a save
+// and reopening. The page names the court found instead; a field the look-up filled
+// takes its next answer.
+TEST_F(DailyFineFrameTest, ATypedCourtStaysThroughEveryLookUp)
+{
+    TLookupServer server;
+    Online(server);
+    server.courtReply = kCourtsReply.toStdString();
+    const QString path = FDir.filePath(QStringLiteral("typed court.tvx"));
+    {
+        // typed while no court service is set
+        auto f = NewFrame();
+        Fill(*f);
+        SmallPenalty(*f);
+        Ui(f).memCourtByPayerData->setPlainText(kTypedCourt);
+        Ui(f).rdCourtByPayer->click();
+        FDialogAnswer = path;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    SetService(kCourtLookupUrl, server.Base());
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(path));
+    Ui(g).pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*g);
+    EXPECT_EQ(server.courtRequests, 3);
+    EXPECT_EQ(Ui(g).memCourtByPayerData->toPlainText(), kTypedCourt);
+    EXPECT_EQ(Ui(g).memCourtByDevData->toPlainText(), kMagistrate);
+    EXPECT_EQ(Ui(g).memCourtByObjData->toPlainText(), kMagistrate);
+    EXPECT_EQ(g->SelectedCourtIndex(), 0);
+    EXPECT_EQ(Ui(g).lblNoInternetForAutoCourt->text(), KeptNote("Судебный участок № 5, Москва, ул. Судебная, 5"));
+
+    // Run after an address edit: the typed court stays and reaches the document
+    Ui(g).pgctrlParams->setCurrentIndex(1);
+    Ui(g).edPayerAddress->setText(Ui(g).edPayerAddress->text() + QStringLiteral(", подъезд 1"));
+    RunAndWait(*g);
+    EXPECT_EQ(server.courtRequests, 6);
+    EXPECT_EQ(Ui(g).memCourtByPayerData->toPlainText(), kTypedCourt);
+    EXPECT_TRUE(Doc(*g).contains(QStringLiteral("Суд\n") + kTypedCourt)) << Doc(*g).toStdString();
+
+    // above the magistrate's limit: the fields the look-up filled take the higher court
+    Ui(g).dgSum->setText(QStringLiteral("10000000"));
+    RunAndWait(*g);
+    EXPECT_EQ(Ui(g).memCourtByPayerData->toPlainText(), kTypedCourt);
+    EXPECT_EQ(Ui(g).memCourtByDevData->toPlainText(), kDistrict);
+    EXPECT_EQ(Ui(g).memCourtByObjData->toPlainText(), kDistrict);
+    EXPECT_EQ(Ui(g).lblNoInternetForAutoCourt->text(),
+              KeptNote("Тверской районный суд, Москва, ул. Цветной бульвар, 25А"));
+    EXPECT_TRUE(Doc(*g).contains(QStringLiteral("Суд\n") + kTypedCourt)) << Doc(*g).toStdString();
+    ASSERT_TRUE(g->SaveCalc());
+
+    // reopened: every court the file brings counts as typed
+    server.courtReply = R"({"status":"ok","data":[{"name":"Другой участок","address":"Москва",)"
+                        R"("parent":{"name":"Другой районный суд","address":"Москва"}}]})";
+    auto h = NewFrame();
+    ASSERT_TRUE(h->LoadFromFile(path));
+    RunAndWait(*h);
+    EXPECT_EQ(Ui(h).memCourtByPayerData->toPlainText(), kTypedCourt);
+    EXPECT_EQ(Ui(h).memCourtByDevData->toPlainText(), kDistrict);
+    EXPECT_EQ(Ui(h).memCourtByObjData->toPlainText(), kDistrict);
+    EXPECT_TRUE(Doc(*h).contains(QStringLiteral("Суд\n") + kTypedCourt)) << Doc(*h).toStdString();
+    // a field the user empties takes the next court found
+    Ui(h).memCourtByPayerData->clear();
+    Ui(h).pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*h);
+    EXPECT_EQ(Ui(h).memCourtByPayerData->toPlainText(), QStringLiteral("Другой районный суд\nМосква"));
+    EXPECT_EQ(Ui(h).memCourtByDevData->toPlainText(), kDistrict);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// A court typed while a look-up runs: the look-up stops, «Обновляем данные по судам…»
+// goes, and the next look-up keeps the typed court.
+TEST_F(DailyFineFrameTest, ACourtTypedWhileALookUpRunsStays)
+{
+    TLookupServer online;
+    lookuptest::TGateServer gate;
+    Online(online);
+    SetService(kCourtLookupUrl, gate.Base());
+    auto f = NewFrame();
+    Fill(*f);
+    SmallPenalty(*f);
+    Ui(f).pgctrlParams->setCurrentIndex(3);
+    ASSERT_TRUE(WaitUntil([&] { return gate.waiting == 1; }));
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(), QStringLiteral("Обновляем данные по судам…"));
+    Type(Ui(f).memCourtByPayerData, kTypedCourt);
+    EXPECT_TRUE(Ui(f).lblNoInternetForAutoCourt->text().isEmpty())
+        << Ui(f).lblNoInternetForAutoCourt->text().toStdString();
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return gate.answered >= 1 && tv::BackgroundWorksRunning() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ui(f).memCourtByPayerData->toPlainText(), kTypedCourt);
+    EXPECT_TRUE(f->AddressesChanged());
+
+    // Run asks again: the other fields are filled, the typed court stays and is chosen
+    Ui(f).rdCourtByPayer->click();
+    RunAndWait(*f);
+    EXPECT_EQ(Ui(f).memCourtByPayerData->toPlainText(), kTypedCourt);
+    EXPECT_EQ(Ui(f).memCourtByDevData->toPlainText(), QStringLiteral("Поздний суд\nМосква"));
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Суд\n") + kTypedCourt)) << Doc(*f).toStdString();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// A developer and an object typed by hand are looked up by the addresses their texts
+// hold, as the document prints them.
+TEST_F(DailyFineFrameTest, ATypedDeveloperAndObjectAreLookedUpByTheirAddresses)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = kCourtsReply.toStdString();
+    auto f = NewFrame();
+    Fill(*f);
+    SmallPenalty(*f);
+    Ui(f).edDevTitle->setText(
+        QStringLiteral("АО \"Дом\" ИНН 7707654321 ОГРН 1027700000002, г. Москва, ул. Арбат, д. 2"));
+    Ui(f).edObjAddress->setEditText(QStringLiteral("ЖК «Новый», г. Москва, ул. Новая, 1"));
+    EXPECT_EQ(Ui(f).rdCourtByObj->text(),
+              QStringLiteral("По адресу объекта строительства (ЖК «Новый», г. Москва, ул. Новая, 1)"));
+    Ui(f).pgctrlParams->setCurrentIndex(3);
+    WaitCourts(*f);
+    QStringList asked;
+    {
+        std::lock_guard lock(server.mutex);
+        for (const std::string &body : server.bodies)
+            asked << QString::fromStdString(nlohmann::json::parse(body)["address"].get<std::string>());
+    }
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2"),
+                                  QStringLiteral("г. Москва, ул. Арбат, д. 2"),
+                                  QStringLiteral("ЖК «Новый», г. Москва, ул. Новая, 1")}));
+    EXPECT_EQ(Ui(f).memCourtByDevData->toPlainText(), kMagistrate);
+    EXPECT_EQ(Ui(f).memCourtByObjData->toPlainText(), kMagistrate);
+}
+
+// A rate the user typed that a fetched rate replaces is named in the label.
+TEST_F(DailyFineFrameTest, AFetchedRateThatReplacesATypedOneIsNamed)
+{
+    TLookupServer server;
+    server.rateCell = "21,00";
+    Online(server);
+    auto f = NewFrame();
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("21"));
+    EXPECT_FALSE(Ui(f).lblKeyRateGetInfo->text().contains(QStringLiteral("заменена")));
+    Ui(f).edKeyRate->selectAll();
+    Type(Ui(f).edKeyRate, QStringLiteral("16"));
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClicks(Ui(f).dtPeriodFinish, QStringLiteral("30.06.2026"));
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
+    WaitKeyRate(*f);
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("21"));
+    const QString label = Ui(f).lblKeyRateGetInfo->text();
+    EXPECT_TRUE(label.startsWith(QStringLiteral("(получена с сайта ЦБ РФ "))) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(QStringLiteral("; ставка 16 заменена ставкой ЦБ РФ 21 на 30.06.2026")))
+        << label.toStdString();
+}
+
+// A court name with a right-to-left override reaches neither the document nor the file.
+TEST_F(DailyFineFrameTest, BidiControlsOfACourtReachNeitherTheDocumentNorTheFile)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = R"({"status":"ok","data":[{"name":"Судебный участок \u202e5 №\u202c","address":)"
+                        R"("Москва\u0085, ул. Судебная, 5","parent":{"name":"\u202eсуд","address":"Москва"}}]})";
+    auto f = NewFrame();
+    Fill(*f);
+    SmallPenalty(*f);
+    RunAndWait(*f);
+    const QString doc = Doc(*f);
+    for (char16_t c : {u'\u202e', u'\u202c', u'\u0085'})
+        EXPECT_FALSE(doc.contains(QChar(c))) << int(c);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Суд\nСудебный участок \uFFFD5 №\uFFFD"))) << doc.toStdString();
+    FDialogAnswer = FDir.filePath(QStringLiteral("bidi.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    const TCalcFileContent file = TCalcFile::Read(FDialogAnswer);
+    for (const char *key : {"CALC_COURTBYPAYERNAME", "CALC_COURTBYDEVNAME", "CALC_COURTBYOBJNAME"}) {
+        const QString text = file.ReadFileParam(QString::fromLatin1(key));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Судебный участок \uFFFD5 №\uFFFD\n"))) << key;
+        EXPECT_FALSE(text.contains(QChar(0x202E)) || text.contains(QChar(0x202C)) || text.contains(QChar(0x85))) << key;
+    }
+    ASSERT_TRUE(file.PreviewContent.has_value());
+    for (const char *raw : {"\\u8238", "\\u8236", "\\u133", "\xE2\x80\xAE"})
+        EXPECT_FALSE(file.PreviewContent->contains(raw)) << raw;
+}
+
+// A natural person claims as a consumer: a magistrate up to 100 000 roubles; a legal
+// entity's 75 000 goes to the higher court.
+TEST_F(DailyFineFrameTest, TheCourtFollowsThePayersMagistrateLimit)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = kCourtsReply.toStdString();
+    struct Row
+    {
+        int status;
+        const char *actual; // 1 000 000 at 15 %: 1 000,00 a day (1/150) or 500,00 (1/300)
+        const char *fine, *court;
+    };
+    const Row rows[] = {
+        {kNaturalPerson, "16.03.2026", "75 000,00", "Судебный участок № 5"},
+        {kLegalEntity, "30.05.2026", "75 000,00", "Тверской районный суд"},
+        {kNaturalPerson, "10.04.2026", "100 000,00", "Судебный участок № 5"},
+        {kNaturalPerson, "11.04.2026", "101 000,00", "Тверской районный суд"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.fine) + " " + std::to_string(row.status));
+        auto f = NewFrame();
+        Fill(*f);
+        Ui(f).cbLawStatus->setCurrentIndex(row.status);
+        Ui(f).edOrgTitle->setText(QStringLiteral("ООО \"Ромашка\""));
+        Ui(f).dgSum->setText(QStringLiteral("1000000"));
+        Ui(f).edKeyRate->setText(QStringLiteral("15"));
+        Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+        Ui(f).dtPeriodFinish->setDate(d(row.actual));
+        RunAndWait(*f);
+        const QString doc = Doc(*f);
+        EXPECT_TRUE(doc.contains(QStringLiteral("Размер неустойки, руб.\n") + QString::fromUtf8(row.fine)))
+            << doc.toStdString();
+        EXPECT_TRUE(doc.contains(QStringLiteral("Суд\n") + QString::fromUtf8(row.court))) << doc.toStdString();
+    }
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// The exported Word document keeps each amount with «руб.», «5 %», «д. 64», «кв. 2» and
+// «№ 326» on one line: their spaces are no-break spaces in the file.
+TEST_F(DailyFineFrameTest, ExportedDocumentBindsAmountsAndAbbreviations)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    Ui(f).dgSum->setText(QStringLiteral("5000000"));
+    Ui(f).edKeyRate->setText(QStringLiteral("16"));
+    Ui(f).dtPeriodStart->setDate(d("30.06.2023"));
+    Ui(f).dtPeriodFinish->setDate(d("15.01.2026"));
+    Ui(f).edPayerAddress->setText(QStringLiteral("г. Москва, ул. Мира, д. 64, кв. 2"));
+    Ui(f).chbFivePercentLimit->setChecked(true);
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    FDialogAnswer = FDir.filePath(QStringLiteral("capped.docx"));
+    f->ExportWordCalc();
+    const QString xml = QString::fromUtf8(tvtest::unzipAll(FDialogAnswer).value(QStringLiteral("word/document.xml")));
+    ASSERT_FALSE(xml.isEmpty());
+    for (const char *text :
+         {"составляет 250\u00a0000,00\u00a0руб.", "250\u00a0000,00\u00a0руб. вместо 742\u00a0500,00\u00a0руб.",
+          "ограничена 5\u00a0% от цены", "д.\u00a064, кв.\u00a02", "от 18.03.2024 №\u00a0326",
+          "ставка не выше 7,5\u00a0% годовых", "№\u00a0214-ФЗ"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
+    // no ordinary space left where a line must not break
+    for (const char *pattern : {"\\d руб\\.", "\\d %", "(^|[\\s>])(д|кв|ул|г)\\. ", "№ \\d"})
+        EXPECT_FALSE(xml.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern;
 }
 
 // ---- Look-ups off the window's thread ----------------------------------------------
@@ -1488,15 +1831,21 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
         bool message;
     };
     const Row rows[] = {
+        // the reason closes its parenthesis
         {"times out", [&] { SetService(kKeyRateUrl, silent.Base()); }, false,
-         "Не удалось получить значение ставки с сайта ЦБ РФ", true},
+         "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную (Истекло время "
+         "ожидания ответа сервера 127.0.0.1)",
+         true},
         {"cancelled", [&] { SetService(kKeyRateUrl, silent.Base()); }, true, kKeyRateCancelled, false},
         {"no rate on the page",
          [&] {
              SetService(kKeyRateUrl, online.Base());
              online.rateReply = TRateReply::Holiday;
          },
-         false, "Не удалось получить значение ставки с сайта ЦБ РФ", true},
+         false,
+         "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную (на странице нет ставки "
+         "на 04.08.2027)",
+         true},
         {"offline", [&] { SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); }, false,
          kKeyRateNoInternet, true},
     };

@@ -67,6 +67,21 @@ TEST(DailyFineInputs, ValidationNamesTheField)
         {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1 000,00,5"); },
          "Цена договора указана неверно: «1 000,00,5»."},
         {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,5%"); }, "Ключевая ставка указана неверно: «7,5%»."},
+        // no document carries a negative or zero price, nor a negative rate
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("-1000000"); },
+         "Цена договора должна быть больше нуля: «-1000000»."},
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("0,00"); },
+         "Цена договора должна быть больше нуля: «0,00»."},
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("  "); }, "Не указана цена договора."},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("-16"); },
+         "Ключевая ставка не может быть отрицательной: «-16»."},
+        // a figure finer than the field keeps is refused, never rounded unseen
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1000000,00495"); },
+         "Цена договора указана точнее копейки: «1000000,00495». Укажите не более двух знаков после запятой."},
+        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1 000 000.001"); },
+         "Цена договора указана точнее копейки: «1 000 000.001». Укажите не более двух знаков после запятой."},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,12345"); },
+         "Ключевая ставка указана с точностью больше четырех знаков после запятой: «7,12345»."},
         {[](TDailyFineInputs &in) { in.ContractDate = QDate(); }, "Не указана дата передачи квартиры по договору."},
         {[](TDailyFineInputs &in) { in.ActualDate = QDate(); }, "Не указана дата фактической передачи квартиры."},
         {[](TDailyFineInputs &in) {
@@ -103,11 +118,16 @@ TEST(DailyFineInputs, ValidInputsGiveTheCalculatorsInput)
     EXPECT_EQ(calc.Finish, d("04.08.2027"));
     EXPECT_EQ(calc.Periods, in.Periods);
     EXPECT_TRUE(calc.FivePercentLimit);
-    // an empty figure counts as 0
-    in.Price.clear();
+    // zeros after the kopecks change nothing
+    in.Price = QStringLiteral("1000000,5000");
+    in.KeyRate = QStringLiteral("7,2500");
+    EXPECT_EQ(ValidatedInput(in).Price, *Money::parse("1000000.5"));
+    EXPECT_EQ(ValidatedInput(in).KeyRate, *Money::parse("7.25"));
+    // an empty key rate counts as 0; a price is never 0
     in.KeyRate.clear();
-    EXPECT_EQ(ValidatedInput(in).Price, Money());
     EXPECT_EQ(ValidatedInput(in).KeyRate, Money());
+    in.Price.clear();
+    EXPECT_THROW(ValidatedInput(in), tv::CalcError);
 }
 
 class DailyFineFileTest : public ::testing::Test
@@ -254,8 +274,11 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"Payer", QStringLiteral("Иванов Иван Иванович")},
         {"PayerShort", QStringLiteral("Иванов И.И.")},
         {"PayerShortTP", QStringLiteral("Ивановым И.И.")},
-        {"PayerAddress", QStringLiteral("г. Москва, ул. Мира, д. 1, кв. 2")},
-        {"PayerDetails", QStringLiteral("Иванов Иван Иванович, адрес: г. Москва, ул. Мира, д. 1, кв. 2.")},
+        // no line breaks inside «д. 1», «кв. 2», «№ 5» and the like
+        {"PayerAddress", QStringLiteral("г.\u00a0Москва, ул.\u00a0Мира, д.\u00a01, кв.\u00a02")},
+        {"PayerDetails",
+         QStringLiteral("Иванов Иван Иванович, адрес: г.\u00a0Москва, ул.\u00a0Мира, д.\u00a01, кв.\u00a02.")},
+        {"SignatureName", QStringLiteral("Иванов И.И.")},
         {"ContractSum", QStringLiteral("5\u00a0459\u00a0694,12")},
         {"KeyRateRaschet", QStringLiteral("16 × 1/150")},
         {"KeyRateBase", QStringLiteral("16")},
@@ -263,21 +286,21 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"DailyRate", QStringLiteral("16\u00a0%\u00a0/\u00a0150")},
         {"DailyRateValue", QStringLiteral("≈\u00a00,1067\u00a0%")},
         {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: "
-                                            "г. Москва, ул. Тверская, д. 1.")},
+                                            "г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01.")},
         {"FineValue", QStringLiteral("3\u00a0383\u00a0554,44")},
         {"DateRangeFrom", QStringLiteral("01.01.2026")},
         {"DateRangeTo", QStringLiteral("04.08.2027")},
         {"DateRangeSummarySize", QStringLiteral("581")},
         {"CalcMethodName", QStringLiteral("На день фактического исполнения")},
-        {"DeveloperCourt", QStringLiteral("Тверской районный суд г. Москвы")},
-        {"DeveloperCourtAddress", QStringLiteral("Москва, ул. Цветной бульвар, 25А")},
+        {"DeveloperCourt", QStringLiteral("Тверской районный суд г.\u00a0Москвы")},
+        {"DeveloperCourtAddress", QStringLiteral("Москва, ул.\u00a0Цветной бульвар, 25А")},
         {"Developer", QStringLiteral("ООО \"СЗ Северный берег\"")},
         {"DeveloperInn", QStringLiteral("ИНН 7701234567")},
         {"DeveloperOgrn", QStringLiteral("ОГРН 1027700000001")},
-        {"DeveloperAddress", QStringLiteral("г. Москва, ул. Тверская, д. 1")},
+        {"DeveloperAddress", QStringLiteral("г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01")},
         {"Object", QStringLiteral("ЖК «Берег», корпус 1")},
         {"ObjectCompleteDate", QStringLiteral("10.03.2023")},
-        {"ObjectAddress", QStringLiteral("г. Москва, ул. Лесная, д. 5")},
+        {"ObjectAddress", QStringLiteral("г.\u00a0Москва, ул.\u00a0Лесная, д.\u00a05")},
     };
     for (const auto &[name, value] : expected)
         EXPECT_EQ(Var(vars, name.c_str()), value) << name;
@@ -407,17 +430,18 @@ TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
     EXPECT_EQ(
         byName["Parts"].rows[0],
         (QStringList{QStringLiteral("с 01.07.2023 по 21.03.2024"), QStringLiteral("265"), QStringLiteral("7,5"),
-                     QStringLiteral("ставка не выше 7,5 % годовых, постановление Правительства РФ от "
-                                    "18.03.2024 № 326"),
+                     QStringLiteral("ставка не выше 7,5\u00a0% годовых, постановление Правительства РФ от "
+                                    "18.03.2024 №\u00a0326"),
                      QStringLiteral("7,5\u00a0%\u00a0/\u00a0150 (0,05\u00a0%)"),
                      QStringLiteral("5\u00a0000\u00a0000,00 × 265 × 7,5\u00a0%\u00a0/\u00a0150 = 662\u00a0500,00"),
                      QStringLiteral("662\u00a0500,00")}));
-    EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ 16 % годовых"));
+    EXPECT_EQ(byName["Parts"].rows[1].at(3), QStringLiteral("ключевая ставка ЦБ РФ 16\u00a0% годовых"));
     EXPECT_EQ(byName["Parts"].rows[1].at(6), QStringLiteral("80\u00a0000,00"));
     EXPECT_EQ(byName["Limit"].rows,
               (QList<QStringList>{{QStringLiteral("742\u00a0500,00"), QStringLiteral("250\u00a0000,00")}}));
     // an object without a name or a completion date: only what is known
-    EXPECT_EQ(byName["ObjectLine"].rows, (QList<QStringList>{{QStringLiteral("адрес: г. Москва, ул. Лесная, д. 5.")}}));
+    EXPECT_EQ(byName["ObjectLine"].rows,
+              (QList<QStringList>{{QStringLiteral("адрес: г.\u00a0Москва, ул.\u00a0Лесная, д.\u00a05.")}}));
 
     // no cap bites, the limit is not reached, no object: one rate, nothing else
     in.ContractDate = d("31.12.2025");
@@ -439,5 +463,5 @@ TEST(DailyFineDocument, TablesOfTheRatesTheLimitAndTheObject)
     tables = DocumentTables(in, calc, CalculateFine(calc), context);
     for (const TDocumentTable &t : tables)
         byName[t.name] = t;
-    EXPECT_EQ(byName["ObjectLine"].rows, (QList<QStringList>{{QStringLiteral("ЖК «Новый», г. Москва.")}}));
+    EXPECT_EQ(byName["ObjectLine"].rows, (QList<QStringList>{{QStringLiteral("ЖК «Новый», г.\u00a0Москва.")}}));
 }

@@ -217,3 +217,76 @@ TEST(LookupBook, WorkStillRunningIsCancelledWithTheBook)
     EXPECT_TRUE(rate->load());
     EXPECT_TRUE(courts->load());
 }
+
+// A fetched rate that replaces another one says which, on which day; the rate of a new
+// frame and a rate equal to the one there say nothing more.
+TEST(LookupBook, AFetchedRateNamesTheRateItReplaces)
+{
+    struct Row
+    {
+        const char *shown;
+        TLookupBook::TAsker asker;
+        const char *note; // what follows the time of the answer
+    };
+    const Row rows[] = {
+        {"16", TLookupBook::TAsker::Background, "; ставка 16 заменена ставкой ЦБ РФ 21 на 15.01.2026"},
+        {"16,50", TLookupBook::TAsker::User, "; ставка 16,5 заменена ставкой ЦБ РФ 21 на 15.01.2026"},
+        {"много", TLookupBook::TAsker::Background, "; ставка много заменена ставкой ЦБ РФ 21 на 15.01.2026"},
+        {"21,00", TLookupBook::TAsker::Background, ""},
+        {"", TLookupBook::TAsker::Background, ""},
+        {"7,5", TLookupBook::TAsker::Start, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.shown);
+        TLookupBook book;
+        const quint64 g = book.StartKeyRate(row.asker);
+        book.SetKeyRateCancel(g, Flag());
+        const TLookupBook::TKeyRateStep step = book.KeyRateAnswered(g, Rate("21"), u(row.shown));
+        ASSERT_TRUE(step.rate.has_value());
+        EXPECT_TRUE(step.label.startsWith(QStringLiteral("(получена с сайта ЦБ РФ "))) << step.label.toStdString();
+        EXPECT_EQ(step.label.mid(step.label.indexOf(QLatin1Char(')')) + 1), u(row.note)) << step.label.toStdString();
+    }
+}
+
+// A look-up fills a court field while it is empty or still holds what the last look-up
+// put there; a court typed (or brought by a file) stays, and the court found is named.
+TEST(LookupBook, ACourtFoundNeverReplacesATypedOne)
+{
+    const QString magistrate = u("Судебный участок № 5\nМосква, ул. Судебная, 5");
+    const QString district = u("Тверской районный суд\nМосква, ул. Цветной бульвар, 25А");
+    const QString typed = u("Дзержинский районный суд Санкт-Петербурга");
+    TLookupBook book;
+    struct Step
+    {
+        int index;
+        QString shown, found;
+        bool take;
+        QString kept;
+    };
+    const Step steps[] = {
+        // empty: filled
+        {0, QString(), magistrate, true, QString()},
+        // still the look-up's court: replaced by the court of a new penalty
+        {0, magistrate, district, true, QString()},
+        // typed over: kept, the court found named
+        {0, typed, magistrate, false, magistrate},
+        // the same court typed with other blanks: kept, nothing to say
+        {1, u("Судебный участок № 5 \n Москва, ул. Судебная, 5"), magistrate, false, QString()},
+        // no court for this penalty: a typed court stays, the look-up's own goes
+        {1, typed, QString(), false, QString()},
+        {2, QString(), district, true, QString()},
+        {2, district, QString(), true, QString()},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.shown.toStdString() + " / " + s.found.toStdString());
+        const TLookupBook::TCourtFill fill = book.CourtFound(s.index, s.shown, s.found);
+        EXPECT_EQ(fill.take, s.take);
+        EXPECT_EQ(fill.kept, s.kept);
+    }
+    // a file loaded: its courts count as typed
+    EXPECT_TRUE(book.CourtFound(0, district, district).take);
+    book.Reset();
+    const TLookupBook::TCourtFill fill = book.CourtFound(0, district, magistrate);
+    EXPECT_FALSE(fill.take);
+    EXPECT_EQ(fill.kept, magistrate);
+}

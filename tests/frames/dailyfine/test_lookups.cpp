@@ -219,16 +219,35 @@ TEST(Court, RepliesGoodAndBad)
     EXPECT_EQ(server.courtRequests, asked);
 }
 
-TEST(Court, ThresholdComparedExactlyInMoney)
+// A magistrate hears a natural person's (a consumer's) claim up to 100 000 roubles and a
+// legal entity's up to 50 000; a kopeck above goes to the higher court.
+TEST(Court, MagistrateLimitOfThePayer)
 {
     const TCourtData c{QStringLiteral("участок"), QStringLiteral("адрес участка"), QStringLiteral("районный"),
                        QStringLiteral("адрес районного")};
-    EXPECT_EQ(GetCourtTitle(c, rub("50000")), c.title);
-    EXPECT_EQ(GetCourtAddress(c, rub("50000")), c.address);
-    EXPECT_EQ(GetCourtTitle(c, rub("50000,01")), c.parentTitle);
-    EXPECT_EQ(GetCourtAddress(c, rub("50000,01")), c.parentAddress);
-    EXPECT_EQ(GetCourtTitle(c, rub("50000,0001")), c.parentTitle);
-    EXPECT_EQ(GetCourtTitle(c, Money()), c.title);
+    constexpr int legal = 0, natural = 1;
+    struct Row
+    {
+        const char *fine;
+        int status;
+        bool magistrate;
+    };
+    const Row rows[] = {
+        {"75000", natural, true},
+        {"75000", legal, false},
+        {"100000", natural, true},
+        {"100000,01", natural, false},
+        {"100000,0001", natural, false},
+        {"50000", legal, true},
+        {"50000,01", legal, false},
+        {"0", legal, true},
+        {"0", natural, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.fine) + (row.status == legal ? " legal entity" : " natural person"));
+        EXPECT_EQ(GetCourtTitle(c, rub(row.fine), row.status), row.magistrate ? c.title : c.parentTitle);
+        EXPECT_EQ(GetCourtAddress(c, rub(row.fine), row.status), row.magistrate ? c.address : c.parentAddress);
+    }
 }
 
 // What a service sends is cleaned or refused at the client: U+0000 and line breaks
@@ -258,6 +277,19 @@ TEST(Court, ZeroCharactersAndLineBreaksAreStripped)
     // a reply nested beyond the limits is no reply
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     EXPECT_EQ(ParseCourtReply(deep).state, TLookupState::NotFound);
+}
+
+// Bidi controls, C1 and the other control characters of a reply are shown as U+FFFD:
+// nothing received can reorder the court's name in a field, a file or a document.
+TEST(Court, ControlCharactersOfAReplyAreReplaced)
+{
+    const TCourtResult r = ParseCourtReply(
+        QByteArray(R"({"status":"ok","data":[{"name":"Суд \u202eдус\u202c № 1","address":"Москва\u0085, ул.\u0007 А",)"
+                   R"("parent":{"name":"\u2066Районный\u2069 суд","address":"Москва\u200f"}}]})"));
+    EXPECT_EQ(r.state, TLookupState::Done);
+    EXPECT_EQ(r.court,
+              (TCourtData{QStringLiteral("Суд \uFFFDдус\uFFFD № 1"), QStringLiteral("Москва\uFFFD, ул.\uFFFD А"),
+                          QStringLiteral("\uFFFDРайонный\uFFFD суд"), QStringLiteral("Москва\uFFFD")}));
 }
 
 TEST(KeyRate, PageWithAnImpossibleDateIsRefused)

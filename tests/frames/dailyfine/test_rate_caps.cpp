@@ -225,6 +225,7 @@ TEST(RateCaps, StoredFormAndDefaults)
 TEST(RateCaps, ReversedDatesAreRefused)
 {
     TDailyFineInputs in;
+    in.Price = QStringLiteral("1000000");
     in.ContractDate = d("11.05.2024");
     in.ActualDate = d("01.05.2024");
     try {
