@@ -409,4 +409,12 @@ std::optional<Money> Money::parse(std::string_view text, Rounding mode)
         return std::nullopt;
     }
 }
+
+std::optional<Money> Money::parseExact(std::string_view text, int decimals)
+{
+    const std::optional<Money> down = parse(text, Rounding::Floor);
+    if (!down || down != parse(text, Rounding::Ceiling) || down->rounded(decimals) != *down)
+        return std::nullopt;
+    return down;
+}
 } // namespace tv

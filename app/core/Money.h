@@ -110,6 +110,9 @@ public:
     // decimals are rounded as asked. Anything else, empty text or an amount
     // beyond the range gives nullopt.
     static std::optional<Money> parse(std::string_view text, Rounding mode = Rounding::HalfEven);
+    // The same text read only when it holds no digit finer than `decimals` (0..4) places,
+    // trailing zeros aside: a typed figure that would have to be rounded gives nullopt.
+    static std::optional<Money> parseExact(std::string_view text, int decimals = 2);
 
 private:
     constexpr explicit Money(int64_t raw) : FRaw(raw) {}

@@ -236,6 +236,41 @@ TEST(Money, Parse)
     EXPECT_EQ(Money::parse("0,00005", Rounding::HalfAwayFromZero)->raw(), 1);
 }
 
+// A typed figure is read only when nothing of it would be rounded away.
+TEST(Money, ParseExact)
+{
+    struct Row
+    {
+        std::string text;
+        int decimals;
+        std::optional<int64_t> expected;
+    };
+    const Row rows[] = {
+        {"1000000,00", 2, 10000000000},
+        {"1000000,0000000", 2, 10000000000}, // trailing zeros are no precision
+        {"1000000,00495", 2, std::nullopt},
+        {"1000000,005", 2, std::nullopt},
+        {"0,00001", 4, std::nullopt}, // finer than Money keeps: would round to 0
+        {"7,5", 4, 75000},
+        {"7,12345", 4, std::nullopt},
+        {"7,1234", 4, 71234},
+        {"-3,25", 2, -32500},
+        {"12,5", 0, std::nullopt},
+        {"12", 0, 120000},
+        {"abc", 2, std::nullopt},
+        {"", 2, std::nullopt},
+    };
+    for (const Row &r : rows) {
+        const auto m = Money::parseExact(r.text, r.decimals);
+        if (r.expected) {
+            ASSERT_TRUE(m.has_value()) << r.text;
+            EXPECT_EQ(m->raw(), *r.expected) << r.text;
+        } else {
+            EXPECT_FALSE(m.has_value()) << r.text << " to " << r.decimals;
+        }
+    }
+}
+
 TEST(Money, FormatParseRoundTrip)
 {
     for (int64_t v : {int64_t(0), int64_t(1), int64_t(-1), int64_t(123456789012), int64_t(-98765432100),

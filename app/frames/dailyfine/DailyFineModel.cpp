@@ -25,17 +25,10 @@ std::optional<Money> Figure(const QString &text)
     return t.isEmpty() ? Money() : Money::parse(t.toStdString());
 }
 
-// The decimals a figure is typed with, trailing zeros not counted ("1000000,00495": 5).
-qsizetype Decimals(const QString &text)
+// Whether a figure is typed with no more than `decimals` places ("1000000,00495": not to 2).
+bool TypedTo(const QString &text, int decimals)
 {
-    const QString t = text.trimmed();
-    const qsizetype separator = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
-    if (separator < 0)
-        return 0;
-    QString fraction = t.mid(separator + 1);
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    return fraction.size();
+    return Money::parseExact(text.trimmed().toStdString(), decimals).has_value();
 }
 
 // ---- The file keys: one table for writing and reading ----
@@ -208,7 +201,7 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
     if (*price <= Money())
         fail(QStringLiteral("Цена договора должна быть больше нуля: «%1».").arg(in.Price.trimmed()));
     // a price is in roubles and kopecks: a figure finer than that would be rounded unseen
-    if (Decimals(in.Price) > 2)
+    if (!TypedTo(in.Price, 2))
         fail(QStringLiteral("Цена договора указана точнее копейки: «%1». Укажите не более двух знаков после запятой.")
                  .arg(in.Price.trimmed()));
     const std::optional<Money> rate = Figure(in.KeyRate);
@@ -216,7 +209,7 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
         fail(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(in.KeyRate.trimmed()));
     if (*rate < Money())
         fail(QStringLiteral("Ключевая ставка не может быть отрицательной: «%1».").arg(in.KeyRate.trimmed()));
-    if (Decimals(in.KeyRate) > 4)
+    if (!in.KeyRate.trimmed().isEmpty() && !TypedTo(in.KeyRate, 4))
         fail(QStringLiteral("Ключевая ставка указана с точностью больше четырех знаков после запятой: «%1».")
                  .arg(in.KeyRate.trimmed()));
     for (const auto &[date, typed, what] :

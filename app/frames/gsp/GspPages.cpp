@@ -41,8 +41,7 @@ TAmountCheck CheckAmount(const QString &text)
         if (m->isNegative())
             return {std::nullopt, QStringLiteral("Сумма не может быть отрицательной")};
         // read to the kopeck as typed, never rounded: digits beyond the kopeck are a typing slip
-        if (Money::parse(t.toStdString(), Rounding::Floor) != Money::parse(t.toStdString(), Rounding::Ceiling) ||
-            m->rounded(2) != *m)
+        if (!Money::parseExact(t.toStdString()))
             return {std::nullopt, QStringLiteral("Сумма указывается в рублях и копейках: не больше двух знаков "
                                                  "после запятой")};
         return {*m, QString()};

@@ -31,7 +31,7 @@ QString ValidateInputs(const TIndexingInputs &inputs)
         return QStringLiteral("Размер присужденной суммы должен быть больше нуля.");
     // digits beyond the kopeck are a typing slip, never rounded away
     const std::string typed = inputs.loanAmount.trimmed().toStdString();
-    if (sum->raw() % 100 != 0 || Money::parse(typed, Rounding::Floor) != Money::parse(typed, Rounding::Ceiling))
+    if (!Money::parseExact(typed))
         return QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.");
     return CheckPeriod(inputs.start, inputs.stop);
 }

@@ -32,9 +32,8 @@ bool HasKey(const QList<TLookupItem> &items, int key)
 std::optional<Money> ParseAmount(const QVariant &value)
 {
     const std::string text = value.toString().trimmed().toStdString();
-    const std::optional<Money> m = Money::parse(text);
-    if (!m || m->isNegative() || m->rounded(2) != *m ||
-        Money::parse(text, Rounding::Floor) != Money::parse(text, Rounding::Ceiling))
+    const std::optional<Money> m = Money::parseExact(text);
+    if (!m || m->isNegative())
         return std::nullopt;
     return m;
 }
