@@ -140,21 +140,22 @@ TEST(HCRun, InputsThatCannotBeCalculatedSendNothing)
     badRow.premises[1].rows[0].part = QStringLiteral("x");
     THCPenaltiesInputs noStop = PremiseInputs();
     noStop.params.stop = QDate();
+    const QString badRowSays =
+        QStringLiteral("Помещение «Flat B», запись от 10.02.2024: Поле \"Доля\" должно содержать строку вида N/N.");
     const struct
     {
         const char *name;
         THCPenaltiesInputs inputs;
         int tab;
-    } cases[] = {{"fast without a sum", fast, 0},
-                 {"a premise's bad row", badRow, 0},
-                 {"the bad row's premise alone", badRow, 2},
-                 {"no end date", noStop, 0}};
+        QString problem;
+    } cases[] = {{"fast without a sum", fast, 0,
+                  QStringLiteral("В поле «Сумма долга» должна быть сумма числом, например 15000,50.")},
+                 {"a premise's bad row", badRow, 0, badRowSays},
+                 {"the bad row's premise alone", badRow, 2, badRowSays},
+                 {"no end date", noStop, 0, QStringLiteral("Укажите конечную дату расчета.")}};
     for (const auto &c : cases) {
         const THCRun run = PlanRun(c.inputs, c.tab, kToday);
-        EXPECT_EQ(run.problem,
-                  ValidateInputs(c.inputs, c.inputs.mode == THCMode::Fast ? QList<TPremise>{} : run.premises))
-            << c.name;
-        EXPECT_FALSE(run.problem.isEmpty()) << c.name;
+        EXPECT_EQ(run.problem, c.problem) << c.name;
         EXPECT_TRUE(run.requests.isEmpty()) << c.name;
     }
     // a bad row of another premise does not stop a Run of a sound one
