@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -292,6 +293,19 @@ QString ReceivedExcerpt(const QString &value)
     return QString::fromStdString(text);
 }
 
+QString ParseFileTooLargeText(const QString &path, qint64 size)
+{
+    const QLocale ru(QLocale::Russian);
+    const auto megabytes = [&ru](qint64 bytes) {
+        // whole megabytes without a fraction, others with one decimal rounded up
+        const qint64 tenths = (bytes * 10 + 1024 * 1024 - 1) / (1024 * 1024);
+        return tenths % 10 == 0 ? ru.toString(tenths / 10) : ru.toString(double(tenths) / 10, 'f', 1);
+    };
+    return QStringLiteral("Файл «%1» не отправлен сервису разбора документов: его размер %2 МБ, "
+                          "а допускается не больше %3 МБ.")
+        .arg(QFileInfo(path).fileName(), megabytes(size), megabytes(kMaxParseFileBytes));
+}
+
 QString ParseServiceNotConfiguredText()
 {
     return QStringLiteral("Адрес сервиса или ключ доступа не заданы в настройках");
@@ -403,11 +417,17 @@ TParseReply ParseDocumentFile(const QString &path, const TParseService &service)
             QStringLiteral("Ключ доступа к сервису разбора документов в настройках содержит недопустимые символы"));
 
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > kMaxParseFileBytes)
+        throw EParseServiceError(EParseServiceError::FileTooLarge, ParseFileTooLargeText(path, info.size()));
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw EParseServiceError(
             EParseServiceError::FileUnreadable,
             Scrub(QStringLiteral("Не удалось прочитать файл %1\r\n%2").arg(path, file.errorString()), token));
-    const QByteArray content = file.readAll();
+    // a file that grew after the look at its size is not read past the limit
+    const QByteArray content = file.read(kMaxParseFileBytes + 1);
+    if (content.size() > kMaxParseFileBytes)
+        throw EParseServiceError(EParseServiceError::FileTooLarge, ParseFileTooLargeText(path, file.size()));
     file.close();
 
     THttpClient client;
@@ -447,7 +467,7 @@ TParseOutcome TryParseDocumentFile(const QString &path, const TParseService &ser
     } catch (const EParseServiceError &e) {
         o.error = e.Text();
         o.errorBox = e.Kind() == EParseServiceError::Transport || e.Kind() == EParseServiceError::FileUnreadable ||
-                     e.Kind() == EParseServiceError::DamagedReply;
+                     e.Kind() == EParseServiceError::FileTooLarge || e.Kind() == EParseServiceError::DamagedReply;
     }
     return o;
 }

@@ -36,6 +36,13 @@ struct TParseService
 
 inline constexpr const char *kParseServicePath = "/api/v1/dashboard/parse";
 
+// The largest spreadsheet sent to the service: a real statement takes some hundreds of
+// kilobytes. A larger file (one picked by mistake) is refused before it is read, so that
+// it is neither held in memory nor uploaded.
+inline constexpr qint64 kMaxParseFileBytes = 50LL * 1024 * 1024;
+// Why a file of `size` bytes is not sent; the text names the limit.
+QString ParseFileTooLargeText(const QString &path, qint64 size);
+
 // The address and token of settings [Services] ParseServiceUrl and ParseServiceToken
 // (empty when not set), with the default time-outs.
 TParseService ParseServiceFromSettings();
@@ -83,8 +90,8 @@ struct TParseReply
 };
 
 // Raised when no reply can be had: the service is not configured, the address would
-// expose the token, the file cannot be read, or the transport failed (no connection,
-// TLS, time-out). The text is ready for the user and never holds the token.
+// expose the token, the file cannot be read or is too large, or the transport failed
+// (no connection, TLS, time-out). The text is ready for the user and never holds the token.
 class EParseServiceError : public std::runtime_error
 {
 public:
@@ -92,6 +99,7 @@ public:
         NotConfigured,
         UnsafeAddress,
         FileUnreadable,
+        FileTooLarge, // above kMaxParseFileBytes
         Transport,
         DamagedReply // the service answered, but its body could not be unpacked
     };

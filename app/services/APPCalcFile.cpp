@@ -150,6 +150,67 @@ std::optional<QString> CheckCalcValue(const QString &key, const QString &value, 
     return std::nullopt;
 }
 
+namespace {
+
+QString TextTooLongText(const char *table)
+{
+    return QStringLiteral("В файле расчета есть текст длиннее %1 знаков (таблица %2).")
+        .arg(Grouped(kMaxCalcTextChars), QString::fromLatin1(table));
+}
+
+QString TableTextsTooLongText(const char *table)
+{
+    return QStringLiteral("Тексты таблицы %1 файла расчета вместе длиннее %2 знаков.")
+        .arg(QString::fromLatin1(table), Grouped(kMaxCalcTableTextChars));
+}
+
+} // namespace
+
+void CheckCalcTableTexts(SQLite::Database &db, const char *table)
+{
+    const auto quoted = [](std::string name) {
+        for (std::size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2))
+            name.insert(at, 1, '"');
+        return '"' + name + '"';
+    };
+    // texts and blobs only: a number takes a few bytes whatever it is
+    std::string longest = "0", all = "0";
+    {
+        SQLite::Statement columns(db, "SELECT name FROM pragma_table_info(?)");
+        columns.bind(1, table);
+        while (columns.executeStep()) {
+            const std::string c = quoted(columns.getColumn(0).getString());
+            const std::string bytes =
+                "(CASE WHEN typeof(" + c + ") IN ('text', 'blob') THEN length(CAST(" + c + " AS BLOB)) ELSE 0 END)";
+            longest += ", " + bytes;
+            all += " + " + bytes;
+        }
+    }
+    SQLite::Statement measure(db, "SELECT max(m), total(t) FROM (SELECT max(" + longest + ", 0) AS m, " + all +
+                                      " AS t FROM " + quoted(table) + ")");
+    if (!measure.executeStep())
+        return;
+    // a character takes at most three bytes of UTF-8 for each of its UTF-16 units
+    constexpr qint64 kBytesPerChar = 3;
+    if (measure.getColumn(0).getInt64() > kBytesPerChar * kMaxCalcTextChars)
+        throw EAppError(TextTooLongText(table));
+    if (measure.getColumn(1).getDouble() > double(kBytesPerChar * kMaxCalcTableTextChars))
+        throw EAppError(TableTextsTooLongText(table));
+}
+
+QString TCalcTableTexts::Take(const SQLite::Column &value)
+{
+    if (value.isNull())
+        return QString();
+    const QString text = QString::fromUtf8(static_cast<const char *>(value.getBlob()), value.getBytes());
+    if (text.size() > kMaxCalcTextChars)
+        throw EAppError(TextTooLongText(FTable));
+    FTaken += text.size();
+    if (FTaken > kMaxCalcTableTextChars)
+        throw EAppError(TableTextsTooLongText(FTable));
+    return text;
+}
+
 // ---- Value encodings -------------------------------------------------------------
 
 QString EncodeCalcNumber(double value)

@@ -19,8 +19,9 @@
 #include <optional>
 
 namespace SQLite {
+class Column;
 class Database;
-}
+} // namespace SQLite
 
 namespace tv {
 
@@ -42,9 +43,35 @@ inline constexpr int kMaxCalcParams = 100'000;
 // The result document (RTF bytes).
 inline constexpr qint64 kMaxCalcDocumentBytes = 64 * 1024 * 1024;
 
+// The texts of one table of rows (premises, their operations) together, in characters.
+inline constexpr qint64 kMaxCalcTableTextChars = 16 * 1024 * 1024;
+
 // Why value cannot be kept under key, in Russian; nullopt when it can. A text is bound by
 // kMaxCalcTextChars; a list must be JSON within the list bounds.
 std::optional<QString> CheckCalcValue(const QString &key, const QString &value, bool list);
+
+// Checks the texts of a table of rows of an open calculation file before any of them is
+// read into the program (its rows are counted by the reader first): no text of any
+// column longer than kMaxCalcTextChars, nor all of them together longer than
+// kMaxCalcTableTextChars. The lengths are measured by SQL on the values a read gives, so
+// that a value the file only names (a column's DEFAULT) counts as it is read; being bytes
+// of UTF-8 they bound the characters from above, and the reader checks the texts it takes
+// against the exact bounds. Throws EAppError saying which bound is passed.
+void CheckCalcTableTexts(SQLite::Database &db, const char *table);
+
+// The texts of one table as a reader takes them, each and all together checked against
+// the exact bounds above.
+class TCalcTableTexts
+{
+public:
+    explicit TCalcTableTexts(const char *table) : FTable(table) {}
+    // The text of a value (empty for NULL); throws EAppError past a bound.
+    QString Take(const SQLite::Column &value);
+
+private:
+    const char *FTable;
+    qint64 FTaken = 0;
+};
 
 // ---- Value encodings -------------------------------------------------------------
 

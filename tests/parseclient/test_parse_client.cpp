@@ -560,6 +560,41 @@ TEST_F(ParseClientTest, RefusesBeforeSending)
     EXPECT_EQ(server.requests, 2);
 }
 
+TEST_F(ParseClientTest, AFileAboveTheLimitIsRefusedBeforeItIsReadAndTheMessageNamesTheLimit)
+{
+    ParseTestServer server;
+    const struct
+    {
+        const char *name;
+        qint64 size;
+        const char *text;
+    } cases[] = {
+        {"big.xlsx", 60LL * 1024 * 1024,
+         "Файл «big.xlsx» не отправлен сервису разбора документов: его размер 60 МБ, а допускается не больше 50 МБ."},
+        {"limit+1.xls", 50LL * 1024 * 1024 + 1,
+         "Файл «limit+1.xls» не отправлен сервису разбора документов: его размер 50,1 МБ, а допускается не больше "
+         "50 МБ."},
+    };
+    for (const auto &c : cases) {
+        // sparse: nothing of it is on the disk
+        QFile f(FDir.filePath(Text(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(c.size));
+        f.close();
+        const TParseOutcome o = TryParseDocumentFile(f.fileName(), Service(server.BaseUrl()));
+        EXPECT_FALSE(o.reply.has_value()) << c.name;
+        EXPECT_EQ(o.error, Text(c.text));
+        EXPECT_TRUE(o.errorBox) << c.name;
+        try {
+            ParseDocumentFile(f.fileName(), Service(server.BaseUrl()));
+            ADD_FAILURE() << c.name;
+        } catch (const EParseServiceError &e) {
+            EXPECT_EQ(e.Kind(), EParseServiceError::FileTooLarge) << c.name;
+        }
+    }
+    EXPECT_EQ(server.requests, 0);
+}
+
 TEST_F(ParseClientTest, UnreadableFileIsNotSent)
 {
     ParseTestServer server;

@@ -726,8 +726,8 @@ void TframeCalc_HCPenalties::actClearExecute()
     CheckActions();
 }
 
-void TframeCalc_HCPenalties::ReadStatementThen(const QString &file,
-                                               std::function<void(const QList<TOperationRow> &)> apply)
+void TframeCalc_HCPenalties::ReadStatementThen(const QString &file, std::function<bool()> hasRows,
+                                               std::function<void(const QList<TOperationRow> &, bool)> apply)
 {
     if (RunWaiting())
         return;
@@ -739,7 +739,7 @@ void TframeCalc_HCPenalties::ReadStatementThen(const QString &file,
     };
     const auto cancel = RunInBackground<TParseReply>(
         this, [read, file, service] { return read(file, service); },
-        [this, apply, fail](TParseReply reply) {
+        [this, hasRows, apply, fail](TParseReply reply) {
             EndRunWait();
             QList<TOperationRow> rows;
             try {
@@ -751,7 +751,10 @@ void TframeCalc_HCPenalties::ReadStatementThen(const QString &file,
                 fail(ExceptionText(e));
                 return;
             }
-            apply(rows);
+            const bool replace = !hasRows() || MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                                                          ClearBeforeImportQuestion(),
+                                                          QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
+            apply(rows, replace);
         },
         [this, fail](const QString &why) {
             EndRunWait();
@@ -769,16 +772,13 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
         return false;
     const QString guid = pages[premiseIndex]->GUID();
     const QString name = pages[premiseIndex]->ObjectName();
-    ReadStatementThen(file, [this, guid, name](const QList<TOperationRow> &imported) {
-        const QList<TMergedRow> rows = FAll->model()->Rows();
-        const bool replace =
-            HasRowsOf(rows, guid) && MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                                                QStringLiteral("Очистить текущие данные?"),
-                                                QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
-        FAll->model()->SetRows(WithStatementRows(rows, guid, name, imported, replace));
-        InputsChanged();
-        CheckActions();
-    });
+    ReadStatementThen(
+        file, [this, guid] { return HasRowsOf(FAll->model()->Rows(), guid); },
+        [this, guid, name](const QList<TOperationRow> &imported, bool replace) {
+            FAll->model()->SetRows(WithStatementRows(FAll->model()->Rows(), guid, name, imported, replace));
+            InputsChanged();
+            CheckActions();
+        });
     return true;
 }
 

@@ -64,8 +64,11 @@ public:
     void ImportFilesOnAll(const QStringList &files);
     // Posts a row into the all-premises table after the check; the reason when refused.
     QString PostAll(const TMergedRow &row);
-    // Reads a statement in the background (wait bar shown); apply gets its rows, else the user is told why.
-    void ReadStatementThen(const QString &file, std::function<void(const QList<TOperationRow> &)> apply);
+    // Reads a statement in the background (wait bar shown), else the user is told why. When
+    // its rows are read and the premise has rows (hasRows), the user is asked whether to
+    // clear them; apply then gets the statement's rows and the answer.
+    void ReadStatementThen(const QString &file, std::function<bool()> hasRows,
+                           std::function<void(const QList<TOperationRow> &rows, bool replace)> apply);
     // Starts a statement's import into the all-premises table for premise index; false when it cannot.
     bool ParseDebtsFile(const QString &file, int premiseIndex);
     void Button1Click();

@@ -135,12 +135,14 @@ bool TframeHCPenaltiesItem::ParseDebtsFile(const QString &path)
     if (!frame || frame->RunWaiting())
         return false;
     const QPointer<TframeHCPenaltiesItem> self(this);
-    frame->ReadStatementThen(path, [self](const QList<TOperationRow> &rows) {
-        if (!self)
-            return;
-        self->SetRows(rows);
-        self->RowsChanged();
-    });
+    frame->ReadStatementThen(
+        path, [self] { return self && !self->Rows().isEmpty(); },
+        [self](const QList<TOperationRow> &rows, bool replace) {
+            if (!self)
+                return;
+            self->SetRows(WithStatementRows(self->Rows(), rows, replace));
+            self->RowsChanged();
+        });
     return true;
 }
 

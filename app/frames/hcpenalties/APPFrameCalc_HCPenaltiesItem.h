@@ -44,8 +44,9 @@ public:
     // Deletes every row, then reports the change.
     void Clear();
     // Starts reading a debt statement through the owning frame, whose wait bar shows
-    // meanwhile; its rows then replace the page's. A failure keeps the rows and tells the
-    // user why. False when it cannot start.
+    // meanwhile; its rows then join the page's, which the user is asked to clear first
+    // when there are any. A failure keeps the rows and tells the user why. False when it
+    // cannot start.
     bool ParseDebtsFile(const QString &path);
     void DoOnChange();
     // The owning frame's CheckActions.

@@ -64,6 +64,59 @@ QString CheckParams(const TCalcParamsData &p)
     return QString();
 }
 
+namespace {
+
+// A whole number written in digits, compared by value however long.
+int CompareDigits(QStringView a, QStringView b)
+{
+    while (a.size() > 1 && a.front() == u'0')
+        a = a.mid(1);
+    while (b.size() > 1 && b.front() == u'0')
+        b = b.mid(1);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// Why a share of the form N/N means no part of a debt; empty when it does.
+QString ShareProblem(const QString &part)
+{
+    // a sign anywhere makes "-1/2" of a text the form test passes
+    if (part.contains(u'-') || part.contains(QChar(0x2212)))
+        return QStringLiteral("Доля в поле \"Доля\" не может быть отрицательной.");
+    static const QRegularExpression fraction(QStringLiteral("(\\d+)/(\\d+)"));
+    const QRegularExpressionMatch m = fraction.match(part);
+    const QStringView numerator = m.capturedView(1), denominator = m.capturedView(2);
+    if (CompareDigits(denominator, u"0") == 0)
+        return QStringLiteral("Знаменатель доли в поле \"Доля\" не может быть равен нулю.");
+    if (CompareDigits(numerator, u"0") == 0)
+        return QStringLiteral("Доля в поле \"Доля\" должна быть больше нуля.");
+    if (CompareDigits(numerator, denominator) > 0)
+        return QStringLiteral("Доля в поле \"Доля\" не может быть больше 1/1.");
+    return QString();
+}
+
+// Why an amount of a row cannot be taken; empty when it can.
+QString AmountProblem(const std::optional<Money> &amount, const QString &field)
+{
+    if (!amount)
+        return QString();
+    if (amount->isNegative())
+        return QStringLiteral("Сумма в поле \"%1\" не может быть отрицательной.").arg(field);
+    if (HasFractionOfKopeck(*amount))
+        return QStringLiteral("Сумма в поле \"%1\" указывается в рублях и копейках: не больше двух знаков после "
+                              "запятой.")
+            .arg(field);
+    return QString();
+}
+
+} // namespace
+
+bool HasFractionOfKopeck(Money amount)
+{
+    return amount.raw() % (Money::kScale / 100) != 0;
+}
+
 QString ValidateRow(const TOperationRow &row)
 {
     if (!row.date.isValid() || (!row.debt && !row.pay) || row.part.isEmpty())
@@ -71,6 +124,10 @@ QString ValidateRow(const TOperationRow &row)
     static const QRegularExpression share(QStringLiteral("\\d/\\d"));
     if (!share.match(row.part).hasMatch())
         return QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N.");
+    for (const QString &why : {ShareProblem(row.part), AmountProblem(row.debt, QStringLiteral("Начислено")),
+                               AmountProblem(row.pay, QStringLiteral("Оплачено"))})
+        if (!why.isEmpty())
+            return why;
     return QString();
 }
 
@@ -84,6 +141,20 @@ QString TooManyPremisesText(qsizetype count)
     return QStringLiteral("В одном расчете допускается не больше %1 помещений, а здесь их %2. "
                           "Разделите расчет на несколько.")
         .arg(CountText(kMaxPremises), CountText(count));
+}
+
+QString TooManyOperationsText(qsizetype count)
+{
+    return QStringLiteral("В одном расчете допускается не больше %1 начислений и платежей, а здесь их %2. "
+                          "Разделите расчет на несколько.")
+        .arg(CountText(kMaxCalcOperations), CountText(count));
+}
+
+QString TooManyPremiseRowsText(const QString &premise, bool payments, qsizetype count)
+{
+    return QStringLiteral("В помещении «%1» допускается не больше %2 %3, а здесь их %4.")
+        .arg(premise.left(100), CountText(kMaxPremiseRows),
+             payments ? QStringLiteral("платежей") : QStringLiteral("начислений"), CountText(count));
 }
 
 namespace {
@@ -127,6 +198,11 @@ QString PostRow(QList<TMergedRow> &rows, TMergedRow row)
     return PostInto(rows, std::move(row));
 }
 
+QString ClearBeforeImportQuestion()
+{
+    return QStringLiteral("Очистить текущие данные?");
+}
+
 bool HasRowsOf(const QList<TMergedRow> &rows, const QString &premiseGuid)
 {
     return std::any_of(rows.begin(), rows.end(), [&](const TMergedRow &m) { return m.premiseGuid == premiseGuid; });
@@ -139,6 +215,14 @@ QList<TMergedRow> WithStatementRows(QList<TMergedRow> rows, const QString &premi
         rows.removeIf([&](const TMergedRow &m) { return m.premiseGuid == premiseGuid; });
     for (const TOperationRow &r : imported)
         rows.push_back({r, premiseGuid, premiseName});
+    return rows;
+}
+
+QList<TOperationRow> WithStatementRows(QList<TOperationRow> rows, const QList<TOperationRow> &imported, bool replace)
+{
+    if (replace)
+        rows.clear();
+    rows.append(imported);
     return rows;
 }
 

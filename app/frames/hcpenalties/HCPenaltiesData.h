@@ -65,10 +65,20 @@ struct TPremise
 // One debtor's calculation holds a handful of premises; each is a tab of the frame.
 // A file, an import or the "+" tab never brings more than this into one calculation.
 inline constexpr int kMaxPremises = 1000;
+// Accruals, or payments, of one premise: as many as one record of a package may list.
+inline constexpr qsizetype kMaxPremiseRows = 10'000;
+// Accruals and payments of one calculation, all premises together, as its file keeps
+// them (a row that both accrues and pays is kept as two).
+inline constexpr qsizetype kMaxCalcOperations = 100'000;
 // A count as the user reads it, digits grouped ("1 000").
 QString CountText(qsizetype count);
 // Why `count` premises cannot make one calculation: the message names the limit.
 QString TooManyPremisesText(qsizetype count);
+// Why `count` accruals and payments cannot make one calculation: the message names the limit.
+QString TooManyOperationsText(qsizetype count);
+// Why a premise of `count` accruals (payments) cannot be in a calculation: the message
+// names the premise and the limit.
+QString TooManyPremiseRowsText(const QString &premise, bool payments, qsizetype count);
 
 // Item indexes of the lists and their ranges.
 inline constexpr int kTypeCount = 4;
@@ -106,8 +116,13 @@ struct TCalcParamsData
 // Why parameters cannot be sent; empty when they can.
 QString CheckParams(const TCalcParamsData &params);
 
-// Why a row cannot be posted (the same rule for every table); empty when it can.
+// Why a row cannot be posted (the same rule for every table); empty when it can: a date,
+// an amount and a share of the form N/N are needed; a negative amount, an amount with a
+// fraction of a kopeck and a share that is negative, zero, above 1/1 or with a zero
+// denominator are refused, the message naming the field.
 QString ValidateRow(const TOperationRow &row);
+// Whether money holds a fraction of a kopeck (more than two decimals).
+bool HasFractionOfKopeck(Money amount);
 
 // Posts a row typed by hand after the check: it replaces the row of its GUID, else it is
 // added at the end; it is for housing services unless told otherwise, as the file keeps
@@ -115,12 +130,18 @@ QString ValidateRow(const TOperationRow &row);
 QString PostRow(QList<TOperationRow> &rows, TOperationRow row);
 QString PostRow(QList<TMergedRow> &rows, TMergedRow row);
 
+// A statement's rows join a premise that has rows only after this question, on the
+// premise's page and on the all-premises tab alike: «Да» clears the premise's rows
+// first, «Нет» keeps them and adds the statement's.
+QString ClearBeforeImportQuestion();
 // Whether the all-premises rows hold a row of the premise.
 bool HasRowsOf(const QList<TMergedRow> &rows, const QString &premiseGuid);
 // The all-premises rows with a statement's rows for a premise added at the end; with
 // `replace` the premise's own rows (only its) go first.
 QList<TMergedRow> WithStatementRows(QList<TMergedRow> rows, const QString &premiseGuid, const QString &premiseName,
                                     const QList<TOperationRow> &imported, bool replace);
+// A premise's rows with a statement's rows added at the end; with `replace` instead of them.
+QList<TOperationRow> WithStatementRows(QList<TOperationRow> rows, const QList<TOperationRow> &imported, bool replace);
 
 // A new braced upper-case GUID.
 QString NewGuid();

@@ -1,10 +1,15 @@
 #include "frames/hcpenalties/HCPenaltiesFile.h"
 
+#include "services/APPCalcFile.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace tv::hcpenalties {
 
@@ -54,11 +59,6 @@ Money Rate(const QString &key, const QString &text)
     if (!m)
         throw BadValue(key, text);
     return *m;
-}
-
-QString Text(SQLite::Column c)
-{
-    return c.isNull() ? QString() : QString::fromStdString(c.getString());
 }
 
 Money Amount(SQLite::Column c)
@@ -162,11 +162,87 @@ TCalcParamsData ParamsFromDatabase(SQLite::Database &db, const TCalcParamsData &
         defaults);
 }
 
+namespace {
+
+// One row of CALC_OPERATIONS as a save writes it.
+struct TStoredOperation
+{
+    QString guid;
+    QDate date;
+    Money amount;
+    bool payment = false;
+    QString part;
+    int srvcType = 0;
+};
+
+// The stored rows of a premise in date order: an accrual for an accrued amount, a payment
+// for a paid one (a row of both is both, the payment under a GUID of its own), a row of
+// neither a payment of 0.
+QList<TStoredOperation> StoredOperations(QList<TOperationRow> rows)
+{
+    SortByDate(rows);
+    QList<TStoredOperation> stored;
+    for (const TOperationRow &r : rows) {
+        const int srvc = r.srvcType.value_or(0);
+        if (r.debt)
+            stored.push_back({r.guid, r.date, *r.debt, false, r.part, srvc});
+        if (r.pay)
+            stored.push_back({r.debt ? NewGuid() : r.guid, r.date, *r.pay, true, r.part, srvc});
+        if (!r.debt && !r.pay)
+            stored.push_back({r.guid, r.date, Money(), true, r.part, srvc});
+    }
+    return stored;
+}
+
+// Why premises with these stored rows cannot be saved; nullopt when they can. The bounds
+// are those the reader holds a file to, so that whatever is saved opens again.
+std::optional<QString> SaveProblem(const QList<TPremise> &premises, const QList<QList<TStoredOperation>> &stored)
+{
+    if (premises.size() > kMaxPremises)
+        return TooManyPremisesText(premises.size());
+    qsizetype operations = 0;
+    qint64 objectTexts = 0, operationTexts = 0;
+    for (qsizetype i = 0; i < premises.size(); ++i) {
+        const TPremise &p = premises[i];
+        const QString where = QStringLiteral("Помещение «%1»: ").arg(p.name.left(100));
+        for (const auto &[what, text] : {std::pair{QStringLiteral("Наименование помещения"), p.name},
+                                         std::pair{QStringLiteral("Адрес помещения"), p.address}})
+            if (const std::optional<QString> why = CheckCalcValue(what, text, false))
+                return where + *why;
+        objectTexts += p.guid.size() + p.name.size() + p.address.size();
+        qsizetype payments = 0;
+        for (const TStoredOperation &o : stored[i]) {
+            if (const std::optional<QString> why = CheckCalcValue(QStringLiteral("Доля"), o.part, false))
+                return where + *why;
+            payments += o.payment ? 1 : 0;
+            operationTexts += o.guid.size() + tv::DateText(o.date).size() + o.part.size() + p.guid.size();
+        }
+        for (const bool payment : {false, true}) {
+            const qsizetype count = payment ? payments : stored[i].size() - payments;
+            if (count > kMaxPremiseRows)
+                return TooManyPremiseRowsText(p.name, payment, count);
+        }
+        operations += stored[i].size();
+    }
+    if (operations > kMaxCalcOperations)
+        return TooManyOperationsText(operations);
+    if (std::max(objectTexts, operationTexts) > kMaxCalcTableTextChars)
+        return QStringLiteral("Тексты помещений и их начислений и платежей вместе длиннее %1 знаков. "
+                              "Разделите расчет на несколько.")
+            .arg(CountText(kMaxCalcTableTextChars));
+    return std::nullopt;
+}
+
+} // namespace
+
 void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
 {
+    QList<QList<TStoredOperation>> stored;
+    for (const TPremise &p : premises)
+        stored.push_back(StoredOperations(p.rows));
     // nothing is written that the reader would refuse
-    if (premises.size() > kMaxPremises)
-        throw THCError(TooManyPremisesText(premises.size()));
+    if (const std::optional<QString> why = SaveProblem(premises, stored))
+        throw THCError(*why);
     SQLite::Statement object(db, "INSERT INTO CALC_OBJECT (GUID, OBJECT_NAME, OBJECT_ADDRESS) VALUES (?, ?, ?)");
     SQLite::Statement operation(db, "INSERT INTO CALC_OPERATIONS (GUID, OPERATION_DATE, AMOUNT, DK, PART, "
                                     "CALC_OBJECT_GUID, SRVC_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -180,45 +256,51 @@ void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
             object.bind(3, p.address.toStdString());
         object.exec();
     }
-    auto write = [&](const QString &guid, const TOperationRow &r, Money amount, bool payment, const QString &premise) {
-        operation.reset();
-        operation.bind(1, guid.toStdString());
-        operation.bind(2, tv::DateText(r.date).toStdString());
-        operation.bind(3, amount.toDouble());
-        operation.bind(4, payment ? 1 : 0);
-        operation.bind(5, r.part.toStdString());
-        operation.bind(6, premise.toStdString());
-        operation.bind(7, r.srvcType.value_or(0));
-        operation.exec();
-    };
-    for (const TPremise &p : premises) {
-        QList<TOperationRow> rows = p.rows;
-        SortByDate(rows);
-        for (const TOperationRow &r : rows) {
-            if (r.debt)
-                write(r.guid, r, *r.debt, false, p.guid);
-            if (r.pay)
-                // the payment of a row that also accrues is a row of its own
-                write(r.debt ? NewGuid() : r.guid, r, *r.pay, true, p.guid);
-            if (!r.debt && !r.pay)
-                write(r.guid, r, Money(), true, p.guid);
+    for (qsizetype i = 0; i < premises.size(); ++i)
+        for (const TStoredOperation &o : stored[i]) {
+            operation.reset();
+            operation.bind(1, o.guid.toStdString());
+            operation.bind(2, tv::DateText(o.date).toStdString());
+            operation.bind(3, o.amount.toDouble());
+            operation.bind(4, o.payment ? 1 : 0);
+            operation.bind(5, o.part.toStdString());
+            operation.bind(6, premises[i].guid.toStdString());
+            operation.bind(7, o.srvcType);
+            operation.exec();
         }
-    }
 }
 
 QList<TPremise> ReadPremises(SQLite::Database &db)
 {
-    QList<TPremise> premises;
-    // refused before anything is read, however many there are
+    // refused before anything is read, however many rows there are and however long their
+    // texts (also texts a column's DEFAULT gives every row)
     const qint64 count = db.execAndGet("SELECT COUNT(*) FROM CALC_OBJECT").getInt64();
     if (count > kMaxPremises)
         throw THCError(TooManyPremisesText(count));
+    const qint64 operations = db.execAndGet("SELECT COUNT(*) FROM CALC_OPERATIONS").getInt64();
+    if (operations > kMaxCalcOperations)
+        throw THCError(TooManyOperationsText(operations));
+    CheckCalcTableTexts(db, "CALC_OBJECT");
+    CheckCalcTableTexts(db, "CALC_OPERATIONS");
+    {
+        // a payment as the rows below read it: DK 1
+        SQLite::Statement crowded(
+            db, "SELECT (SELECT OBJECT_NAME FROM CALC_OBJECT WHERE GUID = CALC_OBJECT_GUID), payment, count(*) "
+                "FROM (SELECT CALC_OBJECT_GUID, coalesce(CAST(DK AS INTEGER) = 1, 0) AS payment FROM CALC_OPERATIONS) "
+                "GROUP BY CALC_OBJECT_GUID, payment HAVING count(*) > ? LIMIT 1");
+        crowded.bind(1, static_cast<int64_t>(kMaxPremiseRows));
+        if (crowded.executeStep())
+            throw THCError(TooManyPremiseRowsText(QString::fromStdString(crowded.getColumn(0).getString()),
+                                                  crowded.getColumn(1).getInt() != 0, crowded.getColumn(2).getInt64()));
+    }
+    TCalcTableTexts objectTexts("CALC_OBJECT"), operationTexts("CALC_OPERATIONS");
+    QList<TPremise> premises;
     SQLite::Statement objects(db, "SELECT GUID, OBJECT_NAME, OBJECT_ADDRESS FROM CALC_OBJECT ORDER BY rowid");
     while (objects.executeStep()) {
         TPremise p;
-        p.guid = Text(objects.getColumn(0));
-        p.name = Text(objects.getColumn(1));
-        p.address = Text(objects.getColumn(2));
+        p.guid = objectTexts.Take(objects.getColumn(0));
+        p.name = objectTexts.Take(objects.getColumn(1));
+        p.address = objectTexts.Take(objects.getColumn(2));
         premises.push_back(p);
     }
     // one pass over the operations, so that reading stays linear in the premises
@@ -228,19 +310,19 @@ QList<TPremise> ReadPremises(SQLite::Database &db)
     SQLite::Statement ops(db, "SELECT GUID, OPERATION_DATE, AMOUNT, DK, PART, SRVC_TYPE, CALC_OBJECT_GUID "
                               "FROM CALC_OPERATIONS ORDER BY rowid");
     while (ops.executeStep()) {
-        const auto owner = byGuid.constFind(Text(ops.getColumn(6)));
+        const auto owner = byGuid.constFind(operationTexts.Take(ops.getColumn(6)));
         if (owner == byGuid.constEnd())
             continue; // a row of no premise
         TOperationRow r;
-        r.guid = Text(ops.getColumn(0));
-        const QString date = Text(ops.getColumn(1));
+        r.guid = operationTexts.Take(ops.getColumn(0));
+        const QString date = operationTexts.Take(ops.getColumn(1));
         r.date = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
         if (!r.date.isValid())
             throw THCError(QStringLiteral("Неверная дата операции в файле: \"%1\"").arg(date.left(40)));
         const Money amount = Amount(ops.getColumn(2));
         const bool payment = !ops.getColumn(3).isNull() && ops.getColumn(3).getInt() == 1;
         (payment ? r.pay : r.debt) = amount;
-        r.part = Text(ops.getColumn(4));
+        r.part = operationTexts.Take(ops.getColumn(4));
         const SQLite::Column srvc = ops.getColumn(5);
         const int type = srvc.isNull() ? 0 : srvc.getInt();
         if (type < 0 || type >= SrvcTypeNames().size())

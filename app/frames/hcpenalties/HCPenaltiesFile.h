@@ -35,9 +35,13 @@ TCalcParamsData ParamsFromDatabase(SQLite::Database &db, const TCalcParamsData &
 
 // Writes the premises and their rows (inside the save's transaction). A row with both
 // an accrued and a paid amount is stored as an accrual and a payment of its date.
+// Throws THCError, before anything is written, for more than the reader takes: premises,
+// accruals or payments of a premise, rows of all premises, a text or all texts together.
 void WritePremises(SQLite::Database &db, const QList<TPremise> &premises);
 // Reads the premises in table order with their rows in date order. Rows of no premise
-// are not read. Throws THCError for a row that cannot be read.
+// are not read. A file beyond the bounds the writer keeps to is refused before anything
+// of it is read. Throws THCError (EAppError for the texts' bounds) for a file refused or
+// a row that cannot be read.
 QList<TPremise> ReadPremises(SQLite::Database &db);
 
 } // namespace tv::hcpenalties

@@ -28,6 +28,11 @@ QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &prem
             return QStringLiteral("В поле «Сумма долга» должна быть сумма числом, например 15000,50.");
         if (in.fastSum->isNegative())
             return QStringLiteral("Сумма в поле «Сумма долга» не может быть отрицательной.");
+        if (in.fastSum->isZero())
+            return QStringLiteral("Сумма в поле «Сумма долга» должна быть больше нуля.");
+        if (HasFractionOfKopeck(*in.fastSum))
+            return QStringLiteral(
+                "Сумма в поле «Сумма долга» указывается в рублях и копейках: не больше двух знаков после запятой.");
         return QString();
     }
     const QString params = CheckParams(in.params);
@@ -38,6 +43,8 @@ QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &prem
             return QStringLiteral("В поле ставки («Указать значение ставки») должно быть число, например 9,5.");
         if (in.params.customRate.isNegative())
             return QStringLiteral("Ставка («Указать значение ставки») не может быть отрицательной.");
+        if (in.params.customRate.isZero())
+            return QStringLiteral("Ставка («Указать значение ставки») должна быть больше нуля.");
     }
     for (const TPremise &p : premises)
         for (const TOperationRow &r : p.rows) {

@@ -37,7 +37,9 @@ struct THCPenaltiesInputs
 THCPenaltiesInputs WithCase(THCPenaltiesInputs inputs, const TCalcParamsData &params, const QList<TPremise> &premises);
 
 // Why the inputs cannot be calculated in their mode (a Russian sentence naming the
-// field); empty when they can. `premises` are the premises to compute.
+// field); empty when they can: the fast sum must be above zero in whole kopecks, a rate
+// typed by the user above zero, every row of `premises` (the premises to compute)
+// sound by ValidateRow.
 QString ValidateInputs(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
 
 // The wait text of one premise's request.

@@ -351,16 +351,38 @@ QList<TPremiseOutcome> CalculatePremises(const QString &baseUrl, const QList<QBy
     return result;
 }
 
-TDocVariables PremiseVariables(const QString &name, const QString &address, const TCalcTotals &t)
+namespace {
+
+// A line of the document that stands only when its value is not empty.
+richtext::TReportDataset Line(const QString &dataset, const QString &field, const QString &value)
 {
-    return {{QStringLiteral("ПомещениеИмя"), name},
-            {QStringLiteral("ПомещениеАдрес"), address},
-            {QStringLiteral("ЖкуДолг"), tv::MoneyText(t.debt)},
-            {QStringLiteral("ЖкуПени"), tv::MoneyText(t.penalty)},
-            {QStringLiteral("Долг"), tv::MoneyText(t.debt + t.penalty)}};
+    richtext::TReportDataset line{dataset, {field}, {}};
+    if (!value.trimmed().isEmpty())
+        line.addRow({value});
+    return line;
 }
 
-TDocVariables FastVariables(const TCalcTotals &t, const QDate &today)
+THCDocumentData DocumentData(const QString &name, const QString &address, const QString &shownAddress,
+                             const TCalcTotals &t)
+{
+    const QString boundName = tv::NoBreakText(name);
+    return {{{QStringLiteral("ПомещениеИмя"), boundName},
+             {QStringLiteral("ПомещениеАдрес"), tv::NoBreakText(address)},
+             {QStringLiteral("ЖкуДолг"), tv::MoneyText(t.debt)},
+             {QStringLiteral("ЖкуПени"), tv::MoneyText(t.penalty)},
+             {QStringLiteral("Долг"), tv::MoneyText(t.debt + t.penalty)}},
+            {Line(QStringLiteral("СтрокаПомещение"), QStringLiteral("Имя"), boundName),
+             Line(QStringLiteral("СтрокаАдрес"), QStringLiteral("Адрес"), tv::NoBreakText(shownAddress))}};
+}
+
+} // namespace
+
+THCDocumentData PremiseDocumentData(const QString &name, const QString &address, const TCalcTotals &t)
+{
+    return DocumentData(name, address, address, t);
+}
+
+THCDocumentData FastDocumentData(const TCalcTotals &t, const QDate &today)
 {
     const QString params =
         QStringLiteral(" - тип расчета: ст. 395 ГК РФ\n"
@@ -368,9 +390,10 @@ TDocVariables FastVariables(const TCalcTotals &t, const QDate &today)
                        " - порядок применения ставок рефинансирования: на ") +
         tv::DateText(today) + QStringLiteral("\n") +
         QStringLiteral(" - метод расчета: Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 после. ");
-    TDocVariables v = PremiseVariables(QStringLiteral("Быстрый расчет"), QStringLiteral("-"), t);
-    v.insert(2, {QStringLiteral("ПараметрыРасчета"), params});
-    return v;
+    // "-" stands for the address in templates that print it whatever it is
+    THCDocumentData d = DocumentData(QStringLiteral("Быстрый расчет"), QStringLiteral("-"), QString(), t);
+    d.variables.insert(2, {QStringLiteral("ПараметрыРасчета"), tv::NoBreakText(params)});
+    return d;
 }
 
 } // namespace tv::hcpenalties

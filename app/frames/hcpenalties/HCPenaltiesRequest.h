@@ -3,6 +3,7 @@
 // reading of its reply, and the variables of the documents built from the reply.
 
 #include "frames/hcpenalties/HCPenaltiesData.h"
+#include "richtext/RtfReport.h"
 
 #include <QByteArray>
 #include <QList>
@@ -93,9 +94,18 @@ QList<TPremiseOutcome> CalculatePremises(const QString &baseUrl, const QList<QBy
 
 // Document variables (name, value) in the order they are set.
 using TDocVariables = QList<QPair<QString, QString>>;
-// The variables of one premise's document.
-TDocVariables PremiseVariables(const QString &name, const QString &address, const TCalcTotals &totals);
-// The variables of the fast mode's document (today in "dd.MM.yyyy").
-TDocVariables FastVariables(const TCalcTotals &totals, const QDate &today);
+// What a document is filled with: its variables, and its lines that stand only when
+// their value is not empty (a dataset of one row, or of none: "СтрокаПомещение" with the
+// field "Имя", "СтрокаАдрес" with "Адрес"). Texts are bound with no-break spaces
+// («кв. 2», «ст. 395»); the variables of templates that users edited stay as they were.
+struct THCDocumentData
+{
+    TDocVariables variables;
+    QList<richtext::TReportDataset> lines;
+};
+// One premise's document.
+THCDocumentData PremiseDocumentData(const QString &name, const QString &address, const TCalcTotals &totals);
+// The fast mode's document (today in "dd.MM.yyyy"): no premise address, so no address line.
+THCDocumentData FastDocumentData(const TCalcTotals &totals, const QDate &today);
 
 } // namespace tv::hcpenalties

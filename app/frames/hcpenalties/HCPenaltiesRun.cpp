@@ -13,11 +13,13 @@ namespace tv::hcpenalties {
 
 namespace {
 
-QByteArray Report(const TDocVariables &variables, const QByteArray &templ)
+QByteArray Report(const THCDocumentData &data, const QByteArray &templ)
 {
     richtext::TRtfReport report;
-    for (const auto &[name, value] : variables)
+    for (const auto &[name, value] : data.variables)
         report.setVariable(name, value);
+    for (const richtext::TReportDataset &line : data.lines)
+        report.addDataset(line);
     return report.execute(templ);
 }
 
@@ -26,7 +28,7 @@ THCDocumentParts FastDocument(const THCRun &run, const QByteArray &templ, const 
     try {
         if (!outcome.totals)
             throw THCError(outcome.failure);
-        return {{Report(FastVariables(*outcome.totals, run.today), templ)}, {}};
+        return {{Report(FastDocumentData(*outcome.totals, run.today), templ)}, {}};
     } catch (const THCError &e) {
         return {{}, RunFailedText(e.Message())};
     } catch (const richtext::TReportError &e) {
@@ -84,7 +86,7 @@ THCDocumentParts BuildRunDocument(const THCRun &run, const QByteArray &templ, co
             continue;
         }
         try {
-            doc.parts.push_back(Report(PremiseVariables(p.name, p.address, *outcomes[i].totals), templ));
+            doc.parts.push_back(Report(PremiseDocumentData(p.name, p.address, *outcomes[i].totals), templ));
         } catch (const richtext::TReportError &e) {
             failures << QStringLiteral("«%1»: %2").arg(p.name, e.message());
         }

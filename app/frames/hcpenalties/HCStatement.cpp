@@ -29,13 +29,20 @@ QList<TOperationRow> StatementRows(const TParseReply &reply)
         throw THCError(text.trimmed().isEmpty() ? QStringLiteral("Сервис разбора документов не смог прочитать файл.")
                                                 : text);
     }
+    // no more than one premise may hold
+    for (const auto &[count, what] : {std::pair{reply.data->debts.size(), QStringLiteral("начислений")},
+                                      std::pair{reply.data->payments.size(), QStringLiteral("платежей")}})
+        if (qsizetype(count) > kMaxPremiseRows)
+            throw THCError(QStringLiteral("В выписке %1 %2, а в одном помещении допускается не больше %3.")
+                               .arg(CountText(qsizetype(count)), what, CountText(kMaxPremiseRows)));
     QList<TOperationRow> rows;
     for (std::size_t i = 0; i < reply.data->debts.size(); ++i) {
         const TParseDebt &d = reply.data->debts[i];
         TOperationRow r = NewRow();
         r.date = d.start.value_or(QDate());
         r.debt = d.amount;
-        r.part = d.part;
+        // a statement writes the whole share as «1»
+        r.part = d.part == QLatin1String("1") ? QStringLiteral("1/1") : d.part;
         const QString why = ValidateRow(r);
         if (!why.isEmpty())
             throw Bad(false, i, why);

@@ -11,8 +11,8 @@
 
 namespace tv::hcpenalties {
 
-// The rows of a reply: its debts (date, amount, share) then its payments (date,
-// amount, share "1/1"), each with a new GUID and service type 0. Every row passes the
+// The rows of a reply: its debts (date, amount, share; a share «1» is the whole, "1/1")
+// then its payments (date, amount, share "1/1"), each with a new GUID and service type 0. Every row passes the
 // tables' check. Throws THCError for a failed reply (with the service's text) or for
 // an element that fails the check (no rows are returned then).
 QList<TOperationRow> StatementRows(const TParseReply &reply);

@@ -1,5 +1,7 @@
 #include "frames/hcpenalties/TarvPackage.h"
 
+#include "net/ServiceText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -125,8 +127,9 @@ struct TZipFileCloser
 
 QString Scalar(const nlohmann::json &v)
 {
+    // the service's export: nothing in it may reorder or hide the text around it
     if (v.is_string())
-        return QString::fromStdString(v.get<std::string>()).trimmed();
+        return ShownServiceText(QString::fromStdString(v.get<std::string>())).trimmed();
     if (v.is_number())
         return QString::fromStdString(v.dump());
     return QString();
@@ -200,6 +203,9 @@ public:
             r.srvcType = 0;
             r.date = Date(item.at(dateKey), dateKey);
             (payments ? r.pay : r.debt) = Amount(item.at("amount"), "amount");
+            // a row the tables would refuse (a negative sum) is refused here
+            if (const QString why = ValidateRow(r); !why.isEmpty())
+                throw Bad(key, why);
             rows.push_back(r);
         }
     }
@@ -224,8 +230,11 @@ void ApplyParams(const TElement &e, TCalcParamsData &p)
     p.exactDate = QDate();
     if (p.rate == kRateExactDate && e.HasValue("exact_date"))
         p.exactDate = e.Date("exact_date");
-    if (p.rate == kRateCustom && e.HasValue("custom_rate"))
+    if (p.rate == kRateCustom && e.HasValue("custom_rate")) {
         p.customRate = e.Amount("custom_rate");
+        if (p.customRate.isNegative())
+            throw e.Bad("custom_rate", QStringLiteral("ставка не может быть отрицательной"));
+    }
     if (e.Has("stop"))
         p.stop = e.Date("stop");
     if (p.zeroPenalty) {
@@ -322,8 +331,17 @@ TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &deb
     const auto count = std::count_if(array.begin(), array.end(), isDebtors);
     if (count > kMaxPremises)
         throw THCError(QStringLiteral("Должник «%1»: ").arg(debtor.name) + TooManyPremisesText(count));
+    qsizetype rows = 0;
+    for (const nlohmann::json &e : array)
+        if (isDebtors(e))
+            for (const char *list : {"debts", "payments"})
+                if (const auto it = e.find(list); it != e.end() && it->is_array())
+                    rows += qsizetype(it->size());
+    if (rows > kMaxCalcOperations)
+        throw THCError(QStringLiteral("Должник «%1»: ").arg(debtor.name) + TooManyOperationsText(rows));
     bool first = true;
     int index = 0;
+    QSet<QString> names;
     for (const nlohmann::json &e : array) {
         const int at = index++;
         if (!isDebtors(e))
@@ -334,10 +352,18 @@ TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &deb
         first = false;
         TPremise p;
         p.guid = NewGuid();
-        // a premise of its own name, so that the tabs can be told apart
-        p.name = result.premises.isEmpty() ? debtor.name
-                                           : debtor.name + QStringLiteral(" (%1)").arg(result.premises.size() + 1);
-        p.address = debtor.address;
+        // each premise is named and addressed by its own element; a name that an earlier
+        // premise has is numbered, so that the tabs can be told apart
+        const QString name = e.contains("name") ? Scalar(e.at("name")) : QString();
+        p.name = name.isEmpty() ? debtor.name : name;
+        if (names.contains(p.name))
+            for (qsizetype n = result.premises.size() + 1;; ++n)
+                if (const QString numbered = p.name + QStringLiteral(" (%1)").arg(n); !names.contains(numbered)) {
+                    p.name = numbered;
+                    break;
+                }
+        names.insert(p.name);
+        p.address = e.contains("debtor_address") ? Scalar(e.at("debtor_address")) : QString();
         element.Rows("debts", "debt_date", false, p.rows);
         element.Rows("payments", "payment_date", true, p.rows);
         SortByDate(p.rows);

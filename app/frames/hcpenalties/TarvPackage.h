@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kMaxPackageData = 64ull * 1024 * 1024;
 // per premise), rows of accruals and payments per record and in all. Far above a real
 // export of a whole housing company, far below what would exhaust the program.
 inline constexpr std::size_t kMaxPackageRecords = 100'000;
-inline constexpr std::size_t kMaxPackageRowsPerList = 10'000;
+inline constexpr std::size_t kMaxPackageRowsPerList = kMaxPremiseRows;
 inline constexpr std::size_t kMaxPackageRows = 2'000'000;
 inline constexpr std::size_t kMaxPackageMembers = 100; // members of one record or row
 
@@ -50,7 +50,8 @@ private:
 // The JSON array of "data.json". Throws TTarvError saying what is wrong.
 nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize = kMaxPackageData);
 
-// One listed debtor (values trimmed).
+// One listed debtor (values trimmed; control characters replaced as in every text the
+// service gives).
 struct TTarvDebtor
 {
     QString name;
@@ -65,7 +66,8 @@ QList<TTarvDebtor> TarvDebtors(const nlohmann::json &array);
 
 // What the import of one debtor makes: the parameters (from the debtor's first
 // element, over defaults, the special rate always on) and one premise per element
-// of the account, named and addressed after the chosen debtor, with its rows.
+// of the account with the element's own name (the debtor's when it has none; numbered
+// when an earlier premise has it), its own address and its rows.
 struct TTarvImport
 {
     TCalcParamsData params;
@@ -73,8 +75,10 @@ struct TTarvImport
 };
 
 // Reads everything of the debtor before anything is changed. The account is compared
-// trimmed. A debtor with more than kMaxPremises records is refused before any is read. Throws THCError naming the element and key of a value of the wrong type,
-// a date or amount that does not read, or an item index out of its list.
+// trimmed. A debtor with more than kMaxPremises records is refused before any is read.
+// Throws THCError naming the element and key of a value of the wrong type, a date or
+// amount that does not read, a row the tables refuse (a negative sum), a negative rate
+// or an item index out of its list.
 TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor, const TCalcParamsData &defaults);
 
 } // namespace tv::hcpenalties

@@ -223,3 +223,27 @@ TEST(HCRowPost, AStatementAddsToItsPremiseOrReplacesOnlyItsRows)
         EXPECT_EQ(out.constLast().row, imported.constLast()) << c.name;
     }
 }
+
+TEST(HCRowPost, AStatementJoinsAPremisesOwnRowsOrReplacesThem)
+{
+    const QDate d(2024, 1, 1);
+    const Money m = Money::fromRoubles(1);
+    const QList<TOperationRow> own = {Row("a", d, m), Row("b", d, {}, m)};
+    const QList<TOperationRow> imported = {Row("x", d, m), Row("y", d, {}, m)};
+    const struct
+    {
+        const char *name;
+        QList<TOperationRow> rows;
+        bool replace;
+        QStringList guids;
+    } cases[] = {{"«Нет»: added after the premise's rows", own, false, {"a", "b", "x", "y"}},
+                 {"«Да»: instead of them", own, true, {"x", "y"}},
+                 {"an empty premise", {}, false, {"x", "y"}}};
+    for (const auto &c : cases) {
+        QStringList guids;
+        for (const TOperationRow &r : WithStatementRows(c.rows, imported, c.replace))
+            guids << r.guid;
+        EXPECT_EQ(guids, c.guids) << c.name;
+    }
+    EXPECT_EQ(ClearBeforeImportQuestion(), QStringLiteral("Очистить текущие данные?"));
+}

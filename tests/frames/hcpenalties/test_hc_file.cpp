@@ -227,3 +227,160 @@ TEST(HCFileParams, ReadFromTheFileRowsOverDefaults)
     db->exec("UPDATE CALC_PARAMS SET PARAM_VALUE = 'x' WHERE PARAM_NAME = 'CALC_TYPE'");
     EXPECT_THROW(ParamsFromDatabase(*db, defaults), THCError);
 }
+
+namespace {
+
+// The text of what reading a file throws; empty when it reads.
+QString ReadFailure(SQLite::Database &db)
+{
+    try {
+        ReadPremises(db);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// `n` rows made by SQL: "WITH n(i) AS (...) " before a statement that selects from n.
+std::string Numbers(qint64 n)
+{
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(n) + ") ";
+}
+
+// `rows` operations of a premise {P}, accruals when dk is 0.
+std::string Operations(qint64 rows, int dk = 0, const char *prefix = "R")
+{
+    return Numbers(rows) + "INSERT INTO CALC_OPERATIONS SELECT '{" + prefix + "' || i || '}', '01.01.2021', 5, " +
+           std::to_string(dk) + ", '1/1', '{P}', 0 FROM n";
+}
+
+} // namespace
+
+// The reader holds a file to the bounds the writer keeps to, on every table of rows, and
+// refuses one beyond them before it builds anything of its rows: too many rows are
+// counted, too long texts are measured by SQL (also the texts a column's DEFAULT gives
+// rows that do not hold them), the texts taken are checked as they are taken.
+TEST(HCFilePremises, AFileBeyondTheWritersBoundsIsRefusedBeforeItsRowsAreRead)
+{
+    const QString n(QChar(0x00A0));
+    const std::string longName = "'" + std::string(10'001, 'x') + "'";
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> sql; // after the premise {P} is made
+        QString says;                 // empty: read
+    } cases[] = {
+        {"every operation the calculation may hold",
+         {Operations(10'000, 0, "A"), Operations(10'000, 1, "B"),
+          Numbers(8) + "INSERT INTO CALC_OBJECT SELECT '{Q' || i || '}', 'Кв', NULL FROM n",
+          Numbers(80'000) + "INSERT INTO CALC_OPERATIONS SELECT '{C' || i || '}', '01.01.2021', 5, i % 2, '1/1', "
+                            "'{Q' || (i % 8 + 1) || '}', 0 FROM n"},
+         {}},
+        {"one operation more",
+         {Operations(100'001)},
+         "В одном расчете допускается не больше 100" + n + "000 начислений и платежей, а здесь их 100" + n +
+             "001. Разделите расчет на несколько."},
+        {"an operation more in the premise",
+         {Operations(10'001)},
+         "В помещении «Кв» допускается не больше 10" + n + "000 начислений, а здесь их 10" + n + "001."},
+        {"a payment more in the premise",
+         {Operations(10'001, 1)},
+         "В помещении «Кв» допускается не больше 10" + n + "000 платежей, а здесь их 10" + n + "001."},
+        {"a name of the longest text", {"UPDATE CALC_OBJECT SET OBJECT_NAME = '" + std::string(10'000, 'x') + "'"}, {}},
+        {"a name longer than a text",
+         {"UPDATE CALC_OBJECT SET OBJECT_NAME = " + longName},
+         "В файле расчета есть текст длиннее 10" + n + "000 знаков (таблица CALC_OBJECT)."},
+        {"a name of letters longer than a text",
+         {"UPDATE CALC_OBJECT SET OBJECT_NAME = '" + QString(10'001, QChar(0x0416)).toStdString() + "'"},
+         "В файле расчета есть текст длиннее 10" + n + "000 знаков (таблица CALC_OBJECT)."},
+        // a zero byte first: SQL's length() of a text would stop at it
+        {"a share behind a zero character",
+         {Operations(1), "UPDATE CALC_OPERATIONS SET PART = CAST(x'00' || '" + std::string(30'001, 'x') + "' AS TEXT)"},
+         "В файле расчета есть текст длиннее 10" + n + "000 знаков (таблица CALC_OPERATIONS)."},
+        {"a blob for an amount",
+         {Operations(1), "UPDATE CALC_OPERATIONS SET AMOUNT = zeroblob(40000)"},
+         "В файле расчета есть текст длиннее 10" + n + "000 знаков (таблица CALC_OPERATIONS)."},
+        // 0.67 MB on the disk, 300 000 characters in each of 1 000 rows when read
+        {"a share a column's DEFAULT gives every row",
+         {"DROP TABLE CALC_OPERATIONS",
+          "CREATE TABLE CALC_OPERATIONS (GUID TEXT, OPERATION_DATE DATE, AMOUNT REAL, DK INTEGER, "
+          "CALC_OBJECT_GUID TEXT, SRVC_TYPE INTEGER)",
+          Numbers(1000) + "INSERT INTO CALC_OPERATIONS SELECT '{R' || i || '}', '01.01.2021', 5, 0, '{P}', 0 FROM n",
+          "ALTER TABLE CALC_OPERATIONS ADD COLUMN PART TEXT DEFAULT '" + std::string(300'000, '1') + "'"},
+         "В файле расчета есть текст длиннее 10" + n + "000 знаков (таблица CALC_OPERATIONS)."},
+        // each within the bound, together more than the program takes of one table
+        {"names and addresses longer than all texts may be together",
+         {"DELETE FROM CALC_OBJECT", Numbers(900) + "INSERT INTO CALC_OBJECT SELECT '{P' || i || '}', '" +
+                                         std::string(10'000, 'n') + "', '" + std::string(10'000, 'a') + "' FROM n"},
+         "Тексты таблицы CALC_OBJECT файла расчета вместе длиннее 16" + n + "777" + n + "216 знаков."},
+    };
+    QTemporaryDir dir;
+    int at = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = NewCalcFile(dir.filePath(QStringLiteral("f%1.tvx").arg(at++)));
+        db->exec("INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв', NULL)");
+        for (const std::string &sql : c.sql)
+            db->exec(sql);
+        EXPECT_EQ(ReadFailure(*db), c.says);
+    }
+}
+
+// The writer refuses, before it writes anything, what the reader would refuse.
+TEST(HCFilePremises, TheWriterRefusesWhatTheReaderWouldWithAMessageNamingTheBound)
+{
+    const QString n(QChar(0x00A0));
+    auto rows = [](int count, bool payments) {
+        QList<TOperationRow> list;
+        for (int i = 0; i < count; ++i) {
+            TOperationRow r = Row("", QDate(2021, 1, 1), {}, {});
+            r.guid = QStringLiteral("{R%1%2}").arg(payments ? 'P' : 'A').arg(i);
+            (payments ? r.pay : r.debt) = Money::fromRoubles(1);
+            list.push_back(r);
+        }
+        return list;
+    };
+    TOperationRow both = rows(1, false)[0];
+    both.pay = Money::fromRoubles(1);
+    const QList<TOperationRow> full = rows(10'000, false) + rows(10'000, true);
+    const struct
+    {
+        const char *name;
+        QList<TPremise> premises;
+        QString says; // empty: written and read back
+    } cases[] = {
+        {"the accruals and payments a premise may hold", {{"{P}", "Кв", QString(), full}}, {}},
+        {"an accrual more",
+         {{"{P}", "Кв", QString(), rows(10'001, false) + rows(10'000, true)}},
+         "В помещении «Кв» допускается не больше 10" + n + "000 начислений, а здесь их 10" + n + "001."},
+        {"a payment more by a row that also accrues",
+         {{"{P}", "Кв", QString(), rows(10'000, true) + QList{both}}},
+         "В помещении «Кв» допускается не больше 10" + n + "000 платежей, а здесь их 10" + n + "001."},
+        {"a name of the longest text", {{"{P}", QString(10'000, u'x'), QString(), {}}}, {}},
+        {"a name longer than a text",
+         {{"{P}", QString(10'001, u'x'), QString(), {}}},
+         "Помещение «" + QString(100, u'x') + "»: Значение «Наименование помещения» длиннее 10" + n +
+             "000 знаков (его длина 10" + n + "001)."},
+        {"an address longer than a text",
+         {{"{P}", "Кв", QString(10'001, u'a'), {}}},
+         "Помещение «Кв»: Значение «Адрес помещения» длиннее 10" + n + "000 знаков (его длина 10" + n + "001)."},
+    };
+    QTemporaryDir dir;
+    int at = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("w%1.tvx").arg(at++));
+        auto db = NewCalcFile(path);
+        try {
+            // in one transaction, as a save writes
+            SQLite::Transaction save(*db);
+            WritePremises(*db, c.premises);
+            save.commit();
+            EXPECT_TRUE(c.says.isEmpty()) << "written";
+            EXPECT_EQ(ReadFailure(*db), QString());
+        } catch (const THCError &e) {
+            EXPECT_EQ(e.Message(), c.says);
+            EXPECT_EQ(db->execAndGet("SELECT count(*) FROM CALC_OBJECT").getInt(), 0);
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "frames/hcpenalties/APPSelectObjectFromTarv.h"
 
 #include "HCTestSupport.h"
+#include "parseclient/ParseTestServer.h"
 #include "shell/TDocumentView.h"
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
@@ -415,13 +416,14 @@ TEST_F(HCFrameTest, RunOfTwoPremisesBuildsOneDocumentAndNamesAFailure)
     ASSERT_EQ(FServer.Bodies().size(), 2u);
     const QString text = f->DocumentView()->document()->toRawText();
     EXPECT_TRUE(text.contains(QStringLiteral("Кв. {1} \\ «А»"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("ул. Мира, 1")));
+    // an address abbreviation keeps its word on its line
+    EXPECT_TRUE(text.contains(QStringLiteral("ул.\u00a0Мира, 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("1\u00a0234,50")));
     EXPECT_TRUE(text.contains(QStringLiteral("123,50")));
     EXPECT_TRUE(text.contains(QStringLiteral("1\u00a0358,00"))); // 1234,50 + 123,50
     EXPECT_TRUE(text.contains(QStringLiteral("2\u00a0200,50")));
     EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 1);
-    EXPECT_LT(text.indexOf(QStringLiteral("Кв. {1}")), text.indexOf(QStringLiteral("Кв. 2")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Кв. {1}")), text.indexOf(QStringLiteral("Кв.\u00a02")));
     EXPECT_TRUE(FStates[cptSave]);
 
     // the second of three fails: it is named, and the document shown stays as it was
@@ -463,7 +465,7 @@ TEST_F(HCFrameTest, FastRunAndServiceFailures)
     EXPECT_EQ(body["debts"][0]["amount"], 100000);
     const QString text = f->DocumentView()->document()->toRawText();
     EXPECT_TRUE(text.contains(QStringLiteral("Быстрый расчет")));
-    EXPECT_TRUE(text.contains(QStringLiteral("ст. 395 ГК РФ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ст.\u00a0395 ГК РФ"))); // the article's number on its line
     EXPECT_TRUE(text.contains(QStringLiteral("110\u00a0000,50")));
 
     // a failure keeps the document and says why
@@ -505,7 +507,7 @@ TEST_F(HCFrameTest, StatementImports)
     EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
     // a row the table would refuse stops the import before anything changes
     FStatementReply =
-        R"({"status":"ok","data":{"debts":[{"start":"01.01.2021","amount":"1","part":"1"}],"payments":[]}})";
+        R"({"status":"ok","data":{"debts":[{"start":"01.01.2021","amount":"1","part":"x"}],"payments":[]}})";
     EXPECT_TRUE(p1->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
     Idle(*f);
     EXPECT_EQ(p1->Rows(), QList<TOperationRow>{kept});
@@ -984,6 +986,7 @@ TEST_F(HCFrameTest, AFailedRunKeepsTheStoredDocumentAndTheSavedState)
     // a failed fast Run does not leave the premises document beside the fast inputs,
     // and the saved state stays
     auto f = NewFrame();
+    f->ed_fast_debt_sum->setText(QStringLiteral("100")); // a sum the Run takes: the service is what fails
     ASSERT_TRUE(f->LoadFromFile(casePath));
     AppSettings->SetString(QString::fromLatin1(ServicesSection), QString::fromLatin1(kPenaltyServiceUrl), QString());
     f->pcCalcMode->setCurrentIndex(0);
@@ -1351,4 +1354,166 @@ TEST_F(HCFrameTest, ParametersFitWithoutSidewaysScrolling)
             EXPECT_LE(list->width(), scroll->viewport()->width()) << list->objectName().toStdString();
         }
     }
+}
+
+// A premise's rows are replaced by a statement only after the question, whether the
+// statement is imported on the premise's page or on the all-premises tab.
+TEST_F(HCFrameTest, BothImportPathsAskBeforeAPremisesRowsAreReplaced)
+{
+    auto f = NewFrame();
+    auto *page = AddPremise(*f, QStringLiteral("Кв. 1"));
+    const TOperationRow kept = Row(QDate(2020, 5, 5), Money::fromRoubles(5));
+    FStatementReply = R"({"status":"ok","data":{"debts":[{"start":"01.02.2021","amount":"100","part":"1/2"}],
+                          "payments":[{"payment_date":"01.03.2021","amount":"40"}]}})";
+    const TMessage question{QStringLiteral("Запрос подтверждения"), QStringLiteral("Очистить текущие данные?")};
+    const struct
+    {
+        const char *name;
+        bool onPage;
+        QList<TOperationRow> before;
+        bool yes;
+        bool asked;
+        int rows;
+        bool keeps;
+    } cases[] = {
+        {"page, «Да»: the statement instead of the rows", true, {kept}, true, true, 2, false},
+        {"page, «Нет»: the statement after the rows", true, {kept}, false, true, 3, true},
+        {"page without rows: nothing to ask", true, {}, true, false, 2, false},
+        {"all premises, «Да»", false, {kept}, true, true, 2, false},
+        {"all premises, «Нет»", false, {kept}, false, true, 3, true},
+        {"all premises without the premise's rows", false, {}, false, false, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f->SelectDataTab(1));
+        page->SetRows(c.before);
+        if (!c.onPage)
+            ASSERT_TRUE(f->SelectDataTab(0));
+        FAnswerYes = c.yes;
+        FMessages.clear();
+        ASSERT_TRUE(c.onPage ? page->ParseDebtsFile(QStringLiteral("/tmp/a.xls"))
+                             : f->ParseDebtsFile(QStringLiteral("/tmp/a.xls"), 0));
+        Idle(*f);
+        if (c.asked) {
+            ASSERT_EQ(FMessages.size(), 1u);
+            EXPECT_EQ(FMessages[0].caption, question.caption);
+            EXPECT_EQ(FMessages[0].text, question.text);
+        } else {
+            EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+        }
+        ASSERT_TRUE(f->SelectDataTab(1));
+        const QList<TOperationRow> rows = page->Rows();
+        EXPECT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows.contains(kept), c.keeps);
+        QList<Money> debts;
+        for (const TOperationRow &r : rows)
+            if (r.debt && r.guid != kept.guid)
+                debts << *r.debt;
+        EXPECT_EQ(debts, QList<Money>{Money::fromRoubles(100)});
+    }
+}
+
+// A spreadsheet above the limit is refused on both import paths before it is read:
+// the message names the limit, nothing reaches the service, the rows stay.
+TEST_F(HCFrameTest, AFileAboveTheLimitIsNotSentFromEitherImportPath)
+{
+    tvtest::ParseTestServer server;
+    AppSettings->SetString(QLatin1String(ServicesSection), QLatin1String(kParseServiceUrl), server.BaseUrl());
+    AppSettings->SetString(QLatin1String(ServicesSection), QLatin1String(kParseServiceToken),
+                           QString::fromLatin1(tvtest::kParseToken));
+    HCDialogs().readStatement = DefaultHCDialogs().readStatement;
+    QFile big(FDir.filePath(QStringLiteral("Выписка.xlsx")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(60LL * 1024 * 1024)); // sparse
+    big.close();
+    const QString text = QStringLiteral("Файл «Выписка.xlsx» не отправлен сервису разбора документов: его размер "
+                                        "60 МБ, а допускается не больше 50 МБ.");
+
+    auto f = NewFrame();
+    auto *page = AddPremise(*f, QStringLiteral("Кв. 1"));
+    const TOperationRow kept = Row(QDate(2020, 5, 5), Money::fromRoubles(5));
+    page->Post(kept);
+    for (bool onPage : {true, false}) {
+        SCOPED_TRACE(onPage ? "page" : "all premises");
+        ASSERT_TRUE(f->SelectDataTab(onPage ? 1 : 0));
+        FMessages.clear();
+        ASSERT_TRUE(onPage ? page->ParseDebtsFile(big.fileName()) : f->ParseDebtsFile(big.fileName(), 0));
+        Idle(*f);
+        ASSERT_EQ(FMessages.size(), 1u);
+        EXPECT_EQ(FMessages[0].caption, QStringLiteral("Импорт данных"));
+        EXPECT_EQ(FMessages[0].text, text);
+        ASSERT_TRUE(f->SelectDataTab(1));
+        EXPECT_EQ(page->Rows(), QList<TOperationRow>{kept});
+    }
+    EXPECT_EQ(server.requests, 0);
+    AppSettings->SetString(QLatin1String(ServicesSection), QLatin1String(kParseServiceUrl), QString());
+    AppSettings->SetString(QLatin1String(ServicesSection), QLatin1String(kParseServiceToken), QString());
+}
+
+// A file whose rows all take a long share from a column's DEFAULT (0.67 MB that would read
+// as hundreds of megabytes) opens nothing and says why; the open calculation stays.
+TEST_F(HCFrameTest, AFileBeyondTheBoundsOpensNothingAndSaysWhy)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *page = AddPremise(*f, QStringLiteral("Кв. 1"));
+    page->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    FSaveAnswer = FDir.filePath(QStringLiteral("расчет.tvx"));
+    f->SaveAsCalc();
+    ASSERT_TRUE(QFile::exists(FSaveAnswer));
+    {
+        SQLite::Database db(FSaveAnswer.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE CALC_OPERATIONS");
+        db.exec("CREATE TABLE CALC_OPERATIONS (GUID TEXT, OPERATION_DATE DATE, AMOUNT REAL, DK INTEGER, "
+                "CALC_OBJECT_GUID TEXT, SRVC_TYPE INTEGER)");
+        SQLite::Statement rows(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                   "INSERT INTO CALC_OPERATIONS SELECT '{R' || i || '}', '01.01.2021', 5, 0, ?, 0 "
+                                   "FROM n");
+        rows.bind(1, page->GUID().toStdString());
+        rows.exec();
+        db.exec("ALTER TABLE CALC_OPERATIONS ADD COLUMN PART TEXT DEFAULT '" + std::string(300'000, '1') + "'");
+    }
+    auto g = NewFrame();
+    auto *kept = AddPremise(*g, QStringLiteral("Открытый расчет"));
+    FMessages.clear();
+    EXPECT_FALSE(g->LoadFromFile(FSaveAnswer));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("Не удалось загрузить данные расчета\nВ файле расчета есть текст "
+                                                "длиннее 10\u00a0000 знаков (таблица CALC_OPERATIONS)."));
+    ASSERT_EQ(g->Pages().size(), 1);
+    EXPECT_EQ(g->Pages()[0], kept);
+    EXPECT_FALSE(g->GetCalcTitle().contains(QStringLiteral("расчет.tvx")));
+}
+
+// Two elements of the chosen account: two premises, each with the address of its own
+// element, which then stands in its document, whole on its line.
+TEST_F(HCFrameTest, APackagesPremisesCarryTheirOwnAddressesIntoTheDocument)
+{
+    const QString path = FDir.filePath(QStringLiteral("два.tarv"));
+    MakeZip(path, R"([
+      {"name":"Иванов И. И.","debtor_account":"77","debtor_address":"г. Москва, ул. Мира, д. 64, кв. 1",
+       "stop":"2024-03-31","debts":[{"debt_date":"2021-01-10","amount":100}]},
+      {"name":"Иванов И. И.","debtor_account":"77","debtor_address":"г. Москва, ул. Мира, д. 64, кв. 2",
+       "type":3,"debts":[{"debt_date":"2021-02-10","amount":200}]}])");
+    auto f = NewFrame();
+    FDebtorChoice = 0;
+    FAnswerYes = false;
+    f->ImportTARV(path);
+    ASSERT_EQ(f->Pages().size(), 2);
+    EXPECT_EQ(f->Pages()[0]->Address(), QStringLiteral("г. Москва, ул. Мира, д. 64, кв. 1"));
+    EXPECT_EQ(f->Pages()[1]->Address(), QStringLiteral("г. Москва, ул. Мира, д. 64, кв. 2"));
+    EXPECT_EQ(f->pcData->tabText(2), QStringLiteral("Иванов И. И. (2)"));
+    EXPECT_EQ(f->CurrentParams().type, 0); // the first element's parameters
+
+    ASSERT_TRUE(f->SelectDataTab(0));
+    FMessages.clear();
+    RunAndWait(*f);
+    EXPECT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    const QString text = f->DocumentView()->document()->toRawText();
+    const QString n(QChar(0x00A0));
+    const QString flat = QStringLiteral("Адрес помещения: г.") + n + "Москва, ул." + n + "Мира, д." + n + "64, кв." + n;
+    ASSERT_EQ(text.count(flat + "1"), 1) << text.toStdString();
+    ASSERT_EQ(text.count(flat + "2"), 1) << text.toStdString();
+    EXPECT_LT(text.indexOf(flat + "1"), text.indexOf(flat + "2"));
+    EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 1);
 }

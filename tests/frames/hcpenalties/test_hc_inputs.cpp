@@ -76,7 +76,21 @@ TEST(HCInputs, ValidationNamesTheField)
         std::function<void(THCPenaltiesInputs &)> change;
         const char *says; // empty: accepted
     } cases[] = {
-        {"fast, defaults", [](THCPenaltiesInputs &in) { in.mode = THCMode::Fast; }, ""},
+        {"fast, a sum and a date",
+         [](THCPenaltiesInputs &in) {
+             in.mode = THCMode::Fast;
+             in.fastSum = Money::fromKopecks(1500050);
+         },
+         ""},
+        // a debt of nothing has no penalty to claim
+        {"fast, the new calculation's zero sum", [](THCPenaltiesInputs &in) { in.mode = THCMode::Fast; },
+         "Сумма в поле «Сумма долга» должна быть больше нуля."},
+        {"fast, a fraction of a kopeck",
+         [](THCPenaltiesInputs &in) {
+             in.mode = THCMode::Fast;
+             in.fastSum = *Money::parse("1000,005");
+         },
+         "Сумма в поле «Сумма долга» указывается в рублях и копейках: не больше двух знаков после запятой."},
         {"fast, no date",
          [](THCPenaltiesInputs &in) {
              in.mode = THCMode::Fast;
@@ -106,6 +120,20 @@ TEST(HCInputs, ValidationNamesTheField)
          "«Указать значение ставки»"},
         {"premises, custom rate ignored for other rates", [](THCPenaltiesInputs &in) { in.customRateReadable = false; },
          ""},
+        {"premises, custom rate negative",
+         [](THCPenaltiesInputs &in) {
+             in.params.rate = kRateCustom;
+             in.params.customRate = *Money::parse("-9,5");
+         },
+         "Ставка («Указать значение ставки») не может быть отрицательной."},
+        {"premises, custom rate zero", [](THCPenaltiesInputs &in) { in.params.rate = kRateCustom; },
+         "Ставка («Указать значение ставки») должна быть больше нуля."},
+        {"premises, custom rate of many decimals",
+         [](THCPenaltiesInputs &in) {
+             in.params.rate = kRateCustom;
+             in.params.customRate = *Money::parse("7,125");
+         },
+         ""},
         {"premises, a row without a share",
          [d, m100](THCPenaltiesInputs &in) { in.premises[0].rows.push_back(Row(d, m100, {}, QString())); },
          "Помещение «Квартира 5», запись от 10.01.2021: Запись не может содержать пустые значения."},
@@ -113,6 +141,46 @@ TEST(HCInputs, ValidationNamesTheField)
          [m100](THCPenaltiesInputs &in) { in.premises[0].rows.push_back(Row(QDate(), m100, {}, "1/1")); },
          "пустые значения"},
     };
+    // every amount and share of a row, by the field it stands in
+    const struct
+    {
+        std::optional<Money> debt, pay;
+        const char *part;
+        const char *says; // empty: accepted
+    } rows[] = {
+        {Money::fromRoubles(-100), {}, "1/1", "Сумма в поле \"Начислено\" не может быть отрицательной."},
+        {{}, *Money::parse("-0,01"), "1/1", "Сумма в поле \"Оплачено\" не может быть отрицательной."},
+        {*Money::parse("100,005"),
+         {},
+         "1/1",
+         "Сумма в поле \"Начислено\" указывается в рублях и копейках: не больше двух знаков после запятой."},
+        {{},
+         *Money::parse("0,0001"),
+         "1/1",
+         "Сумма в поле \"Оплачено\" указывается в рублях и копейках: не больше двух знаков после запятой."},
+        {Money(), {}, "1/1", ""}, // a month of nothing accrued, as statements list it
+        {m100, {}, "-1/2", "Доля в поле \"Доля\" не может быть отрицательной."},
+        {m100, {}, "\u22121/2", "Доля в поле \"Доля\" не может быть отрицательной."},
+        {m100, {}, "0/1", "Доля в поле \"Доля\" должна быть больше нуля."},
+        {m100, {}, "000/12", "Доля в поле \"Доля\" должна быть больше нуля."},
+        {m100, {}, "1/0", "Знаменатель доли в поле \"Доля\" не может быть равен нулю."},
+        {m100, {}, "3/2", "Доля в поле \"Доля\" не может быть больше 1/1."},
+        {m100, {}, "100000000000000000001/100000000000000000000", "Доля в поле \"Доля\" не может быть больше 1/1."},
+        {m100, {}, "1/2", ""},
+        {m100, {}, "12/12", ""},
+        {m100, {}, "099/100", ""},
+        {m100, {}, "доля 1/3", ""},
+    };
+    for (const auto &r : rows) {
+        TOperationRow row = Row(d, r.debt, r.pay, QString::fromUtf8(r.part));
+        EXPECT_EQ(ValidateRow(row), QString::fromUtf8(r.says)) << r.part;
+        const THCPenaltiesInputs in = Premises({row});
+        const QString why = ValidateInputs(in, in.premises);
+        EXPECT_EQ(why,
+                  *r.says ? QStringLiteral("Помещение «Квартира 5», запись от 10.01.2021: ") + QString::fromUtf8(r.says)
+                          : QString())
+            << r.part;
+    }
     for (const Case &c : cases) {
         THCPenaltiesInputs in = Premises({Row(d, m100, {}, QStringLiteral("1/1"))});
         c.change(in);

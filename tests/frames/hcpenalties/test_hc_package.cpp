@@ -3,6 +3,9 @@
 
 #include "frames/hcpenalties/TarvPackage.h"
 
+#include "frames/hcpenalties/HCPenaltiesRun.h"
+#include "richtext/RtfReport.h"
+
 #include "HCTestSupport.h"
 
 #include <QFile>
@@ -204,6 +207,7 @@ TEST(HCPackage, DebtorListAndImportOfOneAccount)
     EXPECT_EQ(im.premises[0].name, QStringLiteral("Иванов И. И."));
     EXPECT_EQ(im.premises[1].name, QStringLiteral("Иванов И. И. (2)"));
     EXPECT_EQ(im.premises[0].address, QStringLiteral("ул. Мира, 1"));
+    EXPECT_EQ(im.premises[1].address, QString()); // its element has none
     EXPECT_NE(im.premises[0].guid, im.premises[1].guid);
     const QList<TOperationRow> &rows = im.premises[0].rows;
     ASSERT_EQ(rows.size(), 3);
@@ -240,9 +244,9 @@ TEST(HCPackage, RateChoicesAndBadValues)
     EXPECT_EQ(import(R"(, "zero_start": "2022-01-01", "zero_stop": "2022-02-01")").params.zeroStart, QDate(2022, 1, 1));
 
     for (const char *bad :
-         {R"(, "type": 4)", R"(, "rate": -1)", R"(, "method": "1")", R"(, "zero_penalty": 1)",
-          R"(, "stop": "31.03.2024")", R"(, "debts": {"debt_date": "2021-01-01"})",
-          R"(, "debts": [{"debt_date": "2021-01-01", "amount": "1,5"}])",
+         {R"(, "type": 4)", R"(, "rate": -1)", R"(, "payments": [{"payment_date": "2021-01-01", "amount": "0.005"}])",
+          R"(, "method": "1")", R"(, "zero_penalty": 1)", R"(, "stop": "31.03.2024")",
+          R"(, "debts": {"debt_date": "2021-01-01"})", R"(, "debts": [{"debt_date": "2021-01-01", "amount": "1,5"}])",
           R"(, "payments": [{"payment_date": "2021-13-01", "amount": 1}])", R"(, "payments": [{"amount": 1}])",
           R"(, "debts": [{"amount": 1}])", R"(, "debts": [{"debt_date": "2021-01-01"}])",
           R"(, "debts": [{"debt_date": null, "amount": 1}])",
@@ -251,4 +255,79 @@ TEST(HCPackage, RateChoicesAndBadValues)
           R"(, "debts": [{"debt_date": "2021-01-01", "amount": 1e30}])"}) {
         EXPECT_THROW(import(bad), THCError) << bad;
     }
+}
+
+TEST(HCPackage, NegativeSumsAndRatesAreRefusedNamingTheElementAndTheField)
+{
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    const TTarvDebtor d{QStringLiteral("Д"), QStringLiteral("1"), QString()};
+    const struct
+    {
+        const char *extra;
+        const char *says;
+    } cases[] = {
+        {R"(, "rate": 5, "custom_rate": -9.5)",
+         "Пакет, должник 1, значение \"custom_rate\": ставка не может быть отрицательной"},
+        {R"(, "debts": [{"debt_date": "2021-01-01", "amount": -5}])",
+         "Пакет, должник 1, значение \"debts\": Сумма в поле \"Начислено\" не может быть отрицательной."},
+        {R"(, "payments": [{"payment_date": "2021-01-01", "amount": -0.01}])",
+         "Пакет, должник 1, значение \"payments\": Сумма в поле \"Оплачено\" не может быть отрицательной."},
+    };
+    for (const auto &c : cases) {
+        const std::string text = std::string(R"([{"name": "Д", "debtor_account": "1")") + c.extra + "}]";
+        try {
+            ImportTarvDebtor(nlohmann::json::parse(text), d, defaults);
+            ADD_FAILURE() << c.extra;
+        } catch (const THCError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.says));
+        }
+    }
+}
+
+// Each element of the chosen account is a premise of its own: its own name and address,
+// which then stand in its document; the parameters come from the first.
+TEST(HCPackage, EachPremiseTakesTheNameAndAddressOfItsOwnElement)
+{
+    const nlohmann::json data = nlohmann::json::parse(R"([
+      {"name": "Иванов И. И.", "debtor_account": "77", "debtor_address": "г. Москва, ул. Мира, д. 64, кв. 1",
+       "type": 1, "stop": "2024-03-31", "debts": [{"debt_date": "2021-01-10", "amount": 100}]},
+      {"name": "Петров", "debtor_account": "78", "debtor_address": "Тверь"},
+      {"name": "Иванов И. И.", "debtor_account": "77", "debtor_address": "г. Москва, ул. Мира, д. 64, кв. 2",
+       "type": 3, "debts": [{"debt_date": "2021-02-10", "amount": 200}]},
+      {"name": "Иванова А. П.", "debtor_account": "77", "debtor_address": "г. Москва, ул. Мира, д. 64, кв. 3\u202e"},
+      {"debtor_account": "77"}
+    ])");
+    const QList<TTarvDebtor> debtors = TarvDebtors(data);
+    ASSERT_EQ(debtors.size(), 2);
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    const TTarvImport im = ImportTarvDebtor(data, debtors[0], defaults);
+    QStringList names, addresses;
+    for (const TPremise &p : im.premises) {
+        names << p.name;
+        addresses << p.address;
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Иванов И. И."), QStringLiteral("Иванов И. И. (2)"),
+                                  QStringLiteral("Иванова А. П."), QStringLiteral("Иванов И. И. (4)")}));
+    // the received text is cleaned as every text of the service
+    EXPECT_EQ(addresses, (QStringList{QStringLiteral("г. Москва, ул. Мира, д. 64, кв. 1"),
+                                      QStringLiteral("г. Москва, ул. Мира, д. 64, кв. 2"),
+                                      QStringLiteral("г. Москва, ул. Мира, д. 64, кв. 3\uFFFD"), QString()}));
+    EXPECT_EQ(im.params.type, 1);
+    EXPECT_EQ(im.params.stop, QDate(2024, 3, 31));
+
+    // the document of each premise stands on its own element's address
+    THCPenaltiesInputs in = WithCase(THCPenaltiesInputs::Defaults(QDate(2024, 6, 1)), im.params, im.premises);
+    in.premises = in.premises.mid(0, 2);
+    const THCRun run = PlanRun(in, 0, QDate(2024, 6, 1));
+    ASSERT_TRUE(run.problem.isEmpty()) << run.problem.toStdString();
+    const TPremiseOutcome answered{TCalcTotals{Money::fromRoubles(100), Money::fromRoubles(5)}, {}};
+    const QByteArray templ =
+        "{\\rtf1\\ansi " + richtext::TRtfReport::escapeText(QStringLiteral("\\ПомещениеАдрес\\")) + "}";
+    const THCDocumentParts doc = BuildRunDocument(run, templ, {answered, answered});
+    ASSERT_EQ(doc.parts.size(), 2) << doc.failure.toStdString();
+    const QString n(QChar(0x00A0));
+    EXPECT_TRUE(doc.parts[0].contains(
+        richtext::TRtfReport::escapeText("г." + n + "Москва, ул." + n + "Мира, д." + n + "64, кв." + n + "1")));
+    EXPECT_TRUE(doc.parts[1].contains(
+        richtext::TRtfReport::escapeText("г." + n + "Москва, ул." + n + "Мира, д." + n + "64, кв." + n + "2")));
 }

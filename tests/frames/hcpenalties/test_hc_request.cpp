@@ -348,20 +348,53 @@ TEST(HCReply, ControlCharactersOfTheServiceAreReplaced)
     }
 }
 
-TEST(HCDocument, VariablesOfBothDocuments)
+TEST(HCDocument, VariablesAndLinesOfBothDocuments)
 {
+    const QString n(QChar(0x00A0));
     const TCalcTotals t{*Money::parse("1234567.8"), *Money::parse("0.35")};
-    const TDocVariables v = PremiseVariables(QStringLiteral("Кв. 5"), QStringLiteral("ул. Ленина, 1"), t);
-    const TDocVariables expected = {{QStringLiteral("ПомещениеИмя"), QStringLiteral("Кв. 5")},
-                                    {QStringLiteral("ПомещениеАдрес"), QStringLiteral("ул. Ленина, 1")},
-                                    {QStringLiteral("ЖкуДолг"), QStringLiteral("1\u00a0234\u00a0567,80")},
+    const THCDocumentData d = PremiseDocumentData(QStringLiteral("Кв. 5"), QStringLiteral("ул. Ленина, д. 1"), t);
+    // abbreviations of the premise's name and address keep their number on their line
+    const TDocVariables expected = {{QStringLiteral("ПомещениеИмя"), "Кв." + n + "5"},
+                                    {QStringLiteral("ПомещениеАдрес"), "ул." + n + "Ленина, д." + n + "1"},
+                                    {QStringLiteral("ЖкуДолг"), "1" + n + "234" + n + "567,80"},
                                     {QStringLiteral("ЖкуПени"), QStringLiteral("0,35")},
-                                    {QStringLiteral("Долг"), QStringLiteral("1\u00a0234\u00a0568,15")}};
-    EXPECT_EQ(v, expected);
-    const TDocVariables f = FastVariables(t, QDate(2024, 6, 1));
+                                    {QStringLiteral("Долг"), "1" + n + "234" + n + "568,15"}};
+    EXPECT_EQ(d.variables, expected);
+    // a line stands with its value, or not at all
+    const struct
+    {
+        const char *name;
+        THCDocumentData data;
+        QList<QStringList> nameRows, addressRows;
+    } cases[] = {
+        {"a premise", d, {{"Кв." + n + "5"}}, {{"ул." + n + "Ленина, д." + n + "1"}}},
+        {"a premise without an address",
+         PremiseDocumentData(QStringLiteral("Кв. 5"), QStringLiteral("  "), t),
+         {{"Кв." + n + "5"}},
+         {}},
+        {"a premise without a name", PremiseDocumentData(QString(), QStringLiteral("Тверь"), t), {}, {{"Тверь"}}},
+        {"the fast mode: no premise address", FastDocumentData(t, QDate(2024, 6, 1)), {{"Быстрый расчет"}}, {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(c.data.lines.size(), 2) << c.name;
+        EXPECT_EQ(c.data.lines[0].name, QStringLiteral("СтрокаПомещение")) << c.name;
+        EXPECT_EQ(c.data.lines[0].fields, QStringList{QStringLiteral("Имя")}) << c.name;
+        EXPECT_EQ(QList<QStringList>(c.data.lines[0].rows.begin(), c.data.lines[0].rows.end()), c.nameRows) << c.name;
+        EXPECT_EQ(c.data.lines[1].name, QStringLiteral("СтрокаАдрес")) << c.name;
+        EXPECT_EQ(c.data.lines[1].fields, QStringList{QStringLiteral("Адрес")}) << c.name;
+        EXPECT_EQ(QList<QStringList>(c.data.lines[1].rows.begin(), c.data.lines[1].rows.end()), c.addressRows)
+            << c.name;
+    }
+    const TDocVariables f = FastDocumentData(t, QDate(2024, 6, 1)).variables;
     ASSERT_EQ(f.size(), 6);
     EXPECT_EQ(f[0].second, QStringLiteral("Быстрый расчет"));
-    EXPECT_EQ(f[1].second, QStringLiteral("-"));
+    EXPECT_EQ(f[1].second, QStringLiteral("-")); // as templates edited by users print it
     EXPECT_EQ(f[2].first, QStringLiteral("ПараметрыРасчета"));
-    EXPECT_TRUE(f[2].second.contains(QStringLiteral("на 01.06.2024\n")));
+    EXPECT_EQ(f[2].second, " - тип расчета: ст." + n +
+                               "395 ГК РФ\n"
+                               " - автоматически корректировать дату начала просрочки с учетом выходных и "
+                               "праздничных дней\n"
+                               " - порядок применения ставок рефинансирования: на 01.06.2024\n"
+                               " - метод расчета: Применять 1/300 только до 01.01.2016 и редакцию от 01.01.2016 "
+                               "после. ");
 }

@@ -5,6 +5,7 @@
 #include "frames/hcpenalties/HCPenaltiesRun.h"
 
 #include "HCTestSupport.h"
+#include "richtext/RtfReader.h"
 #include "richtext/RtfReport.h"
 #include "services/APPConfig.h"
 #include "services/APPTemplates.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -60,36 +63,52 @@ TPremiseOutcome Answered(int debt, int penalty)
 
 TEST(HCRun, WhatARunSendsForItsModeAndTab)
 {
-    const THCPenaltiesInputs in = PremiseInputs();
+    THCPenaltiesInputs in = PremiseInputs();
+    // parameters other than the defaults, so that a request of other parameters shows
+    in.params.type = 1;
+    in.params.method = 0;
+    in.params.zeroPenalty = false;
+    // what the service gets for each premise, written out
+    const QByteArray flatA =
+        R"({"type":1,"correct_debt_dates":false,"rate":2,"method":0,"stop":"01.06.2024","zero_penalty":false,)"
+        R"("special_rate":true,"debts":[{"debt_start":"10.01.2024","start":"10.01.2024","amount":100,"part":"1/1"}],)"
+        R"("payments":[]})";
+    const QByteArray flatB =
+        R"({"type":1,"correct_debt_dates":false,"rate":2,"method":0,"stop":"01.06.2024","zero_penalty":false,)"
+        R"("special_rate":true,"debts":[{"debt_start":"10.02.2024","start":"10.02.2024","amount":200,"part":"1/1"}],)"
+        R"("payments":[]})";
+    const QString waitA = QStringLiteral("Расчет по помещению «Flat A»…");
+    const QString waitB = QStringLiteral("Расчет по помещению «Flat B»…");
     const struct
     {
         const char *name;
         int tab;
         QStringList premises;
-    } cases[] = {{"all-premises tab: every premise", 0, {QStringLiteral("Flat A"), QStringLiteral("Flat B")}},
-                 {"a premise tab: that premise", 2, {QStringLiteral("Flat B")}},
-                 {"the first premise tab", 1, {QStringLiteral("Flat A")}},
-                 {"no premise at the tab", 3, {}}};
+        QList<QByteArray> requests;
+        QStringList waitTexts;
+        QString waitText; // the first premise's, or a plain one when none is computed
+    } cases[] = {{"all-premises tab: every premise",
+                  0,
+                  {QStringLiteral("Flat A"), QStringLiteral("Flat B")},
+                  {flatA, flatB},
+                  {waitA, waitB},
+                  waitA},
+                 {"a premise tab: that premise", 2, {QStringLiteral("Flat B")}, {flatB}, {waitB}, waitB},
+                 {"the first premise tab", 1, {QStringLiteral("Flat A")}, {flatA}, {waitA}, waitA},
+                 {"no premise at the tab", 3, {}, {}, {}, QStringLiteral("Расчет…")}};
     for (const auto &c : cases) {
         const THCRun run = PlanRun(in, c.tab, kToday);
         EXPECT_EQ(run.mode, THCMode::Premises) << c.name;
         EXPECT_TRUE(run.problem.isEmpty()) << c.name;
         EXPECT_EQ(run.templateName, QStringLiteral("tplHCPenalties.rtf")) << c.name;
-        QStringList names, waits;
-        QList<QByteArray> requests;
-        for (const TPremise &p : run.premises) {
+        QStringList names;
+        for (const TPremise &p : run.premises)
             names << p.name;
-            waits << PremiseWaitText(p.name);
-            requests << BuildCalcRequest(in.params, p.rows);
-        }
         EXPECT_EQ(names, c.premises) << c.name;
-        EXPECT_EQ(run.waitTexts, waits) << c.name;
-        EXPECT_EQ(run.requests, requests) << c.name;
+        EXPECT_EQ(run.requests, c.requests) << c.name;
+        EXPECT_EQ(run.waitTexts, c.waitTexts) << c.name;
+        EXPECT_EQ(run.waitText, c.waitText) << c.name;
     }
-    EXPECT_EQ(PlanRun(in, 0, kToday).waitTexts.constFirst(), QStringLiteral("Расчет по помещению «Flat A»…"));
-    // the wait starts with the first premise's text, or a plain one when none is computed
-    EXPECT_EQ(PlanRun(in, 2, kToday).waitText, QStringLiteral("Расчет по помещению «Flat B»…"));
-    EXPECT_EQ(PlanRun(in, 3, kToday).waitText, QStringLiteral("Расчет…"));
 }
 
 TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
@@ -103,7 +122,12 @@ TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
     EXPECT_EQ(run.templateName, QStringLiteral("tplHCFastPenalties.rtf"));
     EXPECT_TRUE(run.premises.isEmpty()); // the premises are not the fast mode's
     EXPECT_TRUE(run.waitTexts.isEmpty());
-    EXPECT_EQ(run.requests, QList<QByteArray>{BuildFastCalcRequest(*in.fastSum, in.fastFrom, kToday)});
+    // the fast mode's own parameters, whatever the parameters page holds
+    EXPECT_EQ(run.requests,
+              QList<QByteArray>{
+                  R"({"type":2,"correct_debt_dates":true,"rate":4,"exact_date":"01.06.2024","method":1,)"
+                  R"("stop":"01.06.2024","zero_penalty":false,)"
+                  R"("debts":[{"debt_start":"01.03.2023","start":"01.03.2023","amount":15000.5,"part":"1"}]})"});
     EXPECT_EQ(run.today, kToday);
     EXPECT_EQ(run.waitText, QStringLiteral("Расчет пеней…"));
 }
@@ -116,21 +140,22 @@ TEST(HCRun, InputsThatCannotBeCalculatedSendNothing)
     badRow.premises[1].rows[0].part = QStringLiteral("x");
     THCPenaltiesInputs noStop = PremiseInputs();
     noStop.params.stop = QDate();
+    const QString badRowSays =
+        QStringLiteral("Помещение «Flat B», запись от 10.02.2024: Поле \"Доля\" должно содержать строку вида N/N.");
     const struct
     {
         const char *name;
         THCPenaltiesInputs inputs;
         int tab;
-    } cases[] = {{"fast without a sum", fast, 0},
-                 {"a premise's bad row", badRow, 0},
-                 {"the bad row's premise alone", badRow, 2},
-                 {"no end date", noStop, 0}};
+        QString problem;
+    } cases[] = {{"fast without a sum", fast, 0,
+                  QStringLiteral("В поле «Сумма долга» должна быть сумма числом, например 15000,50.")},
+                 {"a premise's bad row", badRow, 0, badRowSays},
+                 {"the bad row's premise alone", badRow, 2, badRowSays},
+                 {"no end date", noStop, 0, QStringLiteral("Укажите конечную дату расчета.")}};
     for (const auto &c : cases) {
         const THCRun run = PlanRun(c.inputs, c.tab, kToday);
-        EXPECT_EQ(run.problem,
-                  ValidateInputs(c.inputs, c.inputs.mode == THCMode::Fast ? QList<TPremise>{} : run.premises))
-            << c.name;
-        EXPECT_FALSE(run.problem.isEmpty()) << c.name;
+        EXPECT_EQ(run.problem, c.problem) << c.name;
         EXPECT_TRUE(run.requests.isEmpty()) << c.name;
     }
     // a bad row of another premise does not stop a Run of a sound one
@@ -262,3 +287,78 @@ TEST(HCRun, TemplatesAreReadFromTheTemplatesFolderOrSayWhyNot)
 }
 
 } // namespace
+
+namespace {
+
+// The paragraphs of a document part as a reader sees them (no-break spaces kept).
+QStringList Paragraphs(const QByteArray &rtf)
+{
+    QTextDocument doc;
+    richtext::readRtf(rtf, &doc);
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+QByteArray ShippedTemplate(const char *name)
+{
+    QFile file(QStringLiteral(TV_TEMPLATES_DIR) + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+} // namespace
+
+// The shipped documents: a line whose value is empty is left out, not left blank; an
+// address keeps «д. 64» and «кв. 2» whole on their line.
+TEST(HCRun, TheShippedDocumentsLeaveOutALineWithoutItsValue)
+{
+    const QString n(QChar(0x00A0));
+    const QString head[] = {QStringLiteral("Приложение к исковому заявлению"), QStringLiteral("РАСЧЕТ"),
+                            QStringLiteral("пеней за несвоевременную и (или) неполную оплату жилого помещения и "
+                                           "коммунальных услуг")};
+    THCPenaltiesInputs in = PremiseInputs();
+    in.premises[0].name = QStringLiteral("Кв. 2");
+    in.premises[0].address = QStringLiteral("ул. Мира, д. 64, кв. 2");
+    in.premises[1].address = QString();
+    THCPenaltiesInputs fast = PremiseInputs();
+    fast.mode = THCMode::Fast;
+    fast.fastSum = Money::fromRoubles(100);
+    const struct
+    {
+        const char *name;
+        THCPenaltiesInputs inputs;
+        int tab;
+        const char *templ;
+        QStringList lines; // after the head
+    } cases[] = {
+        {"a premise with its address",
+         in,
+         1,
+         "tplHCPenalties.rtf",
+         {"Помещение: Кв." + n + "2", "Адрес помещения: ул." + n + "Мира, д." + n + "64, кв." + n + "2",
+          QStringLiteral("Сумма задолженности, принятая в расчет, руб.")}},
+        {"a premise without an address",
+         in,
+         2,
+         "tplHCPenalties.rtf",
+         {QStringLiteral("Помещение: Flat B"), QStringLiteral("Сумма задолженности, принятая в расчет, руб.")}},
+        {"the fast mode has no premise address",
+         fast,
+         0,
+         "tplHCFastPenalties.rtf",
+         {QStringLiteral("Помещение: Быстрый расчет"), QStringLiteral("Параметры расчета:"),
+          " - тип расчета: ст." + n + "395 ГК РФ"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const THCRun run = PlanRun(c.inputs, c.tab, kToday);
+        const THCDocumentParts doc = BuildRunDocument(run, ShippedTemplate(c.templ), {Answered(100, 10)});
+        ASSERT_EQ(doc.parts.size(), 1) << doc.failure.toStdString();
+        const QStringList lines = Paragraphs(doc.parts[0]);
+        ASSERT_GE(lines.size(), 3 + c.lines.size());
+        EXPECT_EQ(lines.mid(0, 3), QStringList(std::begin(head), std::end(head)));
+        EXPECT_EQ(lines.mid(3, c.lines.size()), c.lines);
+    }
+}

@@ -53,8 +53,13 @@ TEST(HCStatement, FailedRepliesAndRowsThatFailTheCheck)
         {R"([1])", "JSON"},
         {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1}], "payments": []}})",
          "пустые значения"},
-        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1, "part": "1"}], "payments": []}})",
-         "N/N"},
+        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1, "part": "2"}], "payments": []}})",
+         "Выписка, начисление № 1: Поле \"Доля\" должно содержать строку вида N/N."},
+        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": "-1", "part": "1/1"}],
+             "payments": []}})",
+         "Выписка, начисление № 1: Сумма в поле \"Начислено\" не может быть отрицательной."},
+        {R"({"status": "ok", "data": {"debts": [], "payments": [{"payment_date": "10.01.2021", "amount": "-5"}]}})",
+         "Выписка, платеж № 1: Сумма в поле \"Оплачено\" не может быть отрицательной."},
         {R"({"status": "ok", "data": {"debts": [], "payments": [{"amount": "5"}]}})", "платеж № 1"},
     };
     for (const Case &c : cases) {
@@ -65,4 +70,24 @@ TEST(HCStatement, FailedRepliesAndRowsThatFailTheCheck)
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.says))) << e.Message().toStdString();
         }
     }
+}
+
+TEST(HCStatement, AShareWrittenAsOneIsTheWholeShare)
+{
+    const QList<TOperationRow> rows = Rows(R"({"status": "ok", "data": {"debts": [
+        {"start": "10.01.2021", "amount": 1, "part": "1"}, {"start": "10.02.2021", "amount": 2, "part": " 1 "},
+        {"start": "10.03.2021", "amount": 3, "part": "1/2"}], "payments": []}})");
+    QStringList parts;
+    for (const TOperationRow &r : rows)
+        parts << r.part;
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("1/1"), QStringLiteral("1/1"), QStringLiteral("1/2")}));
+}
+
+TEST(HCStatement, ControlCharactersOfTheServiceNeverReachARow)
+{
+    // a right-to-left override would show the share reversed in the table, the file and a request
+    const QList<TOperationRow> rows = Rows(R"({"status": "ok", "data": {"debts": [
+        {"start": "10.01.2021", "amount": 1, "part": "1/2\u202e"}], "payments": []}})");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].part, QStringLiteral("1/2\uFFFD"));
 }

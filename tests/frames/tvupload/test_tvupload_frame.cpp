@@ -322,6 +322,24 @@ TEST_F(UploadFrameTest, EmptyArraysAndMissingMembers)
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
+TEST_F(UploadFrameTest, AFileAboveTheLimitIsRefusedWithTheLimitNamedAndNothingIsSent)
+{
+    ParseTestServer server;
+    UseServer(server);
+    auto f = NewFrame();
+    QFile big(FDir.filePath(QStringLiteral("Выписка.xlsx")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(60LL * 1024 * 1024)); // sparse
+    big.close();
+    Upload(*f, big.fileName());
+    const QString text = Text("Файл «Выписка.xlsx» не отправлен сервису разбора документов: его размер 60 МБ, а "
+                              "допускается не больше 50 МБ.");
+    EXPECT_EQ(f->resPageControl->currentWidget(), f->tsNoData);
+    EXPECT_EQ(f->lblError->text(), text);
+    EXPECT_EQ(FMessages, QStringList{text});
+    EXPECT_EQ(server.requests, 0);
+}
+
 TEST_F(UploadFrameTest, TotalBeyondRangeIsAFailureNotAPage)
 {
     ParseTestServer server;
