@@ -609,9 +609,8 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
     const QString path = tv::TemplatePath(templateName);
     // Anything else in its place is read below and refused with the reason.
     if (!QFileInfo::exists(path)) {
-        tv::MessageBox(QMessageBox::Warning, kCaption,
-                       QStringLiteral("Шаблон \"") + templateName + QStringLiteral("\" не найден."), QMessageBox::Ok,
-                       this);
+        // With the reason when the program could not copy it there.
+        tv::MessageBox(QMessageBox::Warning, kCaption, tv::TemplateMissingText(templateName), QMessageBox::Ok, this);
         return false;
     }
     const QString failure = QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(templateName);
