@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -667,6 +668,12 @@ void TCalcFrameBase::BuildRunWaitBar()
     btnRunWaitCancel->setObjectName(QStringLiteral("btnRunWaitCancel"));
     lay->addWidget(btnRunWaitCancel, 0, Qt::AlignVCenter);
     connect(btnRunWaitCancel, &QPushButton::clicked, this, [this] { CancelRunWait(); });
+    // Escape does what «Отмена» does, wherever the focus is in the window, while the
+    // frame's wait shows (the wait window of old took Escape too).
+    FRunWaitEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    FRunWaitEscape->setContext(Qt::WindowShortcut);
+    FRunWaitEscape->setEnabled(false);
+    connect(FRunWaitEscape, &QShortcut::activated, this, [this] { CancelRunWait(); });
     pnlRunWait->hide();
 }
 
@@ -692,6 +699,7 @@ void TCalcFrameBase::BeginRunWait(const QString &text, std::function<void()> can
     lblRunWait->setText(text);
     FClient->setEnabled(false);
     pnlRunWait->show();
+    FRunWaitEscape->setEnabled(true);
     btnRunWaitCancel->setFocus(Qt::OtherFocusReason);
 }
 
@@ -701,6 +709,7 @@ void TCalcFrameBase::EndRunWait()
         return;
     FRunWaiting = false;
     FRunCancel = nullptr;
+    FRunWaitEscape->setEnabled(false);
     pnlRunWait->hide();
     FClient->setEnabled(FClientWasEnabled);
     const TCalcActionsStates restored = std::exchange(FStatesBeforeWait, {});
