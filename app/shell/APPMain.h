@@ -5,6 +5,8 @@
 #include "shell/APPCommon.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -13,7 +15,9 @@
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QMessageBox;
 class QStatusBar;
+class QTimer;
 class QTabWidget;
 
 namespace tv {
@@ -98,7 +102,8 @@ public:
     // already open in a tab shows that tab and returns it. An empty
     // path opens nothing (null); a missing file, a file that is not a calculation file,
     // an unreadable one and one of a kind the program cannot open throw EAppError with
-    // the reason; a file without the kind is refused with a message (null).
+    // the reason; a file without the kind is refused with a message (null). A file the
+    // frame refuses (it says why) leaves no tab behind (null).
     QWidget *OpenCalculation(const QString &fileName);
     // OpenCalculation with its errors shown by the standard error report.
     QWidget *OpenCalculationReported(const QString &fileName);
@@ -107,9 +112,12 @@ public:
     void ShowAbout();
     void RebuildReferenceData();
 
-    // The hand-off of a second instance: show the window / open the file.
+    // The hand-off of a second instance: show the window / open the file. A file that
+    // cannot be opened is told in one box: while it is open, later failures join it.
     void ActivateFromHandOff();
     void OpenFromHandOff(const QString &fileName);
+    // count handed-over files were dropped: too many came at once.
+    void HandOffsDropped(int count);
 
     // Status texts of panel 0 (reference data) and panel 1 (internet).
     QString StatusText(int panel) const;
@@ -179,6 +187,12 @@ private:
     bool ConfirmCloseTab(QWidget *page);
     // Runs a command, showing any error it throws.
     void Guarded(const std::function<void()> &fn);
+    // OpenCalculation with its refusal put into *refusal instead of a box of its own.
+    QWidget *OpenCalculationOrRefuse(const QString &fileName, QString *refusal);
+    // Takes a calculation's tab away (its page is deleted once control is back in the loop).
+    void DropTab(QWidget *page);
+    void ReportHandOffFailure(const QString &text);
+    void RefreshHandOffBox();
 
     TInternetWatcher *FInternet = nullptr;
     std::array<QAction *, 10> FBig{};
@@ -187,5 +201,9 @@ private:
     std::array<QLabel *, 2> FStatusText{};
     std::unique_ptr<tv::TReferenceData> FReferenceData;
     bool FAddingTab = false;
+    // The box of failed hand-offs while it is open, and what it lists.
+    QPointer<QMessageBox> FHandOffBox;
+    QStringList FHandOffFailures;
+    QTimer *FHandOffBoxRefresh = nullptr;
 };
 } // namespace tv
