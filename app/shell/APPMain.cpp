@@ -6,6 +6,7 @@
 #include "shell/APPHelpers.h"
 #include "shell/APPNewCalcSelector.h"
 #include "shell/AppIcons.h"
+#include "shell/BackgroundTask.h"
 #include "shell/FormInitDb.h"
 #include "services/FrameRegistry.h"
 #include "services/ReferenceData.h"
@@ -796,16 +797,50 @@ void TformMain::ShowAbout()
 
 void TformMain::RebuildReferenceData()
 {
+    if (FRebuildRunning)
+        return;
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
                        QStringLiteral("Пересоздать базу данных по застройщикам?"), QMessageBox::Yes | QMessageBox::No,
                        this) != QMessageBox::Yes)
         return;
     FReferenceData->DeleteCaches();
-    {
-        TformInitDb progress;
-        FReferenceData->InitReferenceDB(&progress);
-    }
+    // The parse runs on the pool; the window and the answers of open calculations go on
+    // in their own loop meanwhile, and the progress comes to the window as events.
+    FRebuildRunning = true;
+    actBig_RebuildERZBase->setEnabled(false);
+    auto *progress = new TformInitDb(this, false);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    FRebuildProgress = progress;
+    auto rebuild = std::make_shared<tv::TReferenceRebuild>(FReferenceData->PrepareRebuild());
+    tv::RunInBackground<std::shared_ptr<tv::TReferenceRebuild>>(
+        this,
+        [rebuild, report = std::make_shared<TProgressToWindow>(progress)] {
+            rebuild->Run(report.get());
+            return rebuild;
+        },
+        [this](std::shared_ptr<tv::TReferenceRebuild> done) { RebuildDone(done); },
+        [this](const QString &error) {
+            RebuildDone(nullptr);
+            tv::ReportAppError(QStringLiteral("Не удалось пересоздать базу данных по застройщикам:\n") + error);
+        });
+}
+
+void TformMain::RebuildDone(const std::shared_ptr<tv::TReferenceRebuild> &rebuild)
+{
+    FRebuildRunning = false;
+    actBig_RebuildERZBase->setEnabled(true);
+    if (FRebuildProgress)
+        FRebuildProgress->close();
+    bool adopted = false;
+    if (rebuild)
+        Guarded([&] { adopted = FReferenceData->Adopt(*rebuild); });
     FStatusText[0]->setText(FReferenceData->developerCountText());
+    if (rebuild && !adopted && !rebuild->loaded)
+        tv::ShowMsg(QStringLiteral("Базу данных по застройщикам пересоздать не удалось: не найдены файлы %1 и %2. "
+                                   "До конца работы программа использует прежние данные.")
+                        .arg(QDir::toNativeSeparators(FReferenceData->erzJsonPath()),
+                             QDir::toNativeSeparators(FReferenceData->knJsonPath())),
+                    tv::TMsgKind::Warning);
 }
 
 void TformMain::ActivateFromHandOff()

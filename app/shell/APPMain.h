@@ -23,7 +23,9 @@ class QTabWidget;
 namespace tv {
 
 class TReferenceData;
+struct TReferenceRebuild;
 class TInternetWatcher;
+class TformInitDb;
 
 // True when the reference data could not be loaded at start.
 extern bool ReferenceDbNotLoaded;
@@ -110,7 +112,11 @@ public:
 
     void OpenTemplateFolder();
     void ShowAbout();
+    // Asks, then builds the reference tables anew off the window's thread; the window
+    // goes on meanwhile, and takes the new tables over when they are ready.
     void RebuildReferenceData();
+    // True while a rebuild runs (its command is off meanwhile).
+    bool RebuildRunning() const { return FRebuildRunning; }
 
     // The hand-off of a second instance: show the window / open the file. A file that
     // cannot be opened is told in one box: while it is open, later failures join it.
@@ -193,6 +199,7 @@ private:
     void DropTab(QWidget *page);
     void ReportHandOffFailure(const QString &text);
     void RefreshHandOffBox();
+    void RebuildDone(const std::shared_ptr<tv::TReferenceRebuild> &rebuild);
 
     TInternetWatcher *FInternet = nullptr;
     std::array<QAction *, 10> FBig{};
@@ -201,6 +208,8 @@ private:
     std::array<QLabel *, 2> FStatusText{};
     std::unique_ptr<tv::TReferenceData> FReferenceData;
     bool FAddingTab = false;
+    bool FRebuildRunning = false;
+    QPointer<tv::TformInitDb> FRebuildProgress;
     // The box of failed hand-offs while it is open, and what it lists.
     QPointer<QMessageBox> FHandOffBox;
     QStringList FHandOffFailures;

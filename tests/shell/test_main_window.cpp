@@ -970,16 +970,43 @@ TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)
     EXPECT_EQ(messages[0].text, QStringLiteral("Пересоздать базу данных по застройщикам?"));
     EXPECT_EQ(ref->developers().source, tv::TTableSource::Json);
 
-    // A changed register, then Yes.
+    // A changed register, then Yes. The command returns at once, having run nothing of
+    // the window's loop: a calculation's answer waiting there does not run inside it.
     WriteFile(QStringLiteral("prog/data/erz.json"), R"([{"devId": 1}, {"devId": 2}, {"devId": 3}, {"devId": 4}])");
     answer = QMessageBox::Yes;
+    bool answerRan = false;
+    QTimer::singleShot(0, &w, [&] { answerRan = true; });
     w.actBig_RebuildERZBase->trigger();
+    EXPECT_FALSE(answerRan);
+    EXPECT_TRUE(w.RebuildRunning());
+    EXPECT_FALSE(w.actBig_RebuildERZBase->isEnabled());
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !w.RebuildRunning(); }));
+    EXPECT_TRUE(answerRan);
+    EXPECT_TRUE(w.actBig_RebuildERZBase->isEnabled());
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(ref->developers().source, tv::TTableSource::Json);
     EXPECT_EQ(ref->objects().source, tv::TTableSource::Json);
     EXPECT_TRUE(QFileInfo::exists(ref->erzCachePath()));
     EXPECT_GE(QFileInfo(ref->erzCachePath()).lastModified(), built);
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
+    // The calculations query the new rows.
+    EXPECT_EQ(ref->localDb().execAndGet("SELECT count(*) FROM calcs.fdt_dev").getInt(), 4);
+    EXPECT_EQ(ref->localDb().execAndGet("SELECT count(*) FROM calcs.fdt_dev_obj").getInt(), 1);
+
+    // The shipped files gone: the user is told, and the tables in use stay.
+    ASSERT_TRUE(QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json")));
+    w.actBig_RebuildERZBase->trigger();
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !w.RebuildRunning(); }));
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3].icon, QMessageBox::Warning);
+    EXPECT_EQ(
+        messages[3].text,
+        QStringLiteral("Базу данных по застройщикам пересоздать не удалось: не найдены файлы %1/prog/data/erz.json "
+                       "и %1/prog/data/kn.json. До конца работы программа использует прежние данные.")
+            .arg(dir.path()));
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
+    EXPECT_EQ(ref->localDb().execAndGet("SELECT count(*) FROM calcs.fdt_dev").getInt(), 4);
 }
 
 TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
@@ -994,6 +1021,17 @@ TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
     Window();
     EXPECT_EQ(tv::ReferenceDb()->developers().source, tv::TTableSource::Cache);
     EXPECT_EQ(Window().StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
+    // A rebuild keeps the sizes of the files it read, and the next start reads its caches.
+    const QByteArray four = R"([{"devId": 1}, {"devId": 2}, {"devId": 3}, {"devId": 4}])";
+    WriteFile(QStringLiteral("prog/data/erz.json"), four);
+    answer = QMessageBox::Yes;
+    Window().actBig_RebuildERZBase->trigger();
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !Window().RebuildRunning(); }));
+    EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBERZ_SIZE"), QString()), QString::number(four.size()));
+    window.reset();
+    Window();
+    EXPECT_EQ(tv::ReferenceDb()->developers().source, tv::TTableSource::Cache);
+    EXPECT_EQ(Window().StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
     window.reset();
 }
 
@@ -1012,6 +1050,7 @@ TEST_F(MainWindowTest, StatusBarSaysWhileTheSampleRegisterIsInstalled)
     WriteFile(QStringLiteral("prog/data/kn.json"), R"([{"objId": 10, "devId": 1}])");
     answer = QMessageBox::Yes;
     w.actBig_RebuildERZBase->trigger();
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !w.RebuildRunning(); }));
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 2"));
 }
 
