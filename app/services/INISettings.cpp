@@ -244,8 +244,8 @@ bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     QString unread;
     std::optional<QStringList> read = ReadLines(FFile, &encoding, &unread);
     if (!read)
-        return WriteFailed(QStringLiteral("файл не удалось прочитать (%1), поэтому он оставлен без изменений, "
-                                          "а программа работает с настройками по умолчанию")
+        return WriteFailed(QStringLiteral("файл не прочитан — %1. Он оставлен без изменений, программа работает с "
+                                          "настройками по умолчанию")
                                .arg(unread));
     QStringList &lines = *read;
     const QString entry = AIdent + QLatin1Char('=') + EncodeValue(AValue);

@@ -245,10 +245,11 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverOverwritten)
         EXPECT_EQ(s.GetString("Services", "ParseServiceToken", "default"), QStringLiteral("default"));
         EXPECT_FALSE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/Расчеты/")));
         ASSERT_EQ(reported.size(), 1);
-        EXPECT_EQ(reported[0], QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл не удалось "
-                                              "прочитать (%2), поэтому он оставлен без изменений, а программа "
-                                              "работает с настройками по умолчанию")
-                                   .arg(path, c.reason));
+        EXPECT_EQ(reported[0].toStdString(),
+                  QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл не прочитан — %2. Он "
+                                 "оставлен без изменений, программа работает с настройками по умолчанию")
+                      .arg(path, c.reason)
+                      .toStdString());
         // Later writes fail without a box each.
         EXPECT_FALSE(s.SetInteger("formMain", "n", 1));
         EXPECT_EQ(reported.size(), 1);
