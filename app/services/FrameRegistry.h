@@ -9,8 +9,9 @@
 // The class says its kind once, as `static constexpr int CalcKind`, and whether it
 // writes calculation files, as `static constexpr bool SavesFiles`; a frame that saves
 // files has `bool LoadFromFile(const QString &)`, which the main window calls to load a
-// file of its kind (false: the file was refused, and the frame said why). The class must be a QWidget with a constructor taking the parent
-// widget, and must implement IIFrame (Q_INTERFACES(tv::IIFrame)).
+// file of its kind (false: the file was refused, and the frame said why). The class must
+// be a QWidget with a constructor taking the parent widget, and must implement IIFrame
+// (Q_INTERFACES(tv::IIFrame)).
 //
 // The main window puts the frame into a page of its own (frame->parentWidget()),
 // which fills the tab. A frame closes its calculation by removing that page from the
