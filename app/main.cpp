@@ -56,6 +56,7 @@ int main(int argc, char **argv)
             QObject::connect(&instanceServer, &TInstanceServer::activateRequested, &formMain,
                              &TformMain::ActivateFromHandOff);
             QObject::connect(&instanceServer, &TInstanceServer::openRequested, &formMain, &TformMain::OpenFromHandOff);
+            QObject::connect(&instanceServer, &TInstanceServer::pathsDropped, &formMain, &TformMain::HandOffsDropped);
 
             formMain.showMaximized();
             // Once the window is up: the command-line file, then whatever other

@@ -157,7 +157,19 @@ void Tdm::DataModuleCreate(const QString &dbPath)
     if (tv::CompareVersions(stored, program) != -1)
         return; // as new as the program's database, or newer: used as it is
 
-    const QString backup = tv::BackupDbFile(dbPath);
+    QString uncopied;
+    const QString backup = tv::BackupDbFile(dbPath, &uncopied);
+    if (backup.isEmpty()) {
+        // Without a copy a failed step could not be undone: the file is left as it is.
+        ReportError(QStringLiteral("Не удалось сделать резервную копию файла с данными %1 перед его преобразованием "
+                                   "%2 -> %3: %4")
+                        .arg(QDir::toNativeSeparators(dbPath), stored, program, uncopied) +
+                    QStringLiteral("\r\nПреобразование не выполнено, файл оставлен без изменений.") +
+                    QStringLiteral("\r\nНормальное функционирование приложения невозможно."));
+        Disconnect();
+        FMainDBPath.clear();
+        return;
+    }
     QString failures;
     if (UpgradeAppDb(stored, program, &failures))
         return;
@@ -316,17 +328,28 @@ bool Tdm::RestoreDbFile(const QString &backup, const QString &target, QString *r
     return true;
 }
 
-QString BackupDbFile(const QString &path)
+QString BackupDbFile(const QString &path, QString *reason)
 {
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
     const QFileInfo fi(path);
     if (!fi.isFile())
-        return QString();
+        return fail(QStringLiteral("файл не найден"));
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
     const QString copy = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + suffix;
-    if (QFileInfo::exists(copy) && !QFile::remove(copy))
-        return QString();
-    return QFile::copy(path, copy) ? copy : QString();
+    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) {
+        QFile old(copy);
+        if (!old.remove())
+            return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copy), old.errorString()));
+    }
+    QFile source(path);
+    if (!source.copy(copy))
+        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copy), source.errorString()));
+    return copy;
 }
 
 const QList<TCalcTypeRow> &Tdm::CalcTypes()

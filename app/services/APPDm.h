@@ -111,6 +111,7 @@ private:
 extern Tdm *dm;
 
 // Copies the file beside itself as <name>_yyyy-MM-dd_HH-mm-ss<.ext>, replacing a file
-// of that name. Returns the copy's path, or an empty string when the copy failed.
-QString BackupDbFile(const QString &path);
+// of that name. Returns the copy's path, or an empty string (with the reason in *reason)
+// when the copy failed.
+QString BackupDbFile(const QString &path, QString *reason = nullptr);
 } // namespace tv

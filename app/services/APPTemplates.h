@@ -20,5 +20,11 @@ QString TemplatePath(const QString &templateName);
 // Copies every file of sourceDir (default: the shipped templates) that targetDir
 // (default: TemplatesFolder()) lacks, creating targetDir when needed. Returns the names
 // copied. The copies are writable by the user, so that they can be edited.
+// A template that cannot be put there is reported (ReportError) with the reason, once
+// while the reason stays the same, and the reason is kept for TemplateMissingText.
 QStringList InstallTemplates(const QString &sourceDir = QString(), const QString &targetDir = QString());
+
+// What a Run says when the template is not in TemplatesFolder(): «Шаблон "name" не
+// найден.», followed by why it could not be copied there when an install failed.
+QString TemplateMissingText(const QString &templateName);
 } // namespace tv

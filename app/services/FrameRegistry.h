@@ -8,9 +8,10 @@
 //
 // The class says its kind once, as `static constexpr int CalcKind`, and whether it
 // writes calculation files, as `static constexpr bool SavesFiles`; a frame that saves
-// files has `void LoadFromFile(const QString &)`, which the main window calls to load a
-// file of its kind. The class must be a QWidget with a constructor taking the parent
-// widget, and must implement IIFrame (Q_INTERFACES(tv::IIFrame)).
+// files has `bool LoadFromFile(const QString &)`, which the main window calls to load a
+// file of its kind (false: the file was refused, and the frame said why). The class must
+// be a QWidget with a constructor taking the parent widget, and must implement IIFrame
+// (Q_INTERFACES(tv::IIFrame)).
 //
 // The main window puts the frame into a page of its own (frame->parentWidget()),
 // which fills the tab. A frame closes its calculation by removing that page from the
@@ -27,8 +28,9 @@ namespace tv {
 
 // Creates the frame with the given parent (the tab page).
 using TFrameFactory = std::function<QWidget *(QWidget *parent)>;
-// Loads a calculation file into a frame made by the factory of the same entry.
-using TFrameLoader = std::function<void(QWidget *frame, const QString &fileName)>;
+// Loads a calculation file into a frame made by the factory of the same entry; false when
+// the frame refused the file (it has told the user why).
+using TFrameLoader = std::function<bool(QWidget *frame, const QString &fileName)>;
 
 struct TFrameClassInfo
 {
@@ -56,7 +58,9 @@ bool KindSavesFiles(int kind);
 template <class T>
 concept FrameLoadsFiles = requires(T &frame, const QString &file)
 {
-    frame.LoadFromFile(file);
+    {
+        frame.LoadFromFile(file)
+        } -> std::convertible_to<bool>;
 };
 
 template <class T>
@@ -68,7 +72,7 @@ struct TFrameRegistrar
         TFrameLoader load;
         if constexpr (T::SavesFiles) {
             static_assert(FrameLoadsFiles<T>, "a frame that saves files loads them");
-            load = [](QWidget *w, const QString &file) { static_cast<T *>(w)->LoadFromFile(file); };
+            load = [](QWidget *w, const QString &file) -> bool { return static_cast<T *>(w)->LoadFromFile(file); };
         }
         if (!RegisterFrameClass(
                 T::CalcKind, QString::fromLatin1(className), [](QWidget *parent) -> QWidget * { return new T(parent); },

@@ -4,7 +4,9 @@
 #include "services/FILEHelper.h"
 #include "services/UserMessages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QStringConverter>
@@ -14,9 +16,6 @@
 namespace tv {
 
 namespace {
-
-// Far above any settings file this program writes.
-constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
 
 // The bytes 0x80..0xBF of Windows-1251; 0xC0..0xFF are А..я in order.
 constexpr char16_t kCp1251High[64] = {
@@ -81,12 +80,16 @@ enum class TEncoding {
     Cp1251
 };
 
-QStringList ReadLines(const QString &file, TEncoding *encoding = nullptr)
+// The lines of the file, or nullopt with the reason when a file is there that cannot be
+// read: such a file is kept as it is, never replaced by what a write alone would hold.
+// A missing file has no lines.
+std::optional<QStringList> ReadLines(const QString &file, TEncoding *encoding = nullptr, QString *error = nullptr)
 {
     TEncoding enc = TEncoding::Utf8;
     QString text;
     // Only a plain file of settings size: a FIFO or a device put in its place is no settings file.
-    if (const std::optional<QByteArray> read = ReadRegularFile(file, kMaxSettingsBytes)) {
+    QString why;
+    if (const std::optional<QByteArray> read = ReadRegularFile(file, kMaxSettingsBytes, &why)) {
         const QByteArray &data = *read;
         if (data.startsWith("\xEF\xBB\xBF")) {
             enc = TEncoding::Utf8Bom;
@@ -100,6 +103,14 @@ QStringList ReadLines(const QString &file, TEncoding *encoding = nullptr)
             enc = TEncoding::Cp1251;
             text = FromCp1251(data);
         }
+    } else if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+        // A link that leads nowhere counts as there: its file may be on a drive not mounted now.
+        if (error) {
+            // The reason names the path; the message names it already.
+            const QString named = QDir::toNativeSeparators(file) + QStringLiteral(": ");
+            *error = why.startsWith(named) ? why.mid(named.size()) : why;
+        }
+        return std::nullopt;
     }
     if (encoding)
         *encoding = enc;
@@ -177,6 +188,28 @@ QString EncodeValue(QString v)
     return needsQuotes ? QLatin1Char('"') + v + QLatin1Char('"') : v;
 }
 
+// Puts the bytes in place of the file: written beside it and swapped in, readable by its
+// owner only (the file may hold a service token). The reason when that failed; the old
+// file is then as it was.
+QString CommitFile(const QString &file, const QByteArray &bytes)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A short write (a full disk, a file size limit) is swapped in by QSaveFile as if it
+    // were whole: the written size is checked first.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
+        const QString why =
+            QStringLiteral("файл записан не полностью: на диске нет места или превышен допустимый размер файла");
+        out.cancelWriting();
+        return why;
+    }
+    if (!out.commit())
+        return out.errorString();
+    return QString();
+}
+
 } // namespace
 
 TINISettings::TINISettings(const QString &AIniFilePath) : FFile(AIniFilePath), FIniFilePath(AIniFilePath) {}
@@ -184,7 +217,8 @@ TINISettings::TINISettings(const QString &AIniFilePath) : FFile(AIniFilePath), F
 bool TINISettings::ReadRaw(const QString &ASection, const QString &AIdent, QString &value) const
 {
     bool inSection = false;
-    for (const QString &line : ReadLines(FFile)) {
+    // A file that cannot be read gives the defaults.
+    for (const QString &line : ReadLines(FFile).value_or(QStringList())) {
         const QString sec = SectionOf(line);
         if (!sec.isNull()) {
             inSection = SameName(sec, ASection);
@@ -207,7 +241,13 @@ bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     if (FFile.isEmpty())
         return false;
     TEncoding encoding = TEncoding::Utf8;
-    QStringList lines = ReadLines(FFile, &encoding);
+    QString unread;
+    std::optional<QStringList> read = ReadLines(FFile, &encoding, &unread);
+    if (!read)
+        return WriteFailed(QStringLiteral("файл не прочитан — %1. Он оставлен без изменений, программа работает с "
+                                          "настройками по умолчанию")
+                               .arg(unread));
+    QStringList &lines = *read;
     const QString entry = AIdent + QLatin1Char('=') + EncodeValue(AValue);
 
     int sectionStart = -1;  // index of the header line
@@ -243,15 +283,9 @@ bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
         }
     }
 
-    // Written beside the old file and swapped in, readable by its owner only:
-    // the file may hold a service token. A failed write leaves the old file as it was.
-    QSaveFile out(FFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return WriteFailed(out.errorString());
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding));
-    if (!out.commit())
-        return WriteFailed(out.errorString());
+    const QString failed = CommitFile(FFile, Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding));
+    if (!failed.isEmpty())
+        return WriteFailed(failed);
     FFailureReported = false;
     return true;
 }

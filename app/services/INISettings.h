@@ -3,13 +3,18 @@
 // Every write goes to the file at once; every read reads the file, so there is no cache.
 // Section and key names match without regard to case, as INI files always did.
 // A write that cannot open or commit the file is reported (ReportError) with the reason,
-// once until a write succeeds again, and the setters then answer false.
+// once until a write succeeds again, and the setters then answer false. A file that is
+// there but cannot be read (too large, no plain file, a link to nothing) gives the
+// defaults and is never written: a write of one key would replace all the others.
 
 #include <QDate>
 #include <QString>
 #include <QTime>
 
 namespace tv {
+
+// Far above any settings file this program writes; a larger file is not read.
+inline constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
 
 class TINISettings
 {

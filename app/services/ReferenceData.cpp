@@ -9,9 +9,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace tv {
@@ -493,6 +495,66 @@ void TReferenceData::DeleteCaches()
 {
     QFile::remove(knCachePath());
     QFile::remove(erzCachePath());
+}
+
+TReferenceRebuild TReferenceData::PrepareRebuild() const
+{
+    TReferenceRebuild r;
+    r.programDir = FProgramDir;
+    r.dataDir = FDataDir;
+    for (const char *key : {"DBERZ_SIZE", "DBKN_SIZE"}) {
+        try {
+            if (FStore.read)
+                r.stored[QLatin1String(key)] = FStore.read(QLatin1String(key));
+        } catch (const std::exception &) {
+            // unknown: the table is rebuilt anyway
+        }
+    }
+    return r;
+}
+
+void TReferenceRebuild::Run(IReferenceProgress *progress)
+{
+    // The owner's store is used on its own thread only: here the sizes are only kept.
+    auto written = std::make_shared<std::vector<std::pair<QString, QString>>>();
+    TReferenceSizeStore kept;
+    kept.read = [known = stored](const QString &key) {
+        const auto it = known.find(key);
+        return it == known.end() ? QString() : it->second;
+    };
+    kept.write = [written](const QString &key, const QString &value) { written->emplace_back(key, value); };
+    data = std::make_unique<TReferenceData>(programDir, dataDir, kept);
+    loaded = data->InitReferenceDB(progress);
+    sizes = *written;
+}
+
+bool TReferenceData::Adopt(TReferenceRebuild &rebuild)
+{
+    if (!rebuild.loaded || !rebuild.data)
+        return false;
+    TReferenceData &built = *rebuild.data;
+    // Page by page from the other connection's calcs into this one's: the rows are not
+    // parsed or inserted again.
+    sqlite3_backup *copy = sqlite3_backup_init(FDb->getHandle(), "calcs", built.FDb->getHandle(), "calcs");
+    if (!copy)
+        throw std::runtime_error(sqlite3_errmsg(FDb->getHandle()));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+    FDev = built.FDev;
+    FObj = built.FObj;
+    FReady = built.FReady;
+    FStoreError.clear();
+    for (const auto &[key, value] : rebuild.sizes) {
+        try {
+            if (FStore.write)
+                FStore.write(key, value);
+        } catch (const std::exception &ex) {
+            FStoreError = QString::fromUtf8(ex.what());
+        }
+    }
+    return true;
 }
 
 void TReferenceData::createEmptyTable(const QString &table)

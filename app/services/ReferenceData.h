@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,6 +129,25 @@ struct TTableInfo
 
 extern const char *const kReferenceNotLoadedText; // "База данных застройщиков не загружена"
 
+class TReferenceData;
+
+// A rebuild of both tables, made by TReferenceData::PrepareRebuild on the thread that
+// owns the tables. Run builds them from the shipped files into an object of its own (and
+// writes the caches), touching nothing of the owner, so it may run on another thread
+// while the owner's tables are in use; the owner then takes them over with Adopt.
+struct TReferenceRebuild
+{
+    QString programDir;
+    QString dataDir;
+    std::map<QString, QString> stored; // the sizes stored when it was prepared
+
+    std::unique_ptr<TReferenceData> data;
+    bool loaded = false;                            // false: a shipped file is missing
+    std::vector<std::pair<QString, QString>> sizes; // to be stored by the owner, key and value
+
+    void Run(IReferenceProgress *progress = nullptr);
+};
+
 class TReferenceData
 {
 public:
@@ -147,6 +167,14 @@ public:
     // Deletes kn.jsdb and erz.jsdb (the rebuild command does this before
     // InitReferenceDB).
     void DeleteCaches();
+
+    // The rebuild command's InitReferenceDB in two halves, so that the slow one runs off
+    // the window's thread: PrepareRebuild reads what Run needs; Adopt takes over the
+    // tables Run built and stores their sizes. Adopt returns false, the tables left as
+    // they were, when Run found a shipped file missing; it throws when the tables cannot
+    // be taken over.
+    TReferenceRebuild PrepareRebuild() const;
+    bool Adopt(TReferenceRebuild &rebuild);
 
     // Replaces `table` (e.g. "fdt_dev") in schema calcs by the rows of the
     // JSON array in fileName. `loaded` counts the files done in this run and

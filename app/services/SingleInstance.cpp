@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace tv {
 
@@ -122,23 +123,39 @@ bool TInstanceServer::Listen(const QString &path)
 void TInstanceServer::SetReceiverReady(bool ready)
 {
     FReady = ready;
-    if (FReady && (FPendingActivations > 0 || !FPendingPaths.isEmpty()))
-        QTimer::singleShot(0, this, &TInstanceServer::Deliver);
+    ScheduleDelivery();
+}
+
+void TInstanceServer::ScheduleDelivery()
+{
+    // One delivery at a time; a slot still running (a question shown) gets the next batch afterwards.
+    if (!FReady || FDeliveryScheduled || FDelivering)
+        return;
+    if (FPendingActivations == 0 && FPendingPaths.isEmpty() && FDroppedPaths == 0)
+        return;
+    FDeliveryScheduled = true;
+    QTimer::singleShot(0, this, &TInstanceServer::Deliver);
 }
 
 void TInstanceServer::Deliver()
 {
-    if (!FReady)
+    FDeliveryScheduled = false;
+    if (FDelivering)
         return;
-    // Taken first: a slot may run a nested event loop that brings the next message.
-    const int activations = FPendingActivations;
-    const QStringList paths = FPendingPaths;
-    FPendingActivations = 0;
-    FPendingPaths.clear();
-    if (activations > 0)
-        emit activateRequested();
-    for (const QString &p : paths)
-        emit openRequested(p);
+    FDelivering = true;
+    // What came while the slots ran is the next batch, given out once they have returned.
+    while (FReady && (FPendingActivations > 0 || !FPendingPaths.isEmpty() || FDroppedPaths > 0)) {
+        const int activations = std::exchange(FPendingActivations, 0);
+        const QStringList paths = std::exchange(FPendingPaths, {});
+        const int dropped = std::exchange(FDroppedPaths, 0);
+        if (activations > 0)
+            emit activateRequested();
+        for (const QString &p : paths)
+            emit openRequested(p);
+        if (dropped > 0)
+            emit pathsDropped(dropped);
+    }
+    FDelivering = false;
 }
 
 void TInstanceServer::OnNewConnection()
@@ -196,13 +213,16 @@ void TInstanceServer::OnReadyRead(QLocalSocket *socket)
         // The sender passes its argument unchecked: a path that names no calculation
         // file goes on as well, so that the window tells the user why it opens nothing.
         const QString path = text.mid(bar + 1);
-        if (!path.isEmpty())
-            FPendingPaths.append(path);
+        if (!path.isEmpty() && !FPendingPaths.contains(path)) {
+            if (FPendingPaths.size() < MaxPendingPaths)
+                FPendingPaths.append(path);
+            else
+                ++FDroppedPaths;
+        }
     }
     // Opened after the answer went out: the sender waits only a few seconds, and
     // opening a file may ask the user something.
-    if (FReady)
-        QTimer::singleShot(0, this, &TInstanceServer::Deliver);
+    ScheduleDelivery();
 }
 
 QByteArray HandOffOpenText(const QString &path)

@@ -22,11 +22,18 @@ namespace tv {
 // The receiving side, used by the main window: answers per the protocol and emits
 // the requests. Requests that arrive before the window is ready are kept and
 // emitted by SetReceiverReady(), so nothing is opened into a half-built window.
+//
+// The files waiting to be opened are bounded: a flood of messages (while the window is
+// not ready, or while a question of an earlier file is open) keeps MaxPendingPaths of
+// them and counts the rest, which the window is told of (pathsDropped). A path already
+// waiting is not kept twice. Requests are emitted one batch at a time: those that come
+// while a slot runs wait until it has returned, never inside it.
 class TInstanceServer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint32 HandOffDataNumber = 33;
+    static constexpr int MaxPendingPaths = 256;
 
     explicit TInstanceServer(QObject *parent = nullptr);
     ~TInstanceServer() override;
@@ -51,19 +58,26 @@ public:
 signals:
     // Show and raise the window (every accepted message, with or without a path).
     void activateRequested();
-    // Open this calculation file ("/o" messages whose path names an existing file).
+    // Open this calculation file (every "/o" message with a path; the window says why
+    // a path that names no calculation file opens nothing).
     void openRequested(const QString &path);
+    // count paths were handed over but not kept: too many were waiting.
+    void pathsDropped(int count);
 
 private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket *socket);
+    void ScheduleDelivery();
     void Deliver();
 
     QLocalServer *FServer = nullptr;
     QString FPath;
     bool FReady = false;
+    bool FDeliveryScheduled = false;
+    bool FDelivering = false;
     int FPendingActivations = 0;
     QStringList FPendingPaths;
+    int FDroppedPaths = 0;
 };
 
 // No answer (no instance, a foreign or dead socket, time-out, broken reply).

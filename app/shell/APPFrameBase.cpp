@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -609,9 +610,8 @@ bool TCalcFrameBase::BuildDocument(const QString &templateName, const std::funct
     const QString path = tv::TemplatePath(templateName);
     // Anything else in its place is read below and refused with the reason.
     if (!QFileInfo::exists(path)) {
-        tv::MessageBox(QMessageBox::Warning, kCaption,
-                       QStringLiteral("Шаблон \"") + templateName + QStringLiteral("\" не найден."), QMessageBox::Ok,
-                       this);
+        // With the reason when the program could not copy it there.
+        tv::MessageBox(QMessageBox::Warning, kCaption, tv::TemplateMissingText(templateName), QMessageBox::Ok, this);
         return false;
     }
     const QString failure = QStringLiteral("Не удалось построить документ по шаблону \"%1\"\n").arg(templateName);
@@ -668,6 +668,12 @@ void TCalcFrameBase::BuildRunWaitBar()
     btnRunWaitCancel->setObjectName(QStringLiteral("btnRunWaitCancel"));
     lay->addWidget(btnRunWaitCancel, 0, Qt::AlignVCenter);
     connect(btnRunWaitCancel, &QPushButton::clicked, this, [this] { CancelRunWait(); });
+    // Escape does what «Отмена» does, wherever the focus is in the window, while the
+    // frame's wait shows (the wait window of old took Escape too).
+    FRunWaitEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    FRunWaitEscape->setContext(Qt::WindowShortcut);
+    FRunWaitEscape->setEnabled(false);
+    connect(FRunWaitEscape, &QShortcut::activated, this, [this] { CancelRunWait(); });
     pnlRunWait->hide();
 }
 
@@ -693,6 +699,7 @@ void TCalcFrameBase::BeginRunWait(const QString &text, std::function<void()> can
     lblRunWait->setText(text);
     FClient->setEnabled(false);
     pnlRunWait->show();
+    FRunWaitEscape->setEnabled(true);
     btnRunWaitCancel->setFocus(Qt::OtherFocusReason);
 }
 
@@ -702,6 +709,7 @@ void TCalcFrameBase::EndRunWait()
         return;
     FRunWaiting = false;
     FRunCancel = nullptr;
+    FRunWaitEscape->setEnabled(false);
     pnlRunWait->hide();
     FClient->setEnabled(FClientWasEnabled);
     const TCalcActionsStates restored = std::exchange(FStatesBeforeWait, {});

@@ -21,6 +21,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QTextDocument;
 class QToolButton;
 
@@ -113,8 +114,8 @@ public:
     // ---- Run that waits for work ----
     // A wait bar inside the frame shows the text and «Отмена»; the inputs (ClientArea)
     // are disabled, and so is every command of the frame, until EndRunWait. «Отмена»
-    // calls cancel() and then EndRunWait(). Nothing runs a nested event loop: Run
-    // returns, and its continuation calls EndRunWait.
+    // (or Escape while the frame shows) calls cancel() and then EndRunWait(). Nothing
+    // runs a nested event loop: Run returns, and its continuation calls EndRunWait.
     void BeginRunWait(const QString &text, std::function<void()> cancel);
     // Restores the inputs and the commands as they were (or as the frame set them
     // meanwhile). Does nothing when no wait is shown.
@@ -244,6 +245,7 @@ private:
     quint64 FInputsGeneration = 0;
     bool FRunWaiting = false;
     std::function<void()> FRunCancel;
+    QShortcut *FRunWaitEscape = nullptr;
     bool FClientWasEnabled = true;
     // The states the wait took away, given back by EndRunWait (changes the frame
     // makes meanwhile land here).

@@ -62,6 +62,14 @@ QString RussianButtonText(QMessageBox::StandardButton b)
     }
 }
 
+void SetRussianButtonTexts(QMessageBox &box)
+{
+    for (QAbstractButton *b : box.buttons()) {
+        const QString ru = RussianButtonText(box.standardButton(b));
+        if (!ru.isEmpty())
+            b->setText(ru);
+    }
+}
 } // namespace
 
 TMessageSink SetMessageSink(TMessageSink sink)
@@ -79,12 +87,23 @@ int MessageBox(QMessageBox::Icon icon, const QString &caption, const QString &te
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(icon, caption, text, buttons, parent);
-    for (QAbstractButton *b : box.buttons()) {
-        const QString ru = RussianButtonText(box.standardButton(b));
-        if (!ru.isEmpty())
-            b->setText(ru);
-    }
+    SetRussianButtonTexts(box);
     return box.exec();
+}
+
+QMessageBox *OpenMessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text, QWidget *parent)
+{
+    if (Sink()) {
+        Sink()(icon, caption, text, QMessageBox::Ok);
+        return nullptr;
+    }
+    if (!parent)
+        parent = QApplication::activeWindow();
+    auto *box = new QMessageBox(icon, caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    SetRussianButtonTexts(*box);
+    box->open();
+    return box;
 }
 
 int ShowMsg(const QString &text, TMsgKind kind)

@@ -25,6 +25,12 @@ TMessageSink SetMessageSink(TMessageSink sink);
 int MessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
                QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 
+// The same box shown without waiting for it (no loop of its own): it deletes itself when
+// closed, and the caller may change its text meanwhile. A sink gets the text at once and
+// the result is null.
+QMessageBox *OpenMessageBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                            QWidget *parent = nullptr);
+
 // What a box of ShowMsg asks or tells.
 enum class TMsgKind {
     Warning,          // warning, OK

@@ -6,6 +6,7 @@
 #include "shell/APPHelpers.h"
 #include "shell/APPNewCalcSelector.h"
 #include "shell/AppIcons.h"
+#include "shell/BackgroundTask.h"
 #include "shell/FormInitDb.h"
 #include "services/FrameRegistry.h"
 #include "services/ReferenceData.h"
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -217,6 +219,10 @@ TformMain::TformMain(QWidget *parent, const QString &referenceDir) : QMainWindow
     setCentralWidget(central);
 
     CreateStatusBar();
+    FHandOffBoxRefresh = new QTimer(this);
+    FHandOffBoxRefresh->setSingleShot(true);
+    FHandOffBoxRefresh->setInterval(200);
+    connect(FHandOffBoxRefresh, &QTimer::timeout, this, &TformMain::RefreshHandOffBox);
 
     pgcCalcs->setCurrentWidget(tsBegin);
     CheckCalcActions();
@@ -589,8 +595,13 @@ void TformMain::CloseActiveCalc()
         base->CloseCalc();
         return;
     }
-    const int index = pgcCalcs->indexOf(page);
-    pgcCalcs->removeTab(index);
+    DropTab(page);
+}
+
+void TformMain::DropTab(QWidget *page)
+{
+    pgcCalcs->removeTab(pgcCalcs->indexOf(page));
+    page->hide();
     page->deleteLater();
 }
 
@@ -692,6 +703,15 @@ void TformMain::Open()
 
 QWidget *TformMain::OpenCalculation(const QString &fileName)
 {
+    QString refusal;
+    QWidget *page = OpenCalculationOrRefuse(fileName, &refusal);
+    if (!refusal.isEmpty())
+        tv::MessageBox(QMessageBox::Critical, QStringLiteral("Сообщение"), refusal, QMessageBox::Ok, this);
+    return page;
+}
+
+QWidget *TformMain::OpenCalculationOrRefuse(const QString &fileName, QString *refusal)
+{
     if (fileName.trimmed().isEmpty())
         return nullptr;
     // Never let SQLite create a file for a path that names none.
@@ -711,9 +731,7 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
         throw EAppError(QStringLiteral("Не удалось прочитать файл расчета %1:\n%2").arg(fileName, e.Message()));
     }
     if (!guid) {
-        tv::MessageBox(QMessageBox::Critical, QStringLiteral("Сообщение"),
-                       QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла."),
-                       QMessageBox::Ok, this);
+        *refusal = QStringLiteral("Не удалось определить тип расчета в файле. Неверный формат файла.");
         return nullptr;
     }
 
@@ -729,8 +747,14 @@ QWidget *TformMain::OpenCalculation(const QString &fileName)
     if (tv::KindSavesFiles(kind)) {
         const tv::TFrameClassInfo *info = tv::FrameClassOf(kind);
         QWidget *frame = FrameOfTab(page);
+        bool loaded = false;
         if (info && info->load && frame)
-            Guarded([&] { info->load(frame, fi.absoluteFilePath()); }); // the tab stays open
+            Guarded([&] { loaded = info->load(frame, fi.absoluteFilePath()); });
+        if (!loaded) {
+            // The frame has said why; an empty calculation in its place would pass for the file.
+            DropTab(page);
+            return nullptr;
+        }
         FocusFirstInput(page);
     }
     return page;
@@ -773,16 +797,50 @@ void TformMain::ShowAbout()
 
 void TformMain::RebuildReferenceData()
 {
+    if (FRebuildRunning)
+        return;
     if (tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"),
                        QStringLiteral("Пересоздать базу данных по застройщикам?"), QMessageBox::Yes | QMessageBox::No,
                        this) != QMessageBox::Yes)
         return;
     FReferenceData->DeleteCaches();
-    {
-        TformInitDb progress;
-        FReferenceData->InitReferenceDB(&progress);
-    }
+    // The parse runs on the pool; the window and the answers of open calculations go on
+    // in their own loop meanwhile, and the progress comes to the window as events.
+    FRebuildRunning = true;
+    actBig_RebuildERZBase->setEnabled(false);
+    auto *progress = new TformInitDb(this, false);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    FRebuildProgress = progress;
+    auto rebuild = std::make_shared<tv::TReferenceRebuild>(FReferenceData->PrepareRebuild());
+    tv::RunInBackground<std::shared_ptr<tv::TReferenceRebuild>>(
+        this,
+        [rebuild, report = std::make_shared<TProgressToWindow>(progress)] {
+            rebuild->Run(report.get());
+            return rebuild;
+        },
+        [this](std::shared_ptr<tv::TReferenceRebuild> done) { RebuildDone(done); },
+        [this](const QString &error) {
+            RebuildDone(nullptr);
+            tv::ReportAppError(QStringLiteral("Не удалось пересоздать базу данных по застройщикам:\n") + error);
+        });
+}
+
+void TformMain::RebuildDone(const std::shared_ptr<tv::TReferenceRebuild> &rebuild)
+{
+    FRebuildRunning = false;
+    actBig_RebuildERZBase->setEnabled(true);
+    if (FRebuildProgress)
+        FRebuildProgress->close();
+    bool adopted = false;
+    if (rebuild)
+        Guarded([&] { adopted = FReferenceData->Adopt(*rebuild); });
     FStatusText[0]->setText(FReferenceData->developerCountText());
+    if (rebuild && !adopted && !rebuild->loaded)
+        tv::ShowMsg(QStringLiteral("Базу данных по застройщикам пересоздать не удалось: не найдены файлы %1 и %2. "
+                                   "До конца работы программа использует прежние данные.")
+                        .arg(QDir::toNativeSeparators(FReferenceData->erzJsonPath()),
+                             QDir::toNativeSeparators(FReferenceData->knJsonPath())),
+                    tv::TMsgKind::Warning);
 }
 
 void TformMain::ActivateFromHandOff()
@@ -793,10 +851,71 @@ void TformMain::ActivateFromHandOff()
         showNormal();
     raise();
     activateWindow();
+    // A box or question open over the window stays in front of it.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void TformMain::OpenFromHandOff(const QString &fileName)
 {
-    OpenCalculationReported(fileName);
+    QString refusal;
+    try {
+        OpenCalculationOrRefuse(fileName, &refusal);
+    } catch (const std::exception &e) {
+        refusal = tv::ExceptionText(e);
+    }
+    if (!refusal.isEmpty())
+        ReportHandOffFailure(refusal);
+}
+
+void TformMain::HandOffsDropped(int count)
+{
+    ReportHandOffFailure(QStringLiteral("Не открыто файлов: %1 — программе передано слишком много файлов сразу. "
+                                        "Откройте их командой «Открыть».")
+                             .arg(count));
+}
+
+namespace {
+// What the box of failed hand-offs says: one failure as it is, more as a list of lines
+// (the first of them in the box, all of them under its details).
+constexpr int kHandOffFailuresShown = 10;
+
+QString HandOffFailureLine(QString text)
+{
+    text.replace(QStringLiteral(":\n"), QStringLiteral(": "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+} // namespace
+
+void TformMain::ReportHandOffFailure(const QString &text)
+{
+    // A flood of hand-offs makes one box that grows, never one box over another.
+    if (FHandOffBox && FHandOffBox->isVisible()) {
+        FHandOffFailures << HandOffFailureLine(text);
+        // Laid out again a few times a second, not once per failure.
+        if (!FHandOffBoxRefresh->isActive())
+            FHandOffBoxRefresh->start();
+        return;
+    }
+    FHandOffBoxRefresh->stop();
+    FHandOffFailures = {HandOffFailureLine(text)};
+    FHandOffBox = tv::OpenMessageBox(QMessageBox::Critical, tv::AppTitle(), text, this);
+}
+
+void TformMain::RefreshHandOffBox()
+{
+    const qsizetype n = FHandOffFailures.size();
+    if (!FHandOffBox || n < 2)
+        return;
+    QString shown = QStringLiteral("Не удалось открыть файлы, переданные программе (%1):\n").arg(n) +
+                    FHandOffFailures.mid(0, kHandOffFailuresShown).join(QLatin1Char('\n'));
+    if (n > kHandOffFailuresShown)
+        shown += QStringLiteral("\n… и еще %1 (см. подробности)").arg(n - kHandOffFailuresShown);
+    FHandOffBox->setText(shown);
+    if (n > kHandOffFailuresShown)
+        FHandOffBox->setDetailedText(FHandOffFailures.join(QLatin1Char('\n')));
 }
 } // namespace tv

@@ -5,6 +5,8 @@
 #include "shell/APPCommon.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -13,13 +15,17 @@
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QMessageBox;
 class QStatusBar;
+class QTimer;
 class QTabWidget;
 
 namespace tv {
 
 class TReferenceData;
+struct TReferenceRebuild;
 class TInternetWatcher;
+class TformInitDb;
 
 // True when the reference data could not be loaded at start.
 extern bool ReferenceDbNotLoaded;
@@ -98,18 +104,26 @@ public:
     // already open in a tab shows that tab and returns it. An empty
     // path opens nothing (null); a missing file, a file that is not a calculation file,
     // an unreadable one and one of a kind the program cannot open throw EAppError with
-    // the reason; a file without the kind is refused with a message (null).
+    // the reason; a file without the kind is refused with a message (null). A file the
+    // frame refuses (it says why) leaves no tab behind (null).
     QWidget *OpenCalculation(const QString &fileName);
     // OpenCalculation with its errors shown by the standard error report.
     QWidget *OpenCalculationReported(const QString &fileName);
 
     void OpenTemplateFolder();
     void ShowAbout();
+    // Asks, then builds the reference tables anew off the window's thread; the window
+    // goes on meanwhile, and takes the new tables over when they are ready.
     void RebuildReferenceData();
+    // True while a rebuild runs (its command is off meanwhile).
+    bool RebuildRunning() const { return FRebuildRunning; }
 
-    // The hand-off of a second instance: show the window / open the file.
+    // The hand-off of a second instance: show the window / open the file. A file that
+    // cannot be opened is told in one box: while it is open, later failures join it.
     void ActivateFromHandOff();
     void OpenFromHandOff(const QString &fileName);
+    // count handed-over files were dropped: too many came at once.
+    void HandOffsDropped(int count);
 
     // Status texts of panel 0 (reference data) and panel 1 (internet).
     QString StatusText(int panel) const;
@@ -179,6 +193,13 @@ private:
     bool ConfirmCloseTab(QWidget *page);
     // Runs a command, showing any error it throws.
     void Guarded(const std::function<void()> &fn);
+    // OpenCalculation with its refusal put into *refusal instead of a box of its own.
+    QWidget *OpenCalculationOrRefuse(const QString &fileName, QString *refusal);
+    // Takes a calculation's tab away (its page is deleted once control is back in the loop).
+    void DropTab(QWidget *page);
+    void ReportHandOffFailure(const QString &text);
+    void RefreshHandOffBox();
+    void RebuildDone(const std::shared_ptr<tv::TReferenceRebuild> &rebuild);
 
     TInternetWatcher *FInternet = nullptr;
     std::array<QAction *, 10> FBig{};
@@ -187,5 +208,11 @@ private:
     std::array<QLabel *, 2> FStatusText{};
     std::unique_ptr<tv::TReferenceData> FReferenceData;
     bool FAddingTab = false;
+    bool FRebuildRunning = false;
+    QPointer<tv::TformInitDb> FRebuildProgress;
+    // The box of failed hand-offs while it is open, and what it lists.
+    QPointer<QMessageBox> FHandOffBox;
+    QStringList FHandOffFailures;
+    QTimer *FHandOffBoxRefresh = nullptr;
 };
 } // namespace tv

@@ -1,5 +1,7 @@
 #include "shell/FormInitDb.h"
 
+#include "shell/BackgroundTask.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,8 +12,8 @@
 
 namespace tv {
 
-TformInitDb::TformInitDb(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TformInitDb::TformInitDb(QWidget *parent, bool pumpEvents)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FPumpEvents(pumpEvents)
 {
     setObjectName("formInitDb");
     setWindowTitle(QStringLiteral("Инициализация базы данных"));
@@ -65,12 +67,39 @@ void TformInitDb::setFilesProgress(int value, int maximum)
 // Keeps the window painted during the load; user input waits until it ends.
 void TformInitDb::pump(bool force)
 {
-    if (!isVisible())
+    if (!FPumpEvents || !isVisible())
         return;
     if (!force && FSincePump.isValid() && FSincePump.elapsed() < 30)
         return;
     FSincePump.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressToWindow::showLabel(const QString &text)
+{
+    detail::PostToWindowThread([form = FForm, text] {
+        if (form)
+            form->showLabel(text);
+    });
+}
+
+void TProgressToWindow::setFileProgress(int value, int maximum)
+{
+    if (FSincePost.isValid() && FSincePost.elapsed() < 40 && value != maximum)
+        return;
+    FSincePost.start();
+    detail::PostToWindowThread([form = FForm, value, maximum] {
+        if (form)
+            form->setFileProgress(value, maximum);
+    });
+}
+
+void TProgressToWindow::setFilesProgress(int value, int maximum)
+{
+    detail::PostToWindowThread([form = FForm, value, maximum] {
+        if (form)
+            form->setFilesProgress(value, maximum);
+    });
 }
 
 bool InitReferenceDBWithProgress(tv::TReferenceData &data, QWidget *parent)

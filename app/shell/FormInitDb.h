@@ -3,6 +3,7 @@
 #include "services/ReferenceData.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -16,7 +17,10 @@ class TformInitDb : public QWidget, public tv::IReferenceProgress
 {
     Q_OBJECT
 public:
-    explicit TformInitDb(QWidget *parent = nullptr);
+    // pumpEvents: the load runs on the window's thread (at start, before any calculation
+    // is open), so the window is kept painted by handling pending events, user input
+    // excepted. Off when the load runs elsewhere and progress comes as events.
+    explicit TformInitDb(QWidget *parent = nullptr, bool pumpEvents = true);
 
     void showLabel(const QString &text) override;
     void setFileProgress(int value, int maximum) override;
@@ -29,6 +33,24 @@ public:
 private:
     void pump(bool force);
     QElapsedTimer FSincePump;
+    bool FPumpEvents = true;
+};
+
+// The progress of a load on another thread, handed to a progress window on the window's
+// thread (a window that is gone by then gets nothing). File progress goes at most every
+// few hundredths of a second.
+class TProgressToWindow : public tv::IReferenceProgress
+{
+public:
+    explicit TProgressToWindow(TformInitDb *form) : FForm(form) {}
+
+    void showLabel(const QString &text) override;
+    void setFileProgress(int value, int maximum) override;
+    void setFilesProgress(int value, int maximum) override;
+
+private:
+    QPointer<TformInitDb> FForm;
+    QElapsedTimer FSincePost;
 };
 
 // Runs InitReferenceDB with a progress window that exists only for the call

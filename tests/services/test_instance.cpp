@@ -156,6 +156,56 @@ TEST_F(InstanceTest, RequestsWaitUntilTheWindowIsReady)
     EXPECT_EQ(activations, 1);
 }
 
+// While the window is not ready (or busy with a question), hand-offs wait, but no more
+// than 256 of them: the others are counted and told once, and a path already waiting is
+// kept once. Every sender is still answered 33, so none starts a window of its own.
+TEST_F(InstanceTest, WaitingHandOffsAreBounded)
+{
+    QList<int> dropped;
+    QObject::connect(&server, &TInstanceServer::pathsDropped, [&](int n) { dropped << n; });
+    server.SetReceiverReady(false);
+    const QString p = path;
+    const int answered = RunBeside([p] {
+        int taken = 0;
+        for (int i = 0; i < 300; ++i)
+            taken += tv::SendHandOff(p, 33, tv::HandOffOpenText(QStringLiteral("/x/%1.tvx").arg(i))) == 33;
+        taken += tv::SendHandOff(p, 33, tv::HandOffOpenText(QStringLiteral("/x/7.tvx"))) == 33;
+        return taken;
+    });
+    EXPECT_EQ(answered, 301);
+    Spin(50);
+    EXPECT_TRUE(opened.isEmpty());
+    server.SetReceiverReady();
+    Spin(50);
+    ASSERT_EQ(opened.size(), 256);
+    EXPECT_EQ(opened.first(), QStringLiteral("/x/0.tvx"));
+    EXPECT_EQ(opened.last(), QStringLiteral("/x/255.tvx"));
+    EXPECT_EQ(opened.count(QStringLiteral("/x/7.tvx")), 1);
+    EXPECT_EQ(dropped, QList<int>{44});
+    EXPECT_EQ(activations, 1);
+}
+
+// A hand-off that comes while a slot still runs (a question of the previous file, with
+// its own loop) is given out once that slot has returned, never inside it: boxes of one
+// file cannot pile up over those of another.
+TEST_F(InstanceTest, AHandOffThatComesWhileASlotRunsWaitsUntilItReturns)
+{
+    const QString a = QStringLiteral("/x/a.tvx");
+    const QString b = QStringLiteral("/x/b.tvx");
+    bool inside = false;
+    QObject::connect(&server, &TInstanceServer::openRequested, [&](const QString &p) {
+        EXPECT_FALSE(inside) << "given out inside the slot: " << p.toStdString();
+        if (p != a)
+            return;
+        inside = true;
+        EXPECT_EQ(Send(33, tv::HandOffOpenText(b)), 33);
+        inside = false;
+    });
+    EXPECT_EQ(Send(33, tv::HandOffOpenText(a)), 33);
+    Spin(50);
+    EXPECT_EQ(opened, (QStringList{a, b}));
+}
+
 TEST_F(InstanceTest, RelativePathIsMadeAbsolute)
 {
     const QString file = Make(QStringLiteral("sub/file.tvx"));

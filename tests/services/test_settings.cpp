@@ -7,6 +7,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -192,6 +200,110 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReportedWithTheReason)
     ASSERT_TRUE(QDir().mkpath(path));
     EXPECT_FALSE(s.SetString("a", "b", "d"));
     EXPECT_EQ(reported.size(), 1);
+    SetErrorReporter(previous);
+}
+
+// A settings file that is there but cannot be read is never replaced by a write of one
+// key (the service addresses and the token in it would be gone): the write fails, says why
+// once, and the file stays byte for byte; reads give the defaults meanwhile. Every reason
+// here fails for root too.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    QStringList reported;
+    const TErrorReporter previous = SetErrorReporter([&](const QString &text) { reported << text; });
+    const QByteArray kept = "[Services]\nParseServiceUrl=https://parse.example/\nParseServiceToken=secret\n";
+    const QString gone = dir.path() + QStringLiteral("/unmounted/TarventoRidazu.ini");
+    struct TCase
+    {
+        const char *name;
+        std::function<void()> make;
+        QString reason;
+    };
+    const TCase cases[] = {
+        {"larger than 16 MiB",
+         [&] {
+             WriteFile(kept);
+             ASSERT_TRUE(QFile::resize(path, 16 * 1024 * 1024 + 1));
+         },
+         QStringLiteral("файл слишком велик (больше 16777216 байт)")},
+        {"a FIFO in its place", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         QStringLiteral("не является обычным файлом")},
+        {"a link to a drive not mounted", [&] { ASSERT_TRUE(QFile::link(gone, path)); },
+         QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a link to itself", [&] { ASSERT_TRUE(QFile::link(path, path)); },
+         QString::fromLocal8Bit(std::strerror(ELOOP))},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const QFileInfo was(path);
+        // (a FIFO is never opened here: that would wait for a writer)
+        const QByteArray before = was.isFile() ? ReadFile() : QByteArray();
+        reported.clear();
+
+        TINISettings s(path);
+        EXPECT_EQ(s.GetString("Services", "ParseServiceToken", "default"), QStringLiteral("default"));
+        EXPECT_FALSE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/Расчеты/")));
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(reported[0].toStdString(),
+                  QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл не прочитан — %2. Он "
+                                 "оставлен без изменений, программа работает с настройками по умолчанию")
+                      .arg(path, c.reason)
+                      .toStdString());
+        // Later writes fail without a box each.
+        EXPECT_FALSE(s.SetInteger("formMain", "n", 1));
+        EXPECT_EQ(reported.size(), 1);
+
+        const QFileInfo now(path);
+        EXPECT_EQ(now.isSymLink(), was.isSymLink());
+        EXPECT_EQ(now.isFile(), was.isFile());
+        EXPECT_EQ(now.size(), was.size());
+        if (was.isFile())
+            EXPECT_TRUE(ReadFile() == before) << "the file was changed";
+        EXPECT_FALSE(QFileInfo::exists(gone));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("TarventoRidazu.ini")});
+        ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
+    }
+    // The oversize file cut back to its settings: read and written again, its keys kept.
+    WriteFile(kept);
+    TINISettings s(path);
+    EXPECT_TRUE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/")));
+    EXPECT_EQ(s.GetString("Services", "ParseServiceToken", QString()), QStringLiteral("secret"));
+    SetErrorReporter(previous);
+}
+
+// Opening the new file works but its content cannot be written in full (the file size
+// limit of the process, which binds root too, as a full disk would): the write reports
+// failure with the reason and the old file stays as it was, never cut short.
+TEST_F(SettingsTest, AWriteThatCannotBeCommittedFailsAndKeepsTheFile)
+{
+    QStringList reported;
+    const TErrorReporter previous = SetErrorReporter([&](const QString &text) { reported << text; });
+    WriteFile("[Services]\nParseServiceToken=secret\n");
+    const QByteArray before = ReadFile();
+
+    TINISettings s(path);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = s.SetString("sec", "long", QString(4000, QLatin1Char('x')));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(written);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].toStdString(), QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл "
+                                                        "записан не полностью: на диске нет места или превышен "
+                                                        "допустимый размер файла")
+                                             .arg(path)
+                                             .toStdString());
+    EXPECT_EQ(ReadFile(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("TarventoRidazu.ini")});
     SetErrorReporter(previous);
 }
 

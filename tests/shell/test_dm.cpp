@@ -14,11 +14,14 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -418,7 +421,9 @@ TEST_F(DmTest, MissingFolderIsCreatedForTheDatabase)
 
 TEST_F(DmTest, BackupNamesAndFailures)
 {
-    EXPECT_EQ(tv::BackupDbFile(dir.path() + QStringLiteral("/missing.db")), QString());
+    QString reason;
+    EXPECT_EQ(tv::BackupDbFile(dir.path() + QStringLiteral("/missing.db"), &reason), QString());
+    EXPECT_EQ(reason, QStringLiteral("файл не найден"));
     const QString src = dir.path() + QStringLiteral("/data.file.db");
     {
         QFile f(src);
@@ -434,6 +439,47 @@ TEST_F(DmTest, BackupNamesAndFailures)
     QFile c(copy);
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     EXPECT_EQ(c.readAll(), QByteArray("abc"));
+}
+
+// No backup, no upgrade: a step that failed could not be undone. The file stays as it was
+// and the user learns why the program runs without it. (The file size limit of the process
+// stops the copy and binds root too.)
+TEST_F(DmTest, AFailedBackupStopsTheUpgradeAndSaysWhy)
+{
+    MakeVersion("9.1", false);
+    QFile file(DbPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_GT(before.size(), 1024);
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<Tdm> dm;
+    dm.emplace(nullptr, DbPath());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(dm->MainDB(), nullptr);
+    EXPECT_TRUE(dm->MainDBPath().isEmpty());
+    dm.reset();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(icons[0], QMessageBox::Critical);
+    const QString start = QStringLiteral("Не удалось сделать резервную копию файла с данными %1 перед его "
+                                         "преобразованием 9.1 -> 9.2.1: ")
+                              .arg(DbPath());
+    const QString end = QStringLiteral("\r\nПреобразование не выполнено, файл оставлен без изменений.\r\n"
+                                       "Нормальное функционирование приложения невозможно.");
+    EXPECT_TRUE(texts[0].startsWith(start)) << Std(texts[0]);
+    EXPECT_TRUE(texts[0].endsWith(end)) << Std(texts[0]);
+    EXPECT_GT(texts[0].size(), start.size() + end.size()) << "no reason given";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the file was changed";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TarventoRidazu.db")});
 }
 
 TEST_F(DmTest, RestoreReconnectsOnlyAfterACopy)

@@ -7,6 +7,7 @@
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/APPTemplates.h"
+#include "services/UserMessages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,8 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -794,6 +798,86 @@ TEST_F(FrameBaseTest, ShippedTemplatesAreCopiedOnlyWhereMissing)
     const QString fresh = DataFile(QStringLiteral("новая/Шаблоны"));
     EXPECT_EQ(tv::InstallTemplates(src, fresh).size(), 2);
     EXPECT_EQ(Bytes(fresh + QStringLiteral("/tplA.rtf")), QByteArray("{\\rtf1 shipped A}"));
+}
+
+// A template the program cannot put into «Шаблоны» is reported with the reason when it
+// is installed (once: every new calculation installs again), and a Run that needs it says
+// why it is missing instead of only that it is. Both reasons fail for root too.
+TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsReportedOnceAndItsRunSaysWhy)
+{
+    QStringList reported;
+    const tv::TErrorReporter previous = tv::SetErrorReporter([&](const QString &text) { reported << text; });
+    const QString src = DataFile(QStringLiteral("shipped"));
+    WriteBytes(src + QLatin1Char('/') + tvtest::kTestTemplate, tvtest::TestTemplateRtf());
+    const QString folder = tv::AppDataPath + QStringLiteral("Шаблоны");
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    struct TCase
+    {
+        const char *name;
+        std::function<void()> make, undo;
+        QString reason; // empty: the system's words, whatever they are
+    };
+    const TCase cases[] = {
+        {"the folder's name is taken by a file", [&] { WriteBytes(folder, "not a folder"); },
+         [&] { QFile::remove(folder); }, folder + QStringLiteral(" не является каталогом")},
+        {"a copy beyond the file size limit",
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit tiny = unlimited;
+             tiny.rlim_cur = 16;
+             ::setrlimit(RLIMIT_FSIZE, &tiny);
+         },
+         [&] {
+             ::setrlimit(RLIMIT_FSIZE, &unlimited);
+             std::signal(SIGXFSZ, SIG_DFL);
+         },
+         QString()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        shown.clear();
+        c.make();
+        const QStringList first = tv::InstallTemplates(src);
+        const QStringList again = tv::InstallTemplates(src);
+        const QStringList saidAtInstall = reported;
+        {
+            auto f = Frame(); // installs the shipped templates: they fail too, and say so
+            f->GetCalcActions()->Run();
+        }
+        c.undo();
+        reported = saidAtInstall;
+        EXPECT_TRUE(first.isEmpty());
+        EXPECT_TRUE(again.isEmpty());
+        ASSERT_EQ(reported.size(), 1) << reported.join(u'|').toStdString();
+        const QString start =
+            QStringLiteral("Не удалось скопировать шаблоны документов в каталог %1/:\ntplTestCalc.rtf: ").arg(folder);
+        const QString end = QStringLiteral("\nДокументы по этим шаблонам не будут построены.");
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(reported[0].startsWith(start) && reported[0].endsWith(end)) << reported[0].toStdString();
+            EXPECT_GT(reported[0].size(), start.size() + end.size()) << "no reason given";
+        } else {
+            EXPECT_EQ(reported[0], start + c.reason + end);
+        }
+        const QString why = reported[0].mid(start.size(), reported[0].size() - start.size() - end.size());
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tplTestCalc.rtf.part")));
+        ExpectOneMessage(QMessageBox::Warning,
+                         QStringLiteral("Шаблон \"tplTestCalc.rtf\" не найден.\nЕго не удалось скопировать в "
+                                        "каталог %1/: %2")
+                             .arg(folder, why));
+    }
+    // Once it can be copied, it is, and the Run builds its document.
+    reported.clear();
+    EXPECT_EQ(tv::InstallTemplates(src), QStringList{tvtest::kTestTemplate});
+    EXPECT_TRUE(reported.isEmpty());
+    auto f = Frame();
+    shown.clear();
+    f->edName->setText(QStringLiteral("Иванов"));
+    f->GetCalcActions()->Run();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Payer: Иванов, sum: 0."));
+    tv::SetErrorReporter(previous);
 }
 
 TEST_F(FrameBaseTest, FileDialogsShowTheWholeFileType)

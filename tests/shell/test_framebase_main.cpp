@@ -62,7 +62,7 @@ protected:
                                [](QWidget *p) { return new TTestUploadFrame(p); });
         tv::RegisterFrameClass(
             5, QStringLiteral("TTestCalcFrame"), [](QWidget *p) { return new TTestCalcFrame(p); },
-            [](QWidget *w, const QString &file) { static_cast<TTestCalcFrame *>(w)->LoadFromFile(file); });
+            [](QWidget *w, const QString &file) { return static_cast<TTestCalcFrame *>(w)->LoadFromFile(file); });
 
         QDir(dir.path()).mkpath(QStringLiteral("prog/data"));
         Write(QStringLiteral("prog/data/erz.json"), R"([{"devId": 1, "shortForm": "ООО \"Дом\""}])");
@@ -320,22 +320,38 @@ TEST_F(FrameBaseMainTest, TheCloseButtonFreesTheTabAndPicksTheNextPage)
     EXPECT_EQ(window->ActivePageCalcInterface(), nullptr);
 }
 
-TEST_F(FrameBaseMainTest, ALoadThatFailsInsideTheFrameKeepsItsTabAndSaysWhy)
+// A file the frame refuses leaves no empty untitled calculation behind, which would pass
+// for the file: the frame says why and its tab goes; an open calculation stays as it was.
+TEST_F(FrameBaseMainTest, AFileTheFrameRefusesLeavesNoTabAndSaysWhy)
 {
+    QWidget *before = window->AddCalcTab(5);
+    ASSERT_NE(before, nullptr);
     // Kind 5 by its identifier, but a document that is no RTF.
     const QString path = tv::AppDataPath + QStringLiteral("broken.tvx");
     tv::TCalcParams p;
     p.AddText(QStringLiteral("CALC_NAME"), QStringLiteral("x"));
     tv::TCalcFile::Write(path, QString::fromLatin1(tv::CalcTypeGUIDs[5]), p, QByteArray("not rtf at all"));
-    QWidget *page = window->OpenCalculation(path);
-    ASSERT_NE(page, nullptr);
-    TTestCalcFrame *f = CalcFrameOf(page);
-    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(window->OpenCalculation(path), nullptr);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Сообщение: Не удалось загрузить данные расчета\n")));
-    EXPECT_EQ(f->resetCount, 0);
-    EXPECT_TRUE(f->edName->text().isEmpty());
-    EXPECT_TRUE(f->FilePath().isEmpty());
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Сообщение: Не удалось загрузить данные расчета\n")))
+        << shown[0].toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window->pgcCalcs->count(), 2);
+    EXPECT_EQ(window->pgcCalcs->widget(1), before);
+    EXPECT_EQ(window->pgcCalcs->currentWidget(), before);
+    EXPECT_EQ(window->pgcCalcs->findChildren<TTestCalcFrame *>().size(), 1);
+    EXPECT_EQ(Commands(), (std::vector<bool>{true, false, false, false, false, false, true, true, true}));
+
+    // The only calculation refused: the start page again, every command off.
+    window->CloseActiveCalc();
+    shown.clear();
+    EXPECT_EQ(window->OpenCalculation(path), nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->pgcCalcs->count(), 1);
+    EXPECT_EQ(window->pgcCalcs->currentWidget(), window->tsBegin);
+    EXPECT_EQ(window->ActivePageCalcInterface(), nullptr);
+    EXPECT_EQ(Commands(), std::vector<bool>(9, false));
 }
 
 TEST_F(FrameBaseMainTest, ClosingACalculationWithUnsavedChangesAsksFirst)

@@ -239,7 +239,8 @@ TEST_F(FrameBaseWaitTest, AChangeDuringTheWaitNeverLeavesAStaleDocumentMarkedRea
     }
 }
 
-TEST_F(FrameBaseWaitTest, ALoadDuringTheWaitMakesTheRunsDocumentOutOfDate)
+// A document built from inputs read before a load is never shown for the loaded file.
+TEST_F(FrameBaseWaitTest, ALoadMakesTheDocumentOfInputsReadBeforeItOutOfDate)
 {
     auto f = Frame();
     const quint64 g0 = f->InputsGeneration();
@@ -249,8 +250,7 @@ TEST_F(FrameBaseWaitTest, ALoadDuringTheWaitMakesTheRunsDocumentOutOfDate)
     ASSERT_TRUE(f->SaveToFile());
     const quint64 g1 = f->InputsGeneration();
     EXPECT_GT(g1, g0);
-    // A load counts as a change of every input (the frame's Open is off while waiting, but
-    // a load may come another way).
+    // A load counts as a change of every input.
     ASSERT_TRUE(f->LoadFromFile(path));
     EXPECT_GT(f->InputsGeneration(), g1);
     const quint64 g2 = f->InputsGeneration();
@@ -259,6 +259,66 @@ TEST_F(FrameBaseWaitTest, ALoadDuringTheWaitMakesTheRunsDocumentOutOfDate)
     EXPECT_EQ(f->DocumentView()->placeholderText(), QString::fromUtf8(kDocumentOutOfDateText));
     EXPECT_TRUE(f->BuildDocument(tvtest::kTestTemplate, Fill(QStringLiteral("x"), 1), g2));
     EXPECT_FALSE(f->DocumentOutOfDate());
+}
+
+// While Run waits the inputs are the Run's: a load that comes anyway (the frame's Open is
+// off, but a load may come another way) is refused and changes nothing, so the Run's
+// answer builds the document of what the screen shows.
+TEST_F(FrameBaseWaitTest, ALoadDuringTheWaitIsRefusedAndChangesNothing)
+{
+    auto f = Frame();
+    f->edName->setText(QStringLiteral("Петров"));
+    const QString path = tv::AppDataPath + QStringLiteral("другой.tvx");
+    f->SetFilePath(path);
+    ASSERT_TRUE(f->SaveToFile());
+    f->edName->setText(QStringLiteral("Иванов"));
+    f->SetFilePath(QString());
+    const quint64 generation = f->InputsGeneration();
+
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(f->RunWaiting());
+    EXPECT_FALSE(f->LoadFromFile(path));
+    EXPECT_EQ(f->edName->text(), QStringLiteral("Иванов"));
+    EXPECT_EQ(f->FilePath(), QString());
+    EXPECT_EQ(f->InputsGeneration(), generation);
+    EXPECT_TRUE(f->RunWaiting());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+
+    Release();
+    ASSERT_TRUE(WaitUntil([&] { return f->answers == 1; }));
+    EXPECT_EQ(f->built, std::optional<bool>(true));
+    EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Payer: Иванов, sum: 42."));
+}
+
+// Escape does what «Отмена» does while the wait shows, wherever the focus is in the
+// window; before and after the wait it cancels nothing.
+TEST_F(FrameBaseWaitTest, EscapeCancelsAWaitingRunAsCancelDoes)
+{
+    auto f = Frame();
+    f->resize(600, 400);
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f->edName, Qt::Key_Escape);
+    EXPECT_EQ(f->cancels, 0);
+
+    for (QWidget *focus : {static_cast<QWidget *>(f->btnRunWaitCancel), static_cast<QWidget *>(f.get())}) {
+        f->GetCalcActions()->Run();
+        ASSERT_TRUE(f->RunWaiting());
+        focus->setFocus(Qt::OtherFocusReason);
+        const int cancels = f->cancels;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.get(), Qt::Key_Escape);
+        EXPECT_EQ(f->cancels, cancels + 1);
+        EXPECT_FALSE(f->RunWaiting());
+        EXPECT_FALSE(f->pnlRunWait->isVisible());
+        EXPECT_TRUE(f->ClientArea()->isEnabled());
+    }
+    // The answer comes after all: dropped.
+    Release();
+    ASSERT_TRUE(WaitUntil([] { return BackgroundWorksRunning() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->answers, 0);
 }
 
 TEST_F(FrameBaseWaitTest, TheWaitBarShowsTheTextAndTurnsInputsAndEveryCommandOffUntilItEnds)

@@ -24,12 +24,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include "../common/WaitUntil.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <set>
@@ -114,7 +119,11 @@ public:
         FNotify(op, on);
     }
 
-    void LoadFromFile(const QString &file) { Loaded << file; }
+    bool LoadFromFile(const QString &file)
+    {
+        Loaded << file;
+        return true;
+    }
 
     int Kind;
     std::map<int, int> Runs;
@@ -176,7 +185,7 @@ protected:
                 kind, QStringLiteral("TDummyFrame"), [kind](QWidget *p) { return new TDummyFrame(p, kind); },
                 kind == 3 || kind == 6
                     ? tv::TFrameLoader{}
-                    : [](QWidget *w, const QString &f) { static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
+                    : [](QWidget *w, const QString &f) { return static_cast<TDummyFrame *>(w)->LoadFromFile(f); });
         QDir(dir.path()).mkpath(QStringLiteral("prog/data"));
         WriteFile(QStringLiteral("prog/data/erz.json"),
                   R"([{"devId": 1, "shortForm": "ООО \"Дом\""}, {"devId": 2, "shortForm": "АО \"Кров\""},
@@ -871,6 +880,80 @@ TEST_F(MainWindowTest, HandOffOpensItsFileOnceTheWindowIsReady)
         << messages[0].text.toStdString();
 }
 
+// A thousand hand-offs of missing files make one box that lists them all, never one box
+// over another (each box used to wait in a loop of its own, where the next hand-off
+// opened the next box). Real boxes, on the offscreen screen.
+TEST_F(MainWindowTest, AFloodOfFailedHandOffsMakesOneBox)
+{
+    tv::SetMessageSink({});
+    TformMain &w = Window();
+    w.show();
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen(dir.path() + QStringLiteral("/flood.sock")));
+    QObject::connect(&server, &TInstanceServer::activateRequested, &w, &TformMain::ActivateFromHandOff);
+    QObject::connect(&server, &TInstanceServer::openRequested, &w, &TformMain::OpenFromHandOff);
+    QObject::connect(&server, &TInstanceServer::pathsDropped, &w, &TformMain::HandOffsDropped);
+    server.SetReceiverReady();
+    const auto boxes = [] {
+        QList<QMessageBox *> open;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+                open << box;
+        return open;
+    };
+    const auto missing = [&](int i) { return dir.path() + QStringLiteral("/пропал-%1.tvx").arg(i); };
+
+    qsizetype most = 0;
+    std::atomic<bool> sent{false};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        most = std::max(most, boxes().size());
+        // A box that waits in a loop of its own holds this case: closed here once all is
+        // sent, so that the case ends (and fails).
+        if (sent && QThread::currentThread()->loopLevel() > 0)
+            for (QMessageBox *box : boxes())
+                box->done(0);
+    });
+    watch.start(1);
+    const QString socket = server.SocketPath();
+    std::thread sender([&] {
+        for (int i = 0; i < 1000; ++i)
+            tv::SendHandOff(socket, 33, tv::HandOffOpenText(missing(i)), 5000);
+        sent = true;
+    });
+    while (!sent)
+        QTest::qWait(5);
+    sender.join();
+    // The box's text follows a few times a second.
+    const QString header = QStringLiteral("Не удалось открыть файлы, переданные программе (1000):\n");
+    EXPECT_TRUE(tvtest::WaitUntil([&] { return boxes().size() == 1 && boxes()[0]->text().startsWith(header); }));
+    watch.stop();
+    most = std::max(most, boxes().size());
+    EXPECT_LE(most, 1);
+    const QList<QMessageBox *> open = boxes();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->windowTitle(), QStringLiteral("Тарвенто Zozaro"));
+    EXPECT_EQ(open[0]->icon(), QMessageBox::Critical);
+    EXPECT_TRUE(open[0]->text().startsWith(header + QStringLiteral("Файл расчета не найден: %1\n").arg(missing(0))))
+        << open[0]->text().toStdString();
+    EXPECT_TRUE(open[0]->text().endsWith(QStringLiteral("\n… и еще 990 (см. подробности)")));
+    const QStringList all = open[0]->detailedText().split(QLatin1Char('\n'));
+    ASSERT_EQ(all.size(), 1000);
+    EXPECT_EQ(all[999], QStringLiteral("Файл расчета не найден: ") + missing(999));
+    EXPECT_EQ(CalcTabCount(), 0);
+
+    // Closed, the box is done with: the next failure has a box of its own, as it is.
+    open[0]->done(0);
+    QTest::qWait(20);
+    EXPECT_TRUE(boxes().isEmpty());
+    std::thread one([&] { tv::SendHandOff(socket, 33, tv::HandOffOpenText(missing(1000)), 5000); });
+    const bool shown = tvtest::WaitUntil([&] { return !boxes().isEmpty(); });
+    one.join();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0]->text(), QStringLiteral("Файл расчета не найден:\n") + missing(1000));
+}
+
 TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)
 {
     TformMain &w = Window();
@@ -887,16 +970,43 @@ TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)
     EXPECT_EQ(messages[0].text, QStringLiteral("Пересоздать базу данных по застройщикам?"));
     EXPECT_EQ(ref->developers().source, tv::TTableSource::Json);
 
-    // A changed register, then Yes.
+    // A changed register, then Yes. The command returns at once, having run nothing of
+    // the window's loop: a calculation's answer waiting there does not run inside it.
     WriteFile(QStringLiteral("prog/data/erz.json"), R"([{"devId": 1}, {"devId": 2}, {"devId": 3}, {"devId": 4}])");
     answer = QMessageBox::Yes;
+    bool answerRan = false;
+    QTimer::singleShot(0, &w, [&] { answerRan = true; });
     w.actBig_RebuildERZBase->trigger();
+    EXPECT_FALSE(answerRan);
+    EXPECT_TRUE(w.RebuildRunning());
+    EXPECT_FALSE(w.actBig_RebuildERZBase->isEnabled());
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !w.RebuildRunning(); }));
+    EXPECT_TRUE(answerRan);
+    EXPECT_TRUE(w.actBig_RebuildERZBase->isEnabled());
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(ref->developers().source, tv::TTableSource::Json);
     EXPECT_EQ(ref->objects().source, tv::TTableSource::Json);
     EXPECT_TRUE(QFileInfo::exists(ref->erzCachePath()));
     EXPECT_GE(QFileInfo(ref->erzCachePath()).lastModified(), built);
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
+    // The calculations query the new rows.
+    EXPECT_EQ(ref->localDb().execAndGet("SELECT count(*) FROM calcs.fdt_dev").getInt(), 4);
+    EXPECT_EQ(ref->localDb().execAndGet("SELECT count(*) FROM calcs.fdt_dev_obj").getInt(), 1);
+
+    // The shipped files gone: the user is told, and the tables in use stay.
+    ASSERT_TRUE(QFile::remove(dir.path() + QStringLiteral("/prog/data/kn.json")));
+    w.actBig_RebuildERZBase->trigger();
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !w.RebuildRunning(); }));
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3].icon, QMessageBox::Warning);
+    EXPECT_EQ(
+        messages[3].text,
+        QStringLiteral("Базу данных по застройщикам пересоздать не удалось: не найдены файлы %1/prog/data/erz.json "
+                       "и %1/prog/data/kn.json. До конца работы программа использует прежние данные.")
+            .arg(dir.path()));
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
+    EXPECT_EQ(ref->localDb().execAndGet("SELECT count(*) FROM calcs.fdt_dev").getInt(), 4);
 }
 
 TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
@@ -911,6 +1021,17 @@ TEST_F(MainWindowTest, StartsOverTheDataModuleAndKeepsTheSizesThere)
     Window();
     EXPECT_EQ(tv::ReferenceDb()->developers().source, tv::TTableSource::Cache);
     EXPECT_EQ(Window().StatusText(0), QStringLiteral("Застройщиков в БД: 3"));
+    // A rebuild keeps the sizes of the files it read, and the next start reads its caches.
+    const QByteArray four = R"([{"devId": 1}, {"devId": 2}, {"devId": 3}, {"devId": 4}])";
+    WriteFile(QStringLiteral("prog/data/erz.json"), four);
+    answer = QMessageBox::Yes;
+    Window().actBig_RebuildERZBase->trigger();
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !Window().RebuildRunning(); }));
+    EXPECT_EQ(dm.GetFileParam(QStringLiteral("DBERZ_SIZE"), QString()), QString::number(four.size()));
+    window.reset();
+    Window();
+    EXPECT_EQ(tv::ReferenceDb()->developers().source, tv::TTableSource::Cache);
+    EXPECT_EQ(Window().StatusText(0), QStringLiteral("Застройщиков в БД: 4"));
     window.reset();
 }
 
@@ -929,6 +1050,7 @@ TEST_F(MainWindowTest, StatusBarSaysWhileTheSampleRegisterIsInstalled)
     WriteFile(QStringLiteral("prog/data/kn.json"), R"([{"objId": 10, "devId": 1}])");
     answer = QMessageBox::Yes;
     w.actBig_RebuildERZBase->trigger();
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return !w.RebuildRunning(); }));
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Застройщиков в БД: 2"));
 }
 

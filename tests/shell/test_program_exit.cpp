@@ -56,9 +56,22 @@ TEST(ProgramExit, TheLastWindowClosedEndsTheProgramWhileACheckStalls)
     ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
     TSilentPort silent;
     ASSERT_NE(silent.port, 0);
-    // The check alone, and the check beside a work that would run for half a minute.
-    for (const QString &extra : {QString(), QStringLiteral("stuck")}) {
-        SCOPED_TRACE(extra.toStdString());
+    struct TCase
+    {
+        const char *extra;  // what runs beside the stalled check
+        bool normalEnd;     // ends through main's return, its works ended by the exit's cancel
+        const char *figure; // what the printed figure is about
+    };
+    const TCase cases[] = {
+        {"", true, "stalled check"},
+        // A request nobody cancels but the exit: it ends at once, not after its 30 s.
+        {"request", true, "stalled check and a stalled request"},
+        // A work that ignores its cancel is not waited for beyond the bound.
+        {"stuck", false, "stalled check and a stuck work"},
+    };
+    for (const TCase &c : cases) {
+        const QString extra = QString::fromLatin1(c.extra);
+        SCOPED_TRACE(c.extra);
         QTemporaryDir dir;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
@@ -78,8 +91,7 @@ TEST(ProgramExit, TheLastWindowClosedEndsTheProgramWhileACheckStalls)
         ASSERT_TRUE(line.startsWith("closing ")) << line.toStdString();
         ASSERT_TRUE(p.waitForFinished(20000));
         const long long exitMs = SteadyMs() - closedAt;
-        std::printf("[ figures ] last window closed to process gone (%s): %lld ms\n",
-                    extra.isEmpty() ? "stalled check" : "stalled check and a stuck work", exitMs);
+        std::printf("[ figures ] last window closed to process gone (%s): %lld ms\n", c.figure, exitMs);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
         // Printed above; with the stuck work the bound tells "at once" from "after its 30 s",
@@ -89,11 +101,11 @@ TEST(ProgramExit, TheLastWindowClosedEndsTheProgramWhileACheckStalls)
         const QByteArray errors = p.readAllStandardError();
         EXPECT_FALSE(errors.contains("QThread: Destroyed") || errors.contains("terminate called"))
             << errors.toStdString();
-        // The stalled check is cancelled and ends within the bounded wait, so the program
-        // ends normally; a work that ignores its cancel is not waited for beyond the bound, and
-        // the process ends without static destructors under it.
+        // The stalled check and request are cancelled and end within the bounded wait, so the
+        // program ends normally; a work that ignores its cancel is not waited for beyond the
+        // bound, and the process ends without static destructors under it.
         const QByteArray out = line + p.readAllStandardOutput();
-        EXPECT_EQ(out.contains("static destructors"), extra.isEmpty()) << out.toStdString();
+        EXPECT_EQ(out.contains("static destructors"), c.normalEnd) << out.toStdString();
         // What was written after the window closed is in the settings file.
         QFile ini(dir.path() + QStringLiteral("/TarventoRidazu/TarventoRidazu.ini"));
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -2,8 +2,11 @@
 // internet check stalled on the address given, closed as soon as the check runs.
 // Prints "closing <steady clock ms>" just before closing the last window, and
 // "static destructors" when the process ends through them (not ended at once).
-// Second argument "stuck": also a background work that never ends by itself.
+// Second argument "stuck": also a background work that never ends by itself; "request":
+// also a background request to the same address whose flag nobody keeps, with time-outs
+// of half a minute, so that only the exit's cancel ends it at once.
 
+#include "net/HttpClient.h"
 #include "services/APPConfig.h"
 #include "services/INISettings.h"
 #include "shell/APPMain.h"
@@ -36,6 +39,8 @@ int main(int argc, char **argv)
         return 2;
     tv::AppSettings->SetString(tv::ServicesSection, tv::kInternetProbeUrl, QString::fromLocal8Bit(argv[1]));
     const bool stuck = argc > 2 && qstrcmp(argv[2], "stuck") == 0;
+    const bool request = argc > 2 && qstrcmp(argv[2], "request") == 0;
+    const QUrl address(QString::fromLocal8Bit(argv[1]));
     int rc = 0;
     {
         tv::TformMain window;
@@ -45,6 +50,17 @@ int main(int argc, char **argv)
                 &window,
                 [] {
                     std::this_thread::sleep_for(std::chrono::seconds(30));
+                    return 0;
+                },
+                [](int) {});
+        if (request)
+            tv::RunInBackground<int>(
+                &window,
+                [address] {
+                    tv::THttpClient client;
+                    client.SetConnectTimeout(30000);
+                    client.SetTotalTimeout(30000);
+                    client.Get(address);
                     return 0;
                 },
                 [](int) {});
