@@ -103,7 +103,7 @@ QByteArray ReadRunTemplate(const QString &name, QString *why)
 {
     const QString path = TemplatePath(name);
     if (!QFileInfo::exists(path)) {
-        *why = QStringLiteral("Шаблон \"%1\" не найден.").arg(name);
+        *why = TemplateMissingText(name);
         return QByteArray();
     }
     QString error;
