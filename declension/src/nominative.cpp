@@ -437,7 +437,13 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName,
 // Women's names in -ь: their other forms end in -и, like those of the names
 // in -я.
 bool IsWomansStemInSoftSign(std::u16string_view stem) {
-  return IsWomansNameInSoftSign(std::u16string(stem) + u"ь");
+  const std::u16string soft = std::u16string(stem) + u"ь";
+  if (IsWomansNameInSoftSign(soft)) return true;
+  // A woman's name in -ь of the list of names, unless the list also holds
+  // a name in -я of that stem (Айгюни: Айгюнь).
+  const NameSex listed = ListedName(soft).sex;
+  return (listed == NameSex::Female || listed == NameSex::Both) &&
+         ListedName(std::u16string(stem) + u"я").sex == NameSex::Unlisted;
 }
 
 // The nominative ending of a woman's name read in -и: -я, or -ь for Любовь,
@@ -909,9 +915,16 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
                    std::u16string_view middle, TShortName& out) {
   if (last.empty() || first.empty() || !IsInitial(middle)) return false;
   const bool initials = IsInitial(first);
-  // 2: the first name's nominative tells the sex; 1: the last name's does
-  // (a man's name in -а that no list holds: Ибрагимове Абдулле).
-  const auto strength = [&](char16_t sex, const std::u16string& lastNom,
+  // How well a reading is told, from 5 down to 1, doubled; one more when
+  // the last name agrees: a man's name that tells no sex counts as agreeing
+  // (Гашека Ярослава is Гашек Ярослав in the genitive, not a woman).
+  //   5: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила);
+  //   4: a common name, or one a word fact lists (Комарова Тимура: Тимур);
+  //   3: any name of the long list of names (Кох Мишелью: Мишель);
+  //   2: the first name's ending tells the sex;
+  //   1: the last name's does (Ибрагимове Абдулле).
+  const auto strength = [&](char16_t sex, int caseNo,
+                            const std::u16string& lastNom,
                             const std::u16string& firstNom) {
     char16_t byLast = SexByLastName(lastNom);
     // Петровой, Ивановой are far more often a woman's name in another case
@@ -926,36 +939,100 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
                     {u"овым", u"евым", u"ёвым", u"иным", u"ыным"}))
       return 0;
     if (byLast != 0 && byLast != sex) return 0;
-    const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
-    // 4: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила).
-    if (byFirst == sex && !firstNom.empty() && firstNom.back() == u'ь') {
-      const LowerWord lf(firstNom);
-      if (IsMansNameInSoftSign(lf.view()) || IsWomansNameInSoftSign(lf.view()))
-        return 4;
+    const int agrees =
+        byLast == sex || (byLast == 0 && sex == kSexMaleChar) ? 1 : 0;
+    if (initials) return 2 * (byLast == sex ? 1 : 0) + agrees;
+    const LowerWord lf(firstNom);
+    const std::u16string_view lw = lf.view();
+    // A name in -е, -у, -и ... that only the long list of names holds may
+    // be another name's case form (Дике, Балу): it tells no sex here.
+    const bool vowelForm = !lw.empty() && IsCharIn(lw.back(), u"еиуыю");
+    // Nor does a woman's name in -а/-я that is a man's name in the genitive
+    // (Хуана, Сергея), unless read as a nominative (Петрова Александра).
+    bool mansForm = false;
+    if (sex == kSexFemaleChar && lw.size() > 2 &&
+        (lw.back() == u'а' || lw.back() == u'я')) {
+      const std::u16string_view stem = lw.substr(0, lw.size() - 1);
+      for (const std::u16string& man :
+           {std::u16string(stem), std::u16string(stem) + u"й",
+            std::u16string(stem) + u"ь"}) {
+        const char16_t listed = ListedFirstNameSex(man);
+        mansForm = mansForm || listed == kSexMaleChar || listed == u'в';
+      }
     }
-    // 3: a common name, or one a word fact lists, of this sex (Комарова
-    // Тимура: Тимур, not a woman's Тимура; Петрова Сергея: Сергей).
-    const char16_t listed =
-        initials ? char16_t(0) : ListedFirstNameSex(firstNom, true);
-    if (listed == sex || listed == u'в') return 3;
-    if (byFirst == sex) return 2;
-    return byLast == sex ? 1 : 0;
+    const char16_t byFirst =
+        vowelForm && ListedFirstNameSex(firstNom, true) == 0
+            ? char16_t(0)
+            : SexByFirstName(firstNom);
+    int level = byFirst == sex ? 2 : byLast == sex ? 1 : 0;
+    if (byFirst == sex && lw.size() > 1 && lw.back() == u'ь' &&
+        (IsMansNameInSoftSign(lw) || IsWomansNameInSoftSign(lw))) {
+      level = 5;
+    } else if (const char16_t common = ListedFirstNameSex(firstNom, true);
+               (common == sex || common == u'в') &&
+               !(mansForm && caseNo != 1)) {
+      level = 4;
+    } else if (const char16_t listed = vowelForm || mansForm
+                                           ? char16_t(0)
+                                           : ListedFirstNameSex(firstNom);
+               listed == sex || listed == u'в') {
+      level = 3;
+    }
+    return level == 0 ? 0 : 2 * level + agrees;
   };
   // Two short words (Ким Чена) are read as a nominative only as a short
   // foreign name; a listed first name is no such name (Ким Алсу).
   const bool foreign = IsForeignName(last, first, middle) &&
                        (initials || ListedFirstNameSex(first, true) == 0);
-  const auto tryCase = [&](int level, int caseNo) {
+  // A first name that never changes (Хосе, Алсу) tells no case: the last
+  // name does, so a reading that changes it comes before the nominative
+  // (Коха Хосе is Кох Хосе in the genitive).
+  const auto fixedFirst = [&](bool male) {
+    if (initials || !SameWord(male ? DeclineFirstNameM(first, kGenitive)
+                                   : DeclineFirstNameW(first, kGenitive),
+                              first))
+      return false;
+    // No case reads it as another name's form either (Абдулле: Абдулла).
+    for (int c = kGenitive; c <= kPrepositional; ++c)
+      if (!SameWord(male ? NominativeFirstNameM(first, c)
+                         : NominativeFirstNameW(first, c),
+                    first))
+        return false;
+    return true;
+  };
+
+  // Only where the last name looks like one in another case (Коха, Кохом,
+  // Петровой; not Ким).
+  const LowerWord lowLast(last);
+  const bool fixed[2] = {
+      fixedFirst(true) &&
+          EndsWithAny(lowLast.view(),
+                      {u"а", u"я", u"у", u"ю", u"ом", u"ем", u"ым", u"е"}),
+      fixedFirst(false) &&
+          EndsWithAny(lowLast.view(), {u"ой", u"ей", u"у", u"ю", u"е"})};
+  enum class Pass { Main, FixedLate, FixedNominative };
+  const auto tryCase = [&](int level, int caseNo, Pass pass) {
     if (foreign && caseNo == 1) return false;
     for (char16_t sex : {kSexMaleChar, kSexFemaleChar}) {
       const bool male = sex == kSexMaleChar;
+      const bool isFixed = fixed[male ? 0 : 1];
+      if (caseNo == 1 && isFixed != (pass == Pass::FixedNominative)) continue;
       std::u16string lastNom = male ? NominativeLastNameM(last, caseNo, false)
                                     : NominativeLastNameW(last, caseNo, false);
+      // A man's last name in -а read from another case comes after one in a
+      // consonant (Коху Хосе: Кох, not Коха).
+      const bool late = isFixed && male && caseNo != 1 && !lastNom.empty() &&
+                        IsCharIn(ToLowerChar(lastNom.back()), u"ая");
+      if (caseNo != 1 && late != (pass == Pass::FixedLate)) continue;
       std::u16string firstNom =
           initials ? std::u16string(first)
                    : (male ? NominativeFirstNameM(first, caseNo)
                            : NominativeFirstNameW(first, caseNo));
-      if (strength(sex, lastNom, firstNom) != level) continue;
+      // The same words again: the nominative reading comes later.
+      if (isFixed && caseNo != 1 && SameWord(lastNom, last) &&
+          SameWord(firstNom, first))
+        continue;
+      if (strength(sex, caseNo, lastNom, firstNom) != level) continue;
       // The nominative is right when it declines back to the name as given.
       const std::u16string back = DeclineFIO(lastNom, firstNom, middle, caseNo,
                                              std::u16string_view(&sex, 1));
@@ -970,9 +1047,13 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
     }
     return false;
   };
-  for (int level : {4, 3, 2, 1})
+  for (int level = 11; level >= 2; --level) {
     for (int c = 1; c <= 6; ++c)
-      if (tryCase(level, c)) return true;
+      if (tryCase(level, c, Pass::Main)) return true;
+    for (int c = kGenitive; c <= kPrepositional; ++c)
+      if (tryCase(level, c, Pass::FixedLate)) return true;
+    if (tryCase(level, 1, Pass::FixedNominative)) return true;
+  }
   return false;
 }
 

@@ -1235,6 +1235,14 @@ TEST_P(Norms, TheListOfNamesTellsTheSex) {
       {u"Комарова Тимура", 2, u"Комаров Тимур"},
       {u"Петрова Сергея", 2, u"Петров Сергей"},
       {u"Киму Равилю", 3, u"Ким Равиль"},
+      // A name of the long list in -ь is no name in -ья.
+      {u"Кох Мишелью", 5, u"Кох Мишель"},
+      // A last name that tells no sex: a man's genitive, not a woman.
+      {u"Гашека Ярослава", 2, u"Гашек Ярослав"},
+      // A first name that never changes: the last name tells the case.
+      {u"Коха Хосе", 2, u"Кох Хосе"},
+      {u"Кохе Хосе", 6, u"Кох Хосе"},
+      {u"Кохом Жоао", 5, u"Кох Жоао"},
       {u"Комарова Анна", 1, u"Комарова Анна"},
       {u"Ким Анне", 3, u"Ким Анна"},
   });
