@@ -472,6 +472,7 @@ bool IsForeignNameInI(const Word& w) {
 // Men's names in -а: their dative and prepositional end in -е like those of
 // the names in a consonant (Никите -> Никита, Хамзе -> Хамза, not Никит).
 bool IsMansNameInA(std::u16string_view stem) {
+  if (stem.empty() || !IsCharIn(stem.back(), kConsonants)) return false;
   const std::u16string withA = std::u16string(stem) + u"а";
   if (SexByFirstName(withA) == kSexMaleChar) return true;
   // A man's name in -а that the list of names knows, when its stem is no
@@ -626,8 +627,12 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
-        // Шарле -> Шарль, Наиле -> Наиль.
-        if (IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+        // Шарле -> Шарль, Наиле -> Наиль; but Исмаиле -> Исмаил, a name of
+        // the list of names, when the list has no Исмаиль.
+        const std::u16string stem = w.lw.substr(0, w.len() - 1);
+        if (IsMansNameInSoftSign(stem + u"ь") &&
+            !(ListedName(stem).sex == NameSex::Male &&
+              ListedName(stem + u"ь").sex == NameSex::Unlisted))
           ending = u"ь";
         return w.out(1, ending);
       }
@@ -923,8 +928,7 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
   //   3: any name of the long list of names (Кох Мишелью: Мишель);
   //   2: the first name's ending tells the sex;
   //   1: the last name's does (Ибрагимове Абдулле).
-  const auto strength = [&](char16_t sex, int caseNo,
-                            const std::u16string& lastNom,
+  const auto strength = [&](char16_t sex, const std::u16string& lastNom,
                             const std::u16string& firstNom) {
     char16_t byLast = SexByLastName(lastNom);
     // Петровой, Ивановой are far more often a woman's name in another case
@@ -940,17 +944,23 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
       return 0;
     if (byLast != 0 && byLast != sex) return 0;
     const int agrees =
-        byLast == sex || (byLast == 0 && sex == kSexMaleChar) ? 1 : 0;
+        byLast == sex ||
+                (byLast == 0 && sex == kSexMaleChar && !lastNom.empty() &&
+                 IsCharIn(ToLowerChar(lastNom.back()), kConsonants) &&
+                 ToLowerChar(lastNom.back()) != u'й')
+            ? 1
+            : 0;
     if (initials) return 2 * (byLast == sex ? 1 : 0) + agrees;
     const LowerWord lf(firstNom);
     const std::u16string_view lw = lf.view();
     // A name in -е, -у, -и ... that only the long list of names holds may
     // be another name's case form (Дике, Балу): it tells no sex here.
     const bool vowelForm = !lw.empty() && IsCharIn(lw.back(), u"еиуыю");
-    // Nor does a woman's name in -а/-я that is a man's name in the genitive
-    // (Хуана, Сергея), unless read as a nominative (Петрова Александра).
+    // Nor does a woman's name in -а/-я that is a listed man's name in the
+    // genitive, unless her last name tells a woman (Коха Анастасия is Кох
+    // Анастасий, Коху Богуславу Кох Богуслав; Петрова Анастасия is a woman).
     bool mansForm = false;
-    if (sex == kSexFemaleChar && lw.size() > 2 &&
+    if (sex == kSexFemaleChar && byLast != sex && lw.size() > 2 &&
         (lw.back() == u'а' || lw.back() == u'я')) {
       const std::u16string_view stem = lw.substr(0, lw.size() - 1);
       for (const std::u16string& man :
@@ -969,8 +979,7 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
         (IsMansNameInSoftSign(lw) || IsWomansNameInSoftSign(lw))) {
       level = 5;
     } else if (const char16_t common = ListedFirstNameSex(firstNom, true);
-               (common == sex || common == u'в') &&
-               !(mansForm && caseNo != 1)) {
+               (common == sex || common == u'в') && !mansForm) {
       level = 4;
     } else if (const char16_t listed = vowelForm || mansForm
                                            ? char16_t(0)
@@ -1032,7 +1041,7 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
       if (isFixed && caseNo != 1 && SameWord(lastNom, last) &&
           SameWord(firstNom, first))
         continue;
-      if (strength(sex, caseNo, lastNom, firstNom) != level) continue;
+      if (strength(sex, lastNom, firstNom) != level) continue;
       // The nominative is right when it declines back to the name as given.
       const std::u16string back = DeclineFIO(lastNom, firstNom, middle, caseNo,
                                              std::u16string_view(&sex, 1));
