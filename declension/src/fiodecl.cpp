@@ -111,12 +111,12 @@ bool IsParticle(std::u16string_view word) {
   return ParticleSex(std::u16string_view(lw, 4)) != 0;
 }
 
-std::u16string LowerParticles(std::u16string text, size_t from, size_t to) {
+std::u16string LowerParticles(std::u16string text, size_t from) {
   // Blank, tab, hyphen and dot are the only separators at or below '.'.
   const auto isSep = [](char16_t c) {
     return c <= u'.' && (c == u' ' || c == u'\t' || c == u'-' || c == u'.');
   };
-  const size_t n = std::min(text.size(), to);
+  const size_t n = text.size();
   size_t start = 0;
   for (size_t i = 0; i <= n; ++i) {
     if (i < n && !isSep(text[i])) continue;

@@ -153,10 +153,9 @@ bool SplitQuotes(std::u16string_view name, TQuoted& out);
 bool IsParticle(std::u16string_view word);
 // Writes every separate оглы/кызы of the text in lower case, and "ибн"
 // inside a name.
-// Only the words that start at `from` or later and before `to` are changed:
-// a last name is never written in lower case.
-std::u16string LowerParticles(std::u16string text, size_t from = 0,
-                              size_t to = std::u16string::npos);
+// Only the words that start at `from` or later are changed: a last name is
+// never written in lower case.
+std::u16string LowerParticles(std::u16string text, size_t from = 0);
 // A last name of a name and a particle ("Мамед-оглы"), undeclined.
 std::u16string ParticlePairName(std::u16string_view left,
                                 std::u16string_view right);

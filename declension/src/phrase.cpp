@@ -809,7 +809,9 @@ size_t PersonNameStart(std::u16string_view text) {
   for (size_t k = n - 1; k >= 1 && n - k <= 3; --k) {
     if (!IsWrittenAsProperName(spans[k].Word)) break;
     const std::u16string& before = spans[k - 1].Word;
-    if (before == u"ИП" || ToLower(before) == u"предприниматель")
+    constexpr std::u16string_view kEntrepreneur = u"предприниматель";
+    if (before == u"ИП" || (before.size() == kEntrepreneur.size() &&
+                            ToLower(before) == kEntrepreneur))
       return spans[k].Start;
   }
   // Last name, first name and patronymic.

@@ -1,7 +1,9 @@
 #include "wordfacts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <vector>
 
 namespace deklin {
 
@@ -25,21 +27,22 @@ bool EndsWithYo(std::u16string_view w, std::u16string_view tail) {
          EqualYo(w.substr(w.size() - tail.size()), tail);
 }
 
+bool IsLetterOf(char16_t c, std::u16string_view vowels) {
+  return vowels.find(c) != std::u16string_view::npos;
+}
+
 // A listed word names the whole word, or the last part of a compound after
 // its hyphen (флигель-адъютант); an entry that starts with "-" is an ending
 // (-гуль of Айгуль, Бибигуль).
-bool MatchesEntry(std::u16string_view lw, std::u16string_view entry) {
-  if (entry.front() == u'-') return EndsWithYo(lw, entry.substr(1));
-  const size_t hyphen = lw.rfind(u'-');
-  if (hyphen != std::u16string_view::npos) lw = lw.substr(hyphen + 1);
-  return EqualYo(lw, entry);
-}
-
 template <size_t N>
 bool IsAny(std::u16string_view lw, const std::u16string_view (&words)[N]) {
-  return std::any_of(
-      std::begin(words), std::end(words),
-      [lw](std::u16string_view w) { return MatchesEntry(lw, w); });
+  const size_t hyphen = lw.rfind(u'-');
+  const std::u16string_view last =
+      hyphen == std::u16string_view::npos ? lw : lw.substr(hyphen + 1);
+  for (std::u16string_view w : words)
+    if (w.front() == u'-' ? EndsWithYo(lw, w.substr(1)) : EqualYo(last, w))
+      return true;
+  return false;
 }
 
 // Words that keep the vowel before their last consonant. Written with е.
@@ -147,59 +150,74 @@ Fleeting FleetingVowel(std::u16string_view lw) {
   return Fleeting::Unlisted;
 }
 
+namespace {
+
+// Where each line of the list of names starts, built once.
+const std::vector<uint32_t>& LineStarts() {
+  static const std::vector<uint32_t> starts = [] {
+    std::vector<uint32_t> v;
+    const size_t n = std::size(kFirstNames) - 1;
+    v.reserve(n / 8);
+    for (size_t i = 0; i < n; ++i)
+      if (i == 0 || kFirstNames[i - 1] == u'\n')
+        v.push_back(static_cast<uint32_t>(i));
+    return v;
+  }();
+  return starts;
+}
+
+}  // namespace
+
 TListedName ListedName(std::u16string_view lw) {
   if (lw.empty() || lw.size() > 40) return {};
   char16_t buf[40];
   for (size_t i = 0; i < lw.size(); ++i) buf[i] = lw[i] == u'ё' ? u'е' : lw[i];
   const std::u16string_view key(buf, lw.size());
-  // Binary search over the lines of the sorted text: each probe backs up to
-  // the start of its line.
   const std::u16string_view text(kFirstNames, std::size(kFirstNames) - 1);
-  size_t lo = 0, hi = text.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    const size_t nl =
-        mid == 0 ? std::u16string_view::npos : text.rfind(u'\n', mid - 1);
-    const size_t start =
-        nl == std::u16string_view::npos || nl < lo ? lo : nl + 1;
+  // A line is the name and its mark; the marks come after every letter, so
+  // the lines sort as their names do.
+  const std::vector<uint32_t>& starts = LineStarts();
+  const auto name = [&](uint32_t start) {
     const size_t end = text.find(u'\n', start);
-    const int order = text.substr(start, end - start - 1).compare(key);
-    if (order < 0) {
-      lo = end + 1;
-    } else if (order > 0) {
-      hi = start;
-    } else {
-      const char16_t mark = text[end - 1];
-      const bool common = mark < u'а';  // a capital letter
-      switch (mark) {
-        case u'м':
-        case u'М':
-          return {NameSex::Male, common};
-        case u'ж':
-        case u'Ж':
-          return {NameSex::Female, common};
-        default:
-          return {NameSex::Both, common};
-      }
-    }
+    return text.substr(start, end - start - 1);
+  };
+  const auto it = std::lower_bound(
+      starts.begin(), starts.end(), key,
+      [&](uint32_t start, std::u16string_view k) { return name(start) < k; });
+  if (it == starts.end() || name(*it) != key) return {};
+  const char16_t mark = text[*it + key.size()];
+  const bool common = mark < u'а';  // a capital letter
+  switch (mark) {
+    case u'м':
+    case u'М':
+      return {NameSex::Male, common};
+    case u'ж':
+    case u'Ж':
+      return {NameSex::Female, common};
+    default:
+      return {NameSex::Both, common};
   }
-  return {};
 }
 
 bool IsEndStressedIyaName(std::u16string_view lw) {
   return IsAny(lw, kEndStressedIya);
 }
 
+// These lists are asked about every name part: the last letter, which
+// every entry ends in one of, answers most words at once.
 bool IsIndeclinableMansName(std::u16string_view lw) {
-  return IsAny(lw, kMenIndeclinable);
+  return !lw.empty() && IsLetterOf(lw.back(), u"аеио") &&
+         IsAny(lw, kMenIndeclinable);
 }
 
 bool IsIndeclinableWomansName(std::u16string_view lw) {
-  return IsAny(lw, kWomenIndeclinable);
+  return !lw.empty() && IsLetterOf(lw.back(), u"иу") &&
+         IsAny(lw, kWomenIndeclinable);
 }
 
 bool IsFrenchEndStressedName(std::u16string_view lw) {
-  return IsAny(lw, kFrenchEndStressed);
+  return !lw.empty() && IsLetterOf(lw.back(), u"ая") &&
+         IsAny(lw, kFrenchEndStressed);
 }
 
 bool IsEndStressedName(std::u16string_view lw) {

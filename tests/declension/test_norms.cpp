@@ -1243,6 +1243,14 @@ TEST_P(Norms, TheListOfNamesTellsTheSex) {
       {u"Коха Хосе", 2, u"Кох Хосе"},
       {u"Кохе Хосе", 6, u"Кох Хосе"},
       {u"Кохом Жоао", 5, u"Кох Жоао"},
+      // A woman's name that is a man's name in the genitive: her last name
+      // decides (Петрова), or a man's reading comes first (Коха, Коху).
+      {u"Коха Анастасия", 2, u"Кох Анастасий"},
+      {u"Коху Богуславу", 3, u"Кох Богуслав"},
+      {u"Петрова Анастасия", 1, u"Петрова Анастасия"},
+      // Case forms of other names are no names of the list (Линой).
+      {u"Ким Линой", 5, u"Ким Лина"},
+      {u"Иванове Исмаиле Петровиче", 6, u"Иванов Исмаил Петрович"},
       {u"Комарова Анна", 1, u"Комарова Анна"},
       {u"Ким Анне", 3, u"Ким Анна"},
   });
