@@ -455,13 +455,6 @@ static std::u16string_view EndingBeforeI(const Word& w) {
              : u"я";
 }
 
-bool IsOneOfNames(std::u16string_view lw,
-                  std::initializer_list<std::u16string_view> names) {
-  for (std::u16string_view n : names)
-    if (lw == n) return true;
-  return false;
-}
-
 // A foreign woman's name in -и that never changes: Мэри, Бетти, Молли.
 bool IsForeignNameInI(const Word& w) {
   // An э after the first letter, or a doubled consonant (Эмилии, Эли decline).
