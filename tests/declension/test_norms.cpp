@@ -1258,7 +1258,7 @@ TEST_P(Norms, TheListOfNamesTellsTheSex) {
 
 // A particle is written in lower case only after a father's name; the
 // last names Оглу and Каракурт-Оглу keep their capitals.
-TEST_P(Norms, ParticlesAndReadBacksOfTheLastRound) {
+TEST_P(Norms, ParticlesAfterAFathersNameAndReadBacks) {
   const Row women[] = {
       {u"Оглу Анна Петровна", 1, u"Оглу Анна Петровна"},
       {u"Оглу Анна Петровна", 3, u"Оглу Анне Петровне"},
