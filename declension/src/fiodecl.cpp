@@ -111,7 +111,7 @@ bool IsParticle(std::u16string_view word) {
   return ParticleSex(std::u16string_view(lw, 4)) != 0;
 }
 
-std::u16string LowerParticles(std::u16string text) {
+std::u16string LowerParticles(std::u16string text, size_t from) {
   // Blank, tab, hyphen and dot are the only separators at or below '.'.
   const auto isSep = [](char16_t c) {
     return c <= u'.' && (c == u' ' || c == u'\t' || c == u'-' || c == u'.');
@@ -120,6 +120,10 @@ std::u16string LowerParticles(std::u16string text) {
   size_t start = 0;
   for (size_t i = 0; i <= n; ++i) {
     if (i < n && !isSep(text[i])) continue;
+    if (start < from) {
+      start = i + 1;
+      continue;
+    }
     const std::u16string_view word =
         std::u16string_view(text).substr(start, i - start);
     if (word.size() == 4 && IsParticle(word)) {
@@ -156,6 +160,19 @@ bool HyphenTail::IsParticlePair(size_t from) const {
   while (k < starts_.size() && starts_[starts_.size() - 1 - k] >= from && k < 3)
     ++k;
   return k == 2;
+}
+
+std::u16string ParticlePairName(std::u16string_view left,
+                                std::u16string_view right) {
+  std::u16string pair = ProperCaseWords(left, u" ", false);
+  pair += u'-';
+  // After a father's name the particle is written in lower case (Мамед-оглы);
+  // after any other word it is a name of its own (Каракурт-Оглу).
+  if (ListedFirstNameSex(left) != 0)
+    pair += LowerParticles(std::u16string(right));
+  else
+    pair += right;
+  return pair;
 }
 
 bool IsForeignName(std::u16string_view a, std::u16string_view b,
@@ -199,45 +216,84 @@ bool IsOneOf(std::u16string_view lw,
 
 }  // namespace
 
+namespace {
+
+// The sex the word facts give a first name in lower case: 'в' for a short
+// form of either sex, 0 when no list holds it.
+char16_t FactListedSex(std::u16string_view lw) {
+  if (IsIndeclinableMansName(lw)) return kSexMaleChar;
+  if (IsIndeclinableWomansName(lw)) return kSexFemaleChar;
+  const char16_t x1 = lw.back();
+  if (x1 == u'а' || x1 == u'я') {
+    if (IsOneOf(lw, {u"никита",  u"илья",    u"фома",   u"кузьма", u"лука",
+                     u"савва",   u"гаврила", u"данила", u"иона",   u"фока",
+                     u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
+                     u"зосима",  u"муса",    u"иса",    u"хамза",  u"гамза",
+                     u"мустафа", u"яхья",    u"аса",    u"мирза",  u"таха",
+                     u"ваха",    u"сина"}) ||
+        EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
+      return kSexMaleChar;
+    if (IsOneOf(lw, {u"паша", u"ваня"})) return kSexMaleChar;
+    if (IsOneOf(lw, {u"саша", u"женя", u"валя", u"шура", u"слава", u"сима",
+                     u"стася", u"юля"}))
+      return u'в';
+  } else if (x1 == u'ь') {
+    if (IsWomansNameInSoftSign(lw)) return kSexFemaleChar;
+    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) ||
+        IsMansNameInSoftSign(lw))
+      return kSexMaleChar;
+  } else if (IsWomansNameInConsonant(lw)) {
+    return kSexFemaleChar;
+  }
+  return 0;
+}
+
+char16_t SexOfListedName(std::u16string_view lw, bool commonOnly) {
+  const TListedName listed = ListedName(lw);
+  if (commonOnly && !listed.common) return 0;
+  switch (listed.sex) {
+    case NameSex::Male:
+      return kSexMaleChar;
+    case NameSex::Female:
+      return kSexFemaleChar;
+    case NameSex::Both:
+      return u'в';
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+char16_t ListedFirstNameSex(std::u16string_view firstName, bool commonOnly) {
+  const LowerWord lower(TrimView(firstName));
+  const std::u16string_view lw = lower.view();
+  if (lw.size() < 2) return 0;
+  const char16_t fact = FactListedSex(lw);
+  return fact != 0 ? fact : SexOfListedName(lw, commonOnly);
+}
+
 char16_t SexByFirstName(std::u16string_view firstName) {
   const std::u16string_view t = TrimView(firstName);
   if (t.size() < 2 || IsInitial(t) || t.find(u'-') != std::u16string_view::npos)
     return 0;
   const LowerWord lower(t);
   const std::u16string_view lw = lower.view();
-  const char16_t x1 = lw.back();
   // Men's names in -а/-я and women's names in a consonant or -ь are listed:
   // the ending alone does not tell their sex.
-  if (x1 == u'а' || x1 == u'я') {
-    if (IsOneOf(lw, {u"никита",  u"илья",    u"фома",   u"кузьма", u"лука",
-                     u"савва",   u"гаврила", u"данила", u"иона",   u"фока",
-                     u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
-                     u"зосима",  u"муса",    u"иса",    u"хамза",  u"мустафа",
-                     u"яхья",    u"аса",     u"мирза"}) ||
-        EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
-      return kSexMaleChar;
-    // Short forms of both sexes.
-    if (IsOneOf(lw, {u"саша", u"женя", u"валя", u"шура", u"слава", u"сима",
-                     u"паша", u"стася", u"юля", u"ваня"}))
-      return IsOneOf(lw, {u"паша", u"ваня"}) ? kSexMaleChar : char16_t(0);
-    return IsCharIn(FromEnd(lw, 2), kVowels) && x1 == u'а' ? char16_t(0)
-                                                           : kSexFemaleChar;
-  }
-  if (x1 == u'ь') {
-    if (IsWomansNameInSoftSign(lw)) return kSexFemaleChar;
-    if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) ||
-        IsMansNameInSoftSign(lw))
-      return kSexMaleChar;
-    return 0;
-  }
-  if (x1 == u'й' || IsCharIn(x1, kConsonants)) {
-    if (IsOneOf(lw,
-                {u"кармен", u"элизабет", u"ирен", u"мэрилин", u"эстер", u"рут",
-                 u"агнес", u"гульнар", u"гульшат", u"алсу", u"айгерим"}))
-      return kSexFemaleChar;
-    return kSexMaleChar;
-  }
-  return 0;
+  const char16_t fact = FactListedSex(lw);
+  if (fact != 0) return fact == u'в' ? char16_t(0) : fact;
+  const char16_t x1 = lw.back();
+  if (x1 == u'я' || (x1 == u'а' && !IsCharIn(FromEnd(lw, 2), kVowels)))
+    return kSexFemaleChar;
+  if (x1 == u'й' || IsCharIn(x1, kConsonants)) return kSexMaleChar;
+  // The ending tells no sex (-ь, a vowel): the dictionary's names come
+  // first, then the list of names.
+  const bool man = Listed(t, sect::FirstNameM);
+  if (man != Listed(t, sect::FirstNameW))
+    return man ? kSexMaleChar : kSexFemaleChar;
+  const char16_t listed = SexOfListedName(lw, false);
+  return listed == u'в' ? char16_t(0) : listed;
 }
 
 namespace {
@@ -272,8 +328,11 @@ char16_t SexByLastName(std::u16string_view lastName) {
 }
 
 bool IsTellingFirstName(std::u16string_view firstName) {
-  // Names of one syllable (Чен, Мин, Ин) may be a short foreign name's.
-  return SexByFirstName(firstName) != 0 && CountVowels(firstName) >= 2;
+  // Names of one syllable (Чен, Мин, Ин) may be a short foreign name's,
+  // unless a list knows them (Шарль, Руфь, Глеб).
+  return SexByFirstName(firstName) != 0 &&
+         (CountVowels(firstName) >= 2 ||
+          ListedFirstNameSex(firstName, true) != 0);
 }
 
 namespace {
@@ -300,9 +359,7 @@ std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo,
     const std::u16string_view left = TrimView(rest.substr(0, hy));
     const std::u16string_view right = TrimView(rest.substr(hy + 1));
     if (tail.IsParticlePair(from)) {
-      std::u16string pair = ProperCaseWords(left, u" ", false);
-      pair += u'-';
-      pair += LowerParticles(std::u16string(right));
+      std::u16string pair = ParticlePairName(left, right);
       if (from == 0) return pair;
       out += pair;
       break;
@@ -316,7 +373,7 @@ std::u16string DeclineDoubleLastName(std::u16string_view name, int caseNo,
     from = static_cast<size_t>(right.data() - name.data());
     rest = right;
   }
-  return LowerParticles(std::move(out));
+  return out;
 }
 
 // A last name of either sex in -а after a consonant or in -я takes the
@@ -401,7 +458,10 @@ std::u16string JoinUndeclined(std::u16string_view lastName,
     if (firstName.back() != u'.') s += u' ';
     s += middleName;
   }
-  return LowerParticles(Trim(CapitalizeName(Trim(s))));
+  // Only a particle after the father's name is written in lower case, never
+  // a last name (Оглу, Каракурт-Оглу).
+  return LowerParticles(Trim(CapitalizeName(Trim(s))),
+                        lastName.empty() ? 0 : TrimView(lastName).size());
 }
 
 // ---------------------------------------------------------------------------
@@ -447,11 +507,13 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
         return true;
       if (Listed(word, sect::LastNameW)) return true;
     }
-    return Listed(word, sect::LastName);
+    return IsFrenchEndStressedName(lw) || Listed(word, sect::LastName);
   }
 
   if (x1 == u'и' || x1 == u'ы') return true;
-  if (isMale) return Listed(word, sect::FirstNameM);
+  if (isMale)
+    return IsFrenchEndStressedName(lw) || IsIndeclinableMansName(lw) ||
+           Listed(word, sect::FirstNameM);
   if (IsCharIn(x1, kConsonants)) return true;
   return Listed(word, sect::FirstNameW);
 }
@@ -485,7 +547,7 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
   } else if (EndsWith(lw, u"ой") &&
              (x3 == u'р' || VowelsOfLower(lw) == 1 ||
               // Nouns, not adjectives: Новиков-Прибой -> Новикову-Прибою.
-              EndsWithAny(lw, {u"прибой", u"разбой", u"отбой", u"покой"}))) {
+              IsOneOf(lw, {u"прибой", u"разбой", u"отбой", u"покой"}))) {
     e.SetEndings(u"й", u"я", u"ю", u"я", u"ем", u"е");
     cut = 1;
   } else if (EndsWith(lw, u"ой")) {
@@ -527,6 +589,7 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
     // Fleeting о: Гудок -> Гудка.
     if (VowelsOfLower(lw) >= 2 && x3 != u'к' &&
         !IsCharIn(FromEnd(lw, 4), kConsonants) &&
+        FleetingVowel(lw.view()) != Fleeting::Keeps &&
         !Listed(name.view(), sect::NonLeaveVocalic))
       stem =
           std::u16string(name.view().substr(0, name.view().size() - 2)) + u"к";
@@ -543,7 +606,8 @@ std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
     e.SetEndings(u"", u"а", u"у", u"а", u"ем", u"е");
     const char16_t x4 = FromEnd(lw, 4);
     const bool fleeting =
-        lw.view().size() >= 4 && !Listed(name.view(), sect::NonLeaveVocalic) &&
+        lw.view().size() >= 4 && FleetingVowel(lw.view()) != Fleeting::Keeps &&
+        !Listed(name.view(), sect::NonLeaveVocalic) &&
         (IsCharIn(x3, kVowels) ||
          (IsCharIn(x3, kConsonants) && (IsCharIn(x4, kVowels) || x4 == u'й')));
     if (fleeting) {
@@ -682,6 +746,7 @@ std::u16string DeclineFIO(std::u16string_view lastName,
 
   std::u16string result = male ? DeclineLastNameM(last, caseNo, false)
                                : DeclineLastNameW(last, caseNo, false);
+  const size_t lastEnd = result.size();
   result.reserve(result.size() + first.size() + middle.size() + 16);
   result += u' ';
   result += male ? DeclineFirstNameM(first, caseNo)
@@ -695,7 +760,7 @@ std::u16string DeclineFIO(std::u16string_view lastName,
   }
   const std::u16string_view trimmed = TrimView(result);
   if (trimmed.size() != result.size()) result = std::u16string(trimmed);
-  return LowerParticles(std::move(result));
+  return LowerParticles(std::move(result), lastEnd == 0 ? 0 : lastEnd + 1);
 }
 
 namespace {
@@ -779,15 +844,18 @@ std::u16string DeclineIF(std::u16string_view firstNames,
       }
     }
     result = Trim(names);
-    result += u' ';
-    result += male ? DeclineLastNameM(last, caseNo, false)
-                   : DeclineLastNameW(last, caseNo, false);
   } else if (sx.empty()) {
-    result = CapitalizeName(first + u" " + last);
+    result = CapitalizeName(first);
   } else {
     throw CreateDeclenError(-2, std::u16string(sex));
   }
-  return LowerParticles(Trim(result));
+  // The last name comes last; a particle in it stays as written.
+  result = LowerParticles(Trim(result));
+  result += u' ';
+  result += male         ? DeclineLastNameM(last, caseNo, false)
+            : sx.empty() ? CapitalizeName(last)
+                         : DeclineLastNameW(last, caseNo, false);
+  return Trim(result);
 }
 
 std::u16string DeclineIFString(std::u16string_view text,

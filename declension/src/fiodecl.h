@@ -44,6 +44,11 @@ std::u16string JoinUndeclined(std::u16string_view lastName,
 // The sex a first name or a last name's ending shows: "м", "ж" or 0 when
 // they do not tell.
 char16_t SexByFirstName(std::u16string_view firstName);
+// The sex a list gives a first name (the word facts, then the list of
+// names, or only its common names): "м", "ж", "в" for a name of either sex,
+// 0 when it is unlisted.
+char16_t ListedFirstNameSex(std::u16string_view firstName,
+                            bool commonOnly = false);
 char16_t SexByLastName(std::u16string_view lastName);
 // A first name of more than one syllable whose ending tells its sex (Олег,
 // Ольга): the two words before it are a last name and a first name, never a
@@ -146,8 +151,14 @@ bool SplitQuotes(std::u16string_view name, TQuoted& out);
 
 // "оглы" / "кызы", whatever their capitals.
 bool IsParticle(std::u16string_view word);
-// Writes every separate оглы/кызы of the text in lower case.
-std::u16string LowerParticles(std::u16string text);
+// Writes every separate оглы/кызы of the text in lower case, and "ибн"
+// inside a name.
+// Only the words that start at `from` or later are changed: a last name is
+// never written in lower case.
+std::u16string LowerParticles(std::u16string text, size_t from = 0);
+// A last name of a name and a particle ("Мамед-оглы"), undeclined.
+std::u16string ParticlePairName(std::u16string_view left,
+                                std::u16string_view right);
 // A hyphenated name read half by half from the left. The rest after each
 // hyphen is a name of its own; this tells, in one pass over the whole name,
 // whether such a rest is a Turkic "Мамед-оглы" (two parts, one of them the

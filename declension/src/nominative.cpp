@@ -25,10 +25,13 @@ std::u16string Cap(std::u16string_view lw) {
   return LowerParticles(CapitalizeName(lw));
 }
 
-// A lower-case part with its positional letters (X1 is the last one).
+// A lower-case part with its positional letters (X1 is the last one). A
+// last name keeps a particle as a name of its own (Оглу).
 struct Word {
-  explicit Word(std::u16string_view text) : lw(ToLower(Trim(text))) {}
+  explicit Word(std::u16string_view text, bool lastName = false)
+      : lw(ToLower(Trim(text))), lastName(lastName) {}
   std::u16string lw;
+  bool lastName;
   size_t len() const { return lw.size(); }
   char16_t x(size_t k) const { return FromEnd(lw, k); }
   // Two letters at positions X(k+1), X(k), read left to right.
@@ -54,9 +57,11 @@ struct Word {
     if (cut > lw.size()) cut = lw.size();
     std::u16string r = lw.substr(0, lw.size() - cut);
     r += ending;
-    return Cap(r);
+    return lastName ? CapitalizeName(r) : Cap(r);
   }
-  std::u16string same() const { return Cap(lw); }
+  std::u16string same() const {
+    return lastName ? CapitalizeName(lw) : Cap(lw);
+  }
 };
 
 // A word ending in a separate "оглы"/"кызы" keeps the particle as it is; only
@@ -110,7 +115,9 @@ std::u16string NominativeDoubleLastName(std::u16string_view name, int caseNo,
   size_t from = 0;
   for (;;) {
     if (tail.IsParticlePair(from)) {
-      out += Cap(ToLower(rest));
+      const size_t hy = rest.find(u'-');
+      out += ParticlePairName(TrimView(rest.substr(0, hy)),
+                              TrimView(rest.substr(hy + 1)));
       break;
     }
     const size_t hy = rest.find(u'-');
@@ -365,7 +372,20 @@ int DetectCase(std::u16string_view lastName, std::u16string_view firstName,
        (IsCharIn(FromEnd(LowerWord(TrimView(firstName)).view(), 1), kVowels) &&
         IsIndeclinable(TrimView(firstName), false, false, false))))
     result = CaseByLastName(lastName, sex);
-  if (result == 0) result = DetectCaseFirst(firstName, sex, alternative);
+  if (result == 0) {
+    result = DetectCaseFirst(firstName, sex, alternative);
+    // «Айсель Намик кызы» reads as a nominative and as an accusative alike:
+    // her last name tells the case.
+    if (result == 1 && alternative == 4 && sex == kSexFemaleChar &&
+        TrailingParticle(LowerWord(TrimView(middleName)).view()) !=
+            std::u16string_view::npos) {
+      const int byLast = CaseByLastName(lastName, sex);
+      if (byLast != 0) {
+        result = byLast;
+        alternative = 0;
+      }
+    }
+  }
   // «Мамед оглы» tells no case, nor does a woman's name in a consonant
   // (Айгюн): the last name may.
   if (result == 0) result = CaseByLastName(lastName, sex);
@@ -417,7 +437,13 @@ std::u16string NominativeMiddleNameM(std::u16string_view middleName,
 // Women's names in -ь: their other forms end in -и, like those of the names
 // in -я.
 bool IsWomansStemInSoftSign(std::u16string_view stem) {
-  return IsWomansNameInSoftSign(std::u16string(stem) + u"ь");
+  const std::u16string soft = std::u16string(stem) + u"ь";
+  if (IsWomansNameInSoftSign(soft)) return true;
+  // A woman's name in -ь of the list of names, unless the list also holds
+  // a name in -я of that stem (Айгюни: Айгюнь).
+  const NameSex listed = ListedName(soft).sex;
+  return (listed == NameSex::Female || listed == NameSex::Both) &&
+         ListedName(std::u16string(stem) + u"я").sex == NameSex::Unlisted;
 }
 
 // The nominative ending of a woman's name read in -и: -я, or -ь for Любовь,
@@ -429,13 +455,6 @@ static std::u16string_view EndingBeforeI(const Word& w) {
              : u"я";
 }
 
-bool IsOneOfNames(std::u16string_view lw,
-                  std::initializer_list<std::u16string_view> names) {
-  for (std::u16string_view n : names)
-    if (lw == n) return true;
-  return false;
-}
-
 // A foreign woman's name in -и that never changes: Мэри, Бетти, Молли.
 bool IsForeignNameInI(const Word& w) {
   // An э after the first letter, or a doubled consonant (Эмилии, Эли decline).
@@ -443,19 +462,16 @@ bool IsForeignNameInI(const Word& w) {
          (w.lw.find(u'э', 1) != std::u16string::npos || w.x(2) == w.x(3));
 }
 
-// Men's first names that end in a vowel and never change (Хосе, Рене, Гиви).
-bool IsIndeclinableMansName(std::u16string_view lw) {
-  for (std::u16string_view n :
-       {u"хосе", u"рене", u"жозе", u"гиви", u"али", u"анри", u"луи", u"шота",
-        u"андре", u"джузеппе", u"пьетро", u"паоло"})
-    if (lw == n) return true;
-  return false;
-}
-
 // Men's names in -а: their dative and prepositional end in -е like those of
 // the names in a consonant (Никите -> Никита, Хамзе -> Хамза, not Никит).
 bool IsMansNameInA(std::u16string_view stem) {
-  return SexByFirstName(std::u16string(stem) + u"а") == kSexMaleChar;
+  if (stem.empty() || !IsCharIn(stem.back(), kConsonants)) return false;
+  const std::u16string withA = std::u16string(stem) + u"а";
+  if (SexByFirstName(withA) == kSexMaleChar) return true;
+  // A man's name in -а that the list of names knows, when its stem is no
+  // name of its own (Абдуле is Абдул's).
+  return ListedFirstNameSex(withA) == kSexMaleChar &&
+         ListedFirstNameSex(stem) == 0;
 }
 
 // A double first name: each half is read on its own.
@@ -477,10 +493,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
   if (Listed(Trim(firstName), sect::FirstNameW)) caseNo = 1;
   const Word w(firstName);
   if (IsForeignNameInI(w)) caseNo = 1;
-  if (IsOneOfNames(w.lw, {u"нелли", u"нэлли", u"лали", u"тели", u"мари",
-                          u"мери", u"шери", u"жюли", u"натали", u"софи",
-                          u"люси", u"наоми", u"кери", u"этери", u"алсу"}))
-    caseNo = 1;
+  if (IsIndeclinableWomansName(w.lw)) caseNo = 1;
   const char16_t x1 = w.x(1);
   const char16_t x2 = w.x(2);
   switch (caseNo) {
@@ -509,11 +522,7 @@ std::u16string NominativeFirstNameW(std::u16string_view firstName, int caseNo) {
       break;
     case 4:
       if (x1 == u'у') return w.out(1, u"а");
-      // Бактыгулью is the instrumental of Бактыгуль, not a name in -ья.
-      if (x1 == u'ю' && x2 == u'ь' &&
-          IsWomansStemInSoftSign(
-              std::u16string_view(w.lw).substr(0, w.len() - 2)))
-        return w.same();
+      // The accusative of Агарь is Агарь: Агарью here is a name in -ья.
       if (x1 == u'ю') return w.out(1, u"я");
       if (x1 == u'ь') return w.out(1, u"ь");
       break;
@@ -543,7 +552,7 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
     return std::move(*r);
   if (Listed(Trim(firstName), sect::FirstNameM)) caseNo = 1;
   const Word w(firstName);
-  if (IsIndeclinableMansName(w.lw)) caseNo = 1;
+  if (IsIndeclinableMansName(w.lw) || IsFrenchEndStressedName(w.lw)) caseNo = 1;
   if (caseNo == 0 || caseNo == 1) return w.same();
   if (auto r = FleetingE(w, caseNo)) return std::move(*r);
   if (StartsWith(w.lw, u"льв")) return u"Лев";
@@ -611,8 +620,12 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
-        // Шарле -> Шарль, Наиле -> Наиль.
-        if (IsMansNameInSoftSign(w.lw.substr(0, w.len() - 1) + u"ь"))
+        // Шарле -> Шарль, Наиле -> Наиль; but Исмаиле -> Исмаил, a name of
+        // the list of names, when the list has no Исмаиль.
+        const std::u16string stem = w.lw.substr(0, w.len() - 1);
+        if (IsMansNameInSoftSign(stem + u"ь") &&
+            !(ListedName(stem).sex == NameSex::Male &&
+              ListedName(stem + u"ь").sex == NameSex::Unlisted))
           ending = u"ь";
         return w.out(1, ending);
       }
@@ -635,7 +648,7 @@ bool IsNonRussianEnding(std::u16string_view lastName) {
 
 // A last name of either sex that is given in the nominative whatever its case.
 static bool KeptAsGiven(const Word& w, bool isFirstPart) {
-  return IsNonRussianEnding(w.lw) ||
+  return IsNonRussianEnding(w.lw) || IsFrenchEndStressedName(w.lw) ||
          (isFirstPart && Listed(w.lw, sect::FirstPartLastName)) ||
          Listed(w.lw, sect::LastName);
 }
@@ -650,7 +663,7 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
   if (given.find(u'-') != std::u16string::npos)
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
-  const Word w(given);
+  const Word w(given, true);
   if (KeptAsGiven(w, isFirstPart) || Listed(w.lw, sect::LastNameW)) caseNo = 1;
   if (caseNo < 2 || caseNo > 5) return w.same();
 
@@ -730,7 +743,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
   if (given.find(u'-') != std::u16string::npos)
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
-  Word w(given);
+  Word w(given, true);
   if (KeptAsGiven(w, isFirstPart)) caseNo = 1;
   if (caseNo < 2 || caseNo > 6) return w.same();
   if (auto r = FleetingE(w, caseNo)) return std::move(*r);
@@ -900,8 +913,14 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
                    std::u16string_view middle, TShortName& out) {
   if (last.empty() || first.empty() || !IsInitial(middle)) return false;
   const bool initials = IsInitial(first);
-  // 2: the first name's nominative tells the sex; 1: the last name's does
-  // (a man's name in -а that no list holds: Ибрагимове Абдулле).
+  // How well a reading is told, from 5 down to 1, doubled; one more when
+  // the last name agrees: a man's name that tells no sex counts as agreeing
+  // (Гашека Ярослава is Гашек Ярослав in the genitive, not a woman).
+  //   5: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила);
+  //   4: a common name, or one a word fact lists (Комарова Тимура: Тимур);
+  //   3: any name of the long list of names (Кох Мишелью: Мишель);
+  //   2: the first name's ending tells the sex;
+  //   1: the last name's does (Ибрагимове Абдулле).
   const auto strength = [&](char16_t sex, const std::u16string& lastNom,
                             const std::u16string& firstNom) {
     char16_t byLast = SexByLastName(lastNom);
@@ -917,31 +936,104 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
                     {u"овым", u"евым", u"ёвым", u"иным", u"ыным"}))
       return 0;
     if (byLast != 0 && byLast != sex) return 0;
-    const char16_t byFirst = initials ? char16_t(0) : SexByFirstName(firstNom);
-    // 3: a listed name in -ль or -ь (Коху Рамилю, Кохе Рамиле: not Рамила).
-    if (byFirst == sex) {
-      if (firstNom.empty() || firstNom.back() != u'ь') return 2;
-      const LowerWord lf(firstNom);
-      return IsMansNameInSoftSign(lf.view()) ||
-                     IsWomansNameInSoftSign(lf.view())
-                 ? 3
-                 : 2;
+    const int agrees =
+        byLast == sex ||
+                (byLast == 0 && sex == kSexMaleChar && !lastNom.empty() &&
+                 IsCharIn(ToLowerChar(lastNom.back()), kConsonants) &&
+                 ToLowerChar(lastNom.back()) != u'й')
+            ? 1
+            : 0;
+    if (initials) return 2 * (byLast == sex ? 1 : 0) + agrees;
+    const LowerWord lf(firstNom);
+    const std::u16string_view lw = lf.view();
+    // A name in -е, -у, -и ... that only the long list of names holds may
+    // be another name's case form (Дике, Балу): it tells no sex here.
+    const bool vowelForm = !lw.empty() && IsCharIn(lw.back(), u"еиуыю");
+    // Nor does a woman's name in -а/-я that is a listed man's name in the
+    // genitive, unless her last name tells a woman (Коха Анастасия is Кох
+    // Анастасий, Коху Богуславу Кох Богуслав; Петрова Анастасия is a woman).
+    bool mansForm = false;
+    if (sex == kSexFemaleChar && byLast != sex && lw.size() > 2 &&
+        (lw.back() == u'а' || lw.back() == u'я')) {
+      const std::u16string_view stem = lw.substr(0, lw.size() - 1);
+      for (const std::u16string& man :
+           {std::u16string(stem), std::u16string(stem) + u"й",
+            std::u16string(stem) + u"ь"}) {
+        const char16_t listed = ListedFirstNameSex(man);
+        mansForm = mansForm || listed == kSexMaleChar || listed == u'в';
+      }
     }
-    return byLast == sex ? 1 : 0;
+    const char16_t byFirst =
+        vowelForm && ListedFirstNameSex(firstNom, true) == 0
+            ? char16_t(0)
+            : SexByFirstName(firstNom);
+    int level = byFirst == sex ? 2 : byLast == sex ? 1 : 0;
+    if (byFirst == sex && lw.size() > 1 && lw.back() == u'ь' &&
+        (IsMansNameInSoftSign(lw) || IsWomansNameInSoftSign(lw))) {
+      level = 5;
+    } else if (const char16_t common = ListedFirstNameSex(firstNom, true);
+               (common == sex || common == u'в') && !mansForm) {
+      level = 4;
+    } else if (const char16_t listed = vowelForm || mansForm
+                                           ? char16_t(0)
+                                           : ListedFirstNameSex(firstNom);
+               listed == sex || listed == u'в') {
+      level = 3;
+    }
+    return level == 0 ? 0 : 2 * level + agrees;
   };
   // Two short words (Ким Чена) are read as a nominative only as a short
-  // foreign name.
-  const bool foreign = IsForeignName(last, first, middle);
-  const auto tryCase = [&](int level, int caseNo) {
+  // foreign name; a listed first name is no such name (Ким Алсу).
+  const bool foreign = IsForeignName(last, first, middle) &&
+                       (initials || ListedFirstNameSex(first, true) == 0);
+  // A first name that never changes (Хосе, Алсу) tells no case: the last
+  // name does, so a reading that changes it comes before the nominative
+  // (Коха Хосе is Кох Хосе in the genitive).
+  const auto fixedFirst = [&](bool male) {
+    if (initials || !SameWord(male ? DeclineFirstNameM(first, kGenitive)
+                                   : DeclineFirstNameW(first, kGenitive),
+                              first))
+      return false;
+    // No case reads it as another name's form either (Абдулле: Абдулла).
+    for (int c = kGenitive; c <= kPrepositional; ++c)
+      if (!SameWord(male ? NominativeFirstNameM(first, c)
+                         : NominativeFirstNameW(first, c),
+                    first))
+        return false;
+    return true;
+  };
+
+  // Only where the last name looks like one in another case (Коха, Кохом,
+  // Петровой; not Ким).
+  const LowerWord lowLast(last);
+  const bool fixed[2] = {
+      fixedFirst(true) &&
+          EndsWithAny(lowLast.view(),
+                      {u"а", u"я", u"у", u"ю", u"ом", u"ем", u"ым", u"е"}),
+      fixedFirst(false) &&
+          EndsWithAny(lowLast.view(), {u"ой", u"ей", u"у", u"ю", u"е"})};
+  enum class Pass { Main, FixedLate, FixedNominative };
+  const auto tryCase = [&](int level, int caseNo, Pass pass) {
     if (foreign && caseNo == 1) return false;
     for (char16_t sex : {kSexMaleChar, kSexFemaleChar}) {
       const bool male = sex == kSexMaleChar;
+      const bool isFixed = fixed[male ? 0 : 1];
+      if (caseNo == 1 && isFixed != (pass == Pass::FixedNominative)) continue;
       std::u16string lastNom = male ? NominativeLastNameM(last, caseNo, false)
                                     : NominativeLastNameW(last, caseNo, false);
+      // A man's last name in -а read from another case comes after one in a
+      // consonant (Коху Хосе: Кох, not Коха).
+      const bool late = isFixed && male && caseNo != 1 && !lastNom.empty() &&
+                        IsCharIn(ToLowerChar(lastNom.back()), u"ая");
+      if (caseNo != 1 && late != (pass == Pass::FixedLate)) continue;
       std::u16string firstNom =
           initials ? std::u16string(first)
                    : (male ? NominativeFirstNameM(first, caseNo)
                            : NominativeFirstNameW(first, caseNo));
+      // The same words again: the nominative reading comes later.
+      if (isFixed && caseNo != 1 && SameWord(lastNom, last) &&
+          SameWord(firstNom, first))
+        continue;
       if (strength(sex, lastNom, firstNom) != level) continue;
       // The nominative is right when it declines back to the name as given.
       const std::u16string back = DeclineFIO(lastNom, firstNom, middle, caseNo,
@@ -957,9 +1049,13 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
     }
     return false;
   };
-  for (int level : {3, 2, 1})
+  for (int level = 11; level >= 2; --level) {
     for (int c = 1; c <= 6; ++c)
-      if (tryCase(level, c)) return true;
+      if (tryCase(level, c, Pass::Main)) return true;
+    for (int c = kGenitive; c <= kPrepositional; ++c)
+      if (tryCase(level, c, Pass::FixedLate)) return true;
+    if (tryCase(level, 1, Pass::FixedNominative)) return true;
+  }
   return false;
 }
 
@@ -974,6 +1070,7 @@ std::u16string NominativeFIO(std::u16string_view fullName) {
   TShortName shortName;
   if (ReadShortName(last, first, middle, shortName)) {
     std::u16string result = std::move(shortName.last);
+    const size_t lastEnd = result.size();
     result += u' ';
     if (IsInitial(first)) {
       result += initialsAsWritten();
@@ -984,11 +1081,11 @@ std::u16string NominativeFIO(std::u16string_view fullName) {
         result += middle;
       }
     }
-    return LowerParticles(std::move(result));
+    return LowerParticles(std::move(result), lastEnd + 1);
   }
   // Initials whose name tells no case: the name as given.
   if (!first.empty() && IsInitial(first) && IsInitial(middle)) {
-    std::u16string result = Cap(ToLower(last));
+    std::u16string result = CapitalizeName(ToLower(last));
     result += u' ';
     result += initialsAsWritten();
     return result;
@@ -1032,18 +1129,28 @@ std::u16string NominativeFIO(std::u16string_view fullName) {
   };
   std::u16string result;
   if (sex == kSexFemaleChar) {
-    result = NominativeLastNameW(last, caseNo, false) + u" " +
-             firstNominative(false) + u" " +
-             NominativeMiddleNameW(middle, caseNo);
+    result = NominativeLastNameW(last, caseNo, false);
   } else if (sex == kSexMaleChar) {
-    result = NominativeLastNameM(last, caseNo, false) + u" " +
-             firstNominative(true) + u" " +
-             NominativeMiddleNameM(middle, caseNo);
+    result = NominativeLastNameM(last, caseNo, false);
   } else {
+    result = CapitalizeName(last);
     if (foreign) middle = NominativeForeignName(middle, caseNo);
-    result = CapitalizeName(Trim(last + u" " + first + u" " + middle));
   }
-  result = LowerParticles(Trim(result));
+  // The last name keeps a particle as written; after it, a particle follows
+  // the father's name and is written in lower case.
+  const size_t lastEnd = result.size();
+  result += u' ';
+  if (sex == kSexFemaleChar) {
+    result +=
+        firstNominative(false) + u" " + NominativeMiddleNameW(middle, caseNo);
+  } else if (sex == kSexMaleChar) {
+    result +=
+        firstNominative(true) + u" " + NominativeMiddleNameM(middle, caseNo);
+  } else {
+    result += CapitalizeName(Trim(first + u" " + middle));
+  }
+  result = LowerParticles(std::move(result), lastEnd == 0 ? 0 : lastEnd + 1);
+  result = Trim(result);
   if (dot) result += u'.';
   return result;
 }

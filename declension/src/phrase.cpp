@@ -182,7 +182,10 @@ bool IsGovernedForm(std::u16string_view next, bool feminine) {
     return true;
   if (IsNumeralWord(ln) || IsNumberedOrdinal(ln)) return true;
   if (!feminine && EndsWith(ln, u"а")) return true;
-  for (auto e : {u"ом", u"ой", u"ем", u"ами", u"ями", u"ым", u"им"})
+  // The instrumental of every noun (отделом, кафедрой, лабораторией,
+  // частью, делами) and of adjectives before it.
+  for (auto e :
+       {u"ом", u"ой", u"ем", u"ей", u"ью", u"ами", u"ями", u"ым", u"им"})
     if (EndsWith(ln, e)) return true;
   return false;
 }
@@ -225,8 +228,11 @@ bool ScanKeepsStop(TPhraseContext& ctx, size_t head) {
 }
 
 bool AdjectiveByEnding(std::u16string_view w) {
-  if (w == u"прочие" || w == u"третий" || w == u"божье" || w == u"охотничье")
-    return true;
+  // The ordinal «третий» and the possessives in -ий: the soft sign stands
+  // before every other ending (третье лицо, третья сторона).
+  for (auto a : {u"прочие", u"третий", u"третье", u"третья", u"божье", u"божья",
+                 u"охотничье"})
+    if (w == a) return true;
   auto e = [&](std::u16string_view s) { return EndsWith(w, s); };
   if (e(u"иеся")) return true;
   if (e(u"ие")) {
@@ -510,8 +516,7 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
     } else if (ends(u"ок")) {
       const bool fleeting = (post || caseNum != kAccusative) &&
                             CountVowels(lw) >= 2 &&
-                            FleetingVowel(lw) != Fleeting::Keeps &&
-                            !Listed(word, sect::NonLeaveVocalic);
+                            FleetingVowel(lw) != Fleeting::Keeps;
       stem = fleeting ? cut(2) + u"к" : word;
       e.SetEndings(u"", u"а", u"у", u"а", u"ом", u"е");
       stop = true;
@@ -658,7 +663,7 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
     stop = false;
     officeAccAsNom = true;
   } else if (ends(u"ье")) {
-    if (post) {
+    if (post && !IsAdjective(word)) {
       stem = word;
       stop = true;
     } else if (!IsAdjective(word)) {
@@ -696,6 +701,10 @@ std::u16string DeclinePhraseWord(TPhraseContext& ctx,
     else
       e.SetEndings(u"ая", u"ой", u"ой", u"ую", u"ой", u"ой");
     stop = !IsAdjective(word);
+  } else if (x1 == u'я' && x2 == u'ь' && IsAdjective(word)) {
+    stem = cut(1);
+    e.SetEndings(u"я", u"ей", u"ей", u"ю", u"ей", u"ей");
+    stop = false;
   } else if (x1 == u'я' && x2 == u'я') {
     stem = cut(2);
     e.SetEndings(u"яя", u"ей", u"ей", u"юю", u"ей", u"ей");
@@ -795,6 +804,16 @@ size_t PersonNameStart(std::u16string_view text) {
         AreInitials(text.substr(spans[k].Start)))
       return k - 1 >= 1 ? spans[k - 1].Start : std::u16string_view::npos;
   }
+  // After «ИП» or «предприниматель» a person is named: a last name alone, or
+  // with a first name and a patronymic («ИП Соколов Игорь»).
+  for (size_t k = n - 1; k >= 1 && n - k <= 3; --k) {
+    if (!IsWrittenAsProperName(spans[k].Word)) break;
+    const std::u16string& before = spans[k - 1].Word;
+    constexpr std::u16string_view kEntrepreneur = u"предприниматель";
+    if (before == u"ИП" || (before.size() == kEntrepreneur.size() &&
+                            ToLower(before) == kEntrepreneur))
+      return spans[k].Start;
+  }
   // Last name, first name and patronymic.
   if (n >= 4 && SexByPatronymic(spans[n - 1].Word) != 0 &&
       spans[n - 1].Word.size() >= 5 &&
@@ -810,6 +829,8 @@ size_t PersonNameStart(std::u16string_view text) {
 std::u16string DeclinePersonName(std::u16string_view name,
                                  TCaseNumber caseNum) {
   const size_t blank = name.find(u' ');
+  if (blank == std::u16string_view::npos)  // a last name alone: «ИП Иванов»
+    return DeclineFIOString(name, u"", caseNum);
   const std::u16string_view last = name.substr(0, blank);
   const std::u16string_view rest = TrimView(name.substr(blank));
   if (AreInitials(rest)) {

@@ -1,11 +1,15 @@
 #include "wordfacts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <vector>
 
 namespace deklin {
 
 namespace {
+
+#include "firstnames.inc"
 
 // Compares with ё read as е: both spellings are written in documents.
 bool EqualYo(std::u16string_view a, std::u16string_view b) {
@@ -23,30 +27,34 @@ bool EndsWithYo(std::u16string_view w, std::u16string_view tail) {
          EqualYo(w.substr(w.size() - tail.size()), tail);
 }
 
-template <size_t N>
-bool EndsInAny(std::u16string_view lw, const std::u16string_view (&words)[N]) {
-  return std::any_of(std::begin(words), std::end(words),
-                     [lw](std::u16string_view w) { return EndsWithYo(lw, w); });
+bool IsLetterOf(char16_t c, std::u16string_view vowels) {
+  return vowels.find(c) != std::u16string_view::npos;
 }
 
+// A listed word names the whole word, or the last part of a compound after
+// its hyphen (флигель-адъютант); an entry that starts with "-" is an ending
+// (-гуль of Айгуль, Бибигуль).
 template <size_t N>
 bool IsAny(std::u16string_view lw, const std::u16string_view (&words)[N]) {
-  return std::any_of(std::begin(words), std::end(words),
-                     [lw](std::u16string_view w) { return EqualYo(lw, w); });
+  const size_t hyphen = lw.rfind(u'-');
+  const std::u16string_view last =
+      hyphen == std::u16string_view::npos ? lw : lw.substr(hyphen + 1);
+  for (std::u16string_view w : words)
+    if (w.front() == u'-' ? EndsWithYo(lw, w.substr(1)) : EqualYo(last, w))
+      return true;
+  return false;
 }
 
 // Words that keep the vowel before their last consonant. Written with е.
 constexpr std::u16string_view kKeeps[] = {
     // -ец after two consonants, and the root -ец
-    u"чтец", u"жрец", u"мудрец", u"хитрец", u"кузнец", u"льстец", u"беглец",
-    u"чернец", u"жнец", u"швец",
+    u"чтец", u"жрец", u"мудрец", u"хитрец", u"храбрец", u"кузнец", u"льстец",
+    u"беглец", u"чернец", u"жнец", u"швец",
     // -ел / -ол
     u"новосел", u"посел",
     // -ок stressed on the ending
     u"едок", u"ездок", u"ходок", u"седок", u"знаток", u"игрок", u"пророк",
-    u"урок", u"порок", u"восток",
-    // -ек: a root in names (Алибек, Улугбек), foreign names (Гашек, Чапек)
-    u"бек"};
+    u"урок", u"порок", u"восток", u"челнок"};
 
 // Words that drop it.
 constexpr std::u16string_view kDrops[] = {
@@ -70,7 +78,8 @@ constexpr std::u16string_view kEndStressedIya[] = {
     u"зельфия", u"гельфия", u"гелфия",   u"гулфия",    u"алфия",    u"асфия",
     u"вясьфия", u"лутфия",  u"лотфия",   u"кашфия",    u"магфия",   u"марзия",
     u"фавзия",  u"фявзия",  u"февзия",   u"гулзия",    u"гульзия",  u"нурзия",
-    u"файзия",  u"фанзия",  u"фарзия",   u"ахметзия",  u"минзия",   u"ильзия"};
+    u"файзия",  u"фанзия",  u"фарзия",   u"ахметзия",  u"минзия",   u"ильзия",
+    u"эльфия"};
 
 // Names in -ч stressed on the last syllable.
 constexpr std::u16string_view kEndStressed[] = {
@@ -78,12 +87,34 @@ constexpr std::u16string_view kEndStressed[] = {
     u"рогач",  u"лихач",   u"трепач", u"ткач",  u"грач",   u"скрипач",
     u"трубач", u"москвич", u"палач",  u"пугач", u"басмач", u"врач"};
 
+// First names in a vowel that never change: Хосе, Гиви; Алсу, Этери.
+constexpr std::u16string_view kMenIndeclinable[] = {
+    u"хосе", u"рене", u"жозе",  u"гиви",     u"али",    u"анри",
+    u"луи",  u"шота", u"андре", u"джузеппе", u"пьетро", u"паоло"};
+constexpr std::u16string_view kWomenIndeclinable[] = {
+    u"нелли",  u"нэлли", u"лали", u"тели",  u"мари", u"мери",  u"шери", u"жюли",
+    u"натали", u"софи",  u"люси", u"наоми", u"кери", u"этери", u"алсу"};
+
+// French names stressed on the final -а/-я: they never decline (Дюма,
+// Золя), as last names and as first names alike.
+constexpr std::u16string_view kFrenchEndStressed[] = {
+    u"дюма", u"тома",  u"петипа", u"дега",   u"люка",
+    u"золя", u"бенуа", u"труа",   u"франсуа"};
+
 // Women's first names in -ь.
 constexpr std::u16string_view kWomenInSoftSign[] = {
-    u"любовь", u"рахиль",  u"нинель",   u"юдифь",    u"эсфирь", u"адель",
-    u"ассоль", u"руфь",    u"жизель",   u"габриэль", u"асель",  u"гузель",
-    u"гюзель", u"изабель", u"аннабель", u"мирабель", u"шанель", u"мюриэль",
-    u"агарь",  u"нелль",   u"эстель"};
+    u"любовь", u"рахиль", u"нинель", u"юдифь", u"эсфирь", u"адель", u"ассоль",
+    u"руфь", u"жизель", u"габриэль", u"асель", u"гузель", u"гюзель", u"изабель",
+    u"аннабель", u"мирабель", u"шанель", u"мюриэль", u"агарь", u"нелль",
+    u"эстель",
+    // -гуль is "flower" in women's Turkic names: Айгуль, Гуль, Бибигуль.
+    u"-гуль", u"-гюль"};
+
+// Women's first names in a consonant: the ending tells no woman's name.
+// -чечек is "flower" in Tatar and Bashkir women's names (Гульчечек).
+constexpr std::u16string_view kWomenInConsonant[] = {
+    u"кармен", u"элизабет", u"ирен",    u"мэрилин", u"эстер", u"рут",
+    u"агнес",  u"гульнар",  u"гульшат", u"айгерим", u"-чечек"};
 
 // Men's first names in -ль.
 constexpr std::u16string_view kMenInSoftSign[] = {
@@ -93,7 +124,7 @@ constexpr std::u16string_view kMenInSoftSign[] = {
     u"пауль",   u"джамиль",  u"жамиль",  u"шамиль",    u"халиль",   u"джалиль",
     u"абдель",  u"фазиль",   u"адиль",   u"акиль",     u"нафиль",   u"набиль",
     u"рамзиль", u"аксель",   u"лионель", u"мигель",    u"анхель",   u"абель",
-    u"жюль",    u"гавриэль", u"ансель",  u"фаиль"};
+    u"жюль",    u"гавриэль", u"ансель",  u"фаиль",     u"михель",   u"исмаиль"};
 
 }  // namespace
 
@@ -102,8 +133,11 @@ bool IsMansNameInSoftSign(std::u16string_view lw) {
 }
 
 bool IsWomansNameInSoftSign(std::u16string_view lw) {
-  // -гуль is "flower" in women's Turkic names: Айгуль, Гуль, Бибигуль.
-  return IsAny(lw, kWomenInSoftSign) || EndsWithYo(lw, u"гуль");
+  return IsAny(lw, kWomenInSoftSign);
+}
+
+bool IsWomansNameInConsonant(std::u16string_view lw) {
+  return IsAny(lw, kWomenInConsonant);
 }
 
 Fleeting FleetingVowel(std::u16string_view lw) {
@@ -111,13 +145,79 @@ Fleeting FleetingVowel(std::u16string_view lw) {
   if (lw.size() < 3 ||
       (lw.back() != u'ц' && lw.back() != u'л' && lw.back() != u'к'))
     return Fleeting::Unlisted;
-  if (EndsInAny(lw, kKeeps)) return Fleeting::Keeps;
-  if (EndsInAny(lw, kDrops)) return Fleeting::Drops;
+  if (IsAny(lw, kKeeps)) return Fleeting::Keeps;
+  if (IsAny(lw, kDrops)) return Fleeting::Drops;
   return Fleeting::Unlisted;
+}
+
+namespace {
+
+// Where each line of the list of names starts, built once.
+const std::vector<uint32_t>& LineStarts() {
+  static const std::vector<uint32_t> starts = [] {
+    std::vector<uint32_t> v;
+    const size_t n = std::size(kFirstNames) - 1;
+    v.reserve(n / 8);
+    for (size_t i = 0; i < n; ++i)
+      if (i == 0 || kFirstNames[i - 1] == u'\n')
+        v.push_back(static_cast<uint32_t>(i));
+    return v;
+  }();
+  return starts;
+}
+
+}  // namespace
+
+TListedName ListedName(std::u16string_view lw) {
+  if (lw.empty() || lw.size() > 40) return {};
+  char16_t buf[40];
+  for (size_t i = 0; i < lw.size(); ++i) buf[i] = lw[i] == u'ё' ? u'е' : lw[i];
+  const std::u16string_view key(buf, lw.size());
+  const std::u16string_view text(kFirstNames, std::size(kFirstNames) - 1);
+  // A line is the name and its mark; the marks come after every letter, so
+  // the lines sort as their names do.
+  const std::vector<uint32_t>& starts = LineStarts();
+  const auto name = [&](uint32_t start) {
+    const size_t end = text.find(u'\n', start);
+    return text.substr(start, end - start - 1);
+  };
+  const auto it = std::lower_bound(
+      starts.begin(), starts.end(), key,
+      [&](uint32_t start, std::u16string_view k) { return name(start) < k; });
+  if (it == starts.end() || name(*it) != key) return {};
+  const char16_t mark = text[*it + key.size()];
+  const bool common = mark < u'а';  // a capital letter
+  switch (mark) {
+    case u'м':
+    case u'М':
+      return {NameSex::Male, common};
+    case u'ж':
+    case u'Ж':
+      return {NameSex::Female, common};
+    default:
+      return {NameSex::Both, common};
+  }
 }
 
 bool IsEndStressedIyaName(std::u16string_view lw) {
   return IsAny(lw, kEndStressedIya);
+}
+
+// These lists are asked about every name part: the last letter, which
+// every entry ends in one of, answers most words at once.
+bool IsIndeclinableMansName(std::u16string_view lw) {
+  return !lw.empty() && IsLetterOf(lw.back(), u"аеио") &&
+         IsAny(lw, kMenIndeclinable);
+}
+
+bool IsIndeclinableWomansName(std::u16string_view lw) {
+  return !lw.empty() && IsLetterOf(lw.back(), u"иу") &&
+         IsAny(lw, kWomenIndeclinable);
+}
+
+bool IsFrenchEndStressedName(std::u16string_view lw) {
+  return !lw.empty() && IsLetterOf(lw.back(), u"ая") &&
+         IsAny(lw, kFrenchEndStressed);
 }
 
 bool IsEndStressedName(std::u16string_view lw) {

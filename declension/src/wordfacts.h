@@ -17,8 +17,9 @@ enum class Fleeting {
   Keeps,  // чтец -> чтеца, новосел -> новосела, Алибек -> Алибека
 };
 
-// A word in lower case (ё or е alike); a compound is known by the listed word
-// it ends in (стрелок, but пророк keeps its vowel).
+// A word in lower case (ё or е alike). Every list names whole words, or the
+// last part of a compound after its hyphen; a longer word that merely ends
+// in a listed one is not listed (урок keeps its vowel, шнурок does not).
 Fleeting FleetingVowel(std::u16string_view lw);
 
 // Women's names in -ия stressed on the ending (Зульфия, Алия): dative and
@@ -29,6 +30,29 @@ bool IsEndStressedIyaName(std::u16string_view lw);
 // in -ль (Рамиль, Марсель, Шарль): the ending tells neither sex.
 bool IsWomansNameInSoftSign(std::u16string_view lw);
 bool IsMansNameInSoftSign(std::u16string_view lw);
+// Women's first names in a consonant other than -ь (Кармен, Гульчечек).
+bool IsWomansNameInConsonant(std::u16string_view lw);
+
+// The sex of a first name as the list of names gives it (a lower-case
+// name, ё or е alike). The list is long and gathered from name lists of
+// every origin: it decides only where neither a patronymic nor the ending
+// tells the sex.
+// Common names are those of the short lists of names in everyday use.
+enum class NameSex { Unlisted, Male, Female, Both };
+struct TListedName {
+  NameSex sex = NameSex::Unlisted;
+  bool common = false;
+};
+TListedName ListedName(std::u16string_view lw);
+
+// First names in a vowel that never change, men's (Хосе, Гиви) and women's
+// (Алсу, Этери).
+bool IsIndeclinableMansName(std::u16string_view lw);
+bool IsIndeclinableWomansName(std::u16string_view lw);
+
+// French names stressed on the final -а/-я (Дюма, Золя, Франсуа): they
+// keep their form in every case.
+bool IsFrenchEndStressedName(std::u16string_view lw);
 
 // Last names in a husher stressed on the last syllable (Кумач, Ткач): the
 // instrumental is -ом, not -ем.

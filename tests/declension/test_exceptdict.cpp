@@ -519,10 +519,10 @@ TEST(ShippedDictionary, SampleLookUps) {
   EXPECT_TRUE(dict.Present(u"Бонч", sect::FirstPartLastName));
   EXPECT_TRUE(dict.Present(u"Тер", sect::FirstPartLastName));
   EXPECT_TRUE(dict.Present(u"Дарвин", sect::BaseNonRussian));
-  EXPECT_TRUE(dict.Present(u"Дюма", sect::LastName));
+  EXPECT_TRUE(dict.Present(u"Мирабо", sect::LastName));
   EXPECT_TRUE(dict.Present(u"Гамсахурдиа", sect::LastName));  // by mask
   EXPECT_FALSE(dict.Present(u"Иванов", sect::LastName));
-  EXPECT_TRUE(dict.Present(u"Франсуа", sect::FirstNameM));
+  EXPECT_TRUE(dict.Present(u"Никола", sect::FirstNameM));
   EXPECT_FALSE(dict.Present(u"Иван", sect::FirstNameM));
   EXPECT_TRUE(dict.Present(u"Кравец", sect::NonLeaveVocalic));
   EXPECT_TRUE(dict.Present(u"Калина", sect::DependedLastNameW));
@@ -533,9 +533,9 @@ TEST(ShippedDictionary, SampleLookUps) {
   EXPECT_TRUE(dict.Present(
       u"СТ.", sect::PointAbbreviation));  // letter case does not matter
   EXPECT_EQ(dict.GetRightPart(u"г-н", sect::HyphenAbbreviation), u"господин");
-  EXPECT_TRUE(dict.Present(u"пресс", sect::NonDeclBeforeHyphen));
-  EXPECT_TRUE(dict.Present(u"вице", sect::NonDeclBeforeHyphen));
-  EXPECT_TRUE(dict.Present(u"генерал", sect::NonDeclBeforeHyphen));
+  EXPECT_TRUE(dict.Present(u"бизнес", sect::NonDeclBeforeHyphen));
+  EXPECT_TRUE(dict.Present(u"веб", sect::NonDeclBeforeHyphen));
+  EXPECT_TRUE(dict.Present(u"медиа", sect::NonDeclBeforeHyphen));
   EXPECT_FALSE(dict.Present(u"инженер", sect::NonDeclBeforeHyphen));
   EXPECT_TRUE(dict.Present(u"курсы", sect::Plural));
   EXPECT_TRUE(dict.Present(u"силы-", sect::Plural));

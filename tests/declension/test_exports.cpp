@@ -836,7 +836,7 @@ TEST(ExportFrame, DeclenErrorCodeZeroesTheBufferOtherFailuresWriteNothing) {
 // dictionary from none, and every reload answers failure.
 TEST(Exports, ConfiguredDictionaryOverTheLimitIsReported) {
   const std::string dir = PrivateDir();
-  WriteFile(dir + "except.dic", "[LastName]\nДюма\n");
+  WriteFile(dir + "except.dic", "[LastName]\nСова\n");
   ASSERT_EQ(truncate((dir + "except.dic").c_str(), (off_t(16) << 20) + 1), 0);
   WriteFile(dir + "deklin.conf", "ExceptionDicDir=" + dir + "\n");
   setenv("DEKLIN_CONFIG", (dir + "deklin.conf").c_str(), 1);
@@ -854,14 +854,14 @@ TEST(Exports, ConfiguredDictionaryOverTheLimitIsReported) {
     EXPECT_EQ(update(), 0);
     // Declension goes on without it, as the reload said.
     Guarded buf(64);
-    EXPECT_EQ(fs(u"Дюма Александр", 1, 3, buf.dest(), &buf.len), 0);
-    EXPECT_EQ(buf.Stored(), u"Дюме Александру");
+    EXPECT_EQ(fs(u"Сова Александр", 1, 3, buf.dest(), &buf.len), 0);
+    EXPECT_EQ(buf.Stored(), u"Сове Александру");
     // Within the limit again, the reload succeeds.
-    WriteFile(dir + "except.dic", "[LastName]\nДюма\n");
+    WriteFile(dir + "except.dic", "[LastName]\nСова\n");
     EXPECT_EQ(update(), 1);
     Guarded again(64);
-    EXPECT_EQ(fs(u"Дюма Александр", 1, 3, again.dest(), &again.len), 0);
-    EXPECT_EQ(again.Stored(), u"Дюма Александру");
+    EXPECT_EQ(fs(u"Сова Александр", 1, 3, again.dest(), &again.len), 0);
+    EXPECT_EQ(again.Stored(), u"Сова Александру");
   }
   std::remove((dir + "except.dic").c_str());
   setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
@@ -882,17 +882,17 @@ TEST(Exports, DictionaryRefusedForItsSizeKeepsThePreviousOne) {
     return buf.Stored();
   };
   const std::string dir = PrivateDir();
-  WriteFile(dir + "first.dic", "[LastName]\nДюма\n");
+  WriteFile(dir + "first.dic", "[LastName]\nСова\n");
   ASSERT_EQ(setDict(U16(dir + "first.dic").c_str()), 1);
-  EXPECT_EQ(dative(u"Дюма Александр"), u"Дюма Александру");
+  EXPECT_EQ(dative(u"Сова Александр"), u"Сова Александру");
 
-  WriteFile(dir + "big.dic", "[LastName]\nЗоля\n");
+  WriteFile(dir + "big.dic", "[LastName]\nКваша\n");
   ASSERT_EQ(truncate((dir + "big.dic").c_str(), (off_t(16) << 20) + 1), 0);
   EXPECT_EQ(setDict(U16(dir + "big.dic").c_str()), 0);
-  EXPECT_EQ(dative(u"Дюма Александр"), u"Дюма Александру");
+  EXPECT_EQ(dative(u"Сова Александр"), u"Сова Александру");
   EXPECT_EQ(update(), 0);
-  EXPECT_EQ(dative(u"Дюма Александр"), u"Дюма Александру");
+  EXPECT_EQ(dative(u"Сова Александр"), u"Сова Александру");
   // Nothing of the refused file is read.
-  EXPECT_EQ(dative(u"Золя Эмиль"), u"Золе Эмилю");
+  EXPECT_EQ(dative(u"Кваша Эмиль"), u"Кваше Эмилю");
   std::remove((dir + "big.dic").c_str());
 }

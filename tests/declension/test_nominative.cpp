@@ -76,8 +76,10 @@ TEST(NominativeC, TurkicForeignAndIncompleteNames) {
       {u"Ким Чена", 0, u"Ким Чен"},
       // An initial as patronymic keeps its dot; the last name tells the case.
       {u"Иванова И. И.", 1, u"Иванова И. И."},
-      // A first name only: read as a nominative when it declines back so.
-      {u"Иванова Ивана", 1, u"Иванова Ивана"},
+      // A first name only: a common name decides between a woman's name
+      // in the nominative and a man's in the genitive.
+      {u"Иванова Ивана", 2, u"Иванов Иван"},
+      {u"Иванова Анна", 1, u"Иванова Анна"},
       {u"  Иванова  ", 0, u"Иванова"},
       {u"", 0, u""},
       // No case can be told.

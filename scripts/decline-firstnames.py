@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Writes declension/src/firstnames.inc, the library's list of first names
+with their sex, from two name lists under permissive licences.
+
+Usage: decline-firstnames.py PACKAGES_DIR > declension/src/firstnames.inc
+
+PACKAGES_DIR is laid out as for decline-compare.sh (see decline-names.py):
+  PACKAGES_DIR/russian_name/json/names_{male,female}.json   (ISC)
+  PACKAGES_DIR/faker-persons.tsv  first names dumped from @faker-js/faker (MIT)
+Only capitalised Cyrillic names are kept (no common nouns, no Ukrainian
+letters). A name that one source gives as a man's and another as a woman's
+is marked as both. The output is one sorted text of lines "name" + sex
+(м, ж or в for both; М, Ж, В when the name is in faker's short lists of
+common names), in lower case with ё written е, and the licence notices of
+both sources.
+"""
+import json
+import os
+import re
+import sys
+
+NAME = re.compile(r"^[А-ЯЁ][а-яё]+(-[А-ЯЁ][а-яё]+)?$")
+
+ISC = """russian_name, copyright (c) Vadim Konchik; licence ISC:
+
+Permission to use, copy, modify, and/or distribute this software for any
+purpose with or without fee is hereby granted, provided that the above
+copyright notice and this permission notice appear in all copies.
+
+THE SOFTWARE IS PROVIDED "AS IS" AND THE AUTHOR DISCLAIMS ALL WARRANTIES
+WITH REGARD TO THIS SOFTWARE INCLUDING ALL IMPLIED WARRANTIES OF
+MERCHANTABILITY AND FITNESS. IN NO EVENT SHALL THE AUTHOR BE LIABLE FOR
+ANY SPECIAL, DIRECT, INDIRECT, OR CONSEQUENTIAL DAMAGES OR ANY DAMAGES
+WHATSOEVER RESULTING FROM LOSS OF USE, DATA OR PROFITS, WHETHER IN AN
+ACTION OF CONTRACT, NEGLIGENCE OR OTHER TORTIOUS ACTION, ARISING OUT OF
+OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS SOFTWARE."""
+
+MIT = """@faker-js/faker: Faker - Copyright (c) 2022-2025; faker.js - Copyright
+(c) 2011-2020 Marak Squires; licence MIT:
+
+Permission is hereby granted, free of charge, to any person obtaining
+a copy of this software and associated documentation files (the
+"Software"), to deal in the Software without restriction, including
+without limitation the rights to use, copy, modify, merge, publish,
+distribute, sublicense, and/or sell copies of the Software, and to
+permit persons to whom the Software is furnished to do so, subject to
+the following conditions:
+
+The above copyright notice and this permission notice shall be
+included in all copies or substantial portions of the Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND,
+EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF
+MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND
+NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE
+LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION
+OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION
+WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE."""
+
+
+def main():
+    d = sys.argv[1]
+    sexes = {}
+
+    common = set()
+
+    def put(name, sex, is_common=False):
+        if NAME.match(name):
+            key = name.lower().replace("ё", "е")
+            sexes.setdefault(key, set()).add(sex)
+            if is_common:
+                common.add(key)
+
+    rn = os.path.join(d, "russian_name", "json")
+    for sex, f in (("м", "names_male.json"), ("ж", "names_female.json")):
+        for x in json.load(open(os.path.join(rn, f), encoding="utf-8")):
+            put(x["name"], sex)
+    for row in open(os.path.join(d, "faker-persons.tsv"), encoding="utf-8"):
+        k, _, v = row.rstrip("\n").partition("\t")
+        if k == "first_name.male":
+            put(v, "м", True)
+        elif k == "first_name.female":
+            put(v, "ж", True)
+
+    # The long list also holds case forms of other names (Сергея, Ивану,
+    # Анне, Линой): a name not in the short list of common names is dropped
+    # when it is a regular case form of another listed name.
+    def forms_of_others(name):
+        male = lambda n: n != name and "м" in sexes.get(n, ())
+        female = lambda n: n != name and "ж" in sexes.get(n, ())
+        for end, bases in (("а", ("", "ь")), ("я", ("й", "ь")),
+                           ("у", ("",)), ("ю", ("й", "ь")), ("е", ("", "й", "ь")),
+                           ("ом", ("",)), ("ем", ("й", "ь"))):
+            if name.endswith(end) and any(
+                    male(name[: -len(end)] + b) for b in bases):
+                return True
+        for end, bases in (("ы", ("а",)), ("и", ("а", "я")), ("е", ("а", "я")),
+                           ("у", ("а",)), ("ю", ("я",)), ("ой", ("а",)),
+                           ("ей", ("а", "я")), ("ою", ("а",)), ("ею", ("я",))):
+            if name.endswith(end) and any(
+                    female(name[: -len(end)] + b) for b in bases):
+                return True
+        return False
+
+    for name in [n for n in sexes if n not in common and forms_of_others(n)]:
+        del sexes[name]
+
+    out = sys.stdout
+    out.write("// Generated by scripts/decline-firstnames.py; do not edit.\n")
+    out.write("// First names and their sex, from these lists:\n//\n")
+    for notice in (ISC, MIT):
+        for line in notice.split("\n"):
+            out.write(("// " + line).rstrip() + "\n")
+        out.write("//\n")
+    out.write("// Lines of a name in lower case (ё as е) and its sex: м, ж, or в\n")
+    out.write("// for both; in capitals (М, Ж, В) for a common name. Sorted by\n")
+    out.write("// UTF-16 code units.\n")
+    out.write("constexpr char16_t kFirstNames[] =\n")
+    lines = []
+    for name in sorted(sexes, key=lambda s: s.encode("utf-16-be")):
+        s = sexes[name]
+        sex = "в" if len(s) > 1 else next(iter(s))
+        lines.append(name + (sex.upper() if name in common else sex) + "\\n")
+    for i in range(0, len(lines), 6):
+        out.write('    u"' + "".join(lines[i:i + 6]) + '"\n')
+    out.write("    u\"\";\n")
+    print(len(sexes), "names", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
