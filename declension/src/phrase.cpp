@@ -104,7 +104,8 @@ bool KeptBeforeHyphen(std::u16string_view word) {
 // The instrumental ending of a noun in -ец: -ом when the stress falls on
 // the ending (купцом, бойцом, продавцом), -ем when it does not (владельцем).
 // The dictionary's stresses decide; without them a stem of one syllable and
-// the suffix -вец are stressed on the ending.
+// -авец are stressed on the ending, a longer stem in -ов is not (торговцем,
+// толстовцем).
 std::u16string_view InstrumentalOfEts(std::u16string_view word,
                                       std::u16string_view lw,
                                       std::u16string_view byLetters) {
@@ -112,10 +113,10 @@ std::u16string_view InstrumentalOfEts(std::u16string_view word,
   if (accent == 1) return u"ом";
   if (accent == 2) return u"ем";
   const std::u16string_view stem = lw.substr(0, lw.size() - 2);
-  if (CountVowels(stem) <= 1 || EndsWith(stem, u"ав") || EndsWith(stem, u"ов"))
-    return u"ом";
-  if (EndsWith(stem, u"ен") || EndsWith(stem, u"ан") || EndsWith(stem, u"ел") ||
-      EndsWith(stem, u"ил") || EndsWith(stem, u"од") || EndsWith(stem, u"ад"))
+  if (CountVowels(stem) <= 1 || EndsWith(stem, u"ав")) return u"ом";
+  if (EndsWith(stem, u"ов") || EndsWith(stem, u"ен") || EndsWith(stem, u"ан") ||
+      EndsWith(stem, u"ел") || EndsWith(stem, u"ил") || EndsWith(stem, u"од") ||
+      EndsWith(stem, u"ад"))
     return u"ем";
   return byLetters;
 }
