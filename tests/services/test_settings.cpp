@@ -1,3 +1,4 @@
+#include "../common/FileSizeLimit.h"
 #include "services/APPConfig.h"
 #include "services/INISettings.h"
 #include "services/UserMessages.h"
@@ -7,11 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -284,15 +283,12 @@ TEST_F(SettingsTest, AWriteThatCannotBeCommittedFailsAndKeepsTheFile)
     const QByteArray before = ReadFile();
 
     TINISettings s(path);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = s.SetString("sec", "long", QString(4000, QLatin1Char('x')));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    bool written = true;
+    {
+        const tvtest::TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        written = s.SetString("sec", "long", QString(4000, QLatin1Char('x')));
+    }
 
     EXPECT_FALSE(written);
     ASSERT_EQ(reported.size(), 1);

@@ -1,3 +1,4 @@
+#include "../common/FileSizeLimit.h"
 #include "shell/APPCommon.h"
 #include "services/APPConfig.h"
 #include "services/APPDm.h"
@@ -14,13 +15,11 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -453,16 +452,12 @@ TEST_F(DmTest, AFailedBackupStopsTheUpgradeAndSaysWhy)
     file.close();
     ASSERT_GT(before.size(), 1024);
 
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::optional<Tdm> dm;
-    dm.emplace(nullptr, DbPath());
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const tvtest::TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        dm.emplace(nullptr, DbPath());
+    }
 
     EXPECT_EQ(dm->MainDB(), nullptr);
     EXPECT_TRUE(dm->MainDBPath().isEmpty());

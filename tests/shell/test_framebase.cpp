@@ -4,6 +4,8 @@
 
 #include "test_framebase_frames.h"
 
+#include "../common/FileSizeLimit.h"
+
 #include "services/APPConfig.h"
 #include "shell/APPHelpers.h"
 #include "services/APPTemplates.h"
@@ -29,10 +31,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -810,8 +810,7 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsReportedOnceAndItsRunSaysWhy)
     const QString src = DataFile(QStringLiteral("shipped"));
     WriteBytes(src + QLatin1Char('/') + tvtest::kTestTemplate, tvtest::TestTemplateRtf());
     const QString folder = tv::AppDataPath + QStringLiteral("Шаблоны");
-    rlimit unlimited{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::optional<tvtest::TFileSizeLimit> limit;
     struct TCase
     {
         const char *name;
@@ -821,18 +820,7 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsReportedOnceAndItsRunSaysWhy)
     const TCase cases[] = {
         {"the folder's name is taken by a file", [&] { WriteBytes(folder, "not a folder"); },
          [&] { QFile::remove(folder); }, folder + QStringLiteral(" не является каталогом")},
-        {"a copy beyond the file size limit",
-         [&] {
-             std::signal(SIGXFSZ, SIG_IGN);
-             rlimit tiny = unlimited;
-             tiny.rlim_cur = 16;
-             ::setrlimit(RLIMIT_FSIZE, &tiny);
-         },
-         [&] {
-             ::setrlimit(RLIMIT_FSIZE, &unlimited);
-             std::signal(SIGXFSZ, SIG_DFL);
-         },
-         QString()},
+        {"a copy beyond the file size limit", [&] { limit.emplace(16); }, [&] { limit.reset(); }, QString()},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
