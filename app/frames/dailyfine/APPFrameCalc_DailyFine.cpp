@@ -284,6 +284,13 @@ void TframeCalc_DailyFine::BuildLayout()
     QWidget *payer = page(QStringLiteral("Дольщик (истец)"), "tsPayer");
     BuildPartiesPages(payer, page(QStringLiteral("Застройщик (ответчик)"), "tsDeveloper"));
     BuildCourtsPage(page(QStringLiteral("Суды"), "tsCourts"));
+    // A page scrolls down, never sideways: each one fits beside its vertical scroll bar.
+    int widest = 0;
+    for (int i = 0; i < pgctrlParams->count(); ++i)
+        if (const auto *scroll = qobject_cast<QScrollArea *>(pgctrlParams->widget(i)))
+            widest = std::max(widest, scroll->widget()->minimumSizeHint().width());
+    pgctrlParams->setMinimumWidth(
+        std::max(pgctrlParams->minimumWidth(), widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8));
 
     splitter->addWidget(DocumentView());
     splitter->setStretchFactor(0, 2);
