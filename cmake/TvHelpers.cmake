@@ -127,3 +127,16 @@ function(tv_forbid_links target)
     set_property(GLOBAL APPEND PROPERTY TV_WIDGET_FREE_CHECKED ${target})
   endif()
 endfunction()
+
+# tv_frame_documents_library(): tv_frame_documents, the frames' documents built from the
+# shipped templates for the preview's tests and benchmark; defined by whichever asks first.
+function(tv_frame_documents_library)
+  if(TARGET tv_frame_documents)
+    return()
+  endif()
+  add_library(tv_frame_documents STATIC ${CMAKE_SOURCE_DIR}/tests/common/FrameDocuments.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/FrameDocuments.h)
+  target_include_directories(tv_frame_documents PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
+  target_compile_definitions(tv_frame_documents PRIVATE TV_TEMPLATES_DIR="${CMAKE_SOURCE_DIR}/resources/templates")
+  target_link_libraries(tv_frame_documents PUBLIC tv_shell tv_calc_dailyfine tv_calc_hcindexing tv_calc_hcpenalties)
+endfunction()
