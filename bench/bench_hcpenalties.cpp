@@ -142,8 +142,11 @@ void BM_Open(benchmark::State &state)
     const QString path = SavedFile(int(state.range(0)));
     for (auto _ : state) {
         auto f = NewFrame();
-        if (!f->LoadFromFile(path))
+        // timing may not be paused after a skip: the benchmark ends here
+        if (!f->LoadFromFile(path)) {
             state.SkipWithError("the file did not load");
+            break;
+        }
         benchmark::DoNotOptimize(f->Pages().size());
         state.PauseTiming();
         f.reset();
@@ -158,8 +161,10 @@ void BM_Import(benchmark::State &state)
     for (auto _ : state) {
         auto f = NewFrame();
         f->ImportTARV(path);
-        if (f->Pages().size() != state.range(0))
+        if (f->Pages().size() != state.range(0)) {
             state.SkipWithError("the package was not imported");
+            break;
+        }
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();

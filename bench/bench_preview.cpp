@@ -1,50 +1,28 @@
-// The print preview of a calculation document with a table of 500 and 5 000 rows:
-// opening it (shown maximised, as the frames do) and resizing the window.
+// The print preview of the frames' long documents, each read from RTF into the frame's
+// view as a Run or an opened file puts it there: opening the preview (shown maximised,
+// as the frames do) and resizing its window.
 //
-//   QT_QPA_PLATFORM=offscreen bench_preview [rows...]   prints milliseconds per step
+//   QT_QPA_PLATFORM=offscreen bench_preview [name...]   prints milliseconds per step
+//   names: late, indexation, housing, rows500, rows5000 (all when none is given)
 
+#include "FrameDocuments.h"
 #include "shell/RichViewPreview.h"
+#include "shell/TDocumentView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 
 #include <cstdio>
-#include <memory>
+#include <functional>
 
 namespace {
 
-std::unique_ptr<QTextDocument> TableDocument(int rows)
+struct TBenchDocument
 {
-    auto doc = std::make_unique<QTextDocument>();
-    QTextCursor c(doc.get());
-    QTextCharFormat normal;
-    normal.setFontFamilies({QStringLiteral("Times New Roman")});
-    normal.setFontPointSize(12);
-    c.insertText(QStringLiteral("РАСЧЕТ НЕУСТОЙКИ по договору участия в долевом строительстве"), normal);
-    c.insertBlock();
-    QTextTableFormat tf;
-    tf.setBorder(1);
-    tf.setCellPadding(2);
-    tf.setHeaderRowCount(1);
-    QTextTable *table = c.insertTable(rows + 1, 6, tf);
-    const char16_t *heads[] = {u"Период", u"Дней", u"Ставка", u"Сумма", u"Формула", u"Неустойка"};
-    for (int col = 0; col < 6; ++col)
-        table->cellAt(0, col).firstCursorPosition().insertText(QString::fromUtf16(heads[col]), normal);
-    for (int r = 1; r <= rows; ++r) {
-        const QString cells[] = {QStringLiteral("01.%1.2023 – 28.%1.2023").arg(r % 12 + 1, 2, 10, QLatin1Char('0')),
-                                 QString::number(28),
-                                 QStringLiteral("7,5 %"),
-                                 QStringLiteral("4 500 000,00"),
-                                 QStringLiteral("4 500 000,00 × 28 × 2 × 1/300 × 7,5 %"),
-                                 QStringLiteral("%1,00").arg(r * 37)};
-        for (int col = 0; col < 6; ++col)
-            table->cellAt(r, col).firstCursorPosition().insertText(cells[col], normal);
-    }
-    return doc;
-}
+    const char *name;
+    const char *what;
+    std::function<QByteArray()> rtf;
+};
 
 double Ms(QElapsedTimer &t)
 {
@@ -56,22 +34,38 @@ double Ms(QElapsedTimer &t)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QList<int> sizes;
+    const TBenchDocument documents[] = {
+        {"late", "late delivery, 120 stretches", [] { return tvtest::LateDeliveryRtf(120); }},
+        {"indexation", "indexation over 50 years", [] { return tvtest::IndexationRtf(50); }},
+        {"housing", "housing penalties, 1 000 premises", [] { return tvtest::HousingRtf(1000); }},
+        {"rows500", "table of 500 rows", [] { return tvtest::TableRtf(500); }},
+        {"rows5000", "table of 5 000 rows", [] { return tvtest::TableRtf(5000); }},
+    };
+    QStringList wanted;
     for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {500, 5000};
-    for (const int rows : sizes) {
-        const auto doc = TableDocument(rows);
+        wanted << QString::fromLocal8Bit(argv[i]);
+    for (const TBenchDocument &d : documents) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(d.name)))
+            continue;
+        tv::richtext::TDocumentView view;
+        QString error;
+        if (!view.loadRtf(d.rtf(), &error)) {
+            std::fprintf(stderr, "%s: %s\n", d.what, qPrintable(error));
+            return 1;
+        }
+        view.resize(1000, 700);
+        view.show();
+        QApplication::processEvents();
+
         QElapsedTimer t;
         t.start();
         tv::TformRichViewPreview w;
-        w.setDocument(doc.get());
+        w.setDocument(view.document());
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.show();
         QApplication::processEvents();
         const double open = Ms(t);
-        std::printf("%5d rows, %d pages: open %.0f ms", rows, w.pageCount(), open);
+        std::printf("%s, %d pages: open %.0f ms", d.what, w.pageCount(), open);
         for (const QSize size : {QSize(900, 700), QSize(1200, 900), QSize(800, 600)}) {
             t.restart();
             w.showNormal();

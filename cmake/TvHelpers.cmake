@@ -10,6 +10,11 @@ function(tv_add_gtest name)
   cmake_parse_arguments(A "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  # The tests' own code is optimised for debugging, which compiles in half the time of -O2;
+  # the libraries under test keep the optimisation of the build type.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  # "tv_tests" builds every test program (and what they run), nothing else.
+  add_dependencies(tv_tests ${name})
   # Fixtures are found from the source folder, wherever the test runs.
   target_compile_definitions(${name} PRIVATE TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(A_QT)
@@ -126,4 +131,48 @@ function(tv_forbid_links target)
   if("Qt6::Widgets" IN_LIST ARGN)
     set_property(GLOBAL APPEND PROPERTY TV_WIDGET_FREE_CHECKED ${target})
   endif()
+endfunction()
+
+# tv_frame_documents_library(): tv_frame_documents, the frames' documents built from the
+# shipped templates for the preview's tests and benchmark; defined by whichever asks first.
+function(tv_frame_documents_library)
+  if(TARGET tv_frame_documents)
+    return()
+  endif()
+  add_library(tv_frame_documents STATIC ${CMAKE_SOURCE_DIR}/tests/common/FrameDocuments.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/FrameDocuments.h)
+  target_include_directories(tv_frame_documents PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
+  target_compile_definitions(tv_frame_documents PRIVATE TV_TEMPLATES_DIR="${CMAKE_SOURCE_DIR}/resources/templates")
+  target_link_libraries(tv_frame_documents PUBLIC tv_shell tv_calc_dailyfine tv_calc_hcindexing tv_calc_hcpenalties)
+endfunction()
+
+# Unity builds: tv_unity(<target> GROUP <source>... [GROUP <source>...]...)
+# Each GROUP of the target's sources is compiled as one unity file, which reads the
+# headers and compiles their inline code once for the group instead of once per source,
+# several times quicker than source by source. Sources named in no group (a new one, a
+# generated one) are compiled on their own, so a file added to a folder never lands in a
+# unity file untried.
+# Sources of a group share one translation unit: no two may define the same name at
+# namespace scope (anonymous namespace, static or inline included) or leave behind a
+# `using namespace` or a macro that changes the next. A file that does not fit is left
+# out of its group or put in another; a target opts out by dropping its tv_unity call.
+# -DTV_UNITY=OFF compiles every source on its own (quicker when one file is edited and
+# rebuilt again and again).
+function(tv_unity target)
+  if(NOT TV_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # The types of a fixture's anonymous namespace are fine in a source, which the unity
+  # file includes as GCC would a header.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set(_group 0)
+  foreach(_source IN LISTS ARGN)
+    if(_source STREQUAL "GROUP")
+      math(EXPR _group "${_group} + 1")
+      continue()
+    endif()
+    get_filename_component(_source ${_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_source_files_properties(${_source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${_group})
+  endforeach()
 endfunction()

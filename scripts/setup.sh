@@ -8,7 +8,7 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-open-sans fonts-liberation2
-  clang clang-format libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev lld
 )
 
 missing=()

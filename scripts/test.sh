@@ -15,20 +15,30 @@ trap 'rm -rf "$work"' EXIT
 failures=()
 check() { "$@" || failures+=("$*"); }
 
-# Runs every test program of a build folder once, all its cases in one
-# process (as an IDE runs them), from an empty folder: no case may rely on
-# a process of its own.
+# Runs every test program of a build folder once, all its cases in one process
+# (as an IDE runs them), from an empty folder of its own: no case may rely on a
+# process of its own. As many programs run at once as there are cores (as ctest
+# runs cases); their output follows program by program.
 run_whole() {
-  local bin=$PWD/$1/bin programs=() failed=() t
+  local bin=$PWD/$1/bin out=$work/whole/$1 programs=() failed=() t name
   mapfile -t programs < <(find "$bin" -maxdepth 1 -type f -executable -name '*_tests' | sort)
   if ((${#programs[@]} == 0)); then
     echo "No test programs in $bin" >&2
     return 1
   fi
+  rm -rf "$out" && mkdir -p "$out"
   for t in "${programs[@]}"; do
-    echo "== $(basename "$t"), all cases in one process"
-    mkdir -p "$work/cwd" && rm -rf "${work:?}/cwd/"*
-    (cd "$work/cwd" && "$t" --gtest_brief=1) || failed+=("$(basename "$t")")
+    name=$(basename "$t")
+    while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
+    (mkdir "$out/$name.cwd" && cd "$out/$name.cwd" && "$t" --gtest_brief=1) >"$out/$name.log" 2>&1 ||
+      touch "$out/$name.failed" &
+  done
+  wait
+  for t in "${programs[@]}"; do
+    name=$(basename "$t")
+    echo "== $name, all cases in one process"
+    cat "$out/$name.log"
+    if [ -e "$out/$name.failed" ]; then failed+=("$name"); fi
   done
   if ((${#failed[@]})); then
     echo "Failed when run whole: ${failed[*]}" >&2

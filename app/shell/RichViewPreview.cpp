@@ -23,7 +23,16 @@ const char *const kPrintJobName = "Печать документа";
 
 namespace {
 int GPaginations = 0;
+int GLayoutPasses = 0;
+
+// Counts the passes of doc's layout from its creation on: each ends with one update.
+void CountLayoutPasses(QTextDocument &doc)
+{
+    QObject::connect(&doc, &QTextDocument::documentLayoutChanged, &doc, [&doc] {
+        QObject::connect(doc.documentLayout(), &QAbstractTextDocumentLayout::update, &doc, [] { ++GLayoutPasses; });
+    });
 }
+} // namespace
 
 TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer) : FPrinter(printer)
 {
@@ -33,11 +42,16 @@ TDocumentPages::TDocumentPages(const QTextDocument &source, QPrinter &printer) :
     FPaper = printer.paperRect(QPrinter::DevicePixel);
     FPageRect = printer.pageRect(QPrinter::DevicePixel);
     FPageSize = FPageRect.size();
-    // A copy, so that the view's own layout is left alone.
+    // A copy, so that the view's own layout is left alone. Every setting that changes
+    // the pages lays a laid out document out anew: the copy gets them all first, the
+    // printer too, and is laid out once.
     FDoc.reset(source.clone());
-    FDoc->documentLayout()->setPaintDevice(&printer);
+    CountLayoutPasses(*FDoc);
+    FDoc->setLayoutEnabled(false);
     FDoc->setDocumentMargin(0);
     FDoc->setPageSize(FPageSize);
+    FDoc->documentLayout()->setPaintDevice(&printer);
+    FDoc->setLayoutEnabled(true);
     FPages = FDoc->pageCount();
 }
 
@@ -52,6 +66,11 @@ void TDocumentPages::applyMargins(QPrinter &printer)
 int TDocumentPages::paginations()
 {
     return GPaginations;
+}
+
+int TDocumentPages::layoutPasses()
+{
+    return GLayoutPasses;
 }
 
 TDocumentPages::TLayoutKey TDocumentPages::keyOf(const QTextDocument &source, QPrinter &printer)

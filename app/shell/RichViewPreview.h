@@ -43,8 +43,11 @@ public:
     // applied): unchanged text on the same sheet, margins, resolution and output.
     bool isLayoutOf(const QTextDocument &source, QPrinter &printer) const;
 
-    // How many documents were laid out on pages since the program started.
+    // How many documents were laid out on pages since the program started, and how
+    // many times their layouts began (a setting that changes the pages lays the whole
+    // document out again).
     static int paginations();
+    static int layoutPasses();
 
 private:
     struct TLayoutKey

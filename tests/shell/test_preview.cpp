@@ -1,5 +1,9 @@
 #include "shell/RichViewPreview.h"
 
+#include "FrameDocuments.h"
+#include "shell/TDocumentView.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QToolButton>
@@ -13,6 +17,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tv;
 
@@ -122,6 +128,98 @@ TEST(PreviewPages, CopiesAreMadeWhenThePrinterDoesNot)
     EXPECT_EQ(pdfPages(dir.filePath("copies.pdf")), printer.supportsMultipleCopies() ? 2 : 6);
 }
 
+// source laid out for printer by settings made one after another on a laid out copy:
+// the pages the preview has always shown, which it must go on showing.
+class TPlainPages
+{
+public:
+    TPlainPages(const QTextDocument &source, QPrinter &printer)
+    {
+        TDocumentPages::applyMargins(printer);
+        FPage = printer.pageRect(QPrinter::DevicePixel).size();
+        FDoc.reset(source.clone());
+        FDoc->documentLayout()->setPaintDevice(&printer);
+        FDoc->setDocumentMargin(0);
+        FDoc->setPageSize(FPage);
+    }
+    int pageCount() const { return FDoc->pageCount(); }
+    void paintPage(QPainter &painter, int page) const
+    {
+        const QRectF view(0, (page - 1) * FPage.height(), FPage.width(), FPage.height());
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = view;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        FDoc->documentLayout()->draw(&painter, ctx);
+    }
+
+private:
+    QSizeF FPage;
+    std::unique_ptr<QTextDocument> FDoc;
+};
+
+// A page drawn into an image at most about 800 pixels wide.
+template <class Pages>
+QImage PageImage(const Pages &pages, QSizeF pageSize, int page)
+{
+    const qreal scale = std::min<qreal>(1, 800 / pageSize.width());
+    QImage img((pageSize * scale).toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(scale, scale);
+    pages.paintPage(p, page);
+    return img;
+}
+
+TEST(PreviewPages, FrameDocumentsKeepTheirPagesAndAreLaidOutOnce)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<QByteArray()> rtf;
+        int previewPages, highResolutionPages;
+    };
+    const Case cases[] = {
+        {"late delivery of three stretches", [] { return tvtest::LateDeliveryRtf(3); }, 2, 1},
+        {"late delivery of forty stretches", [] { return tvtest::LateDeliveryRtf(40); }, 5, 5},
+        {"indexation over three years", [] { return tvtest::IndexationRtf(3); }, 2, 2},
+        {"housing penalties of three premises", [] { return tvtest::HousingRtf(3); }, 3, 3},
+        {"housing penalties, fast mode", [] { return tvtest::FastHousingRtf(); }, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // the frame's view, shown, holds the document the preview gets
+        tv::richtext::TDocumentView view;
+        QString error;
+        ASSERT_TRUE(view.loadRtf(c.rtf(), &error)) << error.toStdString();
+        view.resize(900, 600);
+        view.show();
+        QApplication::processEvents();
+        // the preview's own printer, and one of a resolution of its own
+        TformRichViewPreview window;
+        QPrinter highResolution(QPrinter::HighResolution);
+        toPdf(highResolution, QString());
+        for (const auto &[printer, expected] :
+             {std::pair{&window.printer(), c.previewPages}, std::pair{&highResolution, c.highResolutionPages}}) {
+            SCOPED_TRACE(printer->resolution());
+            const int passes = TDocumentPages::layoutPasses();
+            TDocumentPages pages(*view.document(), *printer);
+            EXPECT_EQ(TDocumentPages::layoutPasses() - passes, 1);
+            EXPECT_EQ(pages.pageCount(), expected);
+            const TPlainPages plain(*view.document(), *printer);
+            ASSERT_EQ(plain.pageCount(), pages.pageCount());
+            for (int page = 1; page <= pages.pageCount(); ++page) {
+                const QImage shown = PageImage(pages, pages.pageSize(), page);
+                QImage blank(shown.size(), shown.format());
+                blank.fill(Qt::white);
+                EXPECT_TRUE(shown != blank) << "page " << page;
+                EXPECT_TRUE(shown == PageImage(plain, pages.pageSize(), page)) << "page " << page;
+            }
+        }
+    }
+}
+
 struct DialogScript
 {
     int calls = 0;
@@ -195,6 +293,7 @@ TEST_F(PreviewWindow, ALongDocumentIsPaginatedOnceForOpeningAndResizing)
     for (int i = 0; i < 3000; ++i)
         c.insertText(QStringLiteral("Строка %1 длинного расчета\n").arg(i));
     const int before = TDocumentPages::paginations();
+    const int passes = TDocumentPages::layoutPasses();
     TformRichViewPreview w;
     // As ShowPreview opens it: the document, then the window shown maximised.
     w.setDocument(&doc);
@@ -202,6 +301,7 @@ TEST_F(PreviewWindow, ALongDocumentIsPaginatedOnceForOpeningAndResizing)
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(TDocumentPages::paginations() - before, 1);
+    EXPECT_EQ(TDocumentPages::layoutPasses() - passes, 1);
     const int pages = w.pageCount();
     ASSERT_GT(pages, 20);
     w.ScrollBar1->setValue(17);
@@ -214,6 +314,7 @@ TEST_F(PreviewWindow, ALongDocumentIsPaginatedOnceForOpeningAndResizing)
     }
     w.UpdatePreview();
     EXPECT_EQ(TDocumentPages::paginations() - before, 1);
+    EXPECT_EQ(TDocumentPages::layoutPasses() - passes, 1);
     EXPECT_EQ(w.pageCount(), pages);
     EXPECT_EQ(w.currentPage(), 17);
     EXPECT_EQ(w.statusText(), QStringLiteral("Страница 17 из %1").arg(pages));
@@ -225,12 +326,14 @@ TEST_F(PreviewWindow, ALongDocumentIsPaginatedOnceForOpeningAndResizing)
     EXPECT_LE(afterPrint, 2);
     w.tbPrint->click();
     EXPECT_EQ(TDocumentPages::paginations() - before, afterPrint);
+    EXPECT_EQ(TDocumentPages::layoutPasses() - passes, afterPrint);
     EXPECT_EQ(pdfPages(script.pdf), w.pageCount());
 
     // A changed text is laid out again.
     c.insertText(QStringLiteral("Дописано"));
     w.UpdatePreview();
     EXPECT_EQ(TDocumentPages::paginations() - before, afterPrint + 1);
+    EXPECT_EQ(TDocumentPages::layoutPasses() - passes, afterPrint + 1);
 }
 
 TEST_F(PreviewWindow, PrintNowAllPages)
