@@ -257,8 +257,9 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverOverwritten)
         EXPECT_EQ(now.isSymLink(), was.isSymLink());
         EXPECT_EQ(now.isFile(), was.isFile());
         EXPECT_EQ(now.size(), was.size());
-        if (was.isFile())
+        if (was.isFile()) {
             EXPECT_TRUE(ReadFile() == before) << "the file was changed";
+        }
         EXPECT_FALSE(QFileInfo::exists(gone));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("TarventoRidazu.ini")});
@@ -374,9 +375,10 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
         const QByteArray after = ReadFile();
         EXPECT_FALSE(after.contains("\xEF\xBF\xBD")); // no replacement character
         EXPECT_TRUE(after.startsWith(row.bomAfterWrite));
-        if (row.bytes == cp1251)
+        if (row.bytes == cp1251) {
             EXPECT_TRUE(
                 after.contains("\xC3\xEE\xF1\xEF\xEE\xF8\xEB\xE8\xED\xE0")); // "Госпошлина", still one byte a letter
+        }
     }
 
     // A value outside the code page: the whole file becomes UTF-8, every value intact.

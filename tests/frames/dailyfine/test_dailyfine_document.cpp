@@ -274,10 +274,11 @@ TEST(DailyFineDocumentLines, UnreadableListsOfAFileAreReported)
             EXPECT_EQ(warnings.first(), QStringLiteral("Список исключаемых периодов в файле не читается; взяты периоды "
                                                        "по умолчанию. Проверьте их: от них зависит размер неустойки."));
         }
-        if (row.caps && row.warnings == 2)
+        if (row.caps && row.warnings == 2) {
             EXPECT_EQ(warnings.last(),
                       QStringLiteral("Список ограничений ставки в файле не читается; взяты ограничения "
                                      "по умолчанию. Проверьте их: от них зависит размер неустойки."));
+        }
     }
 }
 

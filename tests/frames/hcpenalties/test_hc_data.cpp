@@ -172,8 +172,9 @@ TEST(HCRowPost, ReplacesTheRowOfItsGuidElseAddsAtTheEnd)
         for (const TOperationRow &r : rows)
             guids << r.guid;
         EXPECT_EQ(guids, c.guids) << c.name;
-        if (!c.why.isEmpty())
+        if (!c.why.isEmpty()) {
             EXPECT_EQ(rows, before) << c.name;
+        }
     }
     EXPECT_FALSE(ValidateRow(bad).isEmpty());
     // a row typed by hand is for housing services, as the file keeps it

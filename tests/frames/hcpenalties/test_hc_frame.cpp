@@ -1220,8 +1220,9 @@ TEST_F(HCFrameTest, AChangeDuringTheWaitLeavesTheDocumentOutOfDateNeverStaleAndR
         EXPECT_FALSE(FStates[cptExportWord]) << c.name;
         // the request carried the inputs read at the start
         ASSERT_EQ(FServer.Bodies().size(), sent + 1) << c.name;
-        if (c.mode == 1)
+        if (c.mode == 1) {
             EXPECT_NE(FServer.Bodies().back().find("\"type\":1"), std::string::npos) << c.name;
+        }
 
         // untouched, the same Run gives a document marked ready
         RunAndWait(*f);
@@ -1387,8 +1388,9 @@ TEST_F(HCFrameTest, BothImportPathsAskBeforeAPremisesRowsAreReplaced)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(f->SelectDataTab(1));
         page->SetRows(c.before);
-        if (!c.onPage)
+        if (!c.onPage) {
             ASSERT_TRUE(f->SelectDataTab(0));
+        }
         FAnswerYes = c.yes;
         FMessages.clear();
         ASSERT_TRUE(c.onPage ? page->ParseDebtsFile(QStringLiteral("/tmp/a.xls"))
