@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -182,4 +183,23 @@ void ReplaceFileContent(const QString &target, const QString &source)
         throw failed(QStringLiteral("Не удалось записать файл"));
     }
 }
+
+QString SaveFileBytes(const QString &path, const QByteArray &bytes, std::optional<QFileDevice::Permissions> permissions)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    if (permissions)
+        out.setPermissions(*permissions);
+    // QSaveFile buffers a small write and commits whatever of it reached the disk: the
+    // written size is checked before the swap.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
+        out.cancelWriting();
+        return QStringLiteral("файл записан не полностью: на диске нет места или превышен допустимый размер файла");
+    }
+    if (!out.commit())
+        return out.errorString();
+    return QString();
+}
+
 } // namespace tv

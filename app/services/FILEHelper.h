@@ -3,6 +3,7 @@
 // must be a plain file of bounded size.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,4 +39,11 @@ QString ResolveLinks(const QString &path);
 // file beside target, which then takes target's place (and access rights) by a rename.
 // A crash on the way leaves target as it was. Throws EAppError with the reason.
 void ReplaceFileContent(const QString &target, const QString &source);
+
+// Puts bytes in place of the file at path: written beside it and swapped in, so that a
+// failed write leaves the old file as it was. A write cut short (a full disk, a file size
+// limit) fails too, which QSaveFile alone would swap in as if it were whole. The new file
+// gets permissions when they are given. The reason in Russian when it failed, else empty.
+QString SaveFileBytes(const QString &path, const QByteArray &bytes,
+                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 } // namespace tv

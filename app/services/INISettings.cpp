@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QStringConverter>
 
@@ -188,28 +187,6 @@ QString EncodeValue(QString v)
     return needsQuotes ? QLatin1Char('"') + v + QLatin1Char('"') : v;
 }
 
-// Puts the bytes in place of the file: written beside it and swapped in, readable by its
-// owner only (the file may hold a service token). The reason when that failed; the old
-// file is then as it was.
-QString CommitFile(const QString &file, const QByteArray &bytes)
-{
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A short write (a full disk, a file size limit) is swapped in by QSaveFile as if it
-    // were whole: the written size is checked first.
-    if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
-        const QString why =
-            QStringLiteral("файл записан не полностью: на диске нет места или превышен допустимый размер файла");
-        out.cancelWriting();
-        return why;
-    }
-    if (!out.commit())
-        return out.errorString();
-    return QString();
-}
-
 } // namespace
 
 TINISettings::TINISettings(const QString &AIniFilePath) : FFile(AIniFilePath), FIniFilePath(AIniFilePath) {}
@@ -283,7 +260,9 @@ bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
         }
     }
 
-    const QString failed = CommitFile(FFile, Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding));
+    // Readable by its owner only: the file may hold a service token.
+    const QString failed = SaveFileBytes(FFile, Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding),
+                                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!failed.isEmpty())
         return WriteFailed(failed);
     FFailureReported = false;

@@ -1,11 +1,11 @@
 #include "frames/hcindexing/IpcStore.h"
 
 #include "core/BoundedJson.h"
+#include "services/FILEHelper.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QSaveFile>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -358,18 +358,8 @@ bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows, QString 
     if (ec)
         return fail(QStringLiteral("не удалось создать папку %1: %2")
                         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(ec.message())));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
-    const QByteArray data = EncodeIpcFile(rows);
-    if (f.write(data) != data.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return fail(why);
-    }
-    if (!f.commit())
-        return fail(f.errorString());
-    return true;
+    const QString failed = SaveFileBytes(path, EncodeIpcFile(rows));
+    return failed.isEmpty() || fail(failed);
 }
 
 std::vector<TIpcRow> IpcRowsOfYears(const std::vector<TIpcRow> &rows, int firstYear, int lastYear)

@@ -1,3 +1,4 @@
+#include "../../common/FileSizeLimit.h"
 // The CPI rows' storage: the shipped rows, the IPC table of the application
 // database, and the local copy "ipc_local_data.tbl".
 
@@ -310,6 +311,33 @@ TEST(IpcStore, AFailedWriteOfTheLocalCopyGivesTheReason)
     QString none;
     EXPECT_FALSE(SaveIpcFile(QString(), {}, &none));
     EXPECT_EQ(none, QStringLiteral("не задана папка данных программы"));
+}
+
+// A write cut short (a full disk, a file size limit) fails and leaves the copy there as it
+// was: a copy small enough for one buffer is the one QSaveFile would swap in cut short.
+TEST(IpcStore, AShortWriteOfTheLocalCopyKeepsTheCopyItWouldReplace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kIpcLocalFileName));
+    const std::vector<TIpcRow> kept = {{2020, 1, 10040}};
+    ASSERT_TRUE(SaveIpcFile(path, kept));
+    std::vector<TIpcRow> many;
+    for (int year = 2000; year < 2010; ++year)
+        for (int month = 1; month <= 12; ++month)
+            many.push_back({year, month, 10000 + month});
+    ASSERT_GT(EncodeIpcFile(many).size(), 2048); // more than the limit, less than a buffer
+    QString why;
+    bool saved = true;
+    {
+        const tvtest::TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        saved = SaveIpcFile(path, many, &why);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(why.toStdString(), "файл записан не полностью: на диске нет места или превышен допустимый размер файла");
+    EXPECT_EQ(LoadIpcFile(path), kept);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromLatin1(kIpcLocalFileName)});
 }
 
 // A local copy written by an earlier version of the program reads the same.
