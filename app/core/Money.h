@@ -74,6 +74,8 @@ public:
 
     constexpr bool isZero() const { return FRaw == 0; }
     constexpr bool isNegative() const { return FRaw < 0; }
+    // Whole kopecks: no more than two decimals.
+    constexpr bool isWholeKopecks() const { return FRaw % (kScale / 100) == 0; }
 
     // The amount rounded to 0..4 decimals (kept in ten-thousandths).
     Money rounded(int decimals, Rounding mode = Rounding::HalfEven) const;

@@ -271,6 +271,14 @@ TEST(Money, ParseExact)
     }
 }
 
+TEST(Money, WholeKopecks)
+{
+    for (const int64_t raw : std::initializer_list<int64_t>{0, 100, -100, 12300, -12300, 10000000000})
+        EXPECT_TRUE(Money::fromRaw(raw).isWholeKopecks()) << raw;
+    for (const int64_t raw : std::initializer_list<int64_t>{1, -1, 50, -99, 12345, 10000000001})
+        EXPECT_FALSE(Money::fromRaw(raw).isWholeKopecks()) << raw;
+}
+
 TEST(Money, FormatParseRoundTrip)
 {
     for (int64_t v : {int64_t(0), int64_t(1), int64_t(-1), int64_t(123456789012), int64_t(-98765432100),

@@ -388,7 +388,7 @@ QString TframeCalc_Gsp::Page4Text(const QString &text)
 {
     // a typed fraction of a kopeck stays as typed rather than shown rounded away
     const tv::gsp::TAmountCheck amount = tv::gsp::CheckAmount(text);
-    if (!amount.ok() || text.trimmed().isEmpty() || amount.value->rounded(2) != *amount.value)
+    if (!amount.ok() || text.trimmed().isEmpty() || !amount.value->isWholeKopecks())
         return text;
     return tv::MoneyText(*amount.value);
 }

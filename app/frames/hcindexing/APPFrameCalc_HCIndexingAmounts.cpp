@@ -315,7 +315,7 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     connect(ed_loanAmount, &QLineEdit::editingFinished, this, [this] {
         // a fraction of a kopeck (from a file) stays as it is, for Run to refuse
         const auto m = LoanAmountOf(ed_loanAmount->text());
-        if (m && m->rounded(2) == *m)
+        if (m && m->isWholeKopecks())
             ed_loanAmount->setText(tv::MoneyText(*m));
     });
     for (TNullDateEdit *e : {ed_start, ed_stop}) {

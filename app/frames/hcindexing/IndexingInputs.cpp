@@ -58,7 +58,7 @@ const std::vector<TInputKey> &InputKeys()
          // fraction of a kopeck is shown whole, for Run to refuse rather than round.
          [](const QString &stored, TIndexingInputs &in) {
              const Money sum = tv::DecodeCalcMoney(stored).value_or(Money());
-             in.loanAmount = sum.rounded(2) == sum ? tv::MoneyText(sum) : tv::MoneyEditText(sum);
+             in.loanAmount = sum.isWholeKopecks() ? tv::MoneyText(sum) : tv::MoneyEditText(sum);
          }},
         {"PERIOD_START", [](const TIndexingInputs &in) { return tv::EncodeCalcDate(in.start); },
          [](const QString &stored, TIndexingInputs &in) { in.start = tv::DecodeCalcDate(stored).value_or(in.start); }},

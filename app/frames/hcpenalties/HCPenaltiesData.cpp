@@ -103,7 +103,7 @@ QString AmountProblem(const std::optional<Money> &amount, const QString &field)
         return QString();
     if (amount->isNegative())
         return QStringLiteral("Сумма в поле \"%1\" не может быть отрицательной.").arg(field);
-    if (HasFractionOfKopeck(*amount))
+    if (!amount->isWholeKopecks())
         return QStringLiteral("Сумма в поле \"%1\" указывается в рублях и копейках: не больше двух знаков после "
                               "запятой.")
             .arg(field);
@@ -111,11 +111,6 @@ QString AmountProblem(const std::optional<Money> &amount, const QString &field)
 }
 
 } // namespace
-
-bool HasFractionOfKopeck(Money amount)
-{
-    return amount.raw() % (Money::kScale / 100) != 0;
-}
 
 QString ValidateRow(const TOperationRow &row)
 {

@@ -121,8 +121,6 @@ QString CheckParams(const TCalcParamsData &params);
 // fraction of a kopeck and a share that is negative, zero, above 1/1 or with a zero
 // denominator are refused, the message naming the field.
 QString ValidateRow(const TOperationRow &row);
-// Whether money holds a fraction of a kopeck (more than two decimals).
-bool HasFractionOfKopeck(Money amount);
 
 // Posts a row typed by hand after the check: it replaces the row of its GUID, else it is
 // added at the end; it is for housing services unless told otherwise, as the file keeps

@@ -30,7 +30,7 @@ QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &prem
             return QStringLiteral("Сумма в поле «Сумма долга» не может быть отрицательной.");
         if (in.fastSum->isZero())
             return QStringLiteral("Сумма в поле «Сумма долга» должна быть больше нуля.");
-        if (HasFractionOfKopeck(*in.fastSum))
+        if (!in.fastSum->isWholeKopecks())
             return QStringLiteral(
                 "Сумма в поле «Сумма долга» указывается в рублях и копейках: не больше двух знаков после запятой.");
         return QString();

@@ -23,11 +23,6 @@ bool Counts(int status)
     return status == asAccepted || status == asReduced;
 }
 
-bool IsWholeKopecks(Money m)
-{
-    return m.rounded(2) == m;
-}
-
 } // namespace
 
 const QList<TLookupItem> &RoleLookup()
@@ -124,7 +119,7 @@ std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
         if (e.Amount.isZero())
             return error(TInputField::Expenses, i,
                          rowText("Расходы", i) + QStringLiteral("укажите сумму расхода (столбец «Сумма»)."));
-        if (!IsWholeKopecks(e.Amount))
+        if (!e.Amount.isWholeKopecks())
             return error(TInputField::Expenses, i,
                          rowText("Расходы", i) +
                              QStringLiteral("сумма указывается в рублях и копейках (столбец «Сумма»)."));
@@ -158,7 +153,7 @@ std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
             return error(TInputField::Assessments, i,
                          rowText("Оценки", i) + QStringLiteral("укажите принятую сумму или выберите статус «Отклонен» "
                                                                "(столбец «Принято»)."));
-        if (!IsWholeKopecks(a.AcceptedAmount))
+        if (!a.AcceptedAmount.isWholeKopecks())
             return error(TInputField::Assessments, i,
                          rowText("Оценки", i) +
                              QStringLiteral("принятая сумма указывается в рублях и копейках (столбец «Принято»)."));
