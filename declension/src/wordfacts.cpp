@@ -174,8 +174,8 @@ TListedName ListedName(std::u16string_view lw) {
   for (size_t i = 0; i < lw.size(); ++i) buf[i] = lw[i] == u'ё' ? u'е' : lw[i];
   const std::u16string_view key(buf, lw.size());
   const std::u16string_view text(kFirstNames, std::size(kFirstNames) - 1);
-  // A line is the name and its mark; the marks come after every letter, so
-  // the lines sort as their names do.
+  // A line is the name and its mark; the generator sorts the lines by their
+  // names, so they are searched by the name alone.
   const std::vector<uint32_t>& starts = LineStarts();
   const auto name = [&](uint32_t start) {
     const size_t end = text.find(u'\n', start);
