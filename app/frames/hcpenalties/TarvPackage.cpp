@@ -413,6 +413,10 @@ QString OtherParamsNotice(const QStringList &premises)
     QString list = names.join(QStringLiteral(", "));
     if (premises.size() > kShown)
         list += QStringLiteral(" и еще %1").arg(CountText(premises.size() - kShown));
+    if (premises.size() == 1)
+        return QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записи помещения %1 в "
+                              "пакете другие параметры; это помещение рассчитывается с параметрами первой записи.")
+            .arg(list);
     return QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записей помещений %1 в "
                           "пакете другие параметры; эти помещения рассчитываются с параметрами первой записи.")
         .arg(list);

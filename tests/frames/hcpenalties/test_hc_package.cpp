@@ -359,8 +359,12 @@ TEST(HCPackage, PremisesWhoseElementsStateOtherParametersAreNamed)
 
     EXPECT_EQ(OtherParamsNotice({}), QString());
     EXPECT_EQ(OtherParamsNotice({QStringLiteral("Кв. 2")}),
-              QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записей помещений «Кв. 2» "
-                             "в пакете другие параметры; эти помещения рассчитываются с параметрами первой записи."));
+              QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записи помещения «Кв. 2» "
+                             "в пакете другие параметры; это помещение рассчитывается с параметрами первой записи."));
+    EXPECT_EQ(OtherParamsNotice({QStringLiteral("Кв. 2"), QStringLiteral("Кв. 5")}),
+              QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записей помещений «Кв. 2», "
+                             "«Кв. 5» в пакете другие параметры; эти помещения рассчитываются с параметрами первой "
+                             "записи."));
     QStringList many;
     for (int i = 1; i <= 25; ++i)
         many << QStringLiteral("Кв. %1").arg(i);
