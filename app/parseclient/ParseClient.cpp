@@ -171,6 +171,8 @@ TParseData ReadData(const json &data)
         if (const auto m = Money::parse(d.startBalance->toStdString()))
             d.startBalance = QString::fromStdString(m->toPlainString());
     }
+    if (d.startBalance)
+        d.startBalanceAmount = Money::parseExact(d.startBalance->trimmed().toStdString(), 2);
 
     const QString debtsAt = Path(at, "debts");
     const json &debts = ArrayMember(data, "debts", at);

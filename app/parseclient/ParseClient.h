@@ -72,6 +72,8 @@ struct TParseData
     // The opening balance as text: a JSON string as written, a JSON number in its
     // Russian form ("1234,5").
     std::optional<QString> startBalance;
+    // The same as money when it reads as an amount of whole kopecks; nullopt for other text.
+    std::optional<Money> startBalanceAmount;
     std::vector<TParseDebt> debts;       // in statement order
     std::vector<TParsePayment> payments; // in statement order
 };

@@ -344,12 +344,14 @@ bool TCalcFrameBase::SaveCalc()
         return false;
     if (FFilePath.isEmpty())
         return SaveAsCalc();
+    if (!ReadyToSave())
+        return false;
     return SaveToFile();
 }
 
 bool TCalcFrameBase::SaveAsCalc()
 {
-    if (FRunWaiting)
+    if (FRunWaiting || !ReadyToSave())
         return false;
     const QString defaultFolder = CalcFolder();
     if (!tv::AppDataPath.isEmpty())

@@ -204,6 +204,9 @@ signals:
 protected:
     // Puts every input to its default and empties the document (before a load).
     virtual void ResetParams() {}
+    // Before Save or Save As asks for a file or writes one: false (the frame told the user
+    // why) leaves the calculation unsaved.
+    virtual bool ReadyToSave() { return true; }
     // Adds the kind's keys in write order (CALC_GUID is written by the base, first).
     virtual void WriteParams(tv::TCalcParams &params) const {}
     // Takes the kind's keys from a file that passed the kind check (after ResetParams).

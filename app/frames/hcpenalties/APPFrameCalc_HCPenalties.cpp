@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
 
 #include "frames/hcpenalties/HCPenaltiesFile.h"
+#include "frames/hcpenalties/HCStatement.h"
 #include "frames/hcpenalties/HCPenaltiesRun.h"
 #include "frames/hcpenalties/WrapComboBox.h"
 #include "shell/TDocumentView.h"
@@ -551,8 +552,8 @@ bool TframeCalc_HCPenalties::SelectDataTab(int index)
         // the tab being left must not share its caption with another premise
         const QString caption = pcData->tabText(old);
         if (captions.count(caption) > (IsPremiseTab(old) ? 1 : 0)) {
-            MessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"),
-                       QStringLiteral("Блок расчета \"%1\" уже существует.").arg(caption), QMessageBox::Ok, this);
+            MessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"), DuplicatePremiseText(caption),
+                       QMessageBox::Ok, this);
             return false;
         }
         if (index == 0 || old == 0)
@@ -726,8 +727,20 @@ void TframeCalc_HCPenalties::actClearExecute()
     CheckActions();
 }
 
+QString TframeCalc_HCPenalties::SaveProblemWithRows(const QString &premiseGuid, const QList<TOperationRow> &rows) const
+{
+    // the premises as a save would write them: from the all-premises table while it is shown
+    QList<TPremise> premises = Premises();
+    if (FCurrentData == 0)
+        SplitIntoPremises(FAll->model()->Rows(), premises);
+    for (TPremise &p : premises)
+        if (p.guid == premiseGuid)
+            p.rows = rows;
+    return PremisesSaveProblem(premises);
+}
+
 void TframeCalc_HCPenalties::ReadStatementThen(const QString &file, std::function<bool()> hasRows,
-                                               std::function<void(const QList<TOperationRow> &, bool)> apply)
+                                               std::function<QString(const QList<TOperationRow> &, bool)> apply)
 {
     if (RunWaiting())
         return;
@@ -751,10 +764,24 @@ void TframeCalc_HCPenalties::ReadStatementThen(const QString &file, std::functio
                 fail(ExceptionText(e));
                 return;
             }
-            const bool replace = !hasRows() || MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
-                                                          ClearBeforeImportQuestion(),
-                                                          QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
-            apply(rows, replace);
+            bool replace = true;
+            if (hasRows()) {
+                // a statement imported twice by mistake must not double the accruals: Escape
+                // (and «Отмена») leave the rows as they are
+                switch (MessageBox(QMessageBox::Question, QStringLiteral("Запрос подтверждения"),
+                                   ClearBeforeImportQuestion(),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
+                case QMessageBox::Yes: break;
+                case QMessageBox::No: replace = false; break;
+                default: return;
+                }
+            }
+            if (const QString refused = apply(rows, replace); !refused.isEmpty()) {
+                fail(QStringLiteral("Выписка не импортирована. ") + refused);
+                return;
+            }
+            if (const QString notice = StartBalanceNotice(reply); !notice.isEmpty())
+                MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), notice, QMessageBox::Ok, this);
         },
         [this, fail](const QString &why) {
             EndRunWait();
@@ -775,9 +802,17 @@ bool TframeCalc_HCPenalties::ParseDebtsFile(const QString &file, int premiseInde
     ReadStatementThen(
         file, [this, guid] { return HasRowsOf(FAll->model()->Rows(), guid); },
         [this, guid, name](const QList<TOperationRow> &imported, bool replace) {
-            FAll->model()->SetRows(WithStatementRows(FAll->model()->Rows(), guid, name, imported, replace));
+            const QList<TMergedRow> rows = WithStatementRows(FAll->model()->Rows(), guid, name, imported, replace);
+            QList<TOperationRow> own;
+            for (const TMergedRow &m : rows)
+                if (m.premiseGuid == guid)
+                    own.push_back(m.row);
+            if (const QString why = SaveProblemWithRows(guid, own); !why.isEmpty())
+                return why;
+            FAll->model()->SetRows(rows);
             InputsChanged();
             CheckActions();
+            return QString();
         });
     return true;
 }
@@ -854,6 +889,8 @@ void TframeCalc_HCPenalties::ImportTARV(const QString &AFilePath)
     SetFilePath(QString());
     InputsChanged();
     CheckActions();
+    if (const QString notice = OtherParamsNotice(im.otherParams); !notice.isEmpty())
+        MessageBox(QMessageBox::Information, QStringLiteral("Уведомление"), notice, QMessageBox::Ok, this);
 }
 
 // ---- Run ---------------------------------------------------------------------------
@@ -984,11 +1021,24 @@ void TframeCalc_HCPenalties::WriteParams(TCalcParams &params) const
         params.AddText(key, value);
 }
 
+bool TframeCalc_HCPenalties::ReadyToSave()
+{
+    // refused as the tab change refuses them, before a file is asked for
+    const QString why = PremiseNamesProblem(Premises());
+    if (why.isEmpty())
+        return true;
+    MessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"), why, QMessageBox::Ok, this);
+    return false;
+}
+
 void TframeCalc_HCPenalties::WriteExtra(SQLite::Database &db)
 {
     if (FCurrentData == 0)
         SynchronizeAllDataBlocks(true);
-    WritePremises(db, Premises());
+    const QList<TPremise> premises = Premises();
+    if (const QString why = PremiseNamesProblem(premises); !why.isEmpty())
+        throw THCError(why);
+    WritePremises(db, premises);
 }
 
 void TframeCalc_HCPenalties::ReadExtra(SQLite::Database &db)

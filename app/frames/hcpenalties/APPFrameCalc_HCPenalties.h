@@ -66,9 +66,14 @@ public:
     QString PostAll(const TMergedRow &row);
     // Reads a statement in the background (wait bar shown), else the user is told why. When
     // its rows are read and the premise has rows (hasRows), the user is asked whether to
-    // clear them; apply then gets the statement's rows and the answer.
+    // clear them («Отмена», or Escape, imports nothing); apply then gets the statement's
+    // rows and the answer, and gives why it refused them (nothing changed) or an empty
+    // text when it took them. What the statement held that no row keeps is then said.
     void ReadStatementThen(const QString &file, std::function<bool()> hasRows,
-                           std::function<void(const QList<TOperationRow> &rows, bool replace)> apply);
+                           std::function<QString(const QList<TOperationRow> &rows, bool replace)> apply);
+    // Why the calculation could not be saved with `rows` as the rows of the premise of
+    // GUID premiseGuid (the other premises as they are); empty when it could.
+    QString SaveProblemWithRows(const QString &premiseGuid, const QList<TOperationRow> &rows) const;
     // Starts a statement's import into the all-premises table for premise index; false when it cannot.
     bool ParseDebtsFile(const QString &file, int premiseIndex);
     void Button1Click();
@@ -98,6 +103,7 @@ public:
     QPushButton *Button1 = nullptr;
 
 protected:
+    bool ReadyToSave() override;
     void ResetParams() override;
     void WriteParams(tv::TCalcParams &params) const override;
     void ReadParams(const tv::TCalcFileContent &file) override;

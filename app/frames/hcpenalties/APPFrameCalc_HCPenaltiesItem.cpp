@@ -137,11 +137,15 @@ bool TframeHCPenaltiesItem::ParseDebtsFile(const QString &path)
     const QPointer<TframeHCPenaltiesItem> self(this);
     frame->ReadStatementThen(
         path, [self] { return self && !self->Rows().isEmpty(); },
-        [self](const QList<TOperationRow> &rows, bool replace) {
+        [self, frame](const QList<TOperationRow> &imported, bool replace) {
             if (!self)
-                return;
-            self->SetRows(WithStatementRows(self->Rows(), rows, replace));
+                return QString();
+            const QList<TOperationRow> rows = WithStatementRows(self->Rows(), imported, replace);
+            if (const QString why = frame->SaveProblemWithRows(self->GUID(), rows); !why.isEmpty())
+                return why;
+            self->SetRows(rows);
             self->RowsChanged();
+            return QString();
         });
     return true;
 }

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -233,13 +234,24 @@ std::optional<QString> SaveProblem(const QList<TPremise> &premises, const QList<
     return std::nullopt;
 }
 
-} // namespace
-
-void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
+QList<QList<TStoredOperation>> StoredOperations(const QList<TPremise> &premises)
 {
     QList<QList<TStoredOperation>> stored;
     for (const TPremise &p : premises)
         stored.push_back(StoredOperations(p.rows));
+    return stored;
+}
+
+} // namespace
+
+QString PremisesSaveProblem(const QList<TPremise> &premises)
+{
+    return SaveProblem(premises, StoredOperations(premises)).value_or(QString());
+}
+
+void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
+{
+    const QList<QList<TStoredOperation>> stored = StoredOperations(premises);
     // nothing is written that the reader would refuse
     if (const std::optional<QString> why = SaveProblem(premises, stored))
         throw THCError(*why);
@@ -295,26 +307,47 @@ QList<TPremise> ReadPremises(SQLite::Database &db)
     }
     TCalcTableTexts objectTexts("CALC_OBJECT"), operationTexts("CALC_OPERATIONS");
     QList<TPremise> premises;
+    // one pass over the operations, so that reading stays linear in the premises
+    QHash<QString, qsizetype> byGuid;
     SQLite::Statement objects(db, "SELECT GUID, OBJECT_NAME, OBJECT_ADDRESS FROM CALC_OBJECT ORDER BY rowid");
     while (objects.executeStep()) {
         TPremise p;
-        p.guid = objectTexts.Take(objects.getColumn(0));
+        const SQLite::Column key = objects.getColumn(0);
+        p.guid = objectTexts.Take(key);
         p.name = objectTexts.Take(objects.getColumn(1));
         p.address = objectTexts.Take(objects.getColumn(2));
+        if (key.isNull()) {
+            // the file's schema lets a key be NULL, which no row can name: a key of its own
+            // (several such premises would otherwise be one key twice on the next save)
+            p.guid = NewGuid();
+        } else {
+            if (byGuid.contains(p.guid))
+                throw THCError(QStringLiteral("В файле расчета два помещения с одним ключом (GUID «%1»): неясно, "
+                                              "какому из них принадлежат начисления и платежи.")
+                                   .arg(p.guid.left(100)));
+            byGuid.insert(p.guid, premises.size());
+        }
         premises.push_back(p);
     }
-    // one pass over the operations, so that reading stays linear in the premises
-    QHash<QString, qsizetype> byGuid;
-    for (qsizetype i = 0; i < premises.size(); ++i)
-        byGuid.insert(premises[i].guid, i);
+    // keys of the rows read: a row's key is its identity in every table of the frame
+    QSet<QString> rowKeys;
     SQLite::Statement ops(db, "SELECT GUID, OPERATION_DATE, AMOUNT, DK, PART, SRVC_TYPE, CALC_OBJECT_GUID "
                               "FROM CALC_OPERATIONS ORDER BY rowid");
     while (ops.executeStep()) {
-        const auto owner = byGuid.constFind(operationTexts.Take(ops.getColumn(6)));
+        const SQLite::Column ownerKey = ops.getColumn(6);
+        const QString ownerText = operationTexts.Take(ownerKey);
+        // NULL names no premise, not even one of a NULL key
+        const auto owner = ownerKey.isNull() ? byGuid.constEnd() : byGuid.constFind(ownerText);
         if (owner == byGuid.constEnd())
             continue; // a row of no premise
         TOperationRow r;
-        r.guid = operationTexts.Take(ops.getColumn(0));
+        const SQLite::Column key = ops.getColumn(0);
+        r.guid = operationTexts.Take(key);
+        // a NULL key, or one an earlier row has, would be dropped from the all-premises
+        // table or refused by the next save: the row is kept under a new key
+        if (key.isNull() || rowKeys.contains(r.guid))
+            r.guid = NewGuid();
+        rowKeys.insert(r.guid);
         const QString date = operationTexts.Take(ops.getColumn(1));
         r.date = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
         if (!r.date.isValid())
@@ -332,6 +365,9 @@ QList<TPremise> ReadPremises(SQLite::Database &db)
     }
     for (TPremise &p : premises)
         SortByDate(p.rows);
+    // the new keys are texts the writer counts: what is read is what can be written
+    if (const QString why = PremisesSaveProblem(premises); !why.isEmpty())
+        throw THCError(why);
     return premises;
 }
 

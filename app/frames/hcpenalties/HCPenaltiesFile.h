@@ -33,15 +33,22 @@ TCalcParamsData ParamsFromFile(const std::function<QString(const QString &key)> 
 // ParamsFromFile over the CALC_PARAMS rows of a calculation file.
 TCalcParamsData ParamsFromDatabase(SQLite::Database &db, const TCalcParamsData &defaults);
 
+// Why the premises cannot be written to a calculation file; empty when they can. The
+// bounds are those the reader holds a file to: premises, accruals or payments of a
+// premise, rows of all premises, a text or all texts together. An import is held to the
+// same, so that whatever it brings can be saved.
+QString PremisesSaveProblem(const QList<TPremise> &premises);
+
 // Writes the premises and their rows (inside the save's transaction). A row with both
 // an accrued and a paid amount is stored as an accrual and a payment of its date.
-// Throws THCError, before anything is written, for more than the reader takes: premises,
-// accruals or payments of a premise, rows of all premises, a text or all texts together.
+// Throws THCError with PremisesSaveProblem before anything is written.
 void WritePremises(SQLite::Database &db, const QList<TPremise> &premises);
 // Reads the premises in table order with their rows in date order. Rows of no premise
 // are not read. A file beyond the bounds the writer keeps to is refused before anything
-// of it is read. Throws THCError (EAppError for the texts' bounds) for a file refused or
-// a row that cannot be read.
+// of it is read. Whatever is read can be written again: a premise or a row without a
+// key (NULL) gets a new one, as does a row whose key an earlier row has; two premises of
+// one key are refused, since their rows could be either's. Throws THCError (EAppError
+// for the texts' bounds) for a file refused or a row that cannot be read.
 QList<TPremise> ReadPremises(SQLite::Database &db);
 
 } // namespace tv::hcpenalties

@@ -1,5 +1,7 @@
 #include "frames/hcpenalties/HCPenaltiesInputs.h"
 
+#include <QHash>
+
 namespace tv::hcpenalties {
 
 THCPenaltiesInputs THCPenaltiesInputs::Defaults(const QDate &today)
@@ -52,6 +54,30 @@ QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &prem
             if (!why.isEmpty())
                 return QStringLiteral("Помещение «%1», запись от %2: %3").arg(p.name, tv::DateText(r.date), why);
         }
+    return QString();
+}
+
+QString DuplicatePremiseText(const QString &name)
+{
+    return QStringLiteral("Блок расчета \"%1\" уже существует.").arg(name);
+}
+
+QString PremiseNamesProblem(const QList<TPremise> &premises, int premiseTab)
+{
+    QHash<QString, int> count;
+    for (const TPremise &p : premises)
+        ++count[p.name];
+    for (qsizetype i = 0; i < premises.size(); ++i) {
+        if (premiseTab > 0 && i != premiseTab - 1)
+            continue;
+        const TPremise &p = premises[i];
+        if (p.name.trimmed().isEmpty())
+            return QStringLiteral("У помещения № %1 (по порядку вкладок) не указано наименование. Укажите его в поле "
+                                  "«Наименование помещения»: документ называет помещение по нему.")
+                .arg(i + 1);
+        if (count.value(p.name) > 1)
+            return DuplicatePremiseText(p.name);
+    }
     return QString();
 }
 

@@ -42,6 +42,13 @@ THCPenaltiesInputs WithCase(THCPenaltiesInputs inputs, const TCalcParamsData &pa
 // sound by ValidateRow.
 QString ValidateInputs(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
 
+// «Блок расчета "name" уже существует.»: two premises of one name.
+QString DuplicatePremiseText(const QString &name);
+// Why the premises' names cannot name them in the document and the file; empty when they
+// can: every premise needs a name (blanks are none) that no other premise has. premiseTab
+// 0 checks every premise, i > 0 only the i-th (a Run of that premise alone).
+QString PremiseNamesProblem(const QList<TPremise> &premises, int premiseTab = 0);
+
 // The wait text of one premise's request.
 QString PremiseWaitText(const QString &premiseName);
 

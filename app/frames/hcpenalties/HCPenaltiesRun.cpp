@@ -61,6 +61,9 @@ THCRun PlanRun(const THCPenaltiesInputs &inputs, int premiseTab, const QDate &to
     else if (premiseTab > 0 && premiseTab <= inputs.premises.size())
         run.premises = {inputs.premises[premiseTab - 1]};
     run.problem = ValidateInputs(inputs, run.premises);
+    // the document names each premise it computes
+    if (run.problem.isEmpty())
+        run.problem = PremiseNamesProblem(inputs.premises, premiseTab);
     if (!run.problem.isEmpty())
         return run;
     for (const TPremise &p : run.premises) {

@@ -62,4 +62,23 @@ QList<TOperationRow> StatementRows(const TParseReply &reply)
     return rows;
 }
 
+QString StartBalanceNotice(const TParseReply &reply)
+{
+    if (!reply.data || !reply.data->startBalance)
+        return QString();
+    QString amount;
+    if (const std::optional<Money> m = reply.data->startBalanceAmount) {
+        if (m->isZero())
+            return QString();
+        amount = MoneyText(*m);
+    } else {
+        amount = ReceivedExcerpt(*reply.data->startBalance);
+        if (amount.trimmed().isEmpty())
+            return QString();
+    }
+    return QStringLiteral("Начальный баланс выписки (%1) не импортирован: в таблицу вошли только начисления и "
+                          "платежи.")
+        .arg(amount);
+}
+
 } // namespace tv::hcpenalties

@@ -17,6 +17,11 @@ namespace tv::hcpenalties {
 // an element that fails the check (no rows are returned then).
 QList<TOperationRow> StatementRows(const TParseReply &reply);
 
+// A statement's opening balance is no accrual or payment of a date, so it is not
+// imported: the notice that says so with its amount (as money, else as received), empty
+// when the reply has none or it is zero.
+QString StartBalanceNotice(const TParseReply &reply);
+
 // Sends a statement file to the document-parse service; throws as ParseDocumentFile.
 // It runs on a worker: the service (read from the settings on the window's thread) is given.
 using TStatementReader = std::function<TParseReply(const QString &path, const TParseService &service)>;

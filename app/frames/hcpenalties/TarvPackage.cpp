@@ -1,5 +1,6 @@
 #include "frames/hcpenalties/TarvPackage.h"
 
+#include "frames/hcpenalties/HCPenaltiesFile.h"
 #include "net/ServiceText.h"
 
 #include <QFile>
@@ -248,6 +249,23 @@ void ApplyParams(const TElement &e, TCalcParamsData &p)
     p.specialRate = true;
 }
 
+// Whether an element states parameters other than those taken: what it does not state
+// is the taken ones'.
+bool GivesOtherParams(const TElement &e, const TCalcParamsData &taken)
+{
+    TCalcParamsData own = taken;
+    try {
+        ApplyParams(e, own);
+        if (e.Has("statute_of_limitations") && !e.Flag("statute_of_limitations"))
+            own.statuteOfLimit = QDate();
+    } catch (const THCError &) {
+        return true; // its own do not even read
+    }
+    if (!e.Has("exact_date"))
+        own.exactDate = taken.exactDate;
+    return own != taken;
+}
+
 } // namespace
 
 nlohmann::json ReadTarvPackage(const QString &path, std::uint64_t maxSize)
@@ -347,8 +365,14 @@ TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &deb
         if (!isDebtors(e))
             continue;
         const TElement element(e, at);
-        if (first)
+        // the first element's parameters are the calculation's; another element that
+        // gives other ones is named to the user
+        bool otherParams = false;
+        if (first) {
             ApplyParams(element, result.params);
+        } else {
+            otherParams = GivesOtherParams(element, result.params);
+        }
         first = false;
         TPremise p;
         p.guid = NewGuid();
@@ -367,9 +391,35 @@ TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &deb
         element.Rows("debts", "debt_date", false, p.rows);
         element.Rows("payments", "payment_date", true, p.rows);
         SortByDate(p.rows);
+        if (otherParams)
+            result.otherParams << p.name;
         result.premises.push_back(p);
     }
+    // the import brings only what a save can keep
+    if (const QString why = PremisesSaveProblem(result.premises); !why.isEmpty())
+        throw THCError(QStringLiteral("Должник «%1»: ").arg(debtor.name) + why);
     return result;
+}
+
+QString OtherParamsNotice(const QStringList &premises)
+{
+    if (premises.isEmpty())
+        return QString();
+    // a box for a thousand premises would not fit the screen
+    constexpr qsizetype kShown = 10;
+    QStringList names;
+    for (qsizetype i = 0; i < std::min(premises.size(), kShown); ++i)
+        names << QStringLiteral("«%1»").arg(premises[i].left(100));
+    QString list = names.join(QStringLiteral(", "));
+    if (premises.size() > kShown)
+        list += QStringLiteral(" и еще %1").arg(CountText(premises.size() - kShown));
+    if (premises.size() == 1)
+        return QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записи помещения %1 в "
+                              "пакете другие параметры; это помещение рассчитывается с параметрами первой записи.")
+            .arg(list);
+    return QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записей помещений %1 в "
+                          "пакете другие параметры; эти помещения рассчитываются с параметрами первой записи.")
+        .arg(list);
 }
 
 } // namespace tv::hcpenalties

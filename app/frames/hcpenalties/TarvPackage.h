@@ -72,13 +72,22 @@ struct TTarvImport
 {
     TCalcParamsData params;
     QList<TPremise> premises;
+    // The premises whose own elements state other parameters than the first element's
+    // (or parameters that do not read): they are calculated with the first's all the
+    // same, and the user is told. A parameter an element does not state is no other.
+    QStringList otherParams;
 };
 
 // Reads everything of the debtor before anything is changed. The account is compared
 // trimmed. A debtor with more than kMaxPremises records is refused before any is read.
 // Throws THCError naming the element and key of a value of the wrong type, a date or
 // amount that does not read, a row the tables refuse (a negative sum), a negative rate
-// or an item index out of its list.
+// or an item index out of its list; and naming the bound for premises that a
+// calculation file cannot keep (a text too long, too many rows).
 TTarvImport ImportTarvDebtor(const nlohmann::json &array, const TTarvDebtor &debtor, const TCalcParamsData &defaults);
+
+// The notice after an import whose premises took the first element's parameters
+// (names of TTarvImport::otherParams); empty when there are none.
+QString OtherParamsNotice(const QStringList &premises);
 
 } // namespace tv::hcpenalties

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -382,5 +383,127 @@ TEST(HCFilePremises, TheWriterRefusesWhatTheReaderWouldWithAMessageNamingTheBoun
             EXPECT_EQ(e.Message(), c.says);
             EXPECT_EQ(db->execAndGet("SELECT count(*) FROM CALC_OBJECT").getInt(), 0);
         }
+    }
+}
+
+// Whatever the reader takes, the writer writes, and it reads back the same: keys and
+// texts the file's schema lets be NULL or repeated (the schema of a file is its own) are
+// given or refused on reading, never left to fail the next save.
+TEST(HCFilePremises, EveryFileTheReaderTakesIsWrittenBack)
+{
+    // tables without any constraint, as a file may have them
+    const std::vector<std::string> loose = {
+        "DROP TABLE CALC_OPERATIONS", "DROP TABLE CALC_OBJECT",
+        "CREATE TABLE CALC_OBJECT (GUID TEXT, OBJECT_NAME TEXT, OBJECT_ADDRESS TEXT)",
+        "CREATE TABLE CALC_OPERATIONS (GUID TEXT, OPERATION_DATE DATE, AMOUNT REAL, DK INTEGER, PART TEXT, "
+        "CALC_OBJECT_GUID TEXT, SRVC_TYPE INTEGER)"};
+    auto with = [&](std::vector<std::string> sql) {
+        sql.insert(sql.begin(), loose.begin(), loose.end());
+        return sql;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> sql;
+        int premises;    // as read
+        int rows;        // of all premises, as read
+        QString refused; // empty: read
+    } cases[] = {
+        // the file's own schema lets the key of a premise be NULL, as often as it likes;
+        // such a premise is named by no row, not even by a row of a NULL premise
+        {"premises without a key",
+         {"INSERT INTO CALC_OBJECT VALUES (NULL, 'Кв. 1', NULL)",
+          "INSERT INTO CALC_OBJECT VALUES (NULL, 'Кв. 2', NULL)",
+          "INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв. 3', NULL)",
+          "INSERT INTO CALC_OPERATIONS VALUES ('{R1}', '01.01.2021', 5, 0, '1/1', NULL, 0)",
+          "INSERT INTO CALC_OPERATIONS VALUES ('{R2}', '01.01.2021', 5, 0, '1/1', '{P}', 0)"},
+         3,
+         1,
+         {}},
+        {"a premise of an empty key",
+         {"INSERT INTO CALC_OBJECT VALUES ('', 'Кв. 1', NULL)",
+          "INSERT INTO CALC_OPERATIONS VALUES ('{R1}', '01.01.2021', 5, 0, '1/1', '', 0)"},
+         1,
+         1,
+         {}},
+        {"rows without a key",
+         with({"INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв. 1', NULL)",
+               "INSERT INTO CALC_OPERATIONS VALUES (NULL, '01.01.2021', 5, 0, '1/1', '{P}', 0)",
+               "INSERT INTO CALC_OPERATIONS VALUES (NULL, '02.01.2021', 6, 1, '1/1', '{P}', 0)"}),
+         1,
+         2,
+         {}},
+        {"rows of one key in one premise and in two",
+         with({"INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв. 1', NULL)",
+               "INSERT INTO CALC_OBJECT VALUES ('{Q}', 'Кв. 2', NULL)",
+               "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', 5, 0, '1/1', '{P}', 0)",
+               "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', 5, 0, '1/1', '{P}', 0)",
+               "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '03.01.2021', 7, 1, '1/1', '{Q}', 0)"}),
+         2,
+         3,
+         {}},
+        {"NULL name, address, amount, side, share and purpose",
+         with({"INSERT INTO CALC_OBJECT VALUES ('{P}', NULL, NULL)",
+               "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', NULL, NULL, NULL, '{P}', NULL)"}),
+         1,
+         1,
+         {}},
+        // whose rows they are cannot be told
+        {"two premises of one key",
+         with({"INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв. 1', NULL)",
+               "INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв. 2', NULL)",
+               "INSERT INTO CALC_OPERATIONS VALUES ('{R}', '01.01.2021', 5, 0, '1/1', '{P}', 0)"}),
+         0, 0,
+         QStringLiteral("В файле расчета два помещения с одним ключом (GUID «{P}»): неясно, какому из них "
+                        "принадлежат начисления и платежи.")},
+        {"two premises of an empty key",
+         with({"INSERT INTO CALC_OBJECT VALUES ('', 'Кв. 1', NULL)",
+               "INSERT INTO CALC_OBJECT VALUES ('', 'Кв. 2', NULL)"}),
+         0, 0,
+         QStringLiteral("В файле расчета два помещения с одним ключом (GUID «»): неясно, какому из них принадлежат "
+                        "начисления и платежи.")},
+    };
+    QTemporaryDir dir;
+    int at = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("r%1.tvx").arg(at++));
+        QList<TPremise> read;
+        {
+            auto db = NewCalcFile(path);
+            for (const std::string &sql : c.sql)
+                db->exec(sql);
+            try {
+                read = ReadPremises(*db);
+            } catch (const THCError &e) {
+                EXPECT_EQ(e.Message(), c.refused);
+                continue;
+            }
+        }
+        ASSERT_TRUE(c.refused.isEmpty()) << "read";
+        ASSERT_EQ(read.size(), c.premises);
+        QSet<QString> premiseKeys, rowKeys;
+        int rows = 0;
+        for (const TPremise &p : read) {
+            premiseKeys.insert(p.guid);
+            for (const TOperationRow &r : p.rows)
+                rowKeys.insert(r.guid);
+            rows += int(p.rows.size());
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(premiseKeys.size(), read.size());
+        EXPECT_EQ(rowKeys.size(), rows);
+        // written as a save writes, into a new file, and read back the same
+        const QString again = dir.filePath(QStringLiteral("w%1.tvx").arg(at));
+        auto db = NewCalcFile(again);
+        try {
+            SQLite::Transaction save(*db);
+            WritePremises(*db, read);
+            save.commit();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "not written: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(ReadPremises(*db), read);
     }
 }

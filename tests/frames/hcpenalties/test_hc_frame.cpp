@@ -4,6 +4,7 @@
 
 #include "frames/hcpenalties/APPFrameCalc_HCPenalties.h"
 #include "frames/hcpenalties/APPSelectObjectFromTarv.h"
+#include "frames/hcpenalties/TarvPackage.h"
 
 #include "HCTestSupport.h"
 #include "parseclient/ParseTestServer.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QAbstractButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -56,6 +59,7 @@ struct TMessage
 {
     QString caption;
     QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
 };
 
 TOperationRow Row(QDate date, std::optional<Money> debt, std::optional<Money> pay = {},
@@ -134,7 +138,9 @@ protected:
         FServer.answer = Compute;
         FOldSink = SetMessageSink([this](QMessageBox::Icon, const QString &caption, const QString &text,
                                          QMessageBox::StandardButtons buttons) {
-            FMessages.push_back({caption, text});
+            FMessages.push_back({caption, text, buttons});
+            if (FAnswerButton != QMessageBox::NoButton && (buttons & FAnswerButton))
+                return int(FAnswerButton);
             if (buttons & QMessageBox::Yes)
                 return int(FAnswerYes ? QMessageBox::Yes : QMessageBox::No);
             return int(QMessageBox::Ok);
@@ -210,6 +216,8 @@ protected:
     hctest::TPenaltyServer FServer;
     std::vector<TMessage> FMessages;
     bool FAnswerYes = true;
+    // the button a question is answered with when it offers it (else FAnswerYes decides)
+    QMessageBox::StandardButton FAnswerButton = QMessageBox::NoButton;
     std::function<void(TOperationRow &)> FEdit;
     QString FOpenAnswer;
     QStringList FOpenCaptions;
@@ -1518,4 +1526,264 @@ TEST_F(HCFrameTest, APackagesPremisesCarryTheirOwnAddressesIntoTheDocument)
     ASSERT_EQ(text.count(flat + "2"), 1) << text.toStdString();
     EXPECT_LT(text.indexOf(flat + "1"), text.indexOf(flat + "2"));
     EXPECT_EQ(PageBreaks(f->DocumentView()->document()), 1);
+}
+
+// A statement imported twice by mistake must not double the accruals: the question before
+// a premise's rows are joined offers «Отмена», and Escape is «Отмена», on both import paths.
+TEST_F(HCFrameTest, CancelOrEscapeAtTheStatementQuestionImportsNothing)
+{
+    auto f = NewFrame();
+    auto *page = AddPremise(*f, QStringLiteral("Кв. 1"));
+    FStatementReply = R"({"status":"ok","data":{"startBalance":"1 850,40",
+                          "debts":[{"start":"01.02.2021","amount":"100","part":"1/2"}],"payments":[]}})";
+    ASSERT_TRUE(page->ParseDebtsFile(QStringLiteral("/tmp/a.xls")));
+    Idle(*f);
+    const QList<TOperationRow> once = page->Rows();
+    ASSERT_EQ(once.size(), 1);
+    const auto importAgain = [&](bool onPage) {
+        ASSERT_TRUE(f->SelectDataTab(onPage ? 1 : 0));
+        FMessages.clear();
+        ASSERT_TRUE(onPage ? page->ParseDebtsFile(QStringLiteral("/tmp/a.xls"))
+                           : f->ParseDebtsFile(QStringLiteral("/tmp/a.xls"), 0));
+        Idle(*f);
+        ASSERT_TRUE(f->SelectDataTab(1));
+        EXPECT_EQ(page->Rows(), once);
+    };
+
+    FAnswerButton = QMessageBox::Cancel;
+    for (bool onPage : {true, false}) {
+        SCOPED_TRACE(onPage ? "«Отмена» on the page" : "«Отмена» on all premises");
+        importAgain(onPage);
+        // the question alone: no notice of what was not imported either
+        ASSERT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FMessages[0].text, QStringLiteral("Очистить текущие данные?"));
+        EXPECT_EQ(FMessages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+
+    // the real box, closed with Escape
+    FAnswerButton = QMessageBox::NoButton;
+    const TMessageSink sink = SetMessageSink({});
+    QStringList asked, buttons;
+    QTimer escape;
+    escape.setInterval(10);
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->text();
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    escape.start();
+    for (bool onPage : {true, false}) {
+        SCOPED_TRACE(onPage ? "Escape on the page" : "Escape on all premises");
+        asked.clear();
+        buttons.clear();
+        importAgain(onPage);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Очистить текущие данные?")});
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+    }
+    escape.stop();
+    SetMessageSink(sink);
+}
+
+// The document and the file name each premise: one without a name, or of another
+// premise's name, is refused at Run and at Save (before a file is asked for), as the
+// tab change refuses it; the file saved before stays as it was.
+TEST_F(HCFrameTest, APremiseWithoutANameOrOfAnotherPremisesNameIsRefusedAtRunAndSave)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    auto *p1 = AddPremise(*f, QStringLiteral("Кв. 1"));
+    p1->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    auto *p2 = AddPremise(*f, QString());
+    p2->Post(Row(QDate(2021, 2, 10), Money::fromRoubles(200)));
+    ASSERT_TRUE(f->SelectDataTab(0));
+    const QString unnamed =
+        QStringLiteral("У помещения № 2 (по порядку вкладок) не указано наименование. Укажите его в "
+                       "поле «Наименование помещения»: документ называет помещение по нему.");
+    const QString twice = QStringLiteral("Блок расчета \"Кв. 1\" уже существует.");
+    FSaveAnswer = FDir.filePath(QStringLiteral("расчет.tvx"));
+    const auto refused = [&](const QString &why) {
+        FMessages.clear();
+        RunAndWait(*f);
+        ASSERT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FMessages[0].text, why);
+        EXPECT_TRUE(FServer.Bodies().empty());
+        EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
+        FMessages.clear();
+        EXPECT_FALSE(f->SaveCalc());
+        ASSERT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FMessages[0].caption, QStringLiteral("Предупреждение"));
+        EXPECT_EQ(FMessages[0].text, why);
+        EXPECT_TRUE(FStates[cptSave]); // still unsaved
+    };
+    {
+        SCOPED_TRACE("without a name");
+        refused(unnamed);
+        EXPECT_TRUE(FDialogRequests.empty());
+        EXPECT_FALSE(QFile::exists(FSaveAnswer));
+    }
+    {
+        SCOPED_TRACE("of the other's name");
+        p2->ed_object->setText(QStringLiteral("Кв. 1"));
+        refused(twice);
+        EXPECT_TRUE(FDialogRequests.empty());
+    }
+
+    // named apart, it is saved; named alike again, Save keeps the file as it was
+    p2->ed_object->setText(QStringLiteral("Кв. 2"));
+    ASSERT_TRUE(f->SaveCalc());
+    QFile file(FSaveAnswer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    p2->ed_object->setText(QStringLiteral("Кв. 1"));
+    {
+        SCOPED_TRACE("of the other's name, in a saved calculation");
+        refused(twice);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+}
+
+// An import brings only what Save keeps: beyond a bound of the file it is refused at once,
+// naming the bound, and nothing changes.
+TEST_F(HCFrameTest, ImportsRefuseWhatSaveWouldNamingTheBoundAndChangeNothing)
+{
+    const QString n(QChar(0x00A0));
+    auto f = NewFrame();
+    auto *page = AddPremise(*f, QStringLiteral("Своя"));
+
+    // a package of an address longer than a text of the file
+    const QString path = FDir.filePath(QStringLiteral("адрес.tarv"));
+    MakeZip(path, R"([{"name":"Иванов","debtor_account":"1","debtor_address":")" + std::string(10'001, 'a') +
+                      R"(","debts":[{"debt_date":"2021-01-10","amount":1}]}])");
+    FMessages.clear();
+    f->ImportTARV(path);
+    ASSERT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString(); // nothing asked before it
+    EXPECT_EQ(FMessages[0].text, "Должник «Иванов»: Помещение «Иванов»: Значение «Адрес помещения» длиннее 10" + n +
+                                     "000 знаков (его длина 10" + n + "001).");
+    ASSERT_EQ(f->Pages().size(), 1);
+    EXPECT_EQ(f->Pages()[0], page);
+
+    // a statement appended to 9 000 accruals: 10 003 in the premise
+    QList<TOperationRow> many;
+    for (int i = 0; i < 9'000; ++i)
+        many << Row(QDate(1995, 1, 1).addDays(i), Money::fromRoubles(1));
+    std::string debts;
+    for (int i = 0; i < 1'003; ++i)
+        debts += std::string(i ? "," : "") + R"({"start":"01.02.2021","amount":"1","part":"1/1"})";
+    FStatementReply = QByteArray::fromStdString(R"({"status":"ok","data":{"debts":[)" + debts + R"(],"payments":[]}})");
+    const QString beyond = "Выписка не импортирована. В помещении «Своя» допускается не больше 10" + n +
+                           "000 начислений, а здесь их 10" + n + "003.";
+    for (bool onPage : {true, false}) {
+        SCOPED_TRACE(onPage ? "page" : "all premises");
+        ASSERT_TRUE(f->SelectDataTab(1));
+        page->SetRows(many);
+        ASSERT_TRUE(f->SelectDataTab(onPage ? 1 : 0));
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            FAnswerButton = answer;
+            FMessages.clear();
+            ASSERT_TRUE(onPage ? page->ParseDebtsFile(QStringLiteral("/tmp/a.xls"))
+                               : f->ParseDebtsFile(QStringLiteral("/tmp/a.xls"), 0));
+            Idle(*f);
+            if (answer == QMessageBox::No) {
+                ASSERT_EQ(FMessages.size(), 2u) << Texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(FMessages[1].caption, QStringLiteral("Импорт данных"));
+                EXPECT_EQ(FMessages[1].text, beyond);
+            } else {
+                EXPECT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString(); // the question
+            }
+            ASSERT_TRUE(f->SelectDataTab(1));
+            // «Нет» would join them: nothing changed; «Да» takes the statement alone
+            EXPECT_EQ(page->Rows().size(), answer == QMessageBox::No ? 9'000 : 1'003);
+            if (answer == QMessageBox::No) {
+                EXPECT_TRUE(page->Rows() == many);
+            }
+            ASSERT_TRUE(f->SelectDataTab(onPage ? 1 : 0));
+        }
+    }
+}
+
+// What an import does not take is said: the premises whose package elements state other
+// parameters (they are calculated with the first element's, as the figures sent show),
+// and a statement's opening balance with its amount.
+TEST_F(HCFrameTest, WhatAnImportDoesNotTakeIsSaid)
+{
+    const QString path = FDir.filePath(QStringLiteral("параметры.tarv"));
+    MakeZip(path, R"([
+      {"name":"Иванов","debtor_account":"9","type":0,"rate":5,"custom_rate":16,"method":2,"stop":"2025-09-30",
+       "debts":[{"debt_date":"2024-01-10","amount":100}]},
+      {"name":"Иванов","debtor_account":"9","type":1,"rate":5,"custom_rate":21,"method":1,"stop":"2025-12-31",
+       "debts":[{"debt_date":"2024-02-10","amount":200}]}])");
+    auto f = NewFrame();
+    FMessages.clear();
+    f->ImportTARV(path);
+    ASSERT_EQ(FMessages.size(), 1u) << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(FMessages[0].caption, QStringLiteral("Уведомление"));
+    EXPECT_EQ(FMessages[0].text, OtherParamsNotice({QStringLiteral("Иванов (2)")}));
+    ASSERT_TRUE(f->SelectDataTab(0));
+    FMessages.clear();
+    RunAndWait(*f);
+    ASSERT_TRUE(FMessages.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    const std::vector<std::string> bodies = FServer.Bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    for (const std::string &body : bodies) {
+        const nlohmann::json j = nlohmann::json::parse(body);
+        EXPECT_EQ(j.at("type"), 0) << body;
+        EXPECT_EQ(j.at("method"), 2) << body;
+        EXPECT_EQ(j.at("custom_rate"), 16) << body;
+        EXPECT_EQ(j.at("stop"), "30.09.2025") << body;
+    }
+
+    FStatementReply = R"({"status":"ok","data":{"startBalance":"1 850,40",
+                          "debts":[{"start":"01.02.2021","amount":"100","part":"1/2"}],"payments":[]}})";
+    const QString balance = QStringLiteral("Начальный баланс выписки (1\u00a0850,40) не импортирован: в таблицу вошли "
+                                           "только начисления и платежи.");
+    for (bool onPage : {true, false}) {
+        SCOPED_TRACE(onPage ? "page" : "all premises");
+        ASSERT_TRUE(f->SelectDataTab(onPage ? 1 : 0));
+        FAnswerButton = QMessageBox::Yes;
+        FMessages.clear();
+        ASSERT_TRUE(onPage ? f->Pages()[0]->ParseDebtsFile(QStringLiteral("/tmp/a.xls"))
+                           : f->ParseDebtsFile(QStringLiteral("/tmp/a.xls"), 0));
+        Idle(*f);
+        ASSERT_EQ(FMessages.size(), 2u) << Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FMessages[1].caption, QStringLiteral("Уведомление"));
+        EXPECT_EQ(FMessages[1].text, balance);
+        ASSERT_TRUE(f->SelectDataTab(1));
+        EXPECT_EQ(f->Pages()[0]->Rows().size(), 1);
+    }
+}
+
+// A file whose premises have no key (the file's schema lets the key be NULL) opens and is
+// saved again: each premise has a key of its own.
+TEST_F(HCFrameTest, AFileWhosePremisesHaveNoKeyOpensAndIsSavedBack)
+{
+    auto f = NewFrame();
+    f->pcCalcMode->setCurrentIndex(1);
+    AddPremise(*f, QStringLiteral("Кв. 1"))->Post(Row(QDate(2021, 1, 10), Money::fromRoubles(100)));
+    AddPremise(*f, QStringLiteral("Кв. 2"))->Post(Row(QDate(2021, 2, 10), Money::fromRoubles(200)));
+    FSaveAnswer = FDir.filePath(QStringLiteral("без ключей.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    {
+        SQLite::Database db(FSaveAnswer.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE CALC_OBJECT SET GUID = NULL");
+    }
+    auto g = NewFrame();
+    FMessages.clear();
+    ASSERT_TRUE(g->LoadFromFile(FSaveAnswer)) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(g->Pages().size(), 2);
+    EXPECT_NE(g->Pages()[0]->GUID(), g->Pages()[1]->GUID());
+    FSaveAnswer = FDir.filePath(QStringLiteral("снова.tvx"));
+    ASSERT_TRUE(g->SaveAsCalc()) << Texts().join(QLatin1Char('|')).toStdString();
+    auto h = NewFrame();
+    ASSERT_TRUE(h->LoadFromFile(FSaveAnswer)) << Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(h->Pages().size(), 2);
+    EXPECT_EQ(h->Pages()[0]->ObjectName(), QStringLiteral("Кв. 1"));
+    EXPECT_EQ(h->Pages()[1]->ObjectName(), QStringLiteral("Кв. 2"));
+    EXPECT_EQ(h->Pages()[0]->GUID(), g->Pages()[0]->GUID());
 }

@@ -331,3 +331,64 @@ TEST(HCPackage, EachPremiseTakesTheNameAndAddressOfItsOwnElement)
     EXPECT_TRUE(doc.parts[1].contains(
         richtext::TRtfReport::escapeText("г." + n + "Москва, ул." + n + "Мира, д." + n + "64, кв." + n + "2")));
 }
+
+// The first element's parameters are the calculation's, as before; the premises whose own
+// elements state others are named, so that no figure is dropped without a word.
+TEST(HCPackage, PremisesWhoseElementsStateOtherParametersAreNamed)
+{
+    const nlohmann::json data = nlohmann::json::parse(R"([
+      {"name": "Кв. 1", "debtor_account": "9", "type": 0, "rate": 5, "custom_rate": 16, "method": 2,
+       "stop": "2025-09-30", "statute_of_limitations": true, "statute_of_limitations_date": "2022-01-01"},
+      {"name": "Кв. 2", "debtor_account": "9", "type": 1, "rate": 5, "custom_rate": 21, "method": 1,
+       "stop": "2025-12-31"},
+      {"name": "Кв. 3", "debtor_account": "9"},
+      {"name": "Кв. 4", "debtor_account": "9", "type": 0, "rate": 5, "custom_rate": 16, "stop": "2025-09-30"},
+      {"name": "Кв. 5", "debtor_account": "9", "stop": "2025-10-01"},
+      {"name": "Кв. 6", "debtor_account": "9", "statute_of_limitations": false},
+      {"name": "Кв. 7", "debtor_account": "9", "type": "один"}
+    ])");
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    const TTarvImport im = ImportTarvDebtor(data, TarvDebtors(data)[0], defaults);
+    EXPECT_EQ(im.otherParams, (QStringList{QStringLiteral("Кв. 2"), QStringLiteral("Кв. 5"), QStringLiteral("Кв. 6"),
+                                           QStringLiteral("Кв. 7")}));
+    // the figures every premise is calculated with are the first element's
+    EXPECT_EQ(im.params.customRate, Money::fromRoubles(16));
+    EXPECT_EQ(im.params.stop, QDate(2025, 9, 30));
+    EXPECT_EQ(im.params.type, 0);
+    EXPECT_EQ(im.premises.size(), 7);
+
+    EXPECT_EQ(OtherParamsNotice({}), QString());
+    EXPECT_EQ(OtherParamsNotice({QStringLiteral("Кв. 2")}),
+              QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записи помещения «Кв. 2» "
+                             "в пакете другие параметры; это помещение рассчитывается с параметрами первой записи."));
+    EXPECT_EQ(OtherParamsNotice({QStringLiteral("Кв. 2"), QStringLiteral("Кв. 5")}),
+              QStringLiteral("Параметры расчета взяты из первой записи должника в пакете. У записей помещений «Кв. 2», "
+                             "«Кв. 5» в пакете другие параметры; эти помещения рассчитываются с параметрами первой "
+                             "записи."));
+    QStringList many;
+    for (int i = 1; i <= 25; ++i)
+        many << QStringLiteral("Кв. %1").arg(i);
+    const QString notice = OtherParamsNotice(many);
+    EXPECT_TRUE(notice.contains(QStringLiteral("«Кв. 10» и еще 15 в пакете"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("«Кв. 11»")));
+}
+
+// A package brings only what a calculation file keeps: the writer's bounds, named.
+TEST(HCPackage, APackageBeyondWhatAFileKeepsIsRefusedNamingTheBound)
+{
+    const QString n(QChar(0x00A0));
+    const TCalcParamsData defaults = TCalcParamsData::Defaults(QDate(2030, 1, 1));
+    auto import = [&](const std::string &address) {
+        const nlohmann::json data = nlohmann::json::parse(R"([{"name": "Д", "debtor_account": "1",
+            "debtor_address": ")" + address + R"("}])");
+        return ImportTarvDebtor(data, TarvDebtors(data)[0], defaults);
+    };
+    EXPECT_EQ(import(std::string(10'000, 'a')).premises[0].address.size(), 10'000);
+    try {
+        import(std::string(10'001, 'a'));
+        ADD_FAILURE() << "taken";
+    } catch (const THCError &e) {
+        EXPECT_EQ(e.Message(), "Должник «Д»: Помещение «Д»: Значение «Адрес помещения» длиннее 10" + n +
+                                   "000 знаков (его длина 10" + n + "001).");
+    }
+}

@@ -362,3 +362,47 @@ TEST(HCRun, TheShippedDocumentsLeaveOutALineWithoutItsValue)
         EXPECT_EQ(lines.mid(3, c.lines.size()), c.lines);
     }
 }
+
+// The document names every premise it computes: a premise without a name, or of a name
+// another premise has, is refused at Run; a Run of another premise alone is not.
+TEST(HCRun, APremiseTheDocumentCannotNameIsRefused)
+{
+    auto named = [](std::initializer_list<const char *> names) {
+        THCPenaltiesInputs in = PremiseInputs();
+        in.premises.clear();
+        int day = 1;
+        for (const char *name : names)
+            in.premises << Premise(QString::fromUtf8(name), {Accrual(QDate(2024, 1, day++), Money::fromRoubles(100))});
+        return in;
+    };
+    const QString empty2 = QStringLiteral("У помещения № 2 (по порядку вкладок) не указано наименование. Укажите его "
+                                          "в поле «Наименование помещения»: документ называет помещение по нему.");
+    const QString twice = QStringLiteral("Блок расчета \"Кв. 1\" уже существует.");
+    const struct
+    {
+        const char *name;
+        THCPenaltiesInputs inputs;
+        int tab;
+        QString problem; // empty: sent
+    } cases[] = {
+        {"an empty name", named({"Кв. 1", ""}), 0, empty2},
+        {"a name of blanks", named({"Кв. 1", "  "}), 0, empty2},
+        {"the premise without a name alone", named({"Кв. 1", ""}), 2, empty2},
+        {"another premise than the one without a name", named({"Кв. 1", ""}), 1, {}},
+        {"a name twice", named({"Кв. 1", "Кв. 2", "Кв. 1"}), 0, twice},
+        {"the second of one name alone", named({"Кв. 1", "Кв. 2", "Кв. 1"}), 3, twice},
+        {"a premise beside two of one name", named({"Кв. 1", "Кв. 2", "Кв. 1"}), 2, {}},
+        {"names that differ by a blank", named({"Кв. 1", "Кв. 1 "}), 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const THCRun run = PlanRun(c.inputs, c.tab, kToday);
+        EXPECT_EQ(run.problem, c.problem);
+        EXPECT_EQ(run.requests.isEmpty(), !c.problem.isEmpty());
+    }
+    // the fast mode has no premises to name
+    THCPenaltiesInputs fast = named({"", ""});
+    fast.mode = THCMode::Fast;
+    fast.fastSum = Money::fromRoubles(100);
+    EXPECT_TRUE(PlanRun(fast, 0, kToday).problem.isEmpty());
+}

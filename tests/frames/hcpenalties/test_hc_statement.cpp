@@ -91,3 +91,38 @@ TEST(HCStatement, ControlCharactersOfTheServiceNeverReachARow)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].part, QStringLiteral("1/2\uFFFD"));
 }
+
+// The opening balance is no row of a date: the user is told it was not imported, with its
+// amount as money when it is one, as received otherwise; a zero or no balance says nothing.
+TEST(HCStatement, TheOpeningBalanceIsSaidWithItsAmount)
+{
+    const QString n(QChar(0x00A0));
+    const struct
+    {
+        const char *balance; // the member's JSON text; null: none
+        QString amount;      // empty: no notice
+    } cases[] = {
+        {R"("1 850,40")", "1" + n + "850,40"},
+        {"1850.4", "1" + n + "850,40"},
+        {R"("1850.40")", "1" + n + "850,40"},
+        {R"("долг 1850")", QStringLiteral("долг 1850")},
+        {R"("1850,405")", QStringLiteral("1850,405")}, // never a rounded figure
+        {R"("0,00")", {}},
+        {"0", {}},
+        {R"("")", {}},
+        {nullptr, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.balance ? c.balance : "none");
+        const std::string body = std::string(R"({"status": "ok", "data": {)") +
+                                 (c.balance ? std::string(R"("startBalance": )") + c.balance + ", " : std::string()) +
+                                 R"("debts": [], "payments": []}})";
+        const TParseReply reply = ReadParseReply(QByteArray::fromStdString(body), 200);
+        ASSERT_TRUE(reply.Ok()) << reply.problem.toStdString();
+        EXPECT_EQ(StartBalanceNotice(reply),
+                  c.amount.isEmpty() ? QString()
+                                     : QStringLiteral("Начальный баланс выписки (%1) не импортирован: в таблицу вошли "
+                                                      "только начисления и платежи.")
+                                           .arg(c.amount));
+    }
+}
