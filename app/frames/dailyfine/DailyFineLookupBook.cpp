@@ -19,7 +19,6 @@ TLookupBook::~TLookupBook()
 {
     // the work still running stops, and its answer is dropped
     Cancel(FKeyRateCancel);
-    Cancel(FCourtsCancel);
 }
 
 void TLookupBook::Cancel(TCancelFlag &flag)
@@ -131,70 +130,12 @@ void TLookupBook::CancelKeyRate()
     FKeyRateLabel = QString::fromUtf8(kKeyRateCancelled);
 }
 
-// ---- Courts ------------------------------------------------------------------------
-
-quint64 TLookupBook::StartCourts()
-{
-    Cancel(FCourtsCancel);
-    return ++FCourtsGeneration;
-}
-
-void TLookupBook::SetCourtsCancel(quint64 generation, TCancelFlag cancel)
-{
-    Attach(FCourtsCancel, FCourtsGeneration, generation, std::move(cancel));
-}
-
-bool TLookupBook::CourtsAnswered(quint64 generation, const QList<TCourtResult> &results)
-{
-    if (generation != FCourtsGeneration || !FCourtsCancel)
-        return false;
-    FCourtsCancel.reset();
-    bool complete = results.size() == 3;
-    for (const TCourtResult &r : results)
-        complete = complete && (r.state == TLookupState::Done || r.state == TLookupState::NotFound);
-    if (complete)
-        FAddressesChanged = false;
-    return true;
-}
-
-bool TLookupBook::CourtsFailed(quint64 generation)
-{
-    return CourtsAnswered(generation, {});
-}
-
-void TLookupBook::CancelCourts()
-{
-    ++FCourtsGeneration;
-    Cancel(FCourtsCancel);
-}
-
-void TLookupBook::InputsEdited()
-{
-    FAddressesChanged = true;
-    CancelCourts();
-}
-
-TLookupBook::TCourtFill TLookupBook::CourtFound(int index, const QString &shown, const QString &found)
-{
-    TCourtFill fill;
-    QString &put = FCourtsPut[size_t(index)];
-    if (shown.trimmed().isEmpty() || shown == put) {
-        fill.take = true;
-        put = found;
-    } else if (!found.isEmpty() && shown.simplified() != found.simplified()) {
-        fill.kept = found;
-    }
-    return fill;
-}
-
 void TLookupBook::Reset()
 {
     ++FKeyRateGeneration;
     Cancel(FKeyRateCancel);
     FKeyRateWaitsForInternet = false;
     FKeyRateLabel.clear();
-    CancelCourts();
-    FCourtsPut = {};
 }
 
 } // namespace tv::dailyfine
