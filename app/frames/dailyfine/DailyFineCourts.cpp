@@ -203,6 +203,7 @@ TCourtsBook::TApplied TCourtsBook::Apply(const QList<TCourtResult> &results,
             break;
         }
         case TLookupState::NotFound:
+        case TLookupState::NoDate:
             // the field stays as it is
             if (!addresses[size_t(i)].isEmpty())
                 notFound << QString::fromUtf8(kWhere[i]);

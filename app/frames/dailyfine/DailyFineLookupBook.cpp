@@ -14,6 +14,8 @@ const char *const kKeyRateNotConfigured =
 const char *const kKeyRateFailed = "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную";
 const char *const kKeyRateCancelled = "Получение ставки с сайта ЦБ РФ отменено: ставка осталась прежней";
 const char *const kKeyRateTyped = "Указана вручную";
+const char *const kKeyRateNoDate = "Не указана дата фактической передачи квартиры: ставка ЦБ РФ на эту дату не "
+                                   "получена. Укажите дату или значение ставки вручную";
 
 TLookupBook::~TLookupBook()
 {
@@ -93,12 +95,14 @@ TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const
         step.label = QString::fromUtf8(kKeyRateNoInternet);
         break;
     case TLookupState::NotConfigured: step.label = QString::fromUtf8(kKeyRateNotConfigured); break;
+    case TLookupState::NoDate: step.label = QString::fromUtf8(kKeyRateNoDate); break;
+    // the reason closes the sentence
     case TLookupState::NotFound:
         step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (на странице нет ставки на ") +
-                     r.day.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(')');
+                     r.day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(").");
         break;
     case TLookupState::Failed:
-        step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (") + r.error + QLatin1Char(')');
+        step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (") + r.error + QStringLiteral(").");
         break;
     }
     if (!step.rate && step.user)

@@ -27,6 +27,7 @@ extern const char *const kKeyRateNotConfigured;
 extern const char *const kKeyRateFailed;
 extern const char *const kKeyRateCancelled;
 extern const char *const kKeyRateTyped;
+extern const char *const kKeyRateNoDate;
 
 class TLookupBook
 {

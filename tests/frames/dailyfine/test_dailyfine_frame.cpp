@@ -1657,6 +1657,48 @@ TEST_F(DailyFineFrameTest, AFetchedRateThatReplacesATypedOneIsNamed)
     EXPECT_TRUE(label.startsWith(QStringLiteral("(получена с сайта ЦБ РФ "))) << label.toStdString();
     EXPECT_TRUE(label.endsWith(QStringLiteral("; ставка 16 заменена ставкой ЦБ РФ 21 на 30.06.2026")))
         << label.toStdString();
+
+    // a page that lists the asked day and then older days: the asked day's own rate
+    server.rateCell = "16,50</td>\n</tr>\n<tr>\n<td>03.08.2027</td>\n<td>21,00</td>\n</tr>\n<tr>\n"
+                      "<td>02.08.2027</td>\n<td>7,50";
+    Ui(f).edKeyRate->selectAll();
+    Type(Ui(f).edKeyRate, QStringLiteral("16"));
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClicks(Ui(f).dtPeriodFinish, QStringLiteral("04.08.2027"));
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
+    WaitKeyRate(*f);
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16,5"));
+    EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().endsWith(
+        QStringLiteral("; ставка 16 заменена ставкой ЦБ РФ 16,5 на 04.08.2027")))
+        << Ui(f).lblKeyRateGetInfo->text().toStdString();
+}
+
+// The actual hand-over date cleared: the label says that the date is missing, not that
+// the site's address is not set (it is).
+TEST_F(DailyFineFrameTest, ClearingTheActualDateSaysTheDateIsMissing)
+{
+    TLookupServer server;
+    Online(server);
+    auto f = NewFrame();
+    ASSERT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,5"));
+    const int asked = server.rateRequests;
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Backspace);
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
+    ASSERT_FALSE(Ui(f).dtPeriodFinish->date().isValid());
+    WaitKeyRate(*f);
+    EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(),
+              QStringLiteral("Не указана дата фактической передачи квартиры: ставка ЦБ РФ на эту дату не получена. "
+                             "Укажите дату или значение ставки вручную"));
+    EXPECT_EQ(server.rateRequests, asked);
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,5"));
+    // the button says the same, in a message
+    Ui(f).btKeyRate->click();
+    ASSERT_TRUE(WaitUntil([&] { return !f->RunWaiting(); }));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), Ui(f).lblKeyRateGetInfo->text());
 }
 
 // A court name with a right-to-left override reaches neither the document nor the file.
@@ -2124,10 +2166,10 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
         bool message;
     };
     const Row rows[] = {
-        // the reason closes its parenthesis
+        // the reason closes its parenthesis and the sentence
         {"times out", [&] { SetService(kKeyRateUrl, silent.Base()); }, false,
          "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную (Истекло время "
-         "ожидания ответа сервера 127.0.0.1)",
+         "ожидания ответа сервера 127.0.0.1).",
          true},
         {"cancelled", [&] { SetService(kKeyRateUrl, silent.Base()); }, true, kKeyRateCancelled, false},
         {"no rate on the page",
@@ -2137,7 +2179,7 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
          },
          false,
          "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную (на странице нет ставки "
-         "на 04.08.2027)",
+         "на 04.08.2027).",
          true},
         {"offline", [&] { SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); }, false,
          kKeyRateNoInternet, true},
@@ -2162,11 +2204,10 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
         EXPECT_FALSE(f->DocumentOutOfDate());
         EXPECT_EQ(Doc(*f), doc);
         EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
-        EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().startsWith(QString::fromUtf8(row.label)))
-            << Ui(f).lblKeyRateGetInfo->text().toStdString();
+        EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(), QString::fromUtf8(row.label));
         if (row.message) {
             ASSERT_EQ(FMessages.size(), 1);
-            EXPECT_TRUE(FMessages.constFirst().startsWith(QString::fromUtf8(row.label)));
+            EXPECT_EQ(FMessages.constFirst(), QString::fromUtf8(row.label));
         } else {
             EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
         }

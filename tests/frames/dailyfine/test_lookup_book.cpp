@@ -114,12 +114,18 @@ TEST(LookupBook, AFailedKeyRateChangesNoRateAndTellsWhy)
         {TLookupState::NotFound, TLookupBook::TAsker::Start,
          "Не удалось получить значение ставки с сайта ЦБ РФ. "
          "Укажите значение ставки вручную (на странице нет ставки "
-         "на 15.01.2026)",
+         "на 15.01.2026).",
          false, false},
+        // the reason in brackets closes the sentence
         {TLookupState::Failed, TLookupBook::TAsker::User,
          "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите "
-         "значение ставки вручную (время ожидания истекло)",
+         "значение ставки вручную (время ожидания истекло).",
          true, false},
+        // no date to ask for: said so, not that the site is not set
+        {TLookupState::NoDate, TLookupBook::TAsker::Background,
+         "Не указана дата фактической передачи квартиры: ставка ЦБ РФ на эту дату не получена. Укажите дату или "
+         "значение ставки вручную",
+         false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -141,7 +147,7 @@ TEST(LookupBook, AFailedKeyRateChangesNoRateAndTellsWhy)
     book.SetKeyRateCancel(g, Flag());
     const TLookupBook::TKeyRateStep step = book.KeyRateFailed(g, QStringLiteral("сбой"));
     EXPECT_FALSE(step.rate.has_value());
-    EXPECT_TRUE(step.message.endsWith(QStringLiteral("(сбой)")));
+    EXPECT_TRUE(step.message.endsWith(QStringLiteral("(сбой).")));
 }
 
 TEST(LookupBook, TheFirstAnswerOfANewFrameIsQuiet)
