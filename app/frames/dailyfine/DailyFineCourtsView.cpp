@@ -77,6 +77,13 @@ TCourtsView::TCourtsView(QWidget *parent) : QWidget(parent)
     lay->addStretch(1);
 }
 
+TCourtsView::~TCourtsView()
+{
+    // the fields going away must not reach the book
+    for (QObject *o : findChildren<QObject *>())
+        disconnect(o, nullptr, this, nullptr);
+}
+
 void TCourtsView::ShowBook()
 {
     const QScopedValueRollback<bool> guard(FShowing, true);

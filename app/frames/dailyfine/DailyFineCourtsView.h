@@ -24,6 +24,7 @@ class TCourtsView : public QWidget
     Q_OBJECT
 public:
     explicit TCourtsView(QWidget *parent = nullptr);
+    ~TCourtsView() override;
 
     TCourtsBook &Book() { return FBook; }
     const TCourtsBook &Book() const { return FBook; }

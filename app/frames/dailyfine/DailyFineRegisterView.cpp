@@ -105,6 +105,13 @@ TRegisterView::TRegisterView(QWidget *parent) : QWidget(parent)
     });
 }
 
+TRegisterView::~TRegisterView()
+{
+    // the fields going away must not reach the picker
+    for (QObject *o : findChildren<QObject *>())
+        disconnect(o, nullptr, this, nullptr);
+}
+
 void TRegisterView::SetReferenceData(tv::TReferenceData *data)
 {
     g_referenceOverride = data;

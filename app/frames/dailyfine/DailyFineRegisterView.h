@@ -35,6 +35,7 @@ class TRegisterView : public QWidget
     Q_OBJECT
 public:
     explicit TRegisterView(QWidget *parent = nullptr);
+    ~TRegisterView() override;
 
     // The register listed (tests); null: the running program's.
     static void SetReferenceData(tv::TReferenceData *data);
