@@ -767,7 +767,9 @@ void TframeCalc_DailyFine::InternetChanged(bool online)
     if (online && FLookups.KeyRateWaitsForInternet() && !RunWaiting())
         AskKeyRate(TLookupBook::TAsker::Background);
     const QString noInternet = QString::fromUtf8(kCourtsNoInternet);
-    if (!online && !FCourts->Book().LookupWaiting() && FCourts->Book().AddressesChanged())
+    // an arbitration court's claim needs no look-up: its note stays
+    if (!online && !FCourts->Book().LookupWaiting() && FCourts->Book().AddressesChanged() &&
+        CourtLookupAsked(cbLawStatus->currentIndex()))
         FCourts->SetNote(noInternet);
     else if (online && FCourts->Note() == noInternet)
         FCourts->SetNote(QString());

@@ -1951,6 +1951,12 @@ TEST_F(DailyFineFrameTest, ALegalEntitysClaimGetsNoLookedUpCourt)
     EXPECT_TRUE(Ui(f).memCourtByPayerData->toPlainText().isEmpty());
     EXPECT_TRUE(Ui(f).memCourtByObjData->toPlainText().isEmpty());
     EXPECT_EQ(Ui(f).memCourtByDevData->toPlainText(), arbitration);
+    // the connection lost: nothing to look up, the note stays
+    tv::InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(), note);
+    tv::InternetState()->Set(true);
+    QCoreApplication::processEvents();
     RunAndWait(*f);
     EXPECT_EQ(server.courtRequests, 3);
     EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(), note);
