@@ -2,7 +2,6 @@
 
 #include "core/CalcError.h"
 #include "deklin/DeklinFIO.h"
-#include "frames/dailyfine/DailyFineRanking.h"
 #include "richtext/RtfReport.h"
 #include "services/APPConfig.h"
 #include "services/APPDm.h"
@@ -10,16 +9,13 @@
 #include "services/FrameRegistry.h"
 #include "services/INISettings.h"
 #include "services/InternetProbe.h"
-#include "services/ReferenceData.h"
 #include "services/Texts.h"
-#include "services/UserMessages.h"
 #include "shell/APPHelpers.h"
 #include "shell/APPMain.h"
 #include "shell/AppIcons.h"
 #include "shell/BackgroundTask.h"
 #include "shell/TDocumentView.h"
 #include "shell/TNullDateEdit.h"
-#include "shell/TWrapButton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,8 +28,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -51,19 +45,6 @@ namespace {
 const QString kSection = QStringLiteral("frameCalc_DailyFine");
 const QString kTemplate = QStringLiteral("tplSimpleFineCalc.rtf");
 const QString kCaption = QStringLiteral("Сообщение");
-
-const QString kNoInternetCourts =
-    QStringLiteral("Интернет подключение отсутствует. Сервис автоопределения суда по адресу недоступен");
-const QString kCourtsNotConfigured = QStringLiteral(
-    "Адрес сервиса автоопределения суда не задан в настройках: суд не определяется, укажите его вручную");
-const QString kUpdatingCourts = QStringLiteral("Обновляем данные по судам…");
-
-const char *const kCourtBase[3] = {"По адресу дольщика", "По адресу застройщика", "По адресу объекта строительства"};
-const char *const kCourtWhere[3] = {"дольщика", "застройщика", "объекта строительства"};
-const char *const kCourtRadios[3] = {"rdCourtByPayer", "rdCourtByDev", "rdCourtByObj"};
-const char *const kCourtMemos[3] = {"memCourtByPayerData", "memCourtByDevData", "memCourtByObjData"};
-
-tv::TReferenceData *g_referenceOverride = nullptr;
 
 TFrameSetup DailyFineSetup()
 {
@@ -176,14 +157,20 @@ QLabel *Caption(const QString &text, QWidget *parent, bool wrap = false)
     return l;
 }
 
-} // namespace
-
-// ---- TDevEdit ----------------------------------------------------------------------
-
-void TDevEdit::FilterACItems(const QString &text)
+// The text of a date field that holds no date, for the message that says so.
+QString NotADate(const TNullDateEdit *e)
 {
-    setCandidates(RankEntries(text, ACItems()));
+    return e->date().isValid() ? QString() : e->text().trimmed();
 }
+
+void ShowDate(TNullDateEdit *e, const QDate &date, const QString &typed)
+{
+    e->setDate(date);
+    if (!date.isValid() && !typed.isEmpty())
+        e->setText(typed);
+}
+
+} // namespace
 
 // ---- Construction ------------------------------------------------------------------
 
@@ -198,7 +185,7 @@ TframeCalc_DailyFine::TframeCalc_DailyFine(QWidget *parent) : TCalcFrameBase(Dai
         LawStatusChanged();
         SetPeriods(DefaultPeriods());
         SetRateCaps(DefaultRateCaps());
-        LoadHandbooks();
+        FRegister->LoadLists();
     }
     WireEvents();
     // the rate of today, asked off the window's thread
@@ -216,7 +203,7 @@ TframeCalc_DailyFine::~TframeCalc_DailyFine()
 
 void TframeCalc_DailyFine::SetReferenceData(tv::TReferenceData *data)
 {
-    g_referenceOverride = data;
+    TRegisterView::SetReferenceData(data);
 }
 
 THttpClient &TframeCalc_DailyFine::Client()
@@ -271,19 +258,18 @@ void TframeCalc_DailyFine::BuildLayout()
     paramsLay->addWidget(lblDocumentNote);
     // Wide enough for the captions of the inputs and the periods grid.
     pgctrlParams->setMinimumWidth(400);
-    auto page = [this](const QString &caption, const char *name) {
+    auto page = [this](const QString &caption, const char *name, auto *w) {
         auto *scroll = new QScrollArea(pgctrlParams);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        auto *w = Named(new QWidget, name);
-        scroll->setWidget(w);
+        scroll->setWidget(Named(w, name));
         pgctrlParams->addTab(scroll, caption);
         return w;
     };
-    BuildMainPage(page(QStringLiteral("Основные"), "tsMain"));
-    QWidget *payer = page(QStringLiteral("Дольщик (истец)"), "tsPayer");
-    BuildPartiesPages(payer, page(QStringLiteral("Застройщик (ответчик)"), "tsDeveloper"));
-    BuildCourtsPage(page(QStringLiteral("Суды"), "tsCourts"));
+    BuildMainPage(page(QStringLiteral("Основные"), "tsMain", new QWidget));
+    BuildPayerPage(page(QStringLiteral("Дольщик (истец)"), "tsPayer", new QWidget));
+    FRegister = page(QStringLiteral("Застройщик (ответчик)"), "tsDeveloper", new TRegisterView);
+    FCourts = page(QStringLiteral("Суды"), "tsCourts", new TCourtsView);
     // A page scrolls down, never sideways: each one fits beside its vertical scroll bar.
     int widest = 0;
     for (int i = 0; i < pgctrlParams->count(); ++i)
@@ -373,7 +359,7 @@ void TframeCalc_DailyFine::BuildMainPage(QWidget *main)
     lay->addWidget(chbFivePercentLimit);
 }
 
-void TframeCalc_DailyFine::BuildPartiesPages(QWidget *payer, QWidget *dev)
+void TframeCalc_DailyFine::BuildPayerPage(QWidget *payer)
 {
     auto *lay = new QVBoxLayout(payer);
     auto *form = new QFormLayout;
@@ -403,66 +389,6 @@ void TframeCalc_DailyFine::BuildPartiesPages(QWidget *payer, QWidget *dev)
     edPayerMiddleName->setObjectName(QStringLiteral("edPayerMiddleName"));
     edPayerAddress->setObjectName(QStringLiteral("edPayerAddress"));
     lay->addStretch(1);
-
-    auto *grid = new QGridLayout(dev);
-    edDevTitle = Named(new TDevEdit(dev), "edDevTitle");
-    btClearDev = Named(new QToolButton(dev), "btClearDev");
-    btClearDev->setText(QStringLiteral("Х"));
-    btClearDev->setToolTip(QStringLiteral("Очистить поле ввода наименования застройщика"));
-    edObjAddress = Named(new TComboBox(dev), "edObjAddress");
-    edObjAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    edObjAddress->setMinimumContentsLength(20);
-    btClearDevAddr = Named(new QToolButton(dev), "btClearDevAddr");
-    btClearDevAddr->setText(QStringLiteral("Х"));
-    btClearDevAddr->setToolTip(QStringLiteral("Очистить поле ввода адреса объекта"));
-    grid->addWidget(Caption(QStringLiteral("Наименование"), dev), 0, 0, 1, 2);
-    grid->addWidget(edDevTitle, 1, 0);
-    grid->addWidget(btClearDev, 1, 1);
-    grid->addWidget(Caption(QStringLiteral("Наименование и адрес объекта"), dev), 2, 0, 1, 2);
-    grid->addWidget(edObjAddress, 3, 0);
-    grid->addWidget(btClearDevAddr, 3, 1);
-    grid->addWidget(Caption(QStringLiteral("Застройщик, которого нет в справочнике, вводится вручную: наименование, "
-                                           "затем ИНН, ОГРН и адрес (например: ООО \"Застройщик\" ИНН 7700000000 "
-                                           "ОГРН 1027700000000, г. Москва, ул. Тверская, д. 1)"),
-                            dev, true),
-                    4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(0, 1);
-}
-
-void TframeCalc_DailyFine::BuildCourtsPage(QWidget *courts)
-{
-    auto *lay = new QVBoxLayout(courts);
-    const QString service = tv::ServiceSetting(tv::kCourtLookupUrl);
-    lay->addWidget(Named(Caption(QStringLiteral("Суд определяется по адресу с помощью общедоступного веб-сервиса (%1); "
-                                                "для этого нужно подключение к интернету. В настоящее время поиск "
-                                                "осуществляется только по Москве и частично по Санкт-Петербургу. Для "
-                                                "исков с размером неустойки до 100 тыс. рублей (истец — физическое "
-                                                "лицо, потребитель) или до 50 тыс. рублей (истец — юридическое лицо) "
-                                                "указывается мировой судья, иначе районный (городской суд)")
-                                     .arg(service.isEmpty() ? QStringLiteral("адрес не задан в настройках") : service),
-                                 courts, true),
-                         "lblAutoCourtInfo"));
-    lay->addWidget(Named(Caption(QStringLiteral("В поле суда первая строка — наименование суда, следующие строки — его "
-                                                "адрес. Суд, записанный одной строкой, попадает в документ целиком как "
-                                                "наименование суда."),
-                                 courts, true),
-                         "lblCourtTextInfo"));
-    lblNoInternetForAutoCourt = Named(Caption(QString(), courts, true), "lblNoInternetForAutoCourt");
-    lblNoInternetForAutoCourt->setStyleSheet(QStringLiteral("color: #C00000;"));
-    lay->addWidget(lblNoInternetForAutoCourt);
-    for (int i = 0; i < 3; ++i) {
-        // long captions (names and addresses) wrap instead of widening the page
-        FCourtRadios[size_t(i)] =
-            Named(new tv::TWrapRadioButton(QString::fromUtf8(kCourtBase[i]), courts), kCourtRadios[i]);
-        FCourtRadios[size_t(i)]->setProperty("Tag", i);
-        FCourtMemos[size_t(i)] = Named(new QPlainTextEdit(courts), kCourtMemos[i]);
-        FCourtMemos[size_t(i)]->setMaximumHeight(70);
-        lay->addWidget(FCourtRadios[size_t(i)]);
-        lay->addWidget(FCourtMemos[size_t(i)]);
-    }
-    FCourtRadios[0]->setChecked(true);
-    lay->addStretch(1);
 }
 
 void TframeCalc_DailyFine::WireEvents()
@@ -486,8 +412,11 @@ void TframeCalc_DailyFine::WireEvents()
     connect(btKeyRate, &QToolButton::clicked, this, [this] { AskKeyRate(TLookupBook::TAsker::User); });
     connect(cbPeriodOpt, &QComboBox::currentIndexChanged, this, [this] { Edited(false); });
     // a court field emptied takes the court found by the next look-up
-    for (QPlainTextEdit *m : FCourtMemos)
-        connect(m, &QPlainTextEdit::textChanged, this, [this, m] { Edited(m->toPlainText().trimmed().isEmpty()); });
+    connect(FCourts, &TCourtsView::typed, this, [this](bool emptied) { Edited(emptied); });
+    connect(FCourts, &TCourtsView::chosen, this, [this] {
+        if (!FUpdating)
+            Edited(false);
+    });
     connect(cbLawStatus, &QComboBox::currentIndexChanged, this, [this] {
         if (FUpdating)
             return;
@@ -499,19 +428,30 @@ void TframeCalc_DailyFine::WireEvents()
             UpdatePayerCaption();
             Edited();
         });
-    connect(edDevTitle, &QLineEdit::textChanged, this, [this] { DevTitleChanged(); });
-    connect(edObjAddress, &QComboBox::currentTextChanged, this, [this] { ObjAddressChanged(); });
-    connect(btClearDev, &QToolButton::clicked, this, [this] {
-        edDevTitle->setFocus();
-        edDevTitle->clear();
+    connect(FRegister, &TRegisterView::edited, this, [this] {
+        UpdateDevCaption();
+        UpdateObjCaption();
+        Edited();
     });
-    connect(btClearDevAddr, &QToolButton::clicked, this, [this] {
-        edObjAddress->setFocus();
-        ObjAddressEnter();
-        edObjAddress->setEditText(QString());
-    });
-    for (int i = 0; i < 3; ++i)
-        connect(FCourtRadios[size_t(i)], &QRadioButton::clicked, this, [this, i] { CourtClicked(i); });
+    // the actual date moved with a pick: its rate goes with it
+    connect(FRegister, &TRegisterView::actualDateMoved, this, [this] { AskKeyRate(TLookupBook::TAsker::Background); });
+    // a pick of an object reads and may change the dates of the page «Основные»
+    FRegister->SetDateFields(
+        [this] {
+            TRegisterPicker::TFields f;
+            f.contract = dtPeriodStart->date();
+            f.contractTyped = NotADate(dtPeriodStart);
+            f.actual = dtPeriodFinish->date();
+            f.actualTyped = NotADate(dtPeriodFinish);
+            return f;
+        },
+        [this](const TRegisterPicker::TFields &f) {
+            const QScopedValueRollback<bool> guard(FUpdating, true);
+            if (f.contract != dtPeriodStart->date() || f.contractTyped != NotADate(dtPeriodStart))
+                ShowDate(dtPeriodStart, f.contract, f.contractTyped);
+            if (f.actual != dtPeriodFinish->date() || f.actualTyped != NotADate(dtPeriodFinish))
+                ShowDate(dtPeriodFinish, f.actual, f.actualTyped);
+        });
     connect(pgctrlParams, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
     connect(actAddRec, &QAction::triggered, this, [this] { AddPeriod(); });
     connect(actDelRec, &QAction::triggered, this,
@@ -540,12 +480,13 @@ void TframeCalc_DailyFine::Edited(bool addresses)
     if (FUpdating)
         return;
     // a court answer on its way belongs to the inputs before this edit
-    if (FLookups.CourtsWaiting() && lblNoInternetForAutoCourt->text() == kUpdatingCourts)
-        lblNoInternetForAutoCourt->clear();
+    TCourtsBook &courts = FCourts->Book();
+    if (courts.LookupWaiting() && FCourts->Note() == QString::fromUtf8(kCourtsUpdating))
+        FCourts->SetNote(QString());
     if (addresses)
-        FLookups.InputsEdited();
+        courts.InputsEdited();
     else
-        FLookups.CancelCourts();
+        courts.CancelLookup();
     // the note belongs to the document the edit made out of date
     ShowDocumentNote(QString());
     InputsChanged();
@@ -565,129 +506,35 @@ void TframeCalc_DailyFine::LawStatusChanged()
     UpdatePayerCaption();
 }
 
-void TframeCalc_DailyFine::ClearFiltersAndReload()
-{
-    FDevFilter.reset();
-    FObjFilter.reset();
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    LoadHandbooks();
-}
-
-void TframeCalc_DailyFine::DevTitleChanged()
-{
-    UpdateDevCaption();
-    if (FUpdating)
-        return;
-    if (edDevTitle->text().isEmpty() && edObjAddress->currentText().isEmpty() && (FDevFilter || FObjFilter)) {
-        ClearFiltersAndReload();
-    } else if (const std::optional<TDevRecordData> dev = CurrentDeveloper()) {
-        // the developer's objects; the only one is filled in
-        const QScopedValueRollback<bool> guard(FUpdating, true);
-        edObjAddress->setEditText(QString());
-        FObjFilter = dev->id;
-        LoadHbObjects();
-        if (FObjs.size() == 1)
-            edObjAddress->setEditText(FObjs.constFirst().Entry());
-        UpdateObjCaption();
-    }
-    Edited();
-}
-
-void TframeCalc_DailyFine::ObjAddressChanged()
-{
-    if (FUpdating)
-        return;
-    if (edObjAddress->currentText().isEmpty() && edDevTitle->text().isEmpty() && (FDevFilter || FObjFilter)) {
-        ClearFiltersAndReload();
-    } else if (const std::optional<TObjRecordData> obj = CurrentObject()) {
-        const bool takeDate = obj->start.isValid() && TakeObjectDate(obj->start);
-        bool finishMoved = false;
-        {
-            const QScopedValueRollback<bool> guard(FUpdating, true);
-            FDevFilter = obj->devId;
-            if (takeDate) {
-                dtPeriodStart->setDate(obj->start);
-                // an actual date already there is the user's: Run says when it comes first
-                if (!dtPeriodFinish->date().isValid() && dtPeriodFinish->text().trimmed().isEmpty()) {
-                    dtPeriodFinish->setDate(obj->start);
-                    finishMoved = true;
-                }
-            }
-            LoadHbDevData();
-            if (FDevs.size() == 1)
-                edDevTitle->setText(FDevs.constFirst().Entry());
-            UpdateDevCaption();
-        }
-        // the actual date moved with the pick: its rate goes with it
-        if (finishMoved)
-            AskKeyRate(TLookupBook::TAsker::Background);
-    }
-    UpdateObjCaption();
-    Edited();
-}
-
-bool TframeCalc_DailyFine::TakeObjectDate(const QDate &completed)
-{
-    const QDate shown = dtPeriodStart->date();
-    const QString typed = dtPeriodStart->text().trimmed();
-    if (!shown.isValid() && typed.isEmpty())
-        return true;
-    if (shown == completed)
-        return false;
-    const QString question =
-        QStringLiteral("В поле «Дата передачи квартиры по договору» указано %1. Заменить на дату завершения "
-                       "строительства объекта по справочнику %2?")
-            .arg(shown.isValid() ? tv::DateText(shown) : QStringLiteral("«%1»").arg(typed), tv::DateText(completed));
-    return tv::MessageBox(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
-                          QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
-}
-
-void TframeCalc_DailyFine::ObjAddressEnter()
-{
-    if (edDevTitle->text().isEmpty() && FObjFilter) {
-        const QScopedValueRollback<bool> guard(FUpdating, true);
-        edObjAddress->setEditText(QString());
-        ClearFiltersAndReload();
-    }
-}
-
-void TframeCalc_DailyFine::CourtClicked(int index)
-{
-    if (FUpdating)
-        return;
-    FSelectedCourtIndex = index;
-    FCourtChosenByUser = true;
-    Edited(false);
-}
-
 void TframeCalc_DailyFine::PageChanged(int index)
 {
     // the page «Суды» shows the courts of the current addresses: asked in the background
-    if (FUpdating || index != 3 || !FLookups.AddressesChanged() || FLookups.CourtsWaiting() || RunWaiting())
+    if (FUpdating || index != 3 || RunWaiting())
         return;
-    const std::optional<Money> fine = FineForCourts();
-    if (!fine)
+    if (!CourtLookupAsked(cbLawStatus->currentIndex())) {
+        // an arbitration court's claim: the look-up's courts go, the page says why
+        FCourts->SetNote(QString::fromUtf8(kCourtsLegalEntity));
+        CourtsShown(FCourts->Follow({Money(), kLegalEntity}));
         return;
-    const int lawStatus = Inputs().LawStatus;
+    }
+    if (!FCourts->Book().AddressesChanged() || FCourts->Book().LookupWaiting())
+        return;
+    const std::optional<TCourtClaim> claim = ClaimForCourts();
+    if (!claim)
+        return;
     if (AskCourts(
-            [this, fine, lawStatus](const QList<TCourtResult> &results, const std::array<QString, 3> &addresses) {
-                ShowCourts(results, addresses, *fine, lawStatus);
+            [this, claim](const QList<TCourtResult> &results, const std::array<QString, 3> &addresses) {
+                CourtsShown(FCourts->ShowAnswer(results, addresses, *claim));
             },
-            [this](const QString &why) { ShowCourtsFailure(why); }))
-        lblNoInternetForAutoCourt->setText(kUpdatingCourts);
+            [this](const QString &why) { FCourts->ShowFailure(why); }))
+        FCourts->SetNote(QString::fromUtf8(kCourtsUpdating));
+    else
+        CourtsShown(FCourts->Follow(*claim));
 }
 
 // ---- Captions ----------------------------------------------------------------------
 
 namespace {
-void SetCaption(QRadioButton *r, const char *base, const QString &detail)
-{
-    const QString d = detail.trimmed();
-    r->setText(d.isEmpty() ? QString::fromUtf8(base)
-                           : QString::fromUtf8(base) + QStringLiteral(" (") + d + QLatin1Char(')'));
-    r->setToolTip(r->text());
-}
-
 // "name, address", or the one of them that is given.
 QString NameAndAddress(const QString &name, const QString &address)
 {
@@ -702,114 +549,28 @@ void TframeCalc_DailyFine::UpdatePayerCaption()
                              : (edPayerLastName->text() + QLatin1Char(' ') + edPayerFirstName->text() +
                                 QLatin1Char(' ') + edPayerMiddleName->text())
                                    .simplified();
-    SetCaption(FCourtRadios[0], kCourtBase[0], NameAndAddress(name, edPayerAddress->text().trimmed()));
+    FCourts->SetCaptionDetail(0, NameAndAddress(name, edPayerAddress->text().trimmed()));
 }
 
 void TframeCalc_DailyFine::UpdateDevCaption()
 {
     const std::optional<TDevRecordData> dev = CurrentDeveloper();
-    SetCaption(FCourtRadios[1], kCourtBase[1],
-               NameAndAddress(edDevTitle->text().trimmed(), dev ? dev->address : QString()));
+    FCourts->SetCaptionDetail(1, NameAndAddress(FRegister->DeveloperText().trimmed(), dev ? dev->address : QString()));
 }
 
 void TframeCalc_DailyFine::UpdateObjCaption()
 {
-    SetCaption(FCourtRadios[2], kCourtBase[2], CourtAddresses(Inputs(), CurrentDeveloper(), CurrentObject())[2]);
-}
-
-void TframeCalc_DailyFine::SelectCourt(int index)
-{
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    FCourtRadios[size_t(index)]->setChecked(true);
-    FSelectedCourtIndex = index;
-}
-
-void TframeCalc_DailyFine::SetCourtMemo(int index, const QString &text)
-{
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    FCourtMemos[size_t(index)]->setPlainText(text);
-}
-
-// ---- Register ----------------------------------------------------------------------
-
-namespace {
-tv::TReferenceData *Register()
-{
-    tv::TReferenceData *r = g_referenceOverride ? g_referenceOverride : tv::ReferenceDb();
-    return r && r->isLocalSqlReady() ? r : nullptr;
-}
-
-// The rows of a register list; on failure none, and the user learns why the field offers nothing.
-template <class R>
-QList<R> ReadList(const std::function<QList<R>(SQLite::Database &)> &read, const char *what)
-{
-    try {
-        return read(Register()->localDb());
-    } catch (const std::exception &e) {
-        tv::ReportError(QStringLiteral("Не удалось прочитать справочник ") + QString::fromUtf8(what) +
-                        QStringLiteral(": ") + ExceptionText(e));
-        return {};
-    }
-}
-} // namespace
-
-void TframeCalc_DailyFine::LoadHandbooks()
-{
-    LoadHbDevData();
-    LoadHbObjects();
-}
-
-void TframeCalc_DailyFine::LoadHbDevData()
-{
-    if (!Register())
-        return;
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    FDevs = ReadList<TDevRecordData>([this](SQLite::Database &db) { return ReadDevelopers(db, FDevFilter); },
-                                     "застройщиков");
-    QStringList entries;
-    for (const TDevRecordData &d : FDevs)
-        entries << d.Entry();
-    edDevTitle->ClearACList();
-    edDevTitle->setACItems(entries);
-}
-
-void TframeCalc_DailyFine::LoadHbObjects()
-{
-    if (!Register())
-        return;
-    const QScopedValueRollback<bool> guard(FUpdating, true);
-    FObjs = ReadList<TObjRecordData>([this](SQLite::Database &db) { return ReadObjects(db, FObjFilter); },
-                                     "объектов строительства");
-    const QString text = edObjAddress->currentText();
-    edObjAddress->clear();
-    edObjAddress->ClearACList();
-    QStringList entries;
-    for (const TObjRecordData &o : FObjs)
-        entries << o.Entry();
-    edObjAddress->setACItems(entries);
-    // the combo lists the chosen developer's objects
-    if (FObjFilter)
-        edObjAddress->addItems(entries);
-    edObjAddress->setCurrentIndex(-1);
-    edObjAddress->setEditText(FObjFilter ? QString() : text);
+    FCourts->SetCaptionDetail(2, CourtAddresses(Inputs(), CurrentDeveloper(), CurrentObject())[2]);
 }
 
 std::optional<TDevRecordData> TframeCalc_DailyFine::CurrentDeveloper() const
 {
-    const QString text = edDevTitle->text();
-    for (const TDevRecordData &d : FDevs)
-        if (!text.isEmpty() && d.Entry() == text)
-            return d;
-    return std::nullopt;
+    return FRegister->CurrentDeveloper();
 }
 
 std::optional<TObjRecordData> TframeCalc_DailyFine::CurrentObject() const
 {
-    const QString text = edObjAddress->currentText();
-    for (const TObjRecordData &o : FObjs)
-        if (!text.isEmpty() && o.Entry() == text)
-            return o;
-    return std::nullopt;
+    return FRegister->CurrentObject();
 }
 
 // ---- Excluded periods and rate caps ------------------------------------------------
@@ -989,9 +750,9 @@ void TframeCalc_DailyFine::ShowKeyRateStep(const TLookupBook::TKeyRateStep &step
         }
         // a Run waiting for its courts keeps its look-up; its document goes out of date
         if (RunWaiting())
-            FLookups.SetAddressesChanged(true);
+            FCourts->Book().SetAddressesChanged(true);
         else
-            FLookups.InputsEdited();
+            FCourts->Book().InputsEdited();
         InputsChanged();
         // the rate of a new calculation is no change of the user's
         if (step.quiet && !wasModified)
@@ -1005,106 +766,54 @@ void TframeCalc_DailyFine::InternetChanged(bool online)
 {
     if (online && FLookups.KeyRateWaitsForInternet() && !RunWaiting())
         AskKeyRate(TLookupBook::TAsker::Background);
-    if (!online && !FLookups.CourtsWaiting() && FLookups.AddressesChanged())
-        lblNoInternetForAutoCourt->setText(kNoInternetCourts);
-    else if (online && lblNoInternetForAutoCourt->text() == kNoInternetCourts)
-        lblNoInternetForAutoCourt->clear();
+    const QString noInternet = QString::fromUtf8(kCourtsNoInternet);
+    // an arbitration court's claim needs no look-up: its note stays
+    if (!online && !FCourts->Book().LookupWaiting() && FCourts->Book().AddressesChanged() &&
+        CourtLookupAsked(cbLawStatus->currentIndex()))
+        FCourts->SetNote(noInternet);
+    else if (online && FCourts->Note() == noInternet)
+        FCourts->SetNote(QString());
 }
 
 // ---- Courts ------------------------------------------------------------------------
 
-std::optional<Money> TframeCalc_DailyFine::FineForCourts()
+namespace {
+// The claim of inputs that give a penalty.
+TCourtClaim ClaimOf(const TDailyFineInputs &in)
+{
+    const TDailyFineInput calc = ValidatedInput(in);
+    return {CalculateFine(calc).Fine, calc.LawStatus};
+}
+} // namespace
+
+std::optional<TCourtClaim> TframeCalc_DailyFine::ClaimForCourts()
 {
     try {
-        return CalculateFine(ValidatedInput(Inputs())).Fine;
+        return ClaimOf(Inputs());
     } catch (const std::exception &e) {
         // no penalty, no court: the page says why instead of choosing one for a wrong figure
-        lblNoInternetForAutoCourt->setText(QStringLiteral("Суд не определен: ") + ExceptionText(e));
+        FCourts->SetNote(QStringLiteral("Суд не определен: ") + ExceptionText(e));
         return std::nullopt;
     }
 }
 
-bool TframeCalc_DailyFine::AskCourts(
-    std::function<void(const QList<TCourtResult> &, const std::array<QString, 3> &)> done,
-    std::function<void(const QString &)> failed)
+bool TframeCalc_DailyFine::AskCourts(TCourtsView::TDone done, std::function<void(const QString &)> failed)
 {
     const QString base = tv::ServiceSetting(tv::kCourtLookupUrl);
     if (base.isEmpty()) {
-        lblNoInternetForAutoCourt->setText(kCourtsNotConfigured);
+        FCourts->SetNote(QString::fromUtf8(kCourtsNotConfigured));
         return false;
     }
     const TLookupSetup setup = LookupSetup(base);
-    const std::array<QString, 3> addresses = CourtAddresses(Inputs(), CurrentDeveloper(), CurrentObject());
-    const quint64 generation = FLookups.StartCourts();
-    FLookups.SetCourtsCancel(
-        generation, tv::RunInBackground<QList<TCourtResult>>(
-                        this, [setup, addresses] { return LookupCourts(setup, addresses, ProbeOf(setup.probe)); },
-                        [this, generation, addresses, done](QList<TCourtResult> results) {
-                            if (FLookups.CourtsAnswered(generation, results))
-                                done(results, addresses);
-                        },
-                        [this, generation, failed](const QString &why) {
-                            if (FLookups.CourtsFailed(generation))
-                                failed(why);
-                        }));
+    FCourts->Ask(setup, CourtAddresses(Inputs(), CurrentDeveloper(), CurrentObject()), ProbeOf(setup.probe),
+                 std::move(done), std::move(failed));
     return true;
 }
 
-void TframeCalc_DailyFine::ShowCourtsFailure(const QString &why)
+void TframeCalc_DailyFine::CourtsShown(bool changed)
 {
-    lblNoInternetForAutoCourt->setText(
-        QStringLiteral("Сервис автоопределения суда не ответил (%1). Укажите суд вручную").arg(why));
-}
-
-void TframeCalc_DailyFine::ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses,
-                                      Money fine, int lawStatus)
-{
-    const TDailyFineInputs before = Inputs();
-    lblNoInternetForAutoCourt->clear();
-    QStringList notFound, kept;
-    for (int i = 0; i < int(results.size()); ++i) {
-        const TCourtResult &r = results[i];
-        switch (r.state) {
-        case TLookupState::Done: {
-            const QString title = GetCourtTitle(r.court, fine, lawStatus);
-            const QString address = GetCourtAddress(r.court, fine, lawStatus);
-            const bool found = !title.isEmpty() && !address.isEmpty();
-            // a court the user typed or the file brought stays: the page names the one found
-            const TLookupBook::TCourtFill fill = FLookups.CourtFound(i, FCourtMemos[size_t(i)]->toPlainText(),
-                                                                     found ? JoinCourtText(title, address) : QString());
-            if (fill.take) {
-                SetCourtMemo(i, found ? JoinCourtText(title, address) : QString());
-                if (found && !FCourtChosenByUser)
-                    SelectCourt(i);
-            }
-            if (!fill.kept.isEmpty())
-                kept << QStringLiteral("По адресу %1 сервис нашел другой суд: %2, %3. Указанный суд не заменен; "
-                                       "чтобы взять найденный, очистите поле.")
-                            .arg(QString::fromUtf8(kCourtWhere[i]), title, address);
-            if (!found)
-                notFound << QString::fromUtf8(kCourtWhere[i]);
-            break;
-        }
-        case TLookupState::NotFound:
-            // the memo is the user's text: it stays
-            if (!addresses[size_t(i)].isEmpty())
-                notFound << QString::fromUtf8(kCourtWhere[i]);
-            break;
-        case TLookupState::NoInternet:
-        case TLookupState::NotConfigured: lblNoInternetForAutoCourt->setText(kNoInternetCourts); break;
-        case TLookupState::Failed: ShowCourtsFailure(r.error); break;
-        }
-    }
-    // every address asked: say where none was found
-    QStringList notes;
-    if (!lblNoInternetForAutoCourt->text().isEmpty())
-        notes << lblNoInternetForAutoCourt->text();
-    if (!FLookups.AddressesChanged() && !notFound.isEmpty())
-        notes << QStringLiteral("Суд не найден по адресу: ") + notFound.join(QStringLiteral(", "));
-    lblNoInternetForAutoCourt->setText((notes + kept).join(QLatin1Char('\n')));
     // the court texts are inputs of the document
-    const TDailyFineInputs after = Inputs();
-    if (after.SelectedCourt != before.SelectedCourt || after.CourtTexts != before.CourtTexts)
+    if (changed)
         InputsChanged();
 }
 
@@ -1127,10 +836,9 @@ void TframeCalc_DailyFine::ResetParams()
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
     in.Periods = Periods();
     in.RateCaps = RateCaps();
+    FCourts->Book().Reset();
     ShowInputs(in);
-    if (FDevFilter || FObjFilter)
-        ClearFiltersAndReload();
-    FCourtChosenByUser = false;
+    FRegister->ClearFilters();
     ShowDocumentNote(QString());
     DocumentView()->clearDocument();
 }
@@ -1143,32 +851,27 @@ void TframeCalc_DailyFine::WriteParams(tv::TCalcParams &p) const
 void TframeCalc_DailyFine::ReadParams(const tv::TCalcFileContent &f)
 {
     QStringList warnings;
-    ShowInputs(ReadInputs(f, &warnings));
+    const TDailyFineInputs in = ReadInputs(f, &warnings);
+    ShowInputs(in);
+    // courts of a file that does not say whose they are: what the claim was when it opened
+    std::optional<TCourtClaim> atLoad;
+    try {
+        atLoad = ClaimOf(in);
+    } catch (const std::exception &) {
+        // inputs without a penalty: nothing to compare with later
+    }
+    TCourtsBook &courts = FCourts->Book();
+    courts.Load(in, atLoad);
     // the court stored in the file is the user's choice
-    FCourtChosenByUser = true;
+    courts.Chosen(in.SelectedCourt);
     // the courts are looked up again for the loaded addresses
-    FLookups.SetAddressesChanged(true);
+    courts.SetAddressesChanged(true);
     // the defaults change the figure: said at once
     if (!warnings.isEmpty())
         tv::MessageBox(QMessageBox::Warning, kCaption, warnings.join(QLatin1Char('\n')), QMessageBox::Ok, this);
 }
 
 // ---- The inputs --------------------------------------------------------------------
-
-namespace {
-// The text of a date field that holds no date, for the message that says so.
-QString NotADate(const TNullDateEdit *e)
-{
-    return e->date().isValid() ? QString() : e->text().trimmed();
-}
-
-void ShowDate(TNullDateEdit *e, const QDate &date, const QString &typed)
-{
-    e->setDate(date);
-    if (!date.isValid() && !typed.isEmpty())
-        e->setText(typed);
-}
-} // namespace
 
 TDailyFineInputs TframeCalc_DailyFine::Inputs() const
 {
@@ -1186,11 +889,9 @@ TDailyFineInputs TframeCalc_DailyFine::Inputs() const
     in.FirstName = edPayerFirstName->text();
     in.MiddleName = edPayerMiddleName->text();
     in.PayerAddress = edPayerAddress->text();
-    in.DevTitle = edDevTitle->text();
-    in.ObjAddress = edObjAddress->currentText();
-    in.SelectedCourt = FSelectedCourtIndex;
-    for (size_t i = 0; i < 3; ++i)
-        in.CourtTexts[i] = FCourtMemos[i]->toPlainText();
+    in.DevTitle = FRegister->DeveloperText();
+    in.ObjAddress = FRegister->ObjectText();
+    FCourts->Book().Store(in);
     in.FivePercentLimit = chbFivePercentLimit->isChecked();
     in.Periods = Periods();
     in.RateCaps = RateCaps();
@@ -1218,19 +919,15 @@ void TframeCalc_DailyFine::ShowInputs(const TDailyFineInputs &in)
     edPayerFirstName->setText(in.FirstName);
     edPayerMiddleName->setText(in.MiddleName);
     edPayerAddress->setText(in.PayerAddress);
-    edDevTitle->setText(in.DevTitle);
-    edObjAddress->setEditText(in.ObjAddress);
-    SelectCourt(in.SelectedCourt >= 0 && in.SelectedCourt < 3 ? in.SelectedCourt : 0);
-    for (int i = 0; i < 3; ++i)
-        SetCourtMemo(i, in.CourtTexts[size_t(i)]);
+    FRegister->ShowTexts(in.DevTitle, in.ObjAddress);
+    FCourts->Book().Load(in);
+    FCourts->ShowBook();
     chbFivePercentLimit->setChecked(in.FivePercentLimit);
     SetPeriods(in.Periods);
     SetRateCaps(in.RateCaps);
     // long texts read from their start
-    for (QLineEdit *e : {dgSum, edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress,
-                         static_cast<QLineEdit *>(edDevTitle), edObjAddress->lineEdit()})
-        if (e)
-            e->setCursorPosition(0);
+    for (QLineEdit *e : {dgSum, edOrgTitle, edPayerLastName, edPayerFirstName, edPayerMiddleName, edPayerAddress})
+        e->setCursorPosition(0);
     UpdatePayerCaption();
     UpdateDevCaption();
     UpdateObjCaption();
@@ -1292,26 +989,29 @@ void TframeCalc_DailyFine::RunCalc()
         return;
     }
     const quint64 generation = InputsGeneration();
-    lblNoInternetForAutoCourt->clear();
+    const TCourtClaim claim{result.Fine, calc.LawStatus};
+    // an arbitration court's claim: no court is looked up, the page says why
+    const bool lookUp = CourtLookupAsked(claim.lawStatus);
+    FCourts->SetNote(lookUp ? QString() : QString::fromUtf8(kCourtsLegalEntity));
     // the court depends on the penalty: the court itself or its higher court
-    const bool asked = FLookups.AddressesChanged() &&
+    const bool asked = lookUp && FCourts->Book().AddressesChanged() &&
                        AskCourts(
-                           [this, in, calc, result, context, generation](const QList<TCourtResult> &results,
-                                                                         const std::array<QString, 3> &addresses) {
+                           [this, in, calc, result, context, generation,
+                            claim](const QList<TCourtResult> &results, const std::array<QString, 3> &addresses) {
                                EndRunWait();
                                const bool current = InputsGeneration() == generation;
-                               ShowCourts(results, addresses, result.Fine, calc.LawStatus);
+                               CourtsShown(FCourts->ShowAnswer(results, addresses, claim));
                                // the penalty changed meanwhile: its court is looked up again next time
                                if (!current)
-                                   FLookups.SetAddressesChanged(true);
+                                   FCourts->Book().SetAddressesChanged(true);
                                FinishRun(in, calc, result, context, current ? InputsGeneration() : generation);
                            },
                            [this](const QString &why) {
                                EndRunWait();
-                               ShowCourtsFailure(why);
+                               FCourts->ShowFailure(why);
                            });
     if (asked)
-        BeginRunWait(QStringLiteral("Поиск судов по адресам…"), [this] { FLookups.CancelCourts(); });
+        BeginRunWait(QStringLiteral("Поиск судов по адресам…"), [this] { FCourts->Book().CancelLookup(); });
     else
         FinishRun(in, calc, result, context, generation);
 }
@@ -1319,10 +1019,13 @@ void TframeCalc_DailyFine::RunCalc()
 void TframeCalc_DailyFine::FinishRun(TDailyFineInputs in, const TDailyFineInput &calc, const TDailyFineResult &result,
                                      const TDocumentContext &context, quint64 generation)
 {
-    // the courts as the look-up left them
-    in.SelectedCourt = FSelectedCourtIndex;
-    for (size_t i = 0; i < 3; ++i)
-        in.CourtTexts[i] = FCourtMemos[i]->toPlainText();
+    // the courts of the look-up name the level of the penalty this document claims, offline too
+    const TCourtClaim claim{result.Fine, calc.LawStatus};
+    if (InputsGeneration() == generation) {
+        CourtsShown(FCourts->Follow(claim));
+        generation = InputsGeneration();
+    }
+    FCourts->Book().Store(in);
     const TVariables vars = DocumentVariables(in, calc, result, context);
     const QList<TDocumentTable> tables = DocumentTables(in, calc, result, context);
     const bool built = BuildDocument(
@@ -1340,7 +1043,11 @@ void TframeCalc_DailyFine::FinishRun(TDailyFineInputs in, const TDailyFineInput 
         generation);
     if (built) {
         MarkModified(); // the document is stored with the calculation
-        ShowDocumentNote(MissingPartiesNote(in, context));
+        QStringList notes;
+        for (const QString &note : {MissingPartiesNote(in, context), FCourts->Book().DocumentNote(claim)})
+            if (!note.isEmpty())
+                notes << note;
+        ShowDocumentNote(notes.join(QLatin1Char('\n')));
     }
 }
 

@@ -4,15 +4,17 @@
 // participant in shared construction for handing over the flat late. The user
 // picks the developer and the object from the register (or types them), enters the
 // price and the dates, and Run builds the claim annex from "tplSimpleFineCalc.rtf".
-// The inputs, file keys and document live in DailyFineModel, the look-ups'
-// bookkeeping in TLookupBook; the frame wires its widgets (found by object name) to them.
+// The inputs, file keys and document live in DailyFineModel, the key rate's bookkeeping
+// in TLookupBook; the register pick (TRegisterView) and the courts (TCourtsView) are
+// pages of their own over widget-free controllers. The frame wires its widgets (found
+// by object name) to them.
 
 #include "frames/dailyfine/DailyFineCalc.h"
+#include "frames/dailyfine/DailyFineCourtsView.h"
 #include "frames/dailyfine/DailyFineLookupBook.h"
 #include "frames/dailyfine/DailyFineModel.h"
-#include "frames/dailyfine/DailyFineRegister.h"
+#include "frames/dailyfine/DailyFineRegisterView.h"
 #include "net/HttpClient.h"
-#include "shell/APPACControls.h"
 #include "shell/APPFrameBase.h"
 
 #include <array>
@@ -23,8 +25,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
 class QTableWidget;
 class QTabWidget;
 class QToolButton;
@@ -35,15 +35,6 @@ class TReferenceData;
 } // namespace tv
 
 namespace tv::dailyfine {
-
-// The developer field: suggestions ranked by the typed words.
-class TDevEdit : public TEdit
-{
-    Q_OBJECT
-public:
-    using TEdit::TEdit;
-    void FilterACItems(const QString &text) override;
-};
 
 class TframeCalc_DailyFine : public TCalcFrameBase
 {
@@ -80,8 +71,8 @@ public:
     // The developer and object whose entries equal the fields' texts.
     std::optional<TDevRecordData> CurrentDeveloper() const;
     std::optional<TObjRecordData> CurrentObject() const;
-    int SelectedCourtIndex() const { return FSelectedCourtIndex; }
-    bool AddressesChanged() const { return FLookups.AddressesChanged(); }
+    int SelectedCourtIndex() const { return FCourts->Book().Selected(); }
+    bool AddressesChanged() const { return FCourts->Book().AddressesChanged(); }
     // The HTTP client of the look-ups: the data module's, or the frame's own without one.
     THttpClient &Client();
 
@@ -93,22 +84,14 @@ protected:
 private:
     void BuildLayout();
     void BuildMainPage(QWidget *page);
-    void BuildPartiesPages(QWidget *payer, QWidget *developer);
-    void BuildCourtsPage(QWidget *page);
+    void BuildPayerPage(QWidget *payer);
     void WireEvents();
 
     // An input changed; addresses: one the court look-up or the penalty depends on.
     void Edited(bool addresses = true);
     void LawStatusChanged();
-    void DevTitleChanged();
-    void ObjAddressChanged();
-    void ObjAddressEnter();
-    // Whether the object's completion date goes into the contract date: at once into an
-    // empty field, after a question over another date.
-    bool TakeObjectDate(const QDate &completed);
     // What the last document lacks, under the inputs (hidden when empty).
     void ShowDocumentNote(const QString &note);
-    void CourtClicked(int index);
     void PageChanged(int index);
 
     // ---- Look-ups ----
@@ -118,22 +101,16 @@ private:
     TLookupSetup LookupSetup(const QString &base);
     // Starts the court look-up of the current addresses; done(results) runs when the
     // current answer comes, failed(why) when the work failed. False: no service set.
-    bool AskCourts(std::function<void(const QList<TCourtResult> &, const std::array<QString, 3> &)> done,
-                   std::function<void(const QString &)> failed);
-    void ShowCourts(const QList<TCourtResult> &results, const std::array<QString, 3> &addresses, Money fine,
-                    int lawStatus);
-    void ShowCourtsFailure(const QString &why);
-    // The penalty for the court choice; nullopt (and the reason shown) for inputs that give none.
-    std::optional<Money> FineForCourts();
+    bool AskCourts(TCourtsView::TDone done, std::function<void(const QString &)> failed);
+    // The claim the courts are chosen for; nullopt (and the reason shown) for inputs that give none.
+    std::optional<TCourtClaim> ClaimForCourts();
+    // The courts' texts changed by the program: the document goes out of date.
+    void CourtsShown(bool changed);
     // The document of the inputs Run read; ready only while they are still the frame's.
     void FinishRun(TDailyFineInputs in, const TDailyFineInput &calc, const TDailyFineResult &result,
                    const TDocumentContext &context, quint64 generation);
 
     // ---- Lists ----
-    void LoadHandbooks();
-    void LoadHbDevData();
-    void LoadHbObjects();
-    void ClearFiltersAndReload();
     void AddPeriod();
     void AddRateCap();
     void DeleteRow(QTableWidget *grid, const QString &question);
@@ -143,8 +120,6 @@ private:
     void UpdatePayerCaption();
     void UpdateDevCaption();
     void UpdateObjCaption();
-    void SelectCourt(int index);
-    void SetCourtMemo(int index, const QString &text);
 
     TDocumentContext DocumentContext(const TDailyFineInputs &in) const;
     void ShowError(const QString &text);
@@ -167,25 +142,13 @@ private:
     QLineEdit *edOrgTitle = nullptr;
     QLineEdit *edPayerLastName = nullptr, *edPayerFirstName = nullptr, *edPayerMiddleName = nullptr;
     QLineEdit *edPayerAddress = nullptr;
-    TDevEdit *edDevTitle = nullptr;
-    QToolButton *btClearDev = nullptr;
-    TComboBox *edObjAddress = nullptr;
-    QToolButton *btClearDevAddr = nullptr;
-    QLabel *lblNoInternetForAutoCourt = nullptr;
     QLabel *lblDocumentNote = nullptr;
-    std::array<QRadioButton *, 3> FCourtRadios{};
-    std::array<QPlainTextEdit *, 3> FCourtMemos{};
+    TRegisterView *FRegister = nullptr; // the page «Застройщик (ответчик)»
+    TCourtsView *FCourts = nullptr;     // the page «Суды»
 
     TDailyFineInputs FKept; // the keys the file keeps that no widget shows (the old excluded dates)
     TLookupBook FLookups;
-    int FSelectedCourtIndex = 0;
-    bool FCourtChosenByUser = false;
     bool FUpdating = false; // programmatic changes: the change handlers stay quiet
-
-    QList<TDevRecordData> FDevs;
-    QList<TObjRecordData> FObjs;
-    std::optional<int> FDevFilter; // developers of this id only
-    std::optional<int> FObjFilter; // objects of this developer only
 
     THttpClient FOwnClient; // when the program has no data module (tests)
 };

@@ -14,12 +14,13 @@ const char *const kKeyRateNotConfigured =
 const char *const kKeyRateFailed = "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную";
 const char *const kKeyRateCancelled = "Получение ставки с сайта ЦБ РФ отменено: ставка осталась прежней";
 const char *const kKeyRateTyped = "Указана вручную";
+const char *const kKeyRateNoDate = "Не указана дата фактической передачи квартиры: ставка ЦБ РФ на эту дату не "
+                                   "получена. Укажите дату или значение ставки вручную";
 
 TLookupBook::~TLookupBook()
 {
     // the work still running stops, and its answer is dropped
     Cancel(FKeyRateCancel);
-    Cancel(FCourtsCancel);
 }
 
 void TLookupBook::Cancel(TCancelFlag &flag)
@@ -94,12 +95,14 @@ TLookupBook::TKeyRateStep TLookupBook::KeyRateAnswered(quint64 generation, const
         step.label = QString::fromUtf8(kKeyRateNoInternet);
         break;
     case TLookupState::NotConfigured: step.label = QString::fromUtf8(kKeyRateNotConfigured); break;
+    case TLookupState::NoDate: step.label = QString::fromUtf8(kKeyRateNoDate); break;
+    // the reason closes the sentence
     case TLookupState::NotFound:
         step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (на странице нет ставки на ") +
-                     r.day.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(')');
+                     r.day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(").");
         break;
     case TLookupState::Failed:
-        step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (") + r.error + QLatin1Char(')');
+        step.label = QString::fromUtf8(kKeyRateFailed) + QStringLiteral(" (") + r.error + QStringLiteral(").");
         break;
     }
     if (!step.rate && step.user)
@@ -131,70 +134,12 @@ void TLookupBook::CancelKeyRate()
     FKeyRateLabel = QString::fromUtf8(kKeyRateCancelled);
 }
 
-// ---- Courts ------------------------------------------------------------------------
-
-quint64 TLookupBook::StartCourts()
-{
-    Cancel(FCourtsCancel);
-    return ++FCourtsGeneration;
-}
-
-void TLookupBook::SetCourtsCancel(quint64 generation, TCancelFlag cancel)
-{
-    Attach(FCourtsCancel, FCourtsGeneration, generation, std::move(cancel));
-}
-
-bool TLookupBook::CourtsAnswered(quint64 generation, const QList<TCourtResult> &results)
-{
-    if (generation != FCourtsGeneration || !FCourtsCancel)
-        return false;
-    FCourtsCancel.reset();
-    bool complete = results.size() == 3;
-    for (const TCourtResult &r : results)
-        complete = complete && (r.state == TLookupState::Done || r.state == TLookupState::NotFound);
-    if (complete)
-        FAddressesChanged = false;
-    return true;
-}
-
-bool TLookupBook::CourtsFailed(quint64 generation)
-{
-    return CourtsAnswered(generation, {});
-}
-
-void TLookupBook::CancelCourts()
-{
-    ++FCourtsGeneration;
-    Cancel(FCourtsCancel);
-}
-
-void TLookupBook::InputsEdited()
-{
-    FAddressesChanged = true;
-    CancelCourts();
-}
-
-TLookupBook::TCourtFill TLookupBook::CourtFound(int index, const QString &shown, const QString &found)
-{
-    TCourtFill fill;
-    QString &put = FCourtsPut[size_t(index)];
-    if (shown.trimmed().isEmpty() || shown == put) {
-        fill.take = true;
-        put = found;
-    } else if (!found.isEmpty() && shown.simplified() != found.simplified()) {
-        fill.kept = found;
-    }
-    return fill;
-}
-
 void TLookupBook::Reset()
 {
     ++FKeyRateGeneration;
     Cancel(FKeyRateCancel);
     FKeyRateWaitsForInternet = false;
     FKeyRateLabel.clear();
-    CancelCourts();
-    FCourtsPut = {};
 }
 
 } // namespace tv::dailyfine

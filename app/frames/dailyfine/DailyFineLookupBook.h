@@ -1,10 +1,10 @@
 #pragma once
 
-// The bookkeeping of the late-delivery frame's two look-ups (the key rate and the
-// courts): which request is the current one, which answer comes too late, what a
-// cancelled or failed request leaves, and what the key-rate label says. No widgets
-// and no threads: the frame starts the work, hands the book its cancel flag and asks
-// the book what an answer means before it shows anything.
+// The bookkeeping of the late-delivery frame's key-rate look-up: which request is the
+// current one, which answer comes too late, what a cancelled or failed request leaves,
+// and what the key-rate label says. No widgets and no threads: the frame starts the
+// work, hands the book its cancel flag and asks the book what an answer means before it
+// shows anything. The courts keep their own book (DailyFineCourts.h).
 
 #include "core/Money.h"
 #include "frames/dailyfine/DailyFineLookups.h"
@@ -12,7 +12,6 @@
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -28,6 +27,7 @@ extern const char *const kKeyRateNotConfigured;
 extern const char *const kKeyRateFailed;
 extern const char *const kKeyRateCancelled;
 extern const char *const kKeyRateTyped;
+extern const char *const kKeyRateNoDate;
 
 class TLookupBook
 {
@@ -70,36 +70,7 @@ public:
     bool KeyRateWaitsForInternet() const { return FKeyRateWaitsForInternet; }
     QString KeyRateLabel() const { return FKeyRateLabel; }
 
-    // ---- Courts ----
-    // A new court look-up: the one before is cancelled and its answer will be late.
-    quint64 StartCourts();
-    void SetCourtsCancel(quint64 generation, TCancelFlag cancel);
-    // True when the answer is the current one (the frame shows it). When every address
-    // was asked, the courts need no new look-up until an input changes.
-    bool CourtsAnswered(quint64 generation, const QList<TCourtResult> &results);
-    bool CourtsFailed(quint64 generation);
-    void CancelCourts();
-    bool CourtsWaiting() const { return FCourtsCancel != nullptr; }
-    // An input changed: a court answer on its way belongs to the inputs before it, and
-    // the courts are looked up again before the next document.
-    void InputsEdited();
-    bool AddressesChanged() const { return FAddressesChanged; }
-    void SetAddressesChanged(bool changed) { FAddressesChanged = changed; }
-
-    // What a court the service found does to the court field of address `index` (0..2).
-    struct TCourtFill
-    {
-        bool take = false; // the field takes the court found (empty: none for this penalty)
-        QString kept;      // the field keeps the court the user typed; the service found this one
-    };
-    // shown: the field's text; found: the court for the penalty as the field shows it,
-    // empty when the service has none. The field takes it only while it is empty or
-    // still holds exactly what the last look-up put there: a court typed by the user
-    // or brought by a file stays.
-    TCourtFill CourtFound(int index, const QString &shown, const QString &found);
-
-    // A file is loaded or the inputs reset: every answer on its way is late, and the
-    // courts of the fields count as typed.
+    // A file is loaded or the inputs reset: an answer on its way is late.
     void Reset();
 
 private:
@@ -111,11 +82,6 @@ private:
     TCancelFlag FKeyRateCancel;
     bool FKeyRateWaitsForInternet = false;
     QString FKeyRateLabel;
-
-    quint64 FCourtsGeneration = 0;
-    TCancelFlag FCourtsCancel;
-    bool FAddressesChanged = false;
-    std::array<QString, 3> FCourtsPut; // what the last look-up put into each court field
 };
 
 } // namespace tv::dailyfine

@@ -52,6 +52,14 @@ QString Text(const nlohmann::json &object, const char *key)
     return tv::ShownServiceText(QString::fromStdString(it->get<std::string>())).simplified();
 }
 
+// Where the cell with the day ends on the page; -1 when the page has no such cell.
+qsizetype DayCellEnd(const QString &page, const QDate &day)
+{
+    const QString cell = QStringLiteral("<td>%1</td>").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
+    const qsizetype at = page.indexOf(cell);
+    return at < 0 ? -1 : at + cell.size();
+}
+
 // The dates of the page's table cells that name no day of the calendar ("31.02.2024").
 QString ImpossibleDate(const QString &page)
 {
@@ -83,14 +91,22 @@ QString KeyRateQuery(const QDate &day)
 
 std::optional<Money> ParseKeyRatePage(const QString &page, const QDate &day)
 {
-    const QString date = QRegularExpression::escape(day.toString(QStringLiteral("dd.MM.yyyy")));
-    // Greedy on purpose: the rate is the last number cell after the date's cell.
-    const QRegularExpression re(QStringLiteral("<td>%1</td>.*<td>(\\d+[,.]\\d+)</td>").arg(date),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(page);
-    if (!m.hasMatch())
+    const qsizetype from = DayCellEnd(page, day);
+    if (from < 0)
         return std::nullopt;
-    return Money::parse(m.captured(1).toStdString());
+    // the day's own row: a page lists other days after it, each with its own rate
+    static const QRegularExpression rowEnd(
+        QStringLiteral("</tr\\s*>|<tr[\\s>]|<td>\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s*</td>"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch end = rowEnd.match(page, from);
+    const QString row = page.mid(from, end.hasMatch() ? end.capturedStart() - from : -1);
+    static const QRegularExpression rateCell(QStringLiteral("<td>(\\d+[,.]\\d+)</td>"));
+    QStringList rates;
+    for (auto it = rateCell.globalMatch(row); it.hasNext();)
+        rates << it.next().captured(1);
+    if (rates.size() != 1)
+        return std::nullopt;
+    return Money::parse(rates.constFirst().toStdString());
 }
 
 TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const QDate &actual,
@@ -98,8 +114,12 @@ TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const Q
 {
     TKeyRateResult result;
     result.day = KeyRateQueryDate(actual);
+    if (!actual.isValid()) {
+        result.state = TLookupState::NoDate;
+        return result;
+    }
     const QString base = TrimmedBase(baseUrl);
-    if (base.isEmpty() || !actual.isValid())
+    if (base.isEmpty())
         return result;
     if (online && !online()) {
         result.state = TLookupState::NoInternet;
@@ -121,6 +141,13 @@ TKeyRateResult FetchKeyRate(THttpClient &client, const QString &baseUrl, const Q
         return result;
     }
     const std::optional<Money> rate = ParseKeyRatePage(page, result.day);
+    if (!rate && DayCellEnd(page, result.day) >= 0) {
+        // the day is there, but not one rate in its row: a page that does not read
+        result.state = TLookupState::Failed;
+        result.error = QStringLiteral("страница ставок не читается: в строке за %1 нет одной ставки")
+                           .arg(result.day.toString(QStringLiteral("dd.MM.yyyy")));
+        return result;
+    }
     if (!rate) {
         result.state = TLookupState::NotFound;
         return result;

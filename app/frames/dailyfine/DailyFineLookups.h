@@ -59,8 +59,9 @@ using TInternetCheck = std::function<bool()>;
 QDate KeyRateQueryDate(const QDate &actual);
 // "/hd_base/keyrate/?UniDbQuery.Posted=True&UniDbQuery.From=dd.mm.yyyy&UniDbQuery.To=dd.mm.yyyy"
 QString KeyRateQuery(const QDate &day);
-// The rate in the row of that day: the last cell of the form "8,50" or "8.50" that
-// follows the cell with the date. nullopt when the page has no such row.
+// The rate in the row of that day: the one cell of the form "8,50" or "8.50" between
+// the cell with the date and the end of its row (or the next row, or the next cell with
+// a date). nullopt when the page has no such row, or the row no rate or more than one.
 std::optional<Money> ParseKeyRatePage(const QString &page, const QDate &day);
 
 enum class TLookupState {
@@ -68,6 +69,7 @@ enum class TLookupState {
     NotFound,      // the service answered, but without a rate or a court
     NoInternet,    // the internet check failed: nothing was asked
     NotConfigured, // no address in the settings
+    NoDate,        // no day to ask the key rate of: nothing was asked
     Failed         // transport error, time-out, HTTP error status
 };
 

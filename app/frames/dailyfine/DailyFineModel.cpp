@@ -4,8 +4,11 @@
 #include "services/APPCalcFile.h"
 #include "services/Texts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -169,6 +172,18 @@ const QList<TFileKey> &Keys()
                      in.RateCaps = *c;
              }
          }},
+        // after the keys of files written before, which their readers take without it
+        {"CALC_COURTORIGINS",
+         [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+             p.AddList(key, EncodeCourtOrigins(in.CourtOrigins));
+         },
+         [](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+             // a file that does not say whose its courts are: not known
+             TCourtOrigins unknown;
+             for (TCourtOrigin &o : unknown)
+                 o.source = TCourtSource::Unknown;
+             in.CourtOrigins = DecodeCourtOrigins(f.ReadFileParam(key)).value_or(unknown);
+         }},
     };
     return keys;
 }
@@ -268,6 +283,60 @@ TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file, QStringList *warni
         *warnings << QStringLiteral("Список ограничений ставки в файле не читается; взяты ограничения по умолчанию. "
                                     "Проверьте их: от них зависит размер неустойки.");
     return in;
+}
+
+namespace {
+const char *const kSourceNames[] = {"typed", "lookup", "unknown"};
+
+QString JsonText(const nlohmann::json &row, const char *key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+} // namespace
+
+QString EncodeCourtOrigins(const TCourtOrigins &origins)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const TCourtOrigin &o : origins) {
+        nlohmann::ordered_json row;
+        row["source"] = kSourceNames[int(o.source)];
+        if (o.source == TCourtSource::LookUp) {
+            row["name"] = o.found.title.toStdString();
+            row["address"] = o.found.address.toStdString();
+            row["parentName"] = o.found.parentTitle.toStdString();
+            row["parentAddress"] = o.found.parentAddress.toStdString();
+        }
+        list.push_back(std::move(row));
+    }
+    return QString::fromStdString(list.dump(-1, ' ', true));
+}
+
+std::optional<TCourtOrigins> DecodeCourtOrigins(const QString &json)
+{
+    nlohmann::json list;
+    try {
+        list = tv::ParseJsonBounded(json.toStdString(), tv::kCalcListJsonLimits);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    TCourtOrigins origins;
+    if (!list.is_array() || list.size() != origins.size())
+        return std::nullopt;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        const nlohmann::json &row = list[i];
+        if (!row.is_object())
+            return std::nullopt;
+        const QString source = JsonText(row, "source");
+        const auto known = std::find(std::begin(kSourceNames), std::end(kSourceNames), source.toStdString());
+        if (known == std::end(kSourceNames))
+            return std::nullopt;
+        origins[i].source = TCourtSource(known - std::begin(kSourceNames));
+        if (origins[i].source == TCourtSource::LookUp)
+            origins[i].found = {JsonText(row, "name"), JsonText(row, "address"), JsonText(row, "parentName"),
+                                JsonText(row, "parentAddress")};
+    }
+    return origins;
 }
 
 QString PayerName(const TDailyFineInputs &in)

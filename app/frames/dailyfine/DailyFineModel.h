@@ -5,6 +5,7 @@
 // variables are functions of it, so they are tested without a window.
 
 #include "frames/dailyfine/DailyFineCalc.h"
+#include "frames/dailyfine/DailyFineLookups.h"
 #include "frames/dailyfine/DailyFinePeriods.h"
 #include "frames/dailyfine/DailyFineRegister.h"
 
@@ -24,6 +25,23 @@ namespace tv::dailyfine {
 
 inline constexpr int kLegalEntity = 0;
 inline constexpr int kNaturalPerson = 1;
+
+// Whose the court of a court field is.
+enum class TCourtSource {
+    Typed,  // typed by the user (or none): it stays as typed
+    LookUp, // put in by the court look-up: its level follows the penalty
+    Unknown // brought by a file written before the look-up's courts were marked so
+};
+
+// Where a court field's text comes from; for the look-up's court, what the service gave
+// for the address at both levels (the court itself and its higher court).
+struct TCourtOrigin
+{
+    TCourtSource source = TCourtSource::Typed;
+    TCourtData found; // LookUp only
+    bool operator==(const TCourtOrigin &) const = default;
+};
+using TCourtOrigins = std::array<TCourtOrigin, 3>;
 
 struct TDailyFineInputs
 {
@@ -45,6 +63,7 @@ struct TDailyFineInputs
     QString ObjAddress;                // the object entry as shown
     int SelectedCourt = 0;             // 0 by the payer's, 1 the developer's, 2 the object's address
     std::array<QString, 3> CourtTexts; // the court texts of the page «Суды»: name, then address
+    TCourtOrigins CourtOrigins;        // whose each court text is
     bool FivePercentLimit = false;
     QList<TExcludedPeriod> Periods = DefaultPeriods();
     QList<TRateCap> RateCaps = DefaultRateCaps();
@@ -66,6 +85,10 @@ void WriteInputs(const TDailyFineInputs &in, tv::TCalcParams &params);
 // Missing keys read as the values a new file would have. A list the file holds but
 // that does not read becomes the defaults, and `warnings` gets a line saying so.
 TDailyFineInputs ReadInputs(const tv::TCalcFileContent &file, QStringList *warnings = nullptr);
+// The origins of the three court fields as the file keeps them (CALC_COURTORIGINS, a
+// key files written before lack: their courts read as of unknown origin).
+QString EncodeCourtOrigins(const TCourtOrigins &origins);
+std::optional<TCourtOrigins> DecodeCourtOrigins(const QString &json);
 
 // ---- Document ----
 

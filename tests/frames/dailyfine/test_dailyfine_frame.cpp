@@ -380,6 +380,10 @@ TEST_F(DailyFineFrameTest, StartsAsANewCalculation)
     EXPECT_FALSE(f->AddressesChanged());
     EXPECT_EQ(Ui(f).edDevTitle->ACItems(), (QStringList{kDev1, kDev2, kDev3}));
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    auto *info = f->findChild<QLabel *>(QStringLiteral("lblAutoCourtInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->text().contains(QStringLiteral("указывается мировой судья, иначе районный (городской) суд.")))
+        << info->text().toStdString();
 }
 
 TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
@@ -484,6 +488,85 @@ TEST_F(DailyFineFrameTest, DeveloperAndObjectPicks)
     EXPECT_TRUE(Ui(f).edDevTitle->text().isEmpty());
     QTest::mouseClick(Ui(f).btClearDevAddr, Qt::LeftButton);
     EXPECT_TRUE(Ui(f).edObjAddress->currentText().isEmpty());
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// A pick from the register replaces a developer or an object typed by hand only when the
+// user says so, as the completion date of an object does.
+TEST_F(DailyFineFrameTest, PicksAskBeforeReplacingTypedText)
+{
+    auto f = NewFrame();
+    Ui(f).pgctrlParams->setCurrentIndex(2);
+    const QString typedObj = QStringLiteral("ЖК «Новый», г. Москва, ул. Новая, д. 1");
+    const QString typedDev = QStringLiteral("ООО \"СЗ Новый\" ИНН 7709876543");
+    const QString objQuestion = QStringLiteral("В поле «Наименование и адрес объекта» указано «%1». ").arg(typedObj);
+    struct Row
+    {
+        const char *what;
+        QString dev, obj; // typed first
+        bool pickDev;     // then the developer picked (else the object)
+        QString picked;   // the entry picked
+        QString question; // asked
+        int answer;
+        QString devAfter, objAfter; // the fields afterwards
+    };
+    const Row rows[] = {
+        {"typed object, the developer's only object: kept", QString(), typedObj, true, kDev1,
+         objQuestion + QStringLiteral("Заменить на объект застройщика по справочнику «%1»?").arg(kObj10),
+         QMessageBox::No, kDev1, typedObj},
+        {"typed object, the developer's only object: replaced", QString(), typedObj, true, kDev1,
+         objQuestion + QStringLiteral("Заменить на объект застройщика по справочнику «%1»?").arg(kObj10),
+         QMessageBox::Yes, kDev1, kObj10},
+        {"typed object, a developer of two objects: kept", QString(), typedObj, true, kDev2,
+         objQuestion + QStringLiteral("Очистить его, чтобы выбрать один из объектов застройщика по справочнику?"),
+         QMessageBox::No, kDev2, typedObj},
+        {"typed object, a developer of two objects: emptied", QString(), typedObj, true, kDev2,
+         objQuestion + QStringLiteral("Очистить его, чтобы выбрать один из объектов застройщика по справочнику?"),
+         QMessageBox::Yes, kDev2, QString()},
+        {"typed developer, an object: kept", typedDev, QString(), false, kObj10,
+         QStringLiteral("В поле «Наименование» застройщика указано «%1». Заменить на застройщика объекта по "
+                        "справочнику «%2»?")
+             .arg(typedDev, kDev1),
+         QMessageBox::No, typedDev, kObj10},
+        {"typed developer, an object: replaced", typedDev, QString(), false, kObj10,
+         QStringLiteral("В поле «Наименование» застройщика указано «%1». Заменить на застройщика объекта по "
+                        "справочнику «%2»?")
+             .arg(typedDev, kDev1),
+         QMessageBox::Yes, kDev1, kObj10},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Ui(f).edDevTitle->clear();
+        Ui(f).edObjAddress->setEditText(QString());
+        Ui(f).dtPeriodStart->setDate(d("10.03.2023")); // the object's own date: nothing to ask of it
+        Ui(f).edDevTitle->setText(row.dev);
+        Ui(f).edObjAddress->setEditText(row.obj);
+        FMessages.clear();
+        FAnswer = row.answer;
+        if (row.pickDev)
+            Ui(f).edDevTitle->setText(row.picked);
+        else
+            Ui(f).edObjAddress->setEditText(row.picked);
+        ASSERT_EQ(FMessages.size(), 1);
+        EXPECT_EQ(FMessages.constFirst(), row.question);
+        EXPECT_EQ(FCaptions.constLast(), QStringLiteral("Подтверждение"));
+        EXPECT_EQ(Ui(f).edDevTitle->text(), row.devAfter);
+        EXPECT_EQ(Ui(f).edObjAddress->currentText(), row.objAfter);
+    }
+    // a pick over another pick of the register asks nothing: the developer's object goes
+    FMessages.clear();
+    Ui(f).edDevTitle->clear();
+    Ui(f).edObjAddress->setEditText(QString());
+    Ui(f).edDevTitle->setText(kDev1);
+    ASSERT_EQ(Ui(f).edObjAddress->currentText(), kObj10);
+    Ui(f).edDevTitle->setText(kDev2);
+    EXPECT_TRUE(Ui(f).edObjAddress->currentText().isEmpty());
+    // an object of the picked developer stays
+    Ui(f).dtPeriodStart->setDate(d("01.06.2024"));
+    Ui(f).edObjAddress->setEditText(kObj11);
+    Ui(f).edDevTitle->clear();
+    Ui(f).edDevTitle->setText(kDev2);
+    EXPECT_EQ(Ui(f).edObjAddress->currentText(), kObj11);
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
@@ -739,7 +822,8 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
                                       "CALC_COURTBYOBJNAME",
                                       "CALC_PERCLIMIT",
                                       "CALC_JSONPERIODS",
-                                      "CALC_RATECAPS"};
+                                      "CALC_RATECAPS",
+                                      "CALC_COURTORIGINS"};
         EXPECT_EQ(names, expected);
         EXPECT_EQ(values["CALC_DGSUM"], QStringLiteral("5459694.12"));
         EXPECT_EQ(values["CALC_KEYRATE"], QStringLiteral("20"));
@@ -1468,22 +1552,24 @@ TEST_F(DailyFineFrameTest, ATypedCourtStaysThroughEveryLookUp)
     EXPECT_TRUE(Doc(*g).contains(QStringLiteral("Суд\n") + kTypedCourt)) << Doc(*g).toStdString();
     ASSERT_TRUE(g->SaveCalc());
 
-    // reopened: every court the file brings counts as typed
+    // reopened: the typed court stays; the courts the look-up put in are the look-up's
+    // still and take its new answer
     server.courtReply = R"({"status":"ok","data":[{"name":"Другой участок","address":"Москва",)"
                         R"("parent":{"name":"Другой районный суд","address":"Москва"}}]})";
+    const QString other = QStringLiteral("Другой районный суд\nМосква");
     auto h = NewFrame();
     ASSERT_TRUE(h->LoadFromFile(path));
     RunAndWait(*h);
     EXPECT_EQ(Ui(h).memCourtByPayerData->toPlainText(), kTypedCourt);
-    EXPECT_EQ(Ui(h).memCourtByDevData->toPlainText(), kDistrict);
-    EXPECT_EQ(Ui(h).memCourtByObjData->toPlainText(), kDistrict);
+    EXPECT_EQ(Ui(h).memCourtByDevData->toPlainText(), other);
+    EXPECT_EQ(Ui(h).memCourtByObjData->toPlainText(), other);
     EXPECT_TRUE(Doc(*h).contains(QStringLiteral("Суд\n") + kTypedCourt)) << Doc(*h).toStdString();
     // a field the user empties takes the next court found
     Ui(h).memCourtByPayerData->clear();
     Ui(h).pgctrlParams->setCurrentIndex(3);
     WaitCourts(*h);
-    EXPECT_EQ(Ui(h).memCourtByPayerData->toPlainText(), QStringLiteral("Другой районный суд\nМосква"));
-    EXPECT_EQ(Ui(h).memCourtByDevData->toPlainText(), kDistrict);
+    EXPECT_EQ(Ui(h).memCourtByPayerData->toPlainText(), other);
+    EXPECT_EQ(Ui(h).memCourtByDevData->toPlainText(), other);
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
@@ -1571,6 +1657,48 @@ TEST_F(DailyFineFrameTest, AFetchedRateThatReplacesATypedOneIsNamed)
     EXPECT_TRUE(label.startsWith(QStringLiteral("(получена с сайта ЦБ РФ "))) << label.toStdString();
     EXPECT_TRUE(label.endsWith(QStringLiteral("; ставка 16 заменена ставкой ЦБ РФ 21 на 30.06.2026")))
         << label.toStdString();
+
+    // a page that lists the asked day and then older days: the asked day's own rate
+    server.rateCell = "16,50</td>\n</tr>\n<tr>\n<td>03.08.2027</td>\n<td>21,00</td>\n</tr>\n<tr>\n"
+                      "<td>02.08.2027</td>\n<td>7,50";
+    Ui(f).edKeyRate->selectAll();
+    Type(Ui(f).edKeyRate, QStringLiteral("16"));
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClicks(Ui(f).dtPeriodFinish, QStringLiteral("04.08.2027"));
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
+    WaitKeyRate(*f);
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16,5"));
+    EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().endsWith(
+        QStringLiteral("; ставка 16 заменена ставкой ЦБ РФ 16,5 на 04.08.2027")))
+        << Ui(f).lblKeyRateGetInfo->text().toStdString();
+}
+
+// The actual hand-over date cleared: the label says that the date is missing, not that
+// the site's address is not set (it is).
+TEST_F(DailyFineFrameTest, ClearingTheActualDateSaysTheDateIsMissing)
+{
+    TLookupServer server;
+    Online(server);
+    auto f = NewFrame();
+    ASSERT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,5"));
+    const int asked = server.rateRequests;
+    Ui(f).dtPeriodFinish->setFocus();
+    Ui(f).dtPeriodFinish->selectAll();
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Backspace);
+    QTest::keyClick(Ui(f).dtPeriodFinish, Qt::Key_Return);
+    ASSERT_FALSE(Ui(f).dtPeriodFinish->date().isValid());
+    WaitKeyRate(*f);
+    EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(),
+              QStringLiteral("Не указана дата фактической передачи квартиры: ставка ЦБ РФ на эту дату не получена. "
+                             "Укажите дату или значение ставки вручную"));
+    EXPECT_EQ(server.rateRequests, asked);
+    EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("8,5"));
+    // the button says the same, in a message
+    Ui(f).btKeyRate->click();
+    ASSERT_TRUE(WaitUntil([&] { return !f->RunWaiting(); }));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(), Ui(f).lblKeyRateGetInfo->text());
 }
 
 // A court name with a right-to-left override reaches neither the document nor the file.
@@ -1602,8 +1730,8 @@ TEST_F(DailyFineFrameTest, BidiControlsOfACourtReachNeitherTheDocumentNorTheFile
         EXPECT_FALSE(file.PreviewContent->contains(raw)) << raw;
 }
 
-// A natural person claims as a consumer: a magistrate up to 100 000 roubles; a legal
-// entity's 75 000 goes to the higher court.
+// A natural person claims as a consumer: a magistrate up to 100 000 roubles, the higher
+// court above.
 TEST_F(DailyFineFrameTest, TheCourtFollowsThePayersMagistrateLimit)
 {
     TLookupServer server;
@@ -1618,7 +1746,6 @@ TEST_F(DailyFineFrameTest, TheCourtFollowsThePayersMagistrateLimit)
     };
     const Row rows[] = {
         {kNaturalPerson, "16.03.2026", "75 000,00", "Судебный участок № 5"},
-        {kLegalEntity, "30.05.2026", "75 000,00", "Тверской районный суд"},
         {kNaturalPerson, "10.04.2026", "100 000,00", "Судебный участок № 5"},
         {kNaturalPerson, "11.04.2026", "101 000,00", "Тверской районный суд"},
     };
@@ -1638,6 +1765,220 @@ TEST_F(DailyFineFrameTest, TheCourtFollowsThePayersMagistrateLimit)
             << doc.toStdString();
         EXPECT_TRUE(doc.contains(QStringLiteral("Суд\n") + QString::fromUtf8(row.court))) << doc.toStdString();
     }
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// ---- A court the look-up put in stays the look-up's --------------------------------
+
+namespace {
+const std::string k370Reply =
+    R"({"status":"ok","data":[{"name":"Мировой судья судебного участка № 370 района Хамовники г. Москвы",)"
+    R"("address":"119021, г. Москва, ул. Тимура Фрунзе, д. 20","parent":{"name":"Хамовнический районный )"
+    R"(суд г. Москвы","address":"119021, г. Москва, ул. Ефремова, д. 7"}}]})";
+const QString k370Magistrate =
+    QStringLiteral("Мировой судья судебного участка № 370 района Хамовники г. Москвы\n119021, г. Москва, ул. Тимура "
+                   "Фрунзе, д. 20");
+const QString k370District =
+    QStringLiteral("Хамовнический районный суд г. Москвы\n119021, г. Москва, ул. Ефремова, д. 7");
+
+// 1 000 000 at 15 %, a natural person: 1 000,00 a day from 01.01.2026.
+void Claim(TframeCalc_DailyFine &f, const char *price, const char *actual)
+{
+    Ui(f).dgSum->setText(QString::fromUtf8(price));
+    Ui(f).edKeyRate->setText(QStringLiteral("15"));
+    Ui(f).dtPeriodStart->setDate(QDate(2025, 12, 31));
+    Ui(f).dtPeriodFinish->setDate(QDate::fromString(QString::fromLatin1(actual), QStringLiteral("dd.MM.yyyy")));
+}
+
+// The document names this penalty and this court.
+void ExpectCourt(TframeCalc_DailyFine &f, const char *fine, const QString &court)
+{
+    const QString doc = f.DocumentView()->toPlainText();
+    const TCourtText c = SplitCourtText(court);
+    EXPECT_TRUE(doc.contains(QStringLiteral("Размер неустойки, руб.\n") + QString::fromUtf8(fine)))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("Суд\n") + c.name + QStringLiteral("\nАдрес суда\n") + c.address))
+        << doc.toStdString();
+}
+
+// The file as the program wrote it before the courts' origins were kept.
+void WithoutOrigins(const QString &path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    ASSERT_EQ(db.exec("DELETE FROM CALC_PARAMS WHERE PARAM_NAME = 'CALC_COURTORIGINS'"), 1);
+}
+} // namespace
+
+// The case of the issue: the look-up's magistrate at 100 000,00, saved, reopened, the
+// penalty raised to 100 000,01: the document names the district court, whether the
+// service answers again, cannot be reached or is not set at all. The court typed in
+// another field stays.
+TEST_F(DailyFineFrameTest, ALookedUpCourtFollowsThePenaltyAfterReopening)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = k370Reply;
+    const QString path = FDir.filePath(QStringLiteral("370.tvx"));
+    {
+        auto f = NewFrame();
+        Fill(*f);
+        Claim(*f, "1000000", "10.04.2026");
+        Ui(f).memCourtByDevData->setPlainText(kTypedCourt);
+        RunAndWait(*f);
+        ExpectCourt(*f, "100 000,00", k370Magistrate);
+        FDialogAnswer = path;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    struct Row
+    {
+        const char *what;
+        std::function<void()> setUp;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"online", [] {}, true},
+        {"offline", [] { SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); }, false},
+        {"no court service", [] { SetService(kCourtLookupUrl, QString()); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Online(server);
+        SetService(kCourtLookupUrl, server.Base());
+        row.setUp();
+        auto g = NewFrame();
+        ASSERT_TRUE(g->LoadFromFile(path));
+        const int asked = server.courtRequests;
+        Ui(g).dgSum->setText(QStringLiteral("1000000,1"));
+        RunAndWait(*g);
+        ExpectCourt(*g, "100 000,01", k370District);
+        EXPECT_EQ(server.courtRequests > asked, row.asks);
+        EXPECT_EQ(Ui(g).memCourtByObjData->toPlainText(), k370District);
+        EXPECT_EQ(Ui(g).memCourtByDevData->toPlainText(), kTypedCourt);
+        // and back within the limit: the magistrate again
+        Ui(g).dgSum->setText(QStringLiteral("1000000"));
+        RunAndWait(*g);
+        ExpectCourt(*g, "100 000,00", k370Magistrate);
+        EXPECT_EQ(Ui(g).memCourtByDevData->toPlainText(), kTypedCourt);
+    }
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// A file written before the origins were kept: a court text that is exactly what the
+// service gives for the address is the look-up's and follows the penalty; another stays.
+// Offline nothing tells whose the court is: the document's note asks to check it once
+// the penalty crosses the magistrate's limit.
+TEST_F(DailyFineFrameTest, ACourtOfAnOlderFileThatIsTheServicesOwnFollowsThePenalty)
+{
+    TLookupServer server;
+    Online(server);
+    server.courtReply = k370Reply;
+    const QString path = FDir.filePath(QStringLiteral("older.tvx"));
+    {
+        // no court service: the courts typed as the service gives them, one other court
+        auto f = NewFrame();
+        Fill(*f);
+        Claim(*f, "1000000", "31.01.2027");
+        Ui(f).memCourtByPayerData->setPlainText(k370Magistrate);
+        Ui(f).memCourtByObjData->setPlainText(kTypedCourt);
+        Ui(f).rdCourtByPayer->click();
+        f->GetCalcActions()->Run();
+        FDialogAnswer = path;
+        ASSERT_TRUE(f->SaveAsCalc());
+    }
+    ASSERT_NO_FATAL_FAILURE(WithoutOrigins(path));
+    const QString offlinePath = FDir.filePath(QStringLiteral("older offline.tvx"));
+    ASSERT_TRUE(QFile::copy(path, offlinePath));
+
+    SetService(kCourtLookupUrl, server.Base());
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(path));
+    RunAndWait(*g);
+    ExpectCourt(*g, "396 000,00", k370District);
+    EXPECT_EQ(Ui(g).memCourtByObjData->toPlainText(), kTypedCourt);
+    EXPECT_TRUE(g->findChild<QLabel *>(QStringLiteral("lblDocumentNote"))->isHidden());
+    // saved again, the file says whose its courts are: offline the level follows
+    ASSERT_TRUE(g->SaveCalc());
+    SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/"));
+    auto h = NewFrame();
+    ASSERT_TRUE(h->LoadFromFile(path));
+    Claim(*h, "1000000", "10.04.2026");
+    RunAndWait(*h);
+    ExpectCourt(*h, "100 000,00", k370Magistrate);
+    EXPECT_EQ(Ui(h).memCourtByObjData->toPlainText(), kTypedCourt);
+
+    // the older file offline: the court stays as the file has it, and the note says why to check it
+    auto k = NewFrame();
+    ASSERT_TRUE(k->LoadFromFile(offlinePath));
+    Claim(*k, "1000000", "10.04.2026");
+    RunAndWait(*k);
+    ExpectCourt(*k, "100 000,00", k370Magistrate);
+    auto *note = k->findChild<QLabel *>(QStringLiteral("lblDocumentNote"));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().startsWith(
+        QStringLiteral("Проверьте суд «Мировой судья судебного участка № 370 района Хамовники г. Москвы»: файл прежней "
+                       "версии программы не отмечает")))
+        << note->text().toStdString();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+}
+
+// A legal entity's claim against the developer is for the arbitration court, which the
+// look-up does not know: it is not asked, its courts leave the fields, the page says that
+// the court is typed by hand, and a typed court stays and reaches the document.
+TEST_F(DailyFineFrameTest, ALegalEntitysClaimGetsNoLookedUpCourt)
+{
+    TLookupServer server;
+    Online(server);
+    SetService(kCourtLookupUrl, server.Base());
+    server.courtReply = kCourtsReply.toStdString();
+    auto f = NewFrame();
+    Fill(*f);
+    SmallPenalty(*f);
+    // the natural person's courts first
+    RunAndWait(*f);
+    ASSERT_EQ(server.courtRequests, 3);
+    ASSERT_EQ(Ui(f).memCourtByPayerData->toPlainText(), kMagistrate);
+    const QString arbitration = QStringLiteral("Арбитражный суд города Москвы\n115225, г. Москва, ул. Б. Тульская, 17");
+    Ui(f).memCourtByDevData->setPlainText(arbitration);
+    Ui(f).rdCourtByDev->click();
+
+    Ui(f).cbLawStatus->setCurrentIndex(kLegalEntity);
+    Ui(f).edOrgTitle->setText(QStringLiteral("ООО \"Ромашка\""));
+    Ui(f).pgctrlParams->setCurrentIndex(3);
+    const QString note = Ui(f).lblNoInternetForAutoCourt->text();
+    EXPECT_TRUE(note.contains(QStringLiteral("арбитражный суд (ст. 27 АПК РФ)"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("укажите арбитражный суд вручную"))) << note.toStdString();
+    EXPECT_TRUE(Ui(f).memCourtByPayerData->toPlainText().isEmpty());
+    EXPECT_TRUE(Ui(f).memCourtByObjData->toPlainText().isEmpty());
+    EXPECT_EQ(Ui(f).memCourtByDevData->toPlainText(), arbitration);
+    // the connection lost: nothing to look up, the note stays
+    tv::InternetState()->Set(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(), note);
+    tv::InternetState()->Set(true);
+    QCoreApplication::processEvents();
+    RunAndWait(*f);
+    EXPECT_EQ(server.courtRequests, 3);
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(), note);
+    EXPECT_TRUE(Ui(f).memCourtByPayerData->toPlainText().isEmpty());
+    EXPECT_EQ(Ui(f).memCourtByDevData->toPlainText(), arbitration);
+    EXPECT_TRUE(Doc(*f).contains(QStringLiteral("Суд\nАрбитражный суд города Москвы"))) << Doc(*f).toStdString();
+    // saved and reopened, the courts stay as they are
+    FDialogAnswer = FDir.filePath(QStringLiteral("legal entity.tvx"));
+    ASSERT_TRUE(f->SaveAsCalc());
+    auto g = NewFrame();
+    ASSERT_TRUE(g->LoadFromFile(FDialogAnswer));
+    RunAndWait(*g);
+    EXPECT_EQ(server.courtRequests, 3);
+    EXPECT_TRUE(Ui(g).memCourtByPayerData->toPlainText().isEmpty());
+    EXPECT_EQ(Ui(g).memCourtByDevData->toPlainText(), arbitration);
+
+    // a natural person again: the look-up's courts come back
+    Ui(f).cbLawStatus->setCurrentIndex(kNaturalPerson);
+    RunAndWait(*f);
+    EXPECT_EQ(Ui(f).memCourtByPayerData->toPlainText(), kMagistrate);
+    EXPECT_EQ(Ui(f).memCourtByDevData->toPlainText(), arbitration);
+    EXPECT_FALSE(Ui(f).lblNoInternetForAutoCourt->text().contains(QStringLiteral("арбитражный")));
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
 }
 
@@ -1831,10 +2172,10 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
         bool message;
     };
     const Row rows[] = {
-        // the reason closes its parenthesis
+        // the reason closes its parenthesis and the sentence
         {"times out", [&] { SetService(kKeyRateUrl, silent.Base()); }, false,
          "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную (Истекло время "
-         "ожидания ответа сервера 127.0.0.1)",
+         "ожидания ответа сервера 127.0.0.1).",
          true},
         {"cancelled", [&] { SetService(kKeyRateUrl, silent.Base()); }, true, kKeyRateCancelled, false},
         {"no rate on the page",
@@ -1844,7 +2185,7 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
          },
          false,
          "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите значение ставки вручную (на странице нет ставки "
-         "на 04.08.2027)",
+         "на 04.08.2027).",
          true},
         {"offline", [&] { SetService(kInternetProbeUrl, QStringLiteral("http://127.0.0.1:1/")); }, false,
          kKeyRateNoInternet, true},
@@ -1869,11 +2210,10 @@ TEST_F(DailyFineFrameTest, AKeyRateLookupThatGetsNoRateKeepsTheStoredDocument)
         EXPECT_FALSE(f->DocumentOutOfDate());
         EXPECT_EQ(Doc(*f), doc);
         EXPECT_TRUE(f->GetCalcActionEnabled(cptPrint));
-        EXPECT_TRUE(Ui(f).lblKeyRateGetInfo->text().startsWith(QString::fromUtf8(row.label)))
-            << Ui(f).lblKeyRateGetInfo->text().toStdString();
+        EXPECT_EQ(Ui(f).lblKeyRateGetInfo->text(), QString::fromUtf8(row.label));
         if (row.message) {
             ASSERT_EQ(FMessages.size(), 1);
-            EXPECT_TRUE(FMessages.constFirst().startsWith(QString::fromUtf8(row.label)));
+            EXPECT_EQ(FMessages.constFirst(), QString::fromUtf8(row.label));
         } else {
             EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
         }

@@ -164,6 +164,16 @@ TEST_F(DailyFineFileTest, RoundTripKeepsEveryInput)
              in.Periods.clear();
              in.FivePercentLimit = false;
          }},
+        {"courts of the look-up, typed and of unknown origin",
+         [](TDailyFineInputs &in) {
+             in.CourtTexts = {QStringLiteral("Судебный участок № 370\nМосква, ул. Судебная, 5"),
+                              QStringLiteral("Суд, указанный вручную"), QStringLiteral("Суд из старого файла")};
+             in.CourtOrigins[0] = {TCourtSource::LookUp,
+                                   {QStringLiteral("Судебный участок № 370"), QStringLiteral("Москва, ул. Судебная, 5"),
+                                    QStringLiteral("Тверской районный суд"),
+                                    QStringLiteral("Москва, \"Цветной\" б-р")}};
+             in.CourtOrigins[2].source = TCourtSource::Unknown;
+         }},
         {"figures that do not read are kept as typed",
          [](TDailyFineInputs &in) {
              in.Price = QStringLiteral("много");
@@ -215,7 +225,8 @@ TEST_F(DailyFineFileTest, FileKeysInTheirOrder)
                                   "CALC_COURTBYOBJNAME",
                                   "CALC_PERCLIMIT",
                                   "CALC_JSONPERIODS",
-                                  "CALC_RATECAPS"};
+                                  "CALC_RATECAPS",
+                                  "CALC_COURTORIGINS"};
     EXPECT_EQ(FileKeys(), expected);
     // the stored forms
     TCalcParams params;
@@ -230,6 +241,8 @@ TEST_F(DailyFineFileTest, FileKeysInTheirOrder)
     EXPECT_EQ(values["CALC_COURTBYPAYER"], QStringLiteral("0"));
     EXPECT_EQ(values["CALC_COURTBYDEV"], QStringLiteral("1"));
     EXPECT_EQ(values["CALC_PERCLIMIT"], QStringLiteral("1"));
+    EXPECT_EQ(values["CALC_COURTORIGINS"],
+              QStringLiteral(R"([{"source":"typed"},{"source":"typed"},{"source":"typed"}])"));
 }
 
 // A file written by the program before the inputs had a model of their own.
@@ -237,7 +250,11 @@ TEST_F(DailyFineFileTest, FileOfTheEarlierProgramReadsAsBefore)
 {
     const TCalcFileContent file =
         TCalcFile::Read(QStringLiteral(TV_DAILYFINE_FIXTURES "/dailyfine_natural_person.tvx"));
-    EXPECT_EQ(ReadInputs(file), Filled());
+    // written before the courts' origins: whose its courts are is not known
+    TDailyFineInputs expected = Filled();
+    for (TCourtOrigin &o : expected.CourtOrigins)
+        o.source = TCourtSource::Unknown;
+    EXPECT_EQ(ReadInputs(file), expected);
     ASSERT_TRUE(file.PreviewContent.has_value());
     // written before the caps: it computes with the decrees' caps
     EXPECT_FALSE(file.HasValue(QStringLiteral("CALC_RATECAPS")));
@@ -252,8 +269,32 @@ TEST_F(DailyFineFileTest, MissingKeysReadAsANewCalculation)
     const TDailyFineInputs in = ReadInputs(TCalcFile::Read(Path("old.tvx")));
     TDailyFineInputs expected;
     expected.KeyRate = QStringLiteral("0");
+    for (TCourtOrigin &o : expected.CourtOrigins)
+        o.source = TCourtSource::Unknown;
     EXPECT_EQ(in, expected);
     EXPECT_EQ(in.Periods, DefaultPeriods());
+}
+
+// The origins of the court fields: what the look-up gave at both levels comes back
+// exactly; a list that is not three origins reads as not known.
+TEST(CourtOrigins, StoredAndReadBack)
+{
+    TCourtOrigins origins;
+    origins[1] = {TCourtSource::LookUp,
+                  {QStringLiteral("Мировой судья судебного участка № 370"), QStringLiteral("Москва, ул. Судебная, 5"),
+                   QStringLiteral("Тверской районный суд"), QString()}};
+    origins[2].source = TCourtSource::Unknown;
+    const QString text = EncodeCourtOrigins(origins);
+    // JSON of ASCII only, as every list of the file
+    for (QChar c : text)
+        EXPECT_LT(c.unicode(), 128);
+    EXPECT_EQ(DecodeCourtOrigins(text), origins);
+    for (const char *bad : {"", "[]", R"([{"source":"typed"},{"source":"typed"}])",
+                            R"([{"source":"typed"},{"source":"typed"},{"source":"found"}])",
+                            R"([{"source":"typed"},{"source":"typed"},"typed"])", "{\"source\":\"typed\"}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(DecodeCourtOrigins(QString::fromUtf8(bad)).has_value());
+    }
 }
 
 TEST(DailyFineDocument, VariablesOfTheInputs)

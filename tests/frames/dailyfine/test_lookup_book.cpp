@@ -1,5 +1,5 @@
-// The bookkeeping of the key-rate and court look-ups without a window: which answer
-// is current, which is late, what a failure or «Отмена» leaves and says.
+// The bookkeeping of the key-rate look-up without a window: which answer is current,
+// which is late, what a failure or «Отмена» leaves and says.
 
 #include "TestText.h"
 #include "frames/dailyfine/DailyFineLookupBook.h"
@@ -114,12 +114,18 @@ TEST(LookupBook, AFailedKeyRateChangesNoRateAndTellsWhy)
         {TLookupState::NotFound, TLookupBook::TAsker::Start,
          "Не удалось получить значение ставки с сайта ЦБ РФ. "
          "Укажите значение ставки вручную (на странице нет ставки "
-         "на 15.01.2026)",
+         "на 15.01.2026).",
          false, false},
+        // the reason in brackets closes the sentence
         {TLookupState::Failed, TLookupBook::TAsker::User,
          "Не удалось получить значение ставки с сайта ЦБ РФ. Укажите "
-         "значение ставки вручную (время ожидания истекло)",
+         "значение ставки вручную (время ожидания истекло).",
          true, false},
+        // no date to ask for: said so, not that the site is not set
+        {TLookupState::NoDate, TLookupBook::TAsker::Background,
+         "Не указана дата фактической передачи квартиры: ставка ЦБ РФ на эту дату не получена. Укажите дату или "
+         "значение ставки вручную",
+         false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -141,7 +147,7 @@ TEST(LookupBook, AFailedKeyRateChangesNoRateAndTellsWhy)
     book.SetKeyRateCancel(g, Flag());
     const TLookupBook::TKeyRateStep step = book.KeyRateFailed(g, QStringLiteral("сбой"));
     EXPECT_FALSE(step.rate.has_value());
-    EXPECT_TRUE(step.message.endsWith(QStringLiteral("(сбой)")));
+    EXPECT_TRUE(step.message.endsWith(QStringLiteral("(сбой).")));
 }
 
 TEST(LookupBook, TheFirstAnswerOfANewFrameIsQuiet)
@@ -152,70 +158,14 @@ TEST(LookupBook, TheFirstAnswerOfANewFrameIsQuiet)
     EXPECT_TRUE(book.KeyRateAnswered(g, Rate("16")).quiet);
 }
 
-TEST(LookupBook, CourtAnswersBelongToTheInputsTheyWereAskedFor)
-{
-    TLookupBook book;
-    EXPECT_FALSE(book.AddressesChanged());
-    book.InputsEdited();
-    EXPECT_TRUE(book.AddressesChanged());
-    const QList<TCourtResult> done = {
-        {TLookupState::Done, {}, {}}, {TLookupState::NotFound, {}, {}}, {TLookupState::NotFound, {}, {}}};
-
-    // an input edited while the courts are asked: the answer is late, the courts stay to be asked
-    quint64 g = book.StartCourts();
-    TCancelFlag flag = Flag();
-    book.SetCourtsCancel(g, flag);
-    EXPECT_TRUE(book.CourtsWaiting());
-    book.InputsEdited();
-    EXPECT_TRUE(flag->load());
-    EXPECT_FALSE(book.CourtsAnswered(g, done));
-    EXPECT_TRUE(book.AddressesChanged());
-
-    // «Отмена»: the same
-    g = book.StartCourts();
-    flag = Flag();
-    book.SetCourtsCancel(g, flag);
-    book.CancelCourts();
-    EXPECT_TRUE(flag->load());
-    EXPECT_FALSE(book.CourtsAnswered(g, done));
-    EXPECT_TRUE(book.AddressesChanged());
-
-    // an answer that could not ask every address: shown, but asked again next time
-    g = book.StartCourts();
-    book.SetCourtsCancel(g, Flag());
-    EXPECT_TRUE(book.CourtsAnswered(g, {{TLookupState::Done, {}, {}}, {TLookupState::Failed, {}, u("сбой")}}));
-    EXPECT_TRUE(book.AddressesChanged());
-    g = book.StartCourts();
-    book.SetCourtsCancel(g, Flag());
-    EXPECT_TRUE(book.CourtsFailed(g));
-    EXPECT_TRUE(book.AddressesChanged());
-
-    // every address asked: nothing to ask until an input changes
-    g = book.StartCourts();
-    book.SetCourtsCancel(g, Flag());
-    EXPECT_TRUE(book.CourtsAnswered(g, done));
-    EXPECT_FALSE(book.AddressesChanged());
-    EXPECT_FALSE(book.CourtsWaiting());
-
-    // a flag handed over for a request no longer current is set at once
-    const quint64 old = book.StartCourts();
-    book.StartCourts();
-    flag = Flag();
-    book.SetCourtsCancel(old, flag);
-    EXPECT_TRUE(flag->load());
-}
-
 TEST(LookupBook, WorkStillRunningIsCancelledWithTheBook)
 {
     const TCancelFlag rate = Flag();
-    const TCancelFlag courts = Flag();
     {
         TLookupBook book;
         book.SetKeyRateCancel(book.StartKeyRate(TLookupBook::TAsker::Background), rate);
-        book.SetCourtsCancel(book.StartCourts(), courts);
     }
     EXPECT_TRUE(rate->load());
-    EXPECT_TRUE(courts->load());
 }
 
 // A fetched rate that replaces another one says which, on which day; the rate of a new
@@ -246,47 +196,4 @@ TEST(LookupBook, AFetchedRateNamesTheRateItReplaces)
         EXPECT_TRUE(step.label.startsWith(QStringLiteral("(получена с сайта ЦБ РФ "))) << step.label.toStdString();
         EXPECT_EQ(step.label.mid(step.label.indexOf(QLatin1Char(')')) + 1), u(row.note)) << step.label.toStdString();
     }
-}
-
-// A look-up fills a court field while it is empty or still holds what the last look-up
-// put there; a court typed (or brought by a file) stays, and the court found is named.
-TEST(LookupBook, ACourtFoundNeverReplacesATypedOne)
-{
-    const QString magistrate = u("Судебный участок № 5\nМосква, ул. Судебная, 5");
-    const QString district = u("Тверской районный суд\nМосква, ул. Цветной бульвар, 25А");
-    const QString typed = u("Дзержинский районный суд Санкт-Петербурга");
-    TLookupBook book;
-    struct Step
-    {
-        int index;
-        QString shown, found;
-        bool take;
-        QString kept;
-    };
-    const Step steps[] = {
-        // empty: filled
-        {0, QString(), magistrate, true, QString()},
-        // still the look-up's court: replaced by the court of a new penalty
-        {0, magistrate, district, true, QString()},
-        // typed over: kept, the court found named
-        {0, typed, magistrate, false, magistrate},
-        // the same court typed with other blanks: kept, nothing to say
-        {1, u("Судебный участок № 5 \n Москва, ул. Судебная, 5"), magistrate, false, QString()},
-        // no court for this penalty: a typed court stays, the look-up's own goes
-        {1, typed, QString(), false, QString()},
-        {2, QString(), district, true, QString()},
-        {2, district, QString(), true, QString()},
-    };
-    for (const Step &s : steps) {
-        SCOPED_TRACE(s.shown.toStdString() + " / " + s.found.toStdString());
-        const TLookupBook::TCourtFill fill = book.CourtFound(s.index, s.shown, s.found);
-        EXPECT_EQ(fill.take, s.take);
-        EXPECT_EQ(fill.kept, s.kept);
-    }
-    // a file loaded: its courts count as typed
-    EXPECT_TRUE(book.CourtFound(0, district, district).take);
-    book.Reset();
-    const TLookupBook::TCourtFill fill = book.CourtFound(0, district, magistrate);
-    EXPECT_FALSE(fill.take);
-    EXPECT_EQ(fill.kept, magistrate);
 }

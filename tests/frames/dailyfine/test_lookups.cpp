@@ -67,8 +67,16 @@ TEST(KeyRate, PageParsing)
         {"<tr><td>14.01.2022</td><td>8,50</td></tr>", "8,5"},
         {"<tr><td>14.01.2022</td><td>8.50</td></tr>", "8,5"},
         {"<tr><td>14.01.2022</td>\n<td>8,50</td></tr>", "8,5"},
-        // greedy: the last number cell after the date
-        {"<td>14.01.2022</td><td>8,50</td></tr><tr><td>13.01.2022</td><td>7,25</td>", "7,25"},
+        // the asked day's own row, never a rate of a row after it
+        {"<td>14.01.2022</td><td>8,50</td></tr><tr><td>13.01.2022</td><td>7,25</td>", "8,5"},
+        {"<tr><td>14.01.2022</td><td>16,50</td></tr>\n<tr><td>13.01.2022</td><td>21,00</td></tr>\n"
+         "<tr><td>12.01.2022</td><td>7,50</td></tr>",
+         "16,5"},
+        {"<td>14.01.2022</td><td>8,50</td><td>13.01.2022</td><td>7,25</td>", "8,5"},
+        {"<TR><td>14.01.2022</td><td>8,50</td></TR><TR><td>13.01.2022</td><td>7,25</td></TR>", "8,5"},
+        // a row without its rate, or with two: not read
+        {"<tr><td>14.01.2022</td><td>-</td></tr><tr><td>13.01.2022</td><td>7,25</td></tr>", std::nullopt},
+        {"<tr><td>14.01.2022</td><td>8,50</td><td>9,50</td></tr>", std::nullopt},
         {"<td>13.01.2022</td><td>7,25</td>", std::nullopt},
         {"<td>14.01.2022</td><td>8</td>", std::nullopt},
         {"<td>14x01x2022</td><td>8,50</td>", std::nullopt},
@@ -128,6 +136,23 @@ TEST(KeyRate, FetchAgainstLocalPages)
     EXPECT_FALSE(reset.error.isEmpty());
 }
 
+// A page that lists the asked day and then older days: the rate of the asked day; a row
+// of the asked day that holds no one rate is a page that does not read.
+TEST(KeyRate, TheRateOfTheAskedDaysOwnRow)
+{
+    TLookupServer server;
+    THttpClient client;
+    server.rateCell = "16,50</td>\n</tr>\n<tr>\n<td>03.08.2027</td>\n<td>21,00</td>\n</tr>\n<tr>\n"
+                      "<td>02.08.2027</td>\n<td>7,50";
+    TKeyRateResult r = FetchKeyRate(client, server.Base(), d("04.08.2027"), kOnline);
+    EXPECT_EQ(r.state, TLookupState::Done);
+    EXPECT_EQ(r.rate, rub("16,5"));
+    server.rateCell = "—</td>\n</tr>\n<tr>\n<td>03.08.2027</td>\n<td>21,00";
+    r = FetchKeyRate(client, server.Base(), d("04.08.2027"), kOnline);
+    EXPECT_EQ(r.state, TLookupState::Failed);
+    EXPECT_EQ(r.error, QStringLiteral("страница ставок не читается: в строке за 04.08.2027 нет одной ставки"));
+}
+
 TEST(KeyRate, NothingIsAskedOfflineOrWithoutAnAddress)
 {
     TLookupServer server;
@@ -138,6 +163,9 @@ TEST(KeyRate, NothingIsAskedOfflineOrWithoutAnAddress)
     EXPECT_EQ(offline.state, TLookupState::NoInternet);
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(FetchKeyRate(client, QStringLiteral("  "), d("14.01.2022"), kOnline).state, TLookupState::NotConfigured);
+    // no day to ask for is not an address missing from the settings
+    EXPECT_EQ(FetchKeyRate(client, server.Base(), QDate(), kOnline).state, TLookupState::NoDate);
+    EXPECT_EQ(FetchKeyRate(client, QString(), QDate(), kOnline).state, TLookupState::NoDate);
     EXPECT_EQ(FetchKeyRate(client, QStringLiteral("file:///etc"), d("14.01.2022"), kOnline).state,
               TLookupState::Failed);
     EXPECT_EQ(server.rateRequests, 0);
