@@ -501,14 +501,6 @@ std::optional<Money> Money::parse(std::string_view text, Rounding mode)
     }
 }
 
-std::optional<Money> Money::parseExact(std::string_view text, int decimals)
-{
-    const std::optional<Money> down = parse(text, Rounding::Floor);
-    if (!down || down != parse(text, Rounding::Ceiling) || down->rounded(decimals) != *down)
-        return std::nullopt;
-    return down;
-}
-
 Typed<Money> Money::readTyped(std::string_view text, int decimals)
 {
     const TypedDecimal d = readTypedDecimal(text, std::clamp(decimals, 0, kDecimals));

@@ -146,9 +146,6 @@ public:
     // integer part ("1 000 000,50"), blanks around; no sign; at most `decimals`
     // (0..4) places and kTypedDigits significant digits, trailing zeros aside.
     static Typed<Money> readTyped(std::string_view text, int decimals = 2);
-    // The same text read only when it holds no digit finer than `decimals` (0..4) places,
-    // trailing zeros aside: a typed figure that would have to be rounded gives nullopt.
-    static std::optional<Money> parseExact(std::string_view text, int decimals = 2);
 
 private:
     constexpr explicit Money(int64_t raw) : FRaw(raw) {}
