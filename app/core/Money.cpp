@@ -1,5 +1,6 @@
 #include "core/Money.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -102,7 +103,8 @@ std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDi
         ++i;
     }
     int digits = 0;
-    bool lastWasDigit = false;
+    int group = 0; // digits since the last blank (or the start)
+    bool grouped = false;
     const Int128 limit = Int128(pow10i(18)) * pow10i(18); // far beyond any amount
     while (i < text.size()) {
         char c = text[i];
@@ -111,21 +113,24 @@ std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDi
             if (d.mantissa > limit)
                 return std::nullopt;
             ++digits;
-            lastWasDigit = true;
+            ++group;
             ++i;
             continue;
         }
         size_t blank = blankAt(text, i);
         if (blank > 0) {
-            // only between two digits of the integer part
-            if (!lastWasDigit || i + blank >= text.size() || text[i + blank] < '0' || text[i + blank] > '9')
+            // only between groups of three digits of the integer part
+            if (group == 0 || group > 3 || (grouped && group != 3))
                 return std::nullopt;
+            grouped = true;
+            group = 0;
             i += blank;
-            lastWasDigit = false;
             continue;
         }
         break;
     }
+    if (grouped && group != 3)
+        return std::nullopt;
     if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
         ++i;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
@@ -143,6 +148,79 @@ std::optional<DecimalText> splitDecimal(std::string_view text, int maxFractionDi
         return std::nullopt;
     if (d.negative)
         d.mantissa = -d.mantissa;
+    return d;
+}
+
+// A typed figure taken apart: its digits and places, or why it is not one.
+struct TypedDecimal
+{
+    TypedFault fault = TypedFault::None;
+    Int128 mantissa = 0; // all digits as one integer, trailing zeros of the fraction dropped
+    int fractionDigits = 0;
+};
+
+TypedDecimal readTypedDecimal(std::string_view text, int maxDecimals)
+{
+    text = trimBlanks(text);
+    if (text.empty())
+        return {TypedFault::Empty};
+    TypedFault sign = TypedFault::None;
+    if (text.front() == '-' || text.front() == '+') {
+        sign = text.front() == '-' ? TypedFault::Negative : TypedFault::Sign;
+        text.remove_prefix(1);
+    } else if (text.substr(0, 3) == "\xE2\x88\x92") { // U+2212 minus sign
+        sign = TypedFault::Negative;
+        text.remove_prefix(3);
+    }
+    if (sign != TypedFault::None)
+        text = trimBlanks(text);
+    std::string whole, fraction;
+    bool separator = false, grouped = false, blanksRight = true;
+    int group = 0; // digits of the integer part since the last blank (or the start)
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            (separator ? fraction : whole) += c;
+            ++group;
+        } else if (const size_t blank = blankAt(text, i)) {
+            // a blank stands only between groups of three digits of the integer part
+            if (separator || group == 0 || group > 3 || (grouped && group != 3))
+                blanksRight = false;
+            grouped = true;
+            group = 0;
+            i += blank - 1;
+        } else if ((c == ',' || c == '.') && !separator) {
+            separator = true;
+            if (grouped && group != 3)
+                blanksRight = false;
+            grouped = false;
+        } else {
+            return {TypedFault::NotANumber};
+        }
+    }
+    if (grouped && group != 3)
+        blanksRight = false;
+    if (whole.empty() && fraction.empty())
+        return {TypedFault::NotANumber};
+    if (sign != TypedFault::None)
+        return {sign};
+    if (!blanksRight)
+        return {TypedFault::Blanks};
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (int(fraction.size()) > maxDecimals)
+        return {TypedFault::Decimals};
+    std::string digits = whole + fraction;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const size_t last = digits.find_last_not_of('0');
+    if (last != std::string::npos && int(last + 1) > kTypedDigits)
+        return {TypedFault::Digits};
+    if (digits.size() > 30) // zeros of the integer part far beyond any figure
+        return {TypedFault::Range};
+    TypedDecimal d;
+    for (const char c : digits)
+        d.mantissa = d.mantissa * 10 + (c - '0');
+    d.fractionDigits = int(fraction.size());
     return d;
 }
 
@@ -244,6 +322,19 @@ std::optional<Ratio> Ratio::parse(std::string_view text)
         den /= g;
     }
     return Ratio{num, den};
+}
+
+Typed<Ratio> Ratio::readTyped(std::string_view text, int decimals)
+{
+    const TypedDecimal d = readTypedDecimal(text, std::clamp(decimals, 0, 18));
+    if (d.fault != TypedFault::None)
+        return {std::nullopt, d.fault};
+    if (d.mantissa > std::numeric_limits<int64_t>::max())
+        return {std::nullopt, TypedFault::Range};
+    int64_t num = int64_t(d.mantissa);
+    int64_t den = pow10i(d.fractionDigits);
+    const int64_t g = std::gcd(num, den);
+    return {Ratio{num / g, den / g}, TypedFault::None};
 }
 
 Money Money::fromRoubles(int64_t roubles)
@@ -410,11 +501,14 @@ std::optional<Money> Money::parse(std::string_view text, Rounding mode)
     }
 }
 
-std::optional<Money> Money::parseExact(std::string_view text, int decimals)
+Typed<Money> Money::readTyped(std::string_view text, int decimals)
 {
-    const std::optional<Money> down = parse(text, Rounding::Floor);
-    if (!down || down != parse(text, Rounding::Ceiling) || down->rounded(decimals) != *down)
-        return std::nullopt;
-    return down;
+    const TypedDecimal d = readTypedDecimal(text, std::clamp(decimals, 0, kDecimals));
+    if (d.fault != TypedFault::None)
+        return {std::nullopt, d.fault};
+    const Int128 raw = d.mantissa * pow10i(kDecimals - d.fractionDigits);
+    if (raw > std::numeric_limits<int64_t>::max())
+        return {std::nullopt, TypedFault::Range};
+    return {Money(int64_t(raw)), TypedFault::None};
 }
 } // namespace tv

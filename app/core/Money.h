@@ -39,6 +39,31 @@ enum class Thousands {
     NoBreakSpace // 1 000 000,00 with U+00A0 (keeps the figure on one line)
 };
 
+// Why a figure typed by a user is not taken (Money::readTyped, Ratio::readTyped).
+enum class TypedFault {
+    None,
+    Empty,      // nothing but blanks
+    NotANumber, // no digit, a character no figure has, or a second decimal separator
+    Blanks,     // a blank that does not stand between groups of three digits
+    Negative,   // a minus sign
+    Sign,       // a plus sign
+    Decimals,   // more places after the separator than the field keeps
+    Digits,     // more significant digits than a calculation file keeps
+    Range       // beyond what the type holds
+};
+
+// The significant digits a calculation file keeps of a number exactly: no typed
+// figure has more.
+inline constexpr int kTypedDigits = 15;
+
+// A typed figure read exactly, or why it is not taken.
+template <class T>
+struct Typed
+{
+    std::optional<T> value;
+    TypedFault fault = TypedFault::None;
+};
+
 // An exact fraction num/den (den > 0), e.g. a share of a claim typed as
 // "0,75". Used to multiply money without floating point.
 struct Ratio
@@ -47,8 +72,11 @@ struct Ratio
     int64_t den = 1;
 
     // Decimal text with a comma or a point, optional sign, blanks between
-    // digit groups: "0,5", "1.0", "33,3333". At most 15 decimals.
+    // groups of three digits: "0,5", "1.0", "33,3333". At most 15 decimals.
     static std::optional<Ratio> parse(std::string_view text);
+    // A share as a user types it: read as Money::readTyped reads an amount, with at
+    // most `decimals` places (trailing zeros aside).
+    static Typed<Ratio> readTyped(std::string_view text, int decimals = 15);
     double toDouble() const { return double(num) / double(den); }
     friend bool operator==(const Ratio &a, const Ratio &b) { return Int128(a.num) * b.den == Int128(b.num) * a.den; }
 };
@@ -108,13 +136,16 @@ public:
 
     // Decimal text with a comma or a point as the decimal separator, an
     // optional sign, and blanks (space, no-break space, narrow no-break or
-    // thin space) between digit groups of the integer part. More than four
-    // decimals are rounded as asked. Anything else, empty text or an amount
-    // beyond the range gives nullopt.
+    // thin space) between groups of three digits of the integer part. More
+    // than four decimals are rounded as asked. Anything else, empty text or an
+    // amount beyond the range gives nullopt. For texts of files and services;
+    // what a user typed goes through readTyped.
     static std::optional<Money> parse(std::string_view text, Rounding mode = Rounding::HalfEven);
-    // The same text read only when it holds no digit finer than `decimals` (0..4) places,
-    // trailing zeros aside: a typed figure that would have to be rounded gives nullopt.
-    static std::optional<Money> parseExact(std::string_view text, int decimals = 2);
+    // The one reader of a figure a user typed: exact, never rounded. Digits with
+    // a comma or a point, blanks only between groups of three digits of the
+    // integer part ("1 000 000,50"), blanks around; no sign; at most `decimals`
+    // (0..4) places and kTypedDigits significant digits, trailing zeros aside.
+    static Typed<Money> readTyped(std::string_view text, int decimals = 2);
 
 private:
     constexpr explicit Money(int64_t raw) : FRaw(raw) {}

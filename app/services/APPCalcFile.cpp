@@ -263,8 +263,10 @@ std::optional<Money> DecodeCalcMoney(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (auto m = Money::parse(t.toStdString()))
-        return m;
+    // read exactly or not at all: a figure finer than money keeps is never rounded into one
+    const std::string plain = t.toStdString();
+    if (const auto down = Money::parse(plain, Rounding::Floor))
+        return down == Money::parse(plain, Rounding::Ceiling) ? down : std::nullopt;
     // Exponent forms of very large sums.
     if (auto d = DecodeCalcNumber(t)) {
         if (std::fabs(*d) < 9.2e14)

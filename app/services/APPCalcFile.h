@@ -88,7 +88,8 @@ QString EncodeCalcDate(const QDate &value);
 // Check box or radio button: "1" or "0".
 QString EncodeCalcFlag(bool value);
 
-// Readers of the same forms; nullopt for text that is not such a value.
+// Readers of the same forms; nullopt for text that is not such a value (money finer than
+// four places included: it is never rounded into an amount).
 std::optional<double> DecodeCalcNumber(const QString &text);
 std::optional<Money> DecodeCalcMoney(const QString &text);
 std::optional<qint64> DecodeCalcInt(const QString &text);

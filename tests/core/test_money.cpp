@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <variant>
 
 using namespace tv;
 
@@ -223,6 +224,9 @@ TEST(Money, Parse)
         {"1,5 0", std::nullopt},
         {"1e5", std::nullopt},
         {"- 5", std::nullopt},
+        {"1 0 0 0", std::nullopt}, // blanks stand between groups of three only
+        {"12 34", std::nullopt},
+        {"1234 567", std::nullopt},
     };
     for (const Row &r : rows) {
         auto m = Money::parse(r.text);
@@ -236,39 +240,106 @@ TEST(Money, Parse)
     EXPECT_EQ(Money::parse("0,00005", Rounding::HalfAwayFromZero)->raw(), 1);
 }
 
-// A typed figure is read only when nothing of it would be rounded away.
-TEST(Money, ParseExact)
+// The one reader of typed figures: exact, never rounded; refused with the reason.
+TEST(Money, ReadTyped)
 {
     struct Row
     {
         std::string text;
         int decimals;
-        std::optional<int64_t> expected;
+        std::variant<int64_t, TypedFault> expected;
     };
+    using F = TypedFault;
+    const std::string NNBSP = "\xE2\x80\xAF", THIN = "\xE2\x80\x89";
     const Row rows[] = {
-        {"1000000,00", 2, 10000000000},
-        {"1000000,0000000", 2, 10000000000}, // trailing zeros are no precision
-        {"1000000,00495", 2, std::nullopt},
-        {"1000000,005", 2, std::nullopt},
-        {"0,00001", 4, std::nullopt}, // finer than Money keeps: would round to 0
-        {"7,5", 4, 75000},
-        {"7,12345", 4, std::nullopt},
-        {"7,1234", 4, 71234},
-        {"-3,25", 2, -32500},
-        {"12,5", 0, std::nullopt},
-        {"12", 0, 120000},
-        {"abc", 2, std::nullopt},
-        {"", 2, std::nullopt},
+        // exact
+        {"1000000,00", 2, int64_t(10000000000)},
+        {"1000000.5", 2, int64_t(10000005000)},
+        {"1000000,0000000", 2, int64_t(10000000000)}, // trailing zeros are no precision
+        {"  42 ", 2, int64_t(420000)},
+        {",5", 2, int64_t(5000)},
+        {"5,", 2, int64_t(50000)},
+        {"0", 2, int64_t(0)},
+        {"7,5", 4, int64_t(75000)},
+        {"7,1234", 4, int64_t(71234)},
+        {"12", 0, int64_t(120000)},
+        {"9,50000", 4, int64_t(95000)},
+        // thousands separators between groups of three only
+        {"1 000", 2, int64_t(10000000)},
+        {"1" + NBSP + "000" + NBSP + "000,50", 2, int64_t(10000005000)},
+        {"12" + NNBSP + "345" + THIN + "678", 2, int64_t(123456780000)},
+        {"1 0 0 0", 2, F::Blanks},
+        {"10 00", 2, F::Blanks},
+        {"1000 000", 2, F::Blanks},
+        {"1  000", 2, F::Blanks},
+        {"1 000 ,5", 2, F::Blanks},
+        {"1,5 0", 2, F::Blanks},
+        {"1 000,000 1", 4, F::Blanks},
+        // too many decimals: never rounded
+        {"99,999999", 2, F::Decimals},
+        {"100,00001", 2, F::Decimals},
+        {"1000000,00495", 2, F::Decimals},
+        {"100,005", 2, F::Decimals},
+        {"0,00004", 2, F::Decimals},
+        {"0,00001", 4, F::Decimals}, // finer than money keeps: would round to 0
+        {"9,50004", 4, F::Decimals},
+        {"12,5", 0, F::Decimals},
+        // digits a calculation file cannot keep
+        {"123456789012345", 0, int64_t(1234567890123450000)},
+        {"12 345 678 901 234,5", 2, int64_t(123456789012345000)},
+        {"7 036 874 417 766,41", 2, int64_t(70368744177664100)},
+        {"12 345 678 901 234,56", 2, F::Digits},
+        {"1234567890123456", 2, F::Digits},
+        {"0,1234567890123456", 4, F::Decimals},
+        {"100000000000000", 2, int64_t(1000000000000000000)}, // one significant digit
+        {"999 999 999 999 999", 2, F::Range},                 // beyond money
+        {"1" + std::string(40, '0'), 2, F::Range},
+        // signs
+        {"-500,00", 2, F::Negative},
+        {"-0", 2, F::Negative},
+        {"- 5", 2, F::Negative},
+        {"\xE2\x88\x92"
+         "500",
+         2, F::Negative}, // U+2212
+        {"+3,25", 2, F::Sign},
+        // not a number
+        {"", 2, F::Empty},
+        {"   ", 2, F::Empty},
+        {"-", 2, F::NotANumber},
+        {",", 2, F::NotANumber},
+        {"abc", 2, F::NotANumber},
+        {"12a", 2, F::NotANumber},
+        {"1,2,3", 2, F::NotANumber},
+        {"1.000.000", 2, F::NotANumber},
+        {"1e5", 2, F::NotANumber},
+        {"--5", 2, F::NotANumber},
+        {"5%", 4, F::NotANumber},
     };
     for (const Row &r : rows) {
-        const auto m = Money::parseExact(r.text, r.decimals);
-        if (r.expected) {
-            ASSERT_TRUE(m.has_value()) << r.text;
-            EXPECT_EQ(m->raw(), *r.expected) << r.text;
+        const Typed<Money> t = Money::readTyped(r.text, r.decimals);
+        if (const auto *raw = std::get_if<int64_t>(&r.expected)) {
+            ASSERT_TRUE(t.value.has_value()) << r.text << " fault " << int(t.fault);
+            EXPECT_EQ(t.value->raw(), *raw) << r.text;
+            EXPECT_EQ(t.fault, TypedFault::None) << r.text;
         } else {
-            EXPECT_FALSE(m.has_value()) << r.text << " to " << r.decimals;
+            EXPECT_FALSE(t.value.has_value()) << r.text;
+            EXPECT_EQ(t.fault, std::get<TypedFault>(r.expected)) << r.text << " to " << r.decimals;
         }
     }
+}
+
+// A share is read by the same rules, to 15 places.
+TEST(Ratio, ReadTyped)
+{
+    EXPECT_EQ(*Ratio::readTyped("0,5").value, (Ratio{1, 2}));
+    EXPECT_EQ(*Ratio::readTyped("1.0").value, (Ratio{1, 1}));
+    EXPECT_EQ(*Ratio::readTyped("0,123456789012345").value, (Ratio{24691357802469, 200000000000000}));
+    EXPECT_EQ(*Ratio::readTyped("0,5000000000000000000").value, (Ratio{1, 2})); // zeros are no places
+    EXPECT_EQ(Ratio::readTyped("0,1234567890123456").fault, TypedFault::Decimals);
+    EXPECT_EQ(Ratio::readTyped("-0,25").fault, TypedFault::Negative);
+    EXPECT_EQ(Ratio::readTyped("0, 5").fault, TypedFault::Blanks);
+    EXPECT_EQ(Ratio::readTyped("половина").fault, TypedFault::NotANumber);
+    EXPECT_EQ(Ratio::readTyped("").fault, TypedFault::Empty);
 }
 
 TEST(Money, WholeKopecks)

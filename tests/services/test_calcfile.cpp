@@ -113,6 +113,10 @@ TEST(CalcFileValues, MoneyIsExactWithAPoint)
     EXPECT_EQ(DecodeCalcMoney(QStringLiteral("2750.5")), Money::fromRaw(27505000));
     EXPECT_EQ(DecodeCalcMoney(QStringLiteral("1500000")), Money::fromRoubles(1500000));
     EXPECT_FALSE(DecodeCalcMoney(QStringLiteral("x")).has_value());
+    // never rounded into an amount
+    EXPECT_EQ(DecodeCalcMoney(QStringLiteral("99.9999")), Money::fromRaw(999999));
+    EXPECT_FALSE(DecodeCalcMoney(QStringLiteral("99.999999")).has_value());
+    EXPECT_FALSE(DecodeCalcMoney(QStringLiteral("100,00001")).has_value());
 }
 
 TEST(CalcFileValues, DatesFlagsAndPositions)

@@ -117,11 +117,11 @@ public:
         }
         QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
         if (index.column() == 2) {
-            // an unfinished figure keeps the cell as it was
-            const std::optional<Money> rate = Money::parse(text.toStdString());
-            if (!rate)
+            // a figure the cell refuses (unfinished, finer than four places) keeps the cell as it was
+            const tv::TTypedRead<Money> rate = tv::ReadTypedFigure(text, RateCapField(index.row()));
+            if (!rate.ok())
                 return;
-            text = tv::MoneyEditText(*rate);
+            text = tv::MoneyEditText(*rate.value);
         }
         model->setData(index, text, Qt::EditRole);
     }
@@ -291,7 +291,7 @@ void TframeCalc_DailyFine::BuildMainPage(QWidget *main)
     // captions above their fields: the long ones stay readable in a narrow page
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    dgSum = Named(new QLineEdit(QStringLiteral("0"), main), "dgSum");
+    dgSum = Named(new QLineEdit(TDailyFineInputs().Price, main), "dgSum");
     dgSum->setAlignment(Qt::AlignRight);
     dgSum->setMaximumWidth(250);
     form->addRow(Caption(QStringLiteral("Цена договора (стоимость квартиры), руб."), main), dgSum);
@@ -395,6 +395,15 @@ void TframeCalc_DailyFine::WireEvents()
 {
     auto edited = [this] { Edited(); };
     connect(dgSum, &QLineEdit::textChanged, this, edited);
+    // a price that reads is shown grouped as amounts are, once the user is done with it
+    connect(dgSum, &QLineEdit::editingFinished, this, [this] {
+        // not while a wait locks the inputs: what Run read stays what the field shows
+        if (!dgSum->isModified() || !dgSum->isEnabled() || RunWaiting())
+            return;
+        if (const tv::TTypedRead<Money> price = tv::ReadTypedFigure(dgSum->text(), PriceField()); price.ok())
+            if (const QString grouped = tv::MoneyFieldText(*price.value); grouped != dgSum->text())
+                dgSum->setText(grouped);
+    });
     connect(dtPeriodStart, &TNullDateEdit::dateChanged, this, edited);
     connect(chbFivePercentLimit, &QCheckBox::toggled, this, edited);
     // the actual date: stored at once, the rate asked when the user is done with it
@@ -655,7 +664,8 @@ QList<TRateCap> TframeCalc_DailyFine::RateCaps() const
             return item ? item->data(Qt::EditRole) : QVariant();
         };
         out.append({cell(0).toDate(), cell(1).toDate(),
-                    Money::parse(cell(2).toString().toStdString()).value_or(Money()), cell(3).toString()});
+                    tv::ReadTypedFigure(cell(2).toString(), RateCapField(r)).value.value_or(Money()),
+                    cell(3).toString()});
     }
     return out;
 }
@@ -742,7 +752,7 @@ void TframeCalc_DailyFine::ShowKeyRateStep(const TLookupBook::TKeyRateStep &step
         EndRunWait(); // the wait of the user's request
     lblKeyRateGetInfo->setText(step.label);
     // a rate that changes nothing marks nothing
-    if (step.rate && Money::parse(edKeyRate->text().trimmed().toStdString()) != step.rate) {
+    if (step.rate && tv::ReadTypedFigure(edKeyRate->text(), KeyRateField()).value != step.rate) {
         const bool wasModified = IsModified();
         {
             const QScopedValueRollback<bool> guard(FUpdating, true);

@@ -1,5 +1,6 @@
 #include "frames/dailyfine/DailyFineLookupBook.h"
 
+#include "frames/dailyfine/DailyFineModel.h"
 #include "services/Texts.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ namespace {
 QString ReplacedRateNote(const QString &shown, const TKeyRateResult &r)
 {
     const QString typed = shown.trimmed();
-    const std::optional<Money> before = Money::parse(typed.toStdString());
+    const std::optional<Money> before = tv::ReadTypedFigure(typed, KeyRateField()).value;
     if (typed.isEmpty() || before == r.rate)
         return QString();
     return QStringLiteral("ставка %1 заменена ставкой ЦБ РФ %2 на %3")

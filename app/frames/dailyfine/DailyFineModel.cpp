@@ -3,6 +3,7 @@
 #include "core/CalcError.h"
 #include "services/APPCalcFile.h"
 #include "services/Texts.h"
+#include "services/TypedFigures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,19 +22,6 @@ namespace {
     throw tv::CalcError(message.toStdString());
 }
 
-// A figure as typed; empty counts as 0.
-std::optional<Money> Figure(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? Money() : Money::parse(t.toStdString());
-}
-
-// Whether a figure is typed with no more than `decimals` places ("1000000,00495": not to 2).
-bool TypedTo(const QString &text, int decimals)
-{
-    return Money::parseExact(text.trimmed().toStdString(), decimals).has_value();
-}
-
 // ---- The file keys: one table for writing and reading ----
 
 struct TFileKey
@@ -43,20 +31,23 @@ struct TFileKey
     std::function<void(TDailyFineInputs &, const tv::TCalcFileContent &, const QString &)> read;
 };
 
-TFileKey MoneyKey(const char *name, QString TDailyFineInputs::*field)
+// `shown` gives the text a stored figure is shown with.
+TFileKey MoneyKey(const char *name, QString TDailyFineInputs::*field, const tv::TTypedField &typed,
+                  QString (*shown)(Money))
 {
     return {name,
-            [field](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
-                // a figure that does not read is kept as typed, never silently as 0
-                if (const std::optional<Money> m = Money::parse((in.*field).toStdString()))
-                    p.AddMoney(key, *m);
+            [field, typed](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) {
+                // a figure the field refuses is kept as typed, never silently as 0 or cut to
+                // the digits the file keeps
+                if (const tv::TTypedRead<Money> m = tv::ReadTypedFigure(in.*field, typed); m.ok())
+                    p.AddMoney(key, *m.value);
                 else
                     p.AddText(key, in.*field);
             },
-            [field](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
+            [field, shown](TDailyFineInputs &in, const tv::TCalcFileContent &f, const QString &key) {
                 const QString text = f.ReadFileParam(key, QStringLiteral("0"));
                 const std::optional<Money> m = tv::DecodeCalcMoney(text);
-                in.*field = m ? tv::MoneyEditText(*m) : text;
+                in.*field = m ? shown(*m) : text;
             }};
 }
 
@@ -116,8 +107,8 @@ TFileKey CourtTextKey(const char *name, int index)
 const QList<TFileKey> &Keys()
 {
     static const QList<TFileKey> keys = {
-        MoneyKey("CALC_DGSUM", &TDailyFineInputs::Price),
-        MoneyKey("CALC_KEYRATE", &TDailyFineInputs::KeyRate),
+        MoneyKey("CALC_DGSUM", &TDailyFineInputs::Price, PriceField(), tv::MoneyFieldText),
+        MoneyKey("CALC_KEYRATE", &TDailyFineInputs::KeyRate, KeyRateField(), tv::MoneyEditText),
         {"CALC_PERIODOPT",
          [](const TDailyFineInputs &in, tv::TCalcParams &p, const QString &key) { p.AddInt(key, in.PeriodOpt); },
          [](TDailyFineInputs &in, const tv::TCalcFileContent &, const QString &) {
@@ -205,35 +196,40 @@ QString AddressPart(const QString &address)
 
 } // namespace
 
+tv::TTypedField PriceField()
+{
+    return {QStringLiteral("Цена договора"), 2};
+}
+
+tv::TTypedField KeyRateField()
+{
+    return {QStringLiteral("Ключевая ставка"), 4};
+}
+
+tv::TTypedField RateCapField(int row)
+{
+    return {QStringLiteral("Ограничения ставки: не выше, %"), 4, row};
+}
+
 TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
 {
     TDailyFineInput calc;
-    if (in.Price.trimmed().isEmpty())
-        fail(QStringLiteral("Не указана цена договора."));
-    const std::optional<Money> price = Figure(in.Price);
-    if (!price)
-        fail(QStringLiteral("Цена договора указана неверно: «%1».").arg(in.Price.trimmed()));
-    if (*price <= Money())
-        fail(QStringLiteral("Цена договора должна быть больше нуля: «%1».").arg(in.Price.trimmed()));
-    // a price is in roubles and kopecks: a figure finer than that would be rounded unseen
-    if (!TypedTo(in.Price, 2))
-        fail(QStringLiteral("Цена договора указана точнее копейки: «%1». Укажите не более двух знаков после запятой.")
-                 .arg(in.Price.trimmed()));
-    const std::optional<Money> rate = Figure(in.KeyRate);
-    if (!rate)
-        fail(QStringLiteral("Ключевая ставка указана неверно: «%1».").arg(in.KeyRate.trimmed()));
-    if (*rate < Money())
-        fail(QStringLiteral("Ключевая ставка не может быть отрицательной: «%1».").arg(in.KeyRate.trimmed()));
-    if (!in.KeyRate.trimmed().isEmpty() && !TypedTo(in.KeyRate, 4))
-        fail(QStringLiteral("Ключевая ставка указана с точностью больше четырех знаков после запятой: «%1».")
-                 .arg(in.KeyRate.trimmed()));
+    const tv::TTypedRead<Money> price = tv::ReadTypedFigure(in.Price, PriceField());
+    if (!price.ok())
+        fail(price.problem);
+    if (price.value->isZero())
+        fail(tv::TypedProblem(PriceField(), in.Price, QStringLiteral("цена должна быть больше нуля")));
+    // an empty rate counts as 0
+    const tv::TTypedRead<Money> rate = tv::ReadTypedFigure(in.KeyRate, KeyRateField());
+    if (!rate.ok() && !rate.blank)
+        fail(rate.problem);
     for (const auto &[date, typed, what] :
          {std::tuple{in.ContractDate, in.ContractDateTyped, "передачи квартиры по договору"},
           std::tuple{in.ActualDate, in.ActualDateTyped, "фактической передачи квартиры"}})
         if (!date.isValid() && !typed.trimmed().isEmpty())
             fail(QStringLiteral("Дата %1 «%2» не является датой.").arg(QString::fromUtf8(what), typed.trimmed()));
-    calc.Price = *price;
-    calc.KeyRate = *rate;
+    calc.Price = *price.value;
+    calc.KeyRate = rate.value.value_or(Money());
     calc.LawStatus = in.LawStatus;
     // the delay begins the day after the contractual date (art. 191 of the Civil Code)
     calc.Start = in.ContractDate.isValid() ? in.ContractDate.addDays(1) : QDate();

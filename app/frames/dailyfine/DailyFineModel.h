@@ -8,6 +8,7 @@
 #include "frames/dailyfine/DailyFineLookups.h"
 #include "frames/dailyfine/DailyFinePeriods.h"
 #include "frames/dailyfine/DailyFineRegister.h"
+#include "services/TypedFigures.h"
 
 #include <QList>
 #include <QPair>
@@ -45,11 +46,11 @@ using TCourtOrigins = std::array<TCourtOrigin, 3>;
 
 struct TDailyFineInputs
 {
-    QString Price = QStringLiteral("0"); // "Цена договора", as typed
-    QString KeyRate;                     // "Ключевая ставка", as typed
-    int PeriodOpt = 0;                   // "Метод расчета" position
-    QDate ContractDate;                  // hand-over date by the contract
-    QDate ActualDate;                    // actual hand-over date
+    QString Price = QStringLiteral("0,00"); // "Цена договора", as typed
+    QString KeyRate;                        // "Ключевая ставка", as typed
+    int PeriodOpt = 0;                      // "Метод расчета" position
+    QDate ContractDate;                     // hand-over date by the contract
+    QDate ActualDate;                       // actual hand-over date
     // The text of a date field that holds no date ("28.13.2022"); not stored.
     QString ContractDateTyped, ActualDateTyped;
     // Kept in the file only (an old form of the excluded periods).
@@ -70,6 +71,12 @@ struct TDailyFineInputs
 
     bool operator==(const TDailyFineInputs &) const = default;
 };
+
+// The fields of the typed figures, as the one reader of typed figures takes them: the
+// price in kopecks, the key rate and a rate cap (`row` of the caps) to four places.
+tv::TTypedField PriceField();
+tv::TTypedField KeyRateField();
+tv::TTypedField RateCapField(int row);
 
 // The calculator's input: the figures read, the delay from the day after the contract
 // date. Throws tv::CalcError with a Russian message naming the field when an input is

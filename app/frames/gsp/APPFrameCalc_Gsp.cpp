@@ -586,7 +586,7 @@ void TframeCalc_Gsp::Recalculation()
     const std::optional<Money> duty = SingleClaimDuty(inputs, GSPInputData);
     P1_StateDuty_Edit->setText(duty ? DutyAmountText(*duty) : QString());
     P3_StateDuty1_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim1_Edit->text()));
-    GSPInputData.DebtSum = ParseMoney(P1_Claim_Edit->text());
+    GSPInputData.DebtSum = tv::gsp::AmountOrZero(P1_Claim_Edit->text());
     ShowResults();
 }
 
@@ -604,7 +604,7 @@ void TframeCalc_Gsp::Mass_Recalculation()
     // the memo's plain text shows the no-break spaces of the grouping as blanks
     if (P1_MassResult_Memo->toPlainText() != QString(text).replace(QChar(0x00A0), QLatin1Char(' ')))
         P1_MassResult_Memo->setPlainText(text);
-    GSPInputData.DebtSum = ParseMoney(P1_Claim_Edit->text());
+    GSPInputData.DebtSum = tv::gsp::AmountOrZero(P1_Claim_Edit->text());
     ShowResults();
 }
 
@@ -719,8 +719,8 @@ void TframeCalc_Gsp::Additional_Recalculation()
         P3_Additional_Edit->clear();
     } else if (!P3_Claim1_Edit->text().isEmpty() && !P3_Claim2_Edit->text().isEmpty() &&
                !P3_StateDuty1_Edit->text().isEmpty() && !P3_StateDuty2_Edit->text().isEmpty()) {
-        const tv::gsp::TSurchargeRefund r =
-            tv::gsp::SurchargeOrRefund(ParseMoney(P3_StateDuty1_Edit->text()), ParseMoney(P3_StateDuty2_Edit->text()));
+        const tv::gsp::TSurchargeRefund r = tv::gsp::SurchargeOrRefund(
+            tv::gsp::AmountOrZero(P3_StateDuty1_Edit->text()), tv::gsp::AmountOrZero(P3_StateDuty2_Edit->text()));
         P3_Additional_Label->setText(r.label);
         P3_Additional_Edit->setText(DutyAmountText(r.amount));
     }
@@ -732,7 +732,7 @@ void TframeCalc_Gsp::P3_Claim1_EditChange()
     if (FInP3Claim1Change)
         return;
     const QScopedValueRollback<bool> guard(FInP3Claim1Change, true);
-    GSPInputData.DebtSum = ParseMoney(P3_Claim1_Edit->text());
+    GSPInputData.DebtSum = tv::gsp::AmountOrZero(P3_Claim1_Edit->text());
     P3_StateDuty1_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim1_Edit->text()));
     Additional_Recalculation();
     SyncClaimAndDuty();
@@ -743,7 +743,7 @@ void TframeCalc_Gsp::P3_Claim2_EditChange()
     if (FInP3Claim2Change)
         return;
     const QScopedValueRollback<bool> guard(FInP3Claim2Change, true);
-    GSPInputData.DebtSum = ParseMoney(P3_Claim2_Edit->text());
+    GSPInputData.DebtSum = tv::gsp::AmountOrZero(P3_Claim2_Edit->text());
     P3_StateDuty2_Edit->setText(tv::gsp::DutyText(GSPInputData, P3_Claim2_Edit->text()));
     Additional_Recalculation();
 }
@@ -761,8 +761,8 @@ void TframeCalc_Gsp::P3_Claim1_EditExit()
 {
     if (!P3_Claim1_Edit->text().isEmpty() && !P3_Claim2_Edit->text().isEmpty() &&
         !P3_StateDuty1_Edit->text().isEmpty() && !P3_StateDuty2_Edit->text().isEmpty()) {
-        const Money d1 = ParseMoney(P3_StateDuty1_Edit->text());
-        const Money d2 = ParseMoney(P3_StateDuty2_Edit->text());
+        const Money d1 = tv::gsp::AmountOrZero(P3_StateDuty1_Edit->text());
+        const Money d2 = tv::gsp::AmountOrZero(P3_StateDuty2_Edit->text());
         if (d1 != d2) {
             const tv::gsp::TSurchargeRefund r = tv::gsp::SurchargeOrRefund(d1, d2);
             P3_Additional_Label->setText(r.label);
@@ -793,7 +793,7 @@ void TframeCalc_Gsp::P4_Claim_EditChange()
     if (FInP4ClaimChange)
         return;
     const QScopedValueRollback<bool> guard(FInP4ClaimChange, true);
-    GSPInputData.DebtSum = ParseMoney(P4_Claim_Edit->text());
+    GSPInputData.DebtSum = tv::gsp::AmountOrZero(P4_Claim_Edit->text());
     SetDutyText(P4_StateDuty_Edit, tv::gsp::DutyText(GSPInputData, P4_Claim_Edit->text()));
     Distribution_Recalculation();
     SyncClaimAndDuty();
@@ -815,7 +815,7 @@ void TframeCalc_Gsp::P4_Satisfied_EditChange()
     const QScopedValueRollback<bool> guard(FInP4SatisfiedChange, true);
     const QString text = P4_Satisfied_Edit->text();
     if (!text.isEmpty()) {
-        const bool above = ParseMoney(text) > ParseMoney(P4_Claim_Edit->text());
+        const bool above = tv::gsp::AmountOrZero(text) > tv::gsp::AmountOrZero(P4_Claim_Edit->text());
         QPalette p = P4_Claim_Edit->palette();
         p.setColor(QPalette::Base, above ? QColor(Qt::red) : QColor(Qt::white));
         P4_Claim_Edit->setPalette(p);

@@ -116,10 +116,4 @@ Money CalcStateDuty(const TGSPInputData &data)
     // claim the type can hold, so nothing here can overflow.
     return CalcStateDutyByCurrentScale(data);
 }
-
-tv::Money ParseMoney(const QString &text)
-{
-    const std::optional<Money> m = Money::parse(text.toStdString());
-    return m ? *m : Money();
-}
 } // namespace tv::gsp

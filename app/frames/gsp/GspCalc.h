@@ -30,9 +30,4 @@ struct TGSPInputData
 // a court type or instance outside the known values gives 0.
 tv::Money CalcStateDuty(const TGSPInputData &data);
 tv::Money CalcStateDutyByCurrentScale(const TGSPInputData &data);
-
-// The amount typed into an edit box: decimal comma or point, blanks between
-// digit groups allowed ("12 500,50"). Anything that is not a number, the
-// empty text included, gives 0. Never throws.
-tv::Money ParseMoney(const QString &text);
 } // namespace tv::gsp

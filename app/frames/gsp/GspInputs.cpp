@@ -41,11 +41,6 @@ const TFieldInfo &InfoOf(TGspField field)
     return kFields[0]; // not reached: every field has a row
 }
 
-QString Named(TGspField field, const QString &what)
-{
-    return QStringLiteral("«") + FieldCaption(field) + QStringLiteral("»: ") + what;
-}
-
 QString MemoToFile(const QString &text)
 {
     QString t = text;
@@ -88,10 +83,10 @@ std::optional<TGspProblem> FieldProblem(const TGspInputs &inputs, TGspField fiel
             return TGspProblem{field, *why};
         return std::nullopt;
     }
-    const TAmountCheck check = CheckAmount(inputs.*(InfoOf(field).text));
+    const TAmountCheck check = CheckAmount(inputs.*(InfoOf(field).text), FieldCaption(field));
     if (check.ok())
         return std::nullopt;
-    return TGspProblem{field, Named(field, check.problem)};
+    return TGspProblem{field, check.problem};
 }
 
 QList<TGspProblem> ValidateInputs(const TGspInputs &inputs)
@@ -121,7 +116,7 @@ TGSPInputData RecordOf(const TGspInputs &inputs, const TGSPInputData &previous)
     r.PayerType = inputs.LegalEntity ? 0 : 1;
     r.IsCourtCommand = inputs.CourtOrder;
     r.IsConsumerProtection = inputs.ConsumerProtection;
-    r.DebtSum = ParseMoney(inputs.Claim);
+    r.DebtSum = AmountOrZero(inputs.Claim);
     return r;
 }
 

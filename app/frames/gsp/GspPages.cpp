@@ -1,6 +1,7 @@
 #include "frames/gsp/GspPages.h"
 
 #include "services/Texts.h"
+#include "services/TypedFigures.h"
 
 #include <QRegularExpression>
 
@@ -32,28 +33,17 @@ QString CourtOrderProblemText(int32_t courtType)
     return QStringLiteral("«Судебный приказ»: ") + CourtOrderLimitText(courtType);
 }
 
-TAmountCheck CheckAmount(const QString &text)
+TAmountCheck CheckAmount(const QString &text, const QString &field, int row)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const tv::TTypedRead<Money> amount = tv::ReadTypedFigure(text, {field, 2, row});
+    if (amount.blank)
         return {Money(), QString()};
-    if (const std::optional<Money> m = Money::parse(t.toStdString())) {
-        if (m->isNegative())
-            return {std::nullopt, QStringLiteral("Сумма не может быть отрицательной")};
-        // read to the kopeck as typed, never rounded: digits beyond the kopeck are a typing slip
-        if (!Money::parseExact(t.toStdString()))
-            return {std::nullopt, QStringLiteral("Сумма указывается в рублях и копейках: не больше двух знаков "
-                                                 "после запятой")};
-        return {*m, QString()};
-    }
-    // a plain number that still does not parse lies beyond the money range
-    QString digits = t;
-    digits.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}\\x{2009}]")));
-    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+([.,]\\d+)?$"));
-    if (plain.match(digits).hasMatch() && !Money::parse(digits.toStdString()))
-        return {std::nullopt, QStringLiteral("Слишком большая сумма")};
-    return {std::nullopt, QStringLiteral("Сумма введена неверно: допустимы только цифры и одна десятичная "
-                                         "запятая, например 12500,50")};
+    return {amount.value, amount.problem};
+}
+
+Money AmountOrZero(const QString &text)
+{
+    return CheckAmount(text).value.value_or(Money());
 }
 
 bool IsEmptyOrZero(const QString &text)
@@ -86,11 +76,11 @@ TMassDuties MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
     for (qsizetype i = 0; i < claims.size(); ++i) {
         const auto refuse = [&](const QString &why) {
             result.duties.append(QString());
-            result.problems.append(QStringLiteral("Массовый расчет, строка %1: ").arg(i + 1) + why);
+            result.problems.append(why);
         };
         QString line = previous.value(i);
         try {
-            const TAmountCheck claim = CheckAmount(claims.at(i));
+            const TAmountCheck claim = CheckAmount(claims.at(i), QStringLiteral("Массовый расчет"), int(i));
             if (!claim.ok()) {
                 refuse(claim.problem);
                 continue;
@@ -102,7 +92,8 @@ TMassDuties MassDutyLines(const QStringList &claims, TGSPInputData data, bool co
                 one.IsCourtCommand = false;
             // a court order no court may issue gets no half duty, as the single claim gets none
             if (!CourtOrderAllowed(one, one.DebtSum)) {
-                refuse(CourtOrderProblemText(one.CourtType));
+                refuse(QStringLiteral("«Массовый расчет», строка %1: ").arg(i + 1) +
+                       CourtOrderProblemText(one.CourtType));
                 continue;
             }
             line = DutyAmountText(CalcStateDuty(one));
@@ -135,7 +126,7 @@ Money SummaryTotal(const QStringList &texts)
 {
     Money total;
     for (const QString &t : texts)
-        total += ParseMoney(t);
+        total += AmountOrZero(t);
     return total;
 }
 
@@ -181,9 +172,9 @@ TDistribution DistributeDuty(const QString &claimText, const QString &satisfiedT
         none.denied = none.toPlaintiff = none.toDefendant = QString();
         return none;
     }
-    const Money claim = ParseMoney(claimText);
-    const Money satisfied = ParseMoney(satisfiedText);
-    const Money duty = ParseMoney(dutyText);
+    const Money claim = AmountOrZero(claimText);
+    const Money satisfied = AmountOrZero(satisfiedText);
+    const Money duty = AmountOrZero(dutyText);
     const QString zero = tv::MoneyText(Money());
     TDistribution r;
     if (claim <= Money()) {

@@ -28,17 +28,19 @@ QString CourtOrderLimitText(int32_t courtType);
 // The same as said of the option «Судебный приказ».
 QString CourtOrderProblemText(int32_t courtType);
 
-// What an amount field holds: the amount, or why it is not one. Blank text is 0,
-// as the calculator counts it; text that is not a number, a negative amount, a
-// fraction of a kopeck and one beyond the money range are refused instead of
-// counting silently as 0 or as a rounded amount.
+// What an amount field holds, by the one reader of typed figures: the amount, or why
+// it is not one, the message naming `field` (and the `row` of the claims memo). Blank
+// text is 0, as the calculator counts it; whatever else the reader refuses is refused
+// instead of counting silently as 0 or as a rounded amount.
 struct TAmountCheck
 {
     std::optional<tv::Money> value;
-    QString problem; // the reason shown to the user when value is empty
+    QString problem; // the message shown to the user when value is empty
     bool ok() const { return value.has_value(); }
 };
-TAmountCheck CheckAmount(const QString &text);
+TAmountCheck CheckAmount(const QString &text, const QString &field = QString(), int row = -1);
+// The amount of a field, 0 for one CheckAmount refuses (figures shown beside a refused field).
+tv::Money AmountOrZero(const QString &text);
 
 // True for text that counts as "nothing typed": empty or exactly "0".
 bool IsEmptyOrZero(const QString &text);

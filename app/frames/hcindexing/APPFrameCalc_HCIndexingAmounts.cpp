@@ -313,10 +313,9 @@ void TframeCalc_HCIndexingAmounts::BuildLayout()
     // Every input is part of the document: an edit puts the shown document out of date.
     connect(ed_loanAmount, &QLineEdit::textEdited, this, [this] { InputsChanged(); });
     connect(ed_loanAmount, &QLineEdit::editingFinished, this, [this] {
-        // a fraction of a kopeck (from a file) stays as it is, for Run to refuse
-        const auto m = LoanAmountOf(ed_loanAmount->text());
-        if (m && m->isWholeKopecks())
-            ed_loanAmount->setText(tv::MoneyText(*m));
+        // a sum the field refuses stays as typed, for Run to name what is wrong
+        if (const std::optional<Money> m = LoanAmountOf(ed_loanAmount->text()))
+            ed_loanAmount->setText(tv::MoneyFieldText(*m));
     });
     for (TNullDateEdit *e : {ed_start, ed_stop}) {
         connect(e, &QLineEdit::textEdited, this, [this] { InputsChanged(); });

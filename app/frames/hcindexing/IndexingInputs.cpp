@@ -2,6 +2,7 @@
 
 #include "services/APPCalcFile.h"
 #include "services/Texts.h"
+#include "services/TypedFigures.h"
 
 namespace tv::hcindexing {
 
@@ -10,29 +11,23 @@ TIndexingInputs DefaultInputs(const QDate &today)
     return {tv::MoneyText(Money()), today, today};
 }
 
+tv::TTypedField LoanAmountField()
+{
+    return {QStringLiteral("Размер присужденной суммы"), 2};
+}
+
 std::optional<Money> LoanAmountOf(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return Money::parse(t.toStdString());
+    return tv::ReadTypedFigure(text, LoanAmountField()).value;
 }
 
 QString ValidateInputs(const TIndexingInputs &inputs)
 {
-    if (inputs.loanAmount.trimmed().isEmpty())
-        return QStringLiteral("Укажите размер присужденной суммы.");
-    const std::optional<Money> sum = LoanAmountOf(inputs.loanAmount);
-    if (!sum)
-        return QStringLiteral("Размер присужденной суммы указан неверно.");
-    if (sum->isNegative())
-        return QStringLiteral("Размер присужденной суммы не может быть отрицательным.");
-    if (sum->isZero())
-        return QStringLiteral("Размер присужденной суммы должен быть больше нуля.");
-    // digits beyond the kopeck are a typing slip, never rounded away
-    const std::string typed = inputs.loanAmount.trimmed().toStdString();
-    if (!Money::parseExact(typed))
-        return QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.");
+    const tv::TTypedRead<Money> sum = tv::ReadTypedFigure(inputs.loanAmount, LoanAmountField());
+    if (!sum.ok())
+        return sum.problem;
+    if (sum.value->isZero())
+        return tv::TypedProblem(LoanAmountField(), inputs.loanAmount, QStringLiteral("сумма должна быть больше нуля"));
     return CheckPeriod(inputs.start, inputs.stop);
 }
 
@@ -50,15 +45,16 @@ const std::vector<TInputKey> &InputKeys()
 {
     static const std::vector<TInputKey> keys = {
         {"LOANAMOUNT",
+         // a sum the field refuses is kept as typed, never cut to the digits the file keeps
          [](const TIndexingInputs &in) {
              const std::optional<Money> sum = LoanAmountOf(in.loanAmount);
-             return sum ? tv::EncodeCalcMoney(*sum) : QString();
+             return sum ? tv::EncodeCalcMoney(*sum) : in.loanAmount.trimmed();
          },
-         // A stored value that is no amount reads as 0, as it always did; one with a
-         // fraction of a kopeck is shown whole, for Run to refuse rather than round.
+         // A stored amount is shown exactly (a fraction of a kopeck too, for Run to refuse
+         // rather than round); a text that is no amount as it is stored.
          [](const QString &stored, TIndexingInputs &in) {
-             const Money sum = tv::DecodeCalcMoney(stored).value_or(Money());
-             in.loanAmount = sum.isWholeKopecks() ? tv::MoneyText(sum) : tv::MoneyEditText(sum);
+             const std::optional<Money> sum = tv::DecodeCalcMoney(stored);
+             in.loanAmount = sum ? tv::MoneyFieldText(*sum) : stored;
          }},
         {"PERIOD_START", [](const TIndexingInputs &in) { return tv::EncodeCalcDate(in.start); },
          [](const QString &stored, TIndexingInputs &in) { in.start = tv::DecodeCalcDate(stored).value_or(in.start); }},

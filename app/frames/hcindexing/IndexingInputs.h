@@ -5,6 +5,7 @@
 // variables are functions of them, so they are tested without a window.
 
 #include "frames/hcindexing/IndexingCalc.h"
+#include "services/TypedFigures.h"
 
 #include <QDate>
 #include <QString>
@@ -31,7 +32,9 @@ struct TIndexingInputs
 // A new calculation: sum 0, the period today to today.
 TIndexingInputs DefaultInputs(const QDate &today);
 
-// The awarded sum of the text; nullopt for an empty text or one that is no amount.
+// The field of the awarded sum, as the one reader of typed figures takes it.
+tv::TTypedField LoanAmountField();
+// The awarded sum of the text; nullopt for a text the field refuses.
 std::optional<Money> LoanAmountOf(const QString &text);
 
 // The first reason the inputs cannot be indexed, naming the field, or an empty text.

@@ -282,9 +282,12 @@ void TframeCalc_HCPenalties::BuildLayout()
         connect(d, &TDateField::changed, this, &TframeCalc_HCPenalties::ParamChanged);
     connect(ed_custom_rate, &QLineEdit::textChanged, this, &TframeCalc_HCPenalties::ParamChanged);
     // text that is not a number is shown as such, never taken as 0
-    for (QLineEdit *e : {ed_custom_rate, ed_fast_debt_sum})
-        connect(e, &QLineEdit::textChanged, e, [e](const QString &text) {
-            e->setStyleSheet(ParseTypedAmount(text) ? QString() : QStringLiteral("QLineEdit { background: #FFD8D8; }"));
+    for (const auto &[e, field] :
+         {std::pair{ed_custom_rate, CustomRateField()}, std::pair{ed_fast_debt_sum, FastSumField()}})
+        connect(e, &QLineEdit::textChanged, e, [e, field](const QString &text) {
+            e->setStyleSheet(tv::ReadTypedFigure(text, field).ok()
+                                 ? QString()
+                                 : QStringLiteral("QLineEdit { background: #FFD8D8; }"));
         });
     connect(Button1, &QPushButton::clicked, this, &TframeCalc_HCPenalties::Button1Click);
 
@@ -315,7 +318,7 @@ TCalcParamsData TframeCalc_HCPenalties::CurrentParams() const
     p.correctDebtDates = ed_correct_debt_dates->isChecked();
     p.rate = ed_rate->currentIndex();
     p.exactDate = ed_exact_date->date();
-    p.customRate = ParseTypedAmount(ed_custom_rate->text()).value_or(Money());
+    p.customRate = tv::ReadTypedFigure(ed_custom_rate->text(), CustomRateField()).value.value_or(Money());
     p.method = ed_method->currentIndex();
     p.stop = ed_stop->date();
     p.zeroPenalty = ed_zero_penalty->isChecked();
@@ -358,9 +361,9 @@ THCPenaltiesInputs TframeCalc_HCPenalties::Inputs() const
     THCPenaltiesInputs in;
     in.mode = pcCalcMode->currentIndex() == 0 ? THCMode::Fast : THCMode::Premises;
     in.fastFrom = dted_fast_from->date();
-    in.fastSum = ParseTypedAmount(ed_fast_debt_sum->text());
+    in.fastSum = ed_fast_debt_sum->text();
     in.params = CurrentParams();
-    in.customRateReadable = ParseTypedAmount(ed_custom_rate->text()).has_value();
+    in.customRate = ed_custom_rate->text();
     in.premises = Premises();
     return in;
 }
@@ -370,9 +373,9 @@ void TframeCalc_HCPenalties::ShowInputs(const THCPenaltiesInputs &in)
     {
         const QScopedValueRollback<bool> quiet(FLoadingParams, true);
         SetParams(in.params);
+        ed_custom_rate->setText(in.customRate);
         dted_fast_from->setDate(in.fastFrom);
-        if (in.fastSum)
-            ed_fast_debt_sum->setText(tv::MoneyEditText(*in.fastSum));
+        ed_fast_debt_sum->setText(in.fastSum);
         RemovePremisePages();
         // rows go to the pages first and then into the all-premises table at once, and
         // the tabs are laid out once when shown: linear in the premises however many

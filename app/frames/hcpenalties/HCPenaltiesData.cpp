@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -66,61 +65,39 @@ QString CheckParams(const TCalcParamsData &p)
 
 namespace {
 
-// A whole number written in digits, compared by value however long.
-int CompareDigits(QStringView a, QStringView b)
-{
-    while (a.size() > 1 && a.front() == u'0')
-        a = a.mid(1);
-    while (b.size() > 1 && b.front() == u'0')
-        b = b.mid(1);
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
-// Why a share of the form N/N means no part of a debt; empty when it does.
-QString ShareProblem(const QString &part)
-{
-    // a sign anywhere makes "-1/2" of a text the form test passes
-    if (part.contains(u'-') || part.contains(QChar(0x2212)))
-        return QStringLiteral("Доля в поле \"Доля\" не может быть отрицательной.");
-    static const QRegularExpression fraction(QStringLiteral("(\\d+)/(\\d+)"));
-    const QRegularExpressionMatch m = fraction.match(part);
-    const QStringView numerator = m.capturedView(1), denominator = m.capturedView(2);
-    if (CompareDigits(denominator, u"0") == 0)
-        return QStringLiteral("Знаменатель доли в поле \"Доля\" не может быть равен нулю.");
-    if (CompareDigits(numerator, u"0") == 0)
-        return QStringLiteral("Доля в поле \"Доля\" должна быть больше нуля.");
-    if (CompareDigits(numerator, denominator) > 0)
-        return QStringLiteral("Доля в поле \"Доля\" не может быть больше 1/1.");
-    return QString();
-}
-
-// Why an amount of a row cannot be taken; empty when it can.
+// Why an amount of a row cannot be taken, by the rules a typed amount is read by; empty
+// when it can (rows of statements, packages and files are checked so too).
 QString AmountProblem(const std::optional<Money> &amount, const QString &field)
 {
     if (!amount)
         return QString();
-    if (amount->isNegative())
-        return QStringLiteral("Сумма в поле \"%1\" не может быть отрицательной.").arg(field);
-    if (!amount->isWholeKopecks())
-        return QStringLiteral("Сумма в поле \"%1\" указывается в рублях и копейках: не больше двух знаков после "
-                              "запятой.")
-            .arg(field);
-    return QString();
+    const QString text = tv::MoneyEditText(*amount);
+    const Typed<Money> read = Money::readTyped(text.toStdString(), 2);
+    if (read.value)
+        return QString();
+    return tv::TypedProblem({field}, text, tv::TypedFaultReason(read.fault, 2));
 }
 
 } // namespace
+
+tv::TTypedField RowAmountField(bool payment)
+{
+    return {payment ? QStringLiteral("Оплачено") : QStringLiteral("Начислено"), 2};
+}
+
+tv::TTypedField ShareField()
+{
+    return {QStringLiteral("Доля"), 0};
+}
 
 QString ValidateRow(const TOperationRow &row)
 {
     if (!row.date.isValid() || (!row.debt && !row.pay) || row.part.isEmpty())
         return QStringLiteral("Запись не может содержать пустые значения.");
-    static const QRegularExpression share(QStringLiteral("\\d/\\d"));
-    if (!share.match(row.part).hasMatch())
-        return QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N.");
-    for (const QString &why : {ShareProblem(row.part), AmountProblem(row.debt, QStringLiteral("Начислено")),
-                               AmountProblem(row.pay, QStringLiteral("Оплачено"))})
+    // the share goes to the service as it stands: read as a whole
+    for (const QString &why :
+         {tv::ReadTypedFraction(row.part, ShareField()).problem, AmountProblem(row.debt, RowAmountField(false).name),
+          AmountProblem(row.pay, RowAmountField(true).name)})
         if (!why.isEmpty())
             return why;
     return QString();

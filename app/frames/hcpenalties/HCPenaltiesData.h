@@ -6,6 +6,7 @@
 
 #include "core/Money.h"
 #include "services/Texts.h"
+#include "services/TypedFigures.h"
 
 #include <QDate>
 #include <QList>
@@ -116,10 +117,16 @@ struct TCalcParamsData
 // Why parameters cannot be sent; empty when they can.
 QString CheckParams(const TCalcParamsData &params);
 
-// Why a row cannot be posted (the same rule for every table); empty when it can: a date,
-// an amount and a share of the form N/N are needed; a negative amount, an amount with a
-// fraction of a kopeck and a share that is negative, zero, above 1/1 or with a zero
-// denominator are refused, the message naming the field.
+// The typed amounts of a row («Начислено», «Оплачено») and its share, as the one reader
+// of typed figures takes them.
+tv::TTypedField RowAmountField(bool payment);
+tv::TTypedField ShareField();
+
+// Why a row cannot be posted (the same rule for every table, rows of statements, packages
+// and files too); empty when it can: a date, an amount and a share are needed; the share
+// is a whole fraction N/M of digits with 1 <= N <= M, read as a whole; an amount is
+// refused as a typed amount would be (negative, a fraction of a kopeck, more digits than
+// a file keeps), the message naming the field.
 QString ValidateRow(const TOperationRow &row);
 
 // Posts a row typed by hand after the check: it replaces the row of its GUID, else it is

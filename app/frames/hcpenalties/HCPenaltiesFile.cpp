@@ -1,6 +1,7 @@
 #include "frames/hcpenalties/HCPenaltiesFile.h"
 
 #include "services/APPCalcFile.h"
+#include "services/TypedFigures.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -62,6 +64,31 @@ Money Rate(const QString &key, const QString &text)
     return *m;
 }
 
+// An amount as the column keeps it: the double nearest to its decimal form.
+double StoredAmount(Money m)
+{
+    const std::string text = QString::fromStdString(m.toPlainString()).replace(u',', u'.').toStdString();
+    double d = 0;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
+}
+
+// The amount a stored double stands for. A row's amount is whole kopecks: the kopecks
+// whose double it is, as this program writes it (the nearest double) or as its earlier
+// versions did (ten-thousandths divided in floating point), are the amount written, exactly
+// for every amount of up to 15 significant digits. Any other double (an amount finer than
+// a kopeck) is read to four places, as it always was.
+std::optional<Money> AmountOfDouble(double d)
+{
+    if (!std::isfinite(d) || std::fabs(d) > 922337203685477.0)
+        return std::nullopt;
+    const Money near = Money::fromDouble(d);
+    const Money kopecks = near.rounded(2);
+    if (StoredAmount(kopecks) == d || kopecks.toDouble() == d)
+        return kopecks;
+    return near;
+}
+
 Money Amount(SQLite::Column c)
 {
     if (c.isNull())
@@ -69,10 +96,9 @@ Money Amount(SQLite::Column c)
     if (c.isInteger())
         return Money::fromRoubles(c.getInt64());
     if (c.isFloat()) {
-        const double d = c.getDouble();
-        if (!std::isfinite(d) || std::fabs(d) > 9.0e14)
-            throw THCError(QStringLiteral("Неверная сумма операции в файле"));
-        return Money::fromDouble(d);
+        if (const std::optional<Money> m = AmountOfDouble(c.getDouble()))
+            return *m;
+        throw THCError(QStringLiteral("Неверная сумма операции в файле"));
     }
     const std::optional<Money> m = Money::parse(c.getString());
     if (!m)
@@ -215,6 +241,11 @@ std::optional<QString> SaveProblem(const QList<TPremise> &premises, const QList<
         for (const TStoredOperation &o : stored[i]) {
             if (const std::optional<QString> why = CheckCalcValue(QStringLiteral("Доля"), o.part, false))
                 return where + *why;
+            // an amount the file would give back otherwise is not written
+            if (AmountOfDouble(StoredAmount(o.amount)) != o.amount)
+                return where + QStringLiteral("запись от %1: ").arg(tv::DateText(o.date)) +
+                       tv::TypedProblem(RowAmountField(o.payment), tv::MoneyEditText(o.amount),
+                                        tv::TypedFaultReason(TypedFault::Digits, 2));
             payments += o.payment ? 1 : 0;
             operationTexts += o.guid.size() + tv::DateText(o.date).size() + o.part.size() + p.guid.size();
         }
@@ -273,7 +304,7 @@ void WritePremises(SQLite::Database &db, const QList<TPremise> &premises)
             operation.reset();
             operation.bind(1, o.guid.toStdString());
             operation.bind(2, tv::DateText(o.date).toStdString());
-            operation.bind(3, o.amount.toDouble());
+            operation.bind(3, StoredAmount(o.amount));
             operation.bind(4, o.payment ? 1 : 0);
             operation.bind(5, o.part.toStdString());
             operation.bind(6, premises[i].guid.toStdString());

@@ -8,15 +8,27 @@ THCPenaltiesInputs THCPenaltiesInputs::Defaults(const QDate &today)
 {
     THCPenaltiesInputs in;
     in.fastFrom = today;
-    in.fastSum = Money();
+    in.fastSum = tv::MoneyEditText(Money());
     in.params = TCalcParamsData::Defaults(today);
+    in.customRate = tv::MoneyEditText(in.params.customRate);
     return in;
+}
+
+tv::TTypedField FastSumField()
+{
+    return {QStringLiteral("Сумма долга"), 2};
+}
+
+tv::TTypedField CustomRateField()
+{
+    return {QStringLiteral("Значение ставки"), 4};
 }
 
 THCPenaltiesInputs WithCase(THCPenaltiesInputs inputs, const TCalcParamsData &params, const QList<TPremise> &premises)
 {
     inputs.mode = THCMode::Premises;
     inputs.params = params;
+    inputs.customRate = tv::MoneyEditText(params.customRate);
     inputs.premises = premises;
     return inputs;
 }
@@ -26,27 +38,22 @@ QString ValidateInputs(const THCPenaltiesInputs &in, const QList<TPremise> &prem
     if (in.mode == THCMode::Fast) {
         if (!in.fastFrom.isValid())
             return QStringLiteral("Укажите дату в поле «Дата возникновения долга».");
-        if (!in.fastSum)
-            return QStringLiteral("В поле «Сумма долга» должна быть сумма числом, например 15000,50.");
-        if (in.fastSum->isNegative())
-            return QStringLiteral("Сумма в поле «Сумма долга» не может быть отрицательной.");
-        if (in.fastSum->isZero())
-            return QStringLiteral("Сумма в поле «Сумма долга» должна быть больше нуля.");
-        if (!in.fastSum->isWholeKopecks())
-            return QStringLiteral(
-                "Сумма в поле «Сумма долга» указывается в рублях и копейках: не больше двух знаков после запятой.");
+        const tv::TTypedRead<Money> sum = tv::ReadTypedFigure(in.fastSum, FastSumField());
+        if (!sum.ok())
+            return sum.problem;
+        if (sum.value->isZero())
+            return tv::TypedProblem(FastSumField(), in.fastSum, QStringLiteral("сумма должна быть больше нуля"));
         return QString();
     }
     const QString params = CheckParams(in.params);
     if (!params.isEmpty())
         return params;
     if (in.params.rate == kRateCustom) {
-        if (!in.customRateReadable)
-            return QStringLiteral("В поле ставки («Указать значение ставки») должно быть число, например 9,5.");
-        if (in.params.customRate.isNegative())
-            return QStringLiteral("Ставка («Указать значение ставки») не может быть отрицательной.");
-        if (in.params.customRate.isZero())
-            return QStringLiteral("Ставка («Указать значение ставки») должна быть больше нуля.");
+        const tv::TTypedRead<Money> rate = tv::ReadTypedFigure(in.customRate, CustomRateField());
+        if (!rate.ok())
+            return rate.problem;
+        if (rate.value->isZero())
+            return tv::TypedProblem(CustomRateField(), in.customRate, QStringLiteral("ставка должна быть больше нуля"));
     }
     for (const TPremise &p : premises)
         for (const TOperationRow &r : p.rows) {

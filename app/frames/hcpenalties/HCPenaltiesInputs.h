@@ -21,11 +21,11 @@ enum class THCMode {
 struct THCPenaltiesInputs
 {
     THCMode mode = THCMode::Fast;
-    QDate fastFrom;                 // "Дата возникновения долга"
-    std::optional<Money> fastSum;   // "Сумма долга"; empty: the typed text is no amount
-    TCalcParamsData params;         // the parameters as they are stored
-    bool customRateReadable = true; // false: the typed rate is no number
-    QList<TPremise> premises;       // in tab order
+    QDate fastFrom;           // "Дата возникновения долга"
+    QString fastSum;          // "Сумма долга" as typed
+    TCalcParamsData params;   // the parameters as they are stored (customRate: what the typed rate gives, else 0)
+    QString customRate;       // the rate of "Указать значение ставки" as typed
+    QList<TPremise> premises; // in tab order
 
     // A new calculation on the given day.
     static THCPenaltiesInputs Defaults(const QDate &today);
@@ -36,10 +36,15 @@ struct THCPenaltiesInputs
 // the premises mode; the fast inputs stay as they were.
 THCPenaltiesInputs WithCase(THCPenaltiesInputs inputs, const TCalcParamsData &params, const QList<TPremise> &premises);
 
+// The typed figures of the parameters, as the one reader of typed figures takes them:
+// the fast mode's sum in kopecks and the rate typed by the user to four places.
+tv::TTypedField FastSumField();
+tv::TTypedField CustomRateField();
+
 // Why the inputs cannot be calculated in their mode (a Russian sentence naming the
-// field); empty when they can: the fast sum must be above zero in whole kopecks, a rate
-// typed by the user above zero, every row of `premises` (the premises to compute)
-// sound by ValidateRow.
+// field); empty when they can: the fast sum must read and be above zero, a rate typed
+// by the user read and be above zero, every row of `premises` (the premises to compute)
+// be sound by ValidateRow.
 QString ValidateInputs(const THCPenaltiesInputs &inputs, const QList<TPremise> &premises);
 
 // «Блок расчета "name" уже существует.»: two premises of one name.

@@ -52,7 +52,8 @@ THCRun PlanRun(const THCPenaltiesInputs &inputs, int premiseTab, const QDate &to
         run.waitText = QStringLiteral("Расчет пеней…");
         run.problem = ValidateInputs(inputs, {});
         if (run.problem.isEmpty())
-            run.requests = {BuildFastCalcRequest(*inputs.fastSum, inputs.fastFrom, today)};
+            run.requests = {BuildFastCalcRequest(*tv::ReadTypedFigure(inputs.fastSum, FastSumField()).value,
+                                                 inputs.fastFrom, today)};
         return run;
     }
     run.templateName = QStringLiteral("tplHCPenalties.rtf");

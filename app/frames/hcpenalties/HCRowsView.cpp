@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace tv::hcpenalties {
 
 namespace {
@@ -99,14 +101,6 @@ THCDialogs &HCDialogs()
 {
     static THCDialogs dialogs = DefaultHCDialogs();
     return dialogs;
-}
-
-std::optional<Money> ParseTypedAmount(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return Money::parse(t.toStdString());
 }
 
 // ---- TDateField --------------------------------------------------------------------
@@ -485,12 +479,14 @@ TOperationRow TRowEditDialog::Row(QString *why) const
     TOperationRow r = FRow;
     QString problem;
     r.date = ed_date->date();
-    r.debt = ParseTypedAmount(ed_debt->text());
-    r.pay = ParseTypedAmount(ed_pay->text());
-    if (!ed_debt->text().trimmed().isEmpty() && !r.debt)
-        problem = QStringLiteral("Неверная сумма в поле \"Начислено\": %1").arg(ed_debt->text());
-    else if (!ed_pay->text().trimmed().isEmpty() && !r.pay)
-        problem = QStringLiteral("Неверная сумма в поле \"Оплачено\": %1").arg(ed_pay->text());
+    // an empty amount is none; anything else the reader refuses is said, never rounded
+    for (const auto &[edit, amount, payment] :
+         {std::tuple{ed_debt, &r.debt, false}, std::tuple{ed_pay, &r.pay, true}}) {
+        const tv::TTypedRead<Money> typed = tv::ReadTypedFigure(edit->text(), RowAmountField(payment));
+        *amount = typed.value;
+        if (!typed.ok() && !typed.blank && problem.isEmpty())
+            problem = typed.problem;
+    }
     r.part = ed_part->text().trimmed();
     r.srvcType = ed_srvc->currentIndex() > 0 ? std::optional<int>(ed_srvc->currentIndex() - 1) : std::nullopt;
     if (problem.isEmpty())

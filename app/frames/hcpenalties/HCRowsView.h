@@ -47,9 +47,6 @@ THCDialogs DefaultHCDialogs();
 // from (else the data folder) and remembers the folder taken; empty when cancelled.
 QString PickStatementFile(QWidget *parent, const QString &section);
 
-// Money typed by a user: a comma or a point, blanks between groups; nullopt otherwise.
-std::optional<Money> ParseTypedAmount(const QString &text);
-
 // The shared empty-able date edit with the buttons Clear and Today.
 class TDateField : public QWidget
 {

@@ -2,6 +2,7 @@
 
 #include "shell/APPHelpers.h"
 #include "shell/ResultView.h"
+#include "services/APPConfig.h"
 #include "services/FrameRegistry.h"
 
 #include <QApplication>
@@ -291,6 +292,9 @@ void TframeCalc_Rashod::BuildLayout()
     connect(cbCaseResult, &QComboBox::currentIndexChanged, this, shareInUse);
     shareInUse();
     connect(edSatisfiedProp, &QLineEdit::textEdited, this, &TframeCalc_Rashod::ResultOutOfDate);
+    // a refused amount is said at once, without a loop of its own while the grid commits
+    connect(&FTables, &TRashodTables::amountRefused, this,
+            [this](const QString &message) { OpenMessageBox(QMessageBox::Warning, AppTitle(), message, this); });
 }
 
 // ---- Buttons -----------------------------------------------------------------------

@@ -56,12 +56,14 @@ QStringList CaseResultNames()
             QStringLiteral("Производство прекращено")};
 }
 
+tv::TTypedField SatisfiedProportionField()
+{
+    return {QStringLiteral("Доля иска"), kTypedShareDecimals};
+}
+
 std::optional<Ratio> ParseSatisfiedProportion(const QString &text)
 {
-    const std::optional<Ratio> r = Ratio::parse(text.trimmed().toStdString());
-    if (!r || r->num < 0 || r->num > r->den)
-        return std::nullopt;
-    return r;
+    return tv::ReadTypedShare(text, SatisfiedProportionField()).value;
 }
 
 std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
@@ -76,10 +78,10 @@ std::optional<TInputError> ValidateInputs(const TRashodInputs &in)
     if (in.CaseResult < crFullSatisfaction || in.CaseResult > crDiscontinuation)
         return error(TInputField::CaseResult, -1,
                      QStringLiteral("Выберите результат дела из списка «Результат дела»."));
-    const std::optional<Ratio> share = ParseSatisfiedProportion(in.SatisfiedProportion);
-    if (!share)
-        return error(TInputField::SatisfiedProportion, -1,
-                     QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5."));
+    const tv::TTypedRead<Ratio> typedShare = tv::ReadTypedShare(in.SatisfiedProportion, SatisfiedProportionField());
+    if (!typedShare.ok())
+        return error(TInputField::SatisfiedProportion, -1, typedShare.problem);
+    const std::optional<Ratio> &share = typedShare.value;
     // nothing satisfied is no partial satisfaction
     if (in.CaseResult == crPartialSatisfaction && share->num == 0)
         return error(TInputField::SatisfiedProportion, -1,

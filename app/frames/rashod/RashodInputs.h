@@ -6,6 +6,7 @@
 // TRashodInputs and shows one. No widgets.
 
 #include "frames/rashod/RaschodCalculator.h"
+#include "services/TypedFigures.h"
 
 #include <QList>
 #include <QString>
@@ -76,6 +77,8 @@ const QList<TLookupItem> &StatusLookup();
 // The case results in the order of TCaseResult.
 QStringList CaseResultNames();
 
+// The field of the satisfied share, as the one reader of typed figures takes it.
+tv::TTypedField SatisfiedProportionField();
 // The satisfied share as typed: a decimal with a comma or a point between 0
 // and 1 inclusive; nullopt for anything else.
 std::optional<tv::Ratio> ParseSatisfiedProportion(const QString &text);

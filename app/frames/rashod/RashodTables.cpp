@@ -27,18 +27,25 @@ bool HasKey(const QList<TLookupItem> &items, int key)
     return false;
 }
 
-// An amount typed into a grid: exact decimal text in roubles and kopecks, never
-// negative; digits beyond the kopeck are refused rather than rounded.
-std::optional<Money> ParseAmount(const QVariant &value)
+} // namespace
+
+tv::TTypedField ExpenseAmountField(int row)
 {
-    const std::string text = value.toString().trimmed().toStdString();
-    const std::optional<Money> m = Money::parseExact(text);
-    if (!m || m->isNegative())
-        return std::nullopt;
-    return m;
+    return {QStringLiteral("Расходы: Сумма"), 2, row};
 }
 
-} // namespace
+tv::TTypedField AcceptedAmountField(int row)
+{
+    return {QStringLiteral("Оценки: Принято"), 2, row};
+}
+
+std::optional<Money> TRashodTables::TypedAmount(const QVariant &value, const tv::TTypedField &field)
+{
+    const tv::TTypedRead<Money> amount = tv::ReadTypedFigure(value.toString(), field);
+    if (!amount.ok())
+        emit amountRefused(amount.problem);
+    return amount.value;
+}
 
 QString NewRowId()
 {
@@ -196,7 +203,7 @@ bool TRashodTableModel::setData(const QModelIndex &index, const QVariant &value,
                 return false;
             r.IncurredBy = bearer;
         } else if (c == TRashodTables::ecAmount) {
-            const std::optional<Money> m = ParseAmount(value);
+            const std::optional<Money> m = FTables.TypedAmount(value, ExpenseAmountField(row));
             if (!m)
                 return false;
             r.Amount = *m;
@@ -226,7 +233,7 @@ bool TRashodTableModel::setData(const QModelIndex &index, const QVariant &value,
                 r.AcceptedAmount = FTables.ExpenseAmount(r.ExpenseId);
             r.Status = key;
         } else if (c == TRashodTables::acAcceptedAmount) {
-            const std::optional<Money> m = ParseAmount(value);
+            const std::optional<Money> m = FTables.TypedAmount(value, AcceptedAmountField(row));
             if (!m)
                 return false;
             r.AcceptedAmount = *m;

@@ -6,6 +6,7 @@
 // table model per grid. No widgets.
 
 #include "frames/rashod/RashodInputs.h"
+#include "services/TypedFigures.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -13,6 +14,11 @@
 #include <QStringList>
 
 namespace tv::rashod {
+
+// The amount columns of the expenses and the assessments at a row, as the one reader
+// of typed figures takes them.
+tv::TTypedField ExpenseAmountField(int row);
+tv::TTypedField AcceptedAmountField(int row);
 
 // A new row identifier: a braced upper-case GUID.
 QString NewRowId();
@@ -127,8 +133,16 @@ public:
     // rows' bearers); the decision is not kept here.
     void SetRows(const TRashodInputs &inputs);
 
+signals:
+    // An amount typed into a cell was refused (the cell keeps its amount): why, naming
+    // the column and the row.
+    void amountRefused(const QString &message);
+
 private:
     friend class TRashodTableModel;
+
+    // An amount typed into a cell, or nullopt after amountRefused.
+    std::optional<tv::Money> TypedAmount(const QVariant &value, const tv::TTypedField &field);
 
     QString ParticipantName(const QString &id) const; // empty when unknown
     tv::Money ExpenseAmount(const QString &id) const; // 0 when unknown

@@ -3,6 +3,7 @@
 #include "core/CalcError.h"
 #include "services/CalcKinds.h"
 #include "services/Texts.h"
+#include "services/TypedFigures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,17 @@ TUploadPage FailurePage(const QString &text, const QString &fileName)
 
 namespace {
 
+// An accrual as it came, never rounded for display, and beside it what the housing
+// penalties' import would refuse it for: "-500,00 — ...", "500,005 — ...".
+QString AccrualText(Money amount)
+{
+    const QString text = MoneyFieldText(amount);
+    const Typed<Money> typed = Money::readTyped(MoneyEditText(amount).toStdString(), 2);
+    if (typed.value)
+        return text;
+    return text + QStringLiteral(" — расчет пеней не примет: ") + TypedFaultReason(typed.fault, 2);
+}
+
 TUploadPage ReplyPage(const QString &fileName, const TParseReply &reply, const QString &start)
 {
     if (!reply.Ok()) {
@@ -92,12 +104,12 @@ TUploadPage ReplyPage(const QString &fileName, const TParseReply &reply, const Q
     // a balance is money, written as the program writes money; any other text as it came
     if (data.startBalance)
         if (const std::optional<Money> balance = Money::parse(data.startBalance->trimmed().toStdString()))
-            page.startBalance = MoneyText(*balance);
+            page.startBalance = MoneyFieldText(*balance);
     // payments are not shown
     for (const TParseDebt &d : data.debts)
         page.rows.push_back(
-            {d.start ? DateText(*d.start) : QString(), d.amount ? MoneyText(*d.amount) : QString(), d.part});
-    page.total = QStringLiteral("Всего: ") + MoneyText(total);
+            {d.start ? DateText(*d.start) : QString(), d.amount ? AccrualText(*d.amount) : QString(), d.part});
+    page.total = QStringLiteral("Всего: ") + MoneyFieldText(total);
     return page;
 }
 

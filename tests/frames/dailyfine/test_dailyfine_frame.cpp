@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -735,9 +736,9 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
          },
          "Исключаемый период в строке 1: не указана дата начала периода."},
         {[](TframeCalc_DailyFine &g) { Ui(g).dgSum->setText(QStringLiteral("много")); },
-         "Цена договора указана неверно: «много»."},
+         "«Цена договора»: «много» — это не число: пишутся цифры и одна десятичная запятая, например 12 500,50."},
         {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral("7,5%")); },
-         "Ключевая ставка указана неверно: «7,5%»."},
+         "«Ключевая ставка»: «7,5%» — это не число: пишутся цифры и одна десятичная запятая, например 7,5."},
         {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(QDate()); },
          "Не указана дата фактической передачи квартиры."},
         // a date typed that is no date, shown red, is named as such
@@ -840,7 +841,8 @@ TEST_F(DailyFineFrameTest, SaveAndLoadEveryKey)
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     EXPECT_EQ(server.rateRequests - asked, askedByNewFrame);
     EXPECT_FALSE(g->IsModified());
-    EXPECT_EQ(Ui(g).dgSum->text(), QStringLiteral("5459694,12"));
+    // the price is shown grouped as amounts are; the file keeps it as it was
+    EXPECT_EQ(Ui(g).dgSum->text(), QStringLiteral("5\u00A0459\u00A0694,12"));
     EXPECT_EQ(Ui(g).edKeyRate->text(), QStringLiteral("20"));
     EXPECT_EQ(Ui(g).dtPeriodStart->date(), d("31.12.2025"));
     EXPECT_EQ(Ui(g).dtPeriodFinish->date(), d("04.08.2027"));
@@ -1244,15 +1246,17 @@ TEST_F(DailyFineFrameTest, RefusedInputsChooseNoCourt)
     Ui(f).dgSum->setText(QStringLiteral("много"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1);
-    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Цена договора указана неверно: «много»."));
+    const QString refused =
+        QStringLiteral("«Цена договора»: «много» — это не число: пишутся цифры и одна десятичная запятая, например "
+                       "12 500,50.");
+    EXPECT_EQ(FMessages.constFirst(), refused);
     EXPECT_EQ(server.courtRequests, 0);
     EXPECT_EQ(f->SelectedCourtIndex(), 0);
     EXPECT_TRUE(Ui(f).memCourtByObjData->toPlainText().isEmpty());
     // the page «Суды» says why no court is looked up, instead of choosing one for 0
     Ui(f).pgctrlParams->setCurrentIndex(3);
     EXPECT_EQ(server.courtRequests, 0);
-    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(),
-              QStringLiteral("Суд не определен: Цена договора указана неверно: «много»."));
+    EXPECT_EQ(Ui(f).lblNoInternetForAutoCourt->text(), QStringLiteral("Суд не определен: ") + refused);
     EXPECT_TRUE(f->AddressesChanged());
 }
 
@@ -1354,6 +1358,46 @@ TEST_F(DailyFineFrameTest, RateCapsListEditsAndRestores)
     Ui(g).actClearCaps->trigger();
     EXPECT_EQ(g->RateCaps(), DefaultRateCaps());
     EXPECT_TRUE(g->IsModified());
+}
+
+// A typed price is shown grouped as amounts are once the field is left; the file keeps it
+// as it was. A price the field refuses stays as typed.
+TEST_F(DailyFineFrameTest, APriceIsShownGroupedAndStoredAsItWas)
+{
+    auto f = NewFrame();
+    Fill(*f);
+    Ui(f).dgSum->selectAll();
+    Type(Ui(f).dgSum, QStringLiteral("5730000"));
+    emit Ui(f).dgSum->editingFinished();
+    EXPECT_EQ(Ui(f).dgSum->text(), QStringLiteral("5\u00A0730\u00A0000,00"));
+    TCalcParams params;
+    WriteInputs(f->Inputs(), params);
+    EXPECT_EQ(params.Items()[0].value, QStringLiteral("5730000"));
+    for (const char *refused : {"1 0 0 0", "99,999999"}) {
+        Ui(f).dgSum->selectAll();
+        Type(Ui(f).dgSum, QString::fromUtf8(refused));
+        emit Ui(f).dgSum->editingFinished();
+        EXPECT_EQ(Ui(f).dgSum->text(), QString::fromUtf8(refused));
+    }
+}
+
+// A cap typed finer than four places keeps the cell as it was, never rounded into it.
+TEST_F(DailyFineFrameTest, ARateCapFinerThanFourPlacesIsNotRounded)
+{
+    auto f = NewFrame();
+    QTableWidget *grid = Ui(f).grdRateCaps;
+    QAbstractItemDelegate *delegate = grid->itemDelegate();
+    const QModelIndex cell = grid->model()->index(0, 2);
+    for (const auto &[typed, kept] : {std::pair{"7,12345", "9,5"}, std::pair{"7,1234", "7,1234"},
+                                      std::pair{"1 0", "7,1234"}, std::pair{"12,50", "12,5"}}) {
+        std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+        auto *edit = qobject_cast<QLineEdit *>(editor.get());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(typed)); // as pasted past the key filter
+        delegate->setModelData(edit, grid->model(), cell);
+        EXPECT_EQ(grid->item(0, 2)->text(), QString::fromUtf8(kept)) << typed;
+    }
+    EXPECT_EQ(f->RateCaps().at(0).rate, *Money::parse("12,5"));
 }
 
 TEST_F(DailyFineFrameTest, TypedKeyRateIsKeptSavedAndMarksModified)
@@ -2244,7 +2288,7 @@ TEST_F(DailyFineFrameTest, OpeningAFileIsNotDelayedByAStalledKeyRate)
     QCoreApplication::processEvents();
     EXPECT_EQ(Ui(f).edKeyRate->text(), QStringLiteral("16"));
     EXPECT_FALSE(f->IsModified());
-    EXPECT_EQ(f->Inputs().Price, QStringLiteral("5459694,12"));
+    EXPECT_EQ(f->Inputs().Price, QStringLiteral("5\u00A0459\u00A0694,12"));
 }
 
 TEST_F(DailyFineFrameTest, LateAnswersNeverOverwriteWhatWasTyped)

@@ -27,7 +27,7 @@ const QString kGuid = QStringLiteral("{0D545592-9B23-4344-9593-2A4AC6C1A1C6}");
 TDailyFineInputs Filled()
 {
     TDailyFineInputs in;
-    in.Price = QStringLiteral("5459694,12");
+    in.Price = QStringLiteral("5\u00A0459\u00A0694,12"); // as the field shows a price read
     in.KeyRate = QStringLiteral("16");
     in.ContractDate = d("31.12.2025");
     in.ActualDate = d("04.08.2027");
@@ -62,26 +62,43 @@ TEST(DailyFineInputs, ValidationNamesTheField)
         std::function<void(TDailyFineInputs &)> change;
         const char *message;
     };
+    const auto price = [](const char *typed) {
+        return [typed](TDailyFineInputs &in) { in.Price = QString::fromUtf8(typed); };
+    };
+    const auto rate = [](const char *typed) {
+        return [typed](TDailyFineInputs &in) { in.KeyRate = QString::fromUtf8(typed); };
+    };
     const Row rows[] = {
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("много"); }, "Цена договора указана неверно: «много»."},
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1 000,00,5"); },
-         "Цена договора указана неверно: «1 000,00,5»."},
-        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,5%"); }, "Ключевая ставка указана неверно: «7,5%»."},
+        {price("много"),
+         "«Цена договора»: «много» — это не число: пишутся цифры и одна десятичная запятая, например 12 500,50."},
+        {price("1 000,00,5"),
+         "«Цена договора»: «1 000,00,5» — это не число: пишутся цифры и одна десятичная запятая, например "
+         "12 500,50."},
+        {rate("7,5%"),
+         "«Ключевая ставка»: «7,5%» — это не число: пишутся цифры и одна десятичная запятая, например 7,5."},
         // no document carries a negative or zero price, nor a negative rate
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("-1000000"); },
-         "Цена договора должна быть больше нуля: «-1000000»."},
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("0,00"); },
-         "Цена договора должна быть больше нуля: «0,00»."},
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("  "); }, "Не указана цена договора."},
-        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("-16"); },
-         "Ключевая ставка не может быть отрицательной: «-16»."},
+        {price("-1000000"), "«Цена договора»: «-1000000» — значение не может быть отрицательным."},
+        {price("+1000000"), "«Цена договора»: «+1000000» — значение пишется без знака «+»."},
+        {price("0,00"), "«Цена договора»: «0,00» — цена должна быть больше нуля."},
+        {price("  "), "«Цена договора»: значение не указано."},
+        {rate("-16"), "«Ключевая ставка»: «-16» — значение не может быть отрицательным."},
         // a figure finer than the field keeps is refused, never rounded unseen
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1000000,00495"); },
-         "Цена договора указана точнее копейки: «1000000,00495». Укажите не более двух знаков после запятой."},
-        {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1 000 000.001"); },
-         "Цена договора указана точнее копейки: «1 000 000.001». Укажите не более двух знаков после запятой."},
-        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("7,12345"); },
-         "Ключевая ставка указана с точностью больше четырех знаков после запятой: «7,12345»."},
+        {price("1000000,00495"),
+         "«Цена договора»: «1000000,00495» — не больше двух знаков после запятой (рубли и копейки)."},
+        {price("1 000 000.001"),
+         "«Цена договора»: «1 000 000.001» — не больше двух знаков после запятой (рубли и копейки)."},
+        {price("99,999999"), "«Цена договора»: «99,999999» — не больше двух знаков после запятой (рубли и копейки)."},
+        {price("100,00001"), "«Цена договора»: «100,00001» — не больше двух знаков после запятой (рубли и копейки)."},
+        {rate("7,12345"), "«Ключевая ставка»: «7,12345» — не больше четырех знаков после запятой."},
+        {rate("9,50004"), "«Ключевая ставка»: «9,50004» — не больше четырех знаков после запятой."},
+        // more digits than the file keeps
+        {price("12 345 678 901 234,56"),
+         "«Цена договора»: «12 345 678 901 234,56» — не больше 15 значащих цифр: больше расчет не сохраняет точно."},
+        // blanks between groups of three only
+        {price("1 0 0 0 000"),
+         "«Цена договора»: «1 0 0 0 000» — пробел ставится только между группами из трех цифр, например 1 000 000."},
+        {rate("1 6"), "«Ключевая ставка»: «1 6» — пробел ставится только между группами из трех цифр, например "
+                      "1 000 000."},
         {[](TDailyFineInputs &in) { in.ContractDate = QDate(); }, "Не указана дата передачи квартиры по договору."},
         {[](TDailyFineInputs &in) { in.ActualDate = QDate(); }, "Не указана дата фактической передачи квартиры."},
         {[](TDailyFineInputs &in) {
@@ -180,6 +197,11 @@ TEST_F(DailyFineFileTest, RoundTripKeepsEveryInput)
              in.KeyRate = QStringLiteral("7,5%");
              in.ContractDate = QDate();
          }},
+        {"the largest price the file keeps",
+         [](TDailyFineInputs &in) {
+             in.Price = QStringLiteral("9\u00A0999\u00A0999\u00A0999\u00A0999,99");
+             in.KeyRate = QStringLiteral("7,1234");
+         }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -194,6 +216,31 @@ TEST_F(DailyFineFileTest, RoundTripKeepsEveryInput)
         const QString path = Path("fine.tvx");
         TCalcFile::Write(path, kGuid, params);
         EXPECT_EQ(ReadInputs(TCalcFile::Read(path)), in);
+    }
+}
+
+// A price the field refuses is kept as typed, never cut to the 15 digits the file keeps
+// of a number nor rounded to kopecks when it is read back.
+TEST_F(DailyFineFileTest, ARefusedPriceIsKeptAsTyped)
+{
+    const struct
+    {
+        const char *typed, *stored, *reopened;
+    } cases[] = {
+        {"12345678901234,56", "12345678901234,56", "12\u00A0345\u00A0678\u00A0901\u00A0234,56"},
+        {"100,00001", "100,00001", "100,00001"},
+        {"99,999999", "99,999999", "99,999999"},
+    };
+    for (const auto &c : cases) {
+        TDailyFineInputs in = Filled();
+        in.Price = QString::fromUtf8(c.typed);
+        TCalcParams params;
+        WriteInputs(in, params);
+        EXPECT_EQ(params.Items()[0].value, QString::fromUtf8(c.stored));
+        TCalcFile::Write(Path("long.tvx"), kGuid, params);
+        const TDailyFineInputs read = ReadInputs(TCalcFile::Read(Path("long.tvx")));
+        EXPECT_EQ(read.Price, QString::fromUtf8(c.reopened));
+        EXPECT_THROW(ValidatedInput(read), tv::CalcError) << c.typed;
     }
 }
 

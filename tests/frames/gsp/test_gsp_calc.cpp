@@ -266,26 +266,3 @@ TEST(StateDuty, RecordIsNotChanged)
     EXPECT_EQ(copy.DebtSum, d.DebtSum);
     EXPECT_EQ(copy.IsCourtCommand, d.IsCourtCommand);
 }
-
-TEST(ParseMoney, Texts)
-{
-    struct P
-    {
-        QString text;
-        const char *value;
-    };
-    const P rows[] = {
-        {"12500,5", "12500,5"},
-        {"12500.5", "12500,5"},
-        {"12 500", "12500"},
-        {QStringLiteral("1\u00A0000\u00A0000,00"), "1000000"},
-        {" 750000 ", "750000"},
-        {"-100", "-100"},
-        {"", "0"},
-        {"abc", "0"},
-        {"12,5,0", "0"},
-        {"1,23456", "1,2346"},
-    };
-    for (const P &p : rows)
-        EXPECT_EQ(ParseMoney(p.text), rub(p.value)) << p.text.toStdString();
-}

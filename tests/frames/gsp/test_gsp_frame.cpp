@@ -422,7 +422,8 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         EXPECT_EQ(f.P4_StateDuty_Edit->text(), Kop(r.kopecks)) << at;
     }
     // the tooltip names the field
-    EXPECT_EQ(f.P1_Claim_Edit->toolTip(), QStringLiteral("«Цена иска»: Слишком большая сумма"));
+    EXPECT_EQ(f.P1_Claim_Edit->toolTip(), QStringLiteral("«Цена иска»: «99999999999999999999» — не больше 15 значащих "
+                                                         "цифр: больше расчет не сохраняет точно."));
 
     // the keypad's separator gives the comma under any layout
     f.P1_Claim_Edit->clear();
@@ -531,13 +532,13 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     const QString limit = QStringLiteral("«Судебный приказ»: судебный приказ выдается, только если цена иска не больше "
                                          "500 000,00 руб. (ст. 121 ГПК РФ); требование на большую сумму "
                                          "рассматривается в исковом порядке");
-    EXPECT_TRUE(Doc(f).contains(QStringLiteral("Массовый расчет, строка 2: ") + limit));
-    EXPECT_TRUE(Doc(f).contains(QStringLiteral("Массовый расчет, строка 3: ") + limit));
+    EXPECT_TRUE(Doc(f).contains(QStringLiteral("«Массовый расчет», строка 2: ") + limit));
+    EXPECT_TRUE(Doc(f).contains(QStringLiteral("«Массовый расчет», строка 3: ") + limit));
     // the document keeps the limit, its «руб.» and the article on one line
     EXPECT_TRUE(f.rv->document()->toRawText().contains(QStringLiteral("500\u00A0000,00\u00A0руб. (ст.\u00A0121")));
     EXPECT_TRUE(f.P1_MassCalc_Memo->property("invalid").toBool());
     EXPECT_TRUE(
-        f.P1_MassCalc_Memo->toolTip().startsWith(QStringLiteral("Массовый расчет, строка 2: «Судебный приказ»")));
+        f.P1_MassCalc_Memo->toolTip().startsWith(QStringLiteral("«Массовый расчет», строка 2: «Судебный приказ»")));
     // the single claim of 300 000 keeps its court order
     EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000"));
     // a general court decides no claim above 500 000 by court order
@@ -740,8 +741,7 @@ TEST_F(GspFrameTest, DistributionOnPage4)
     EXPECT_EQ(f.P4_Satisfied_Edit->text(), QStringLiteral("0,125"));
     EXPECT_TRUE(f.P4_Satisfied_Edit->property("invalid").toBool());
     EXPECT_EQ(f.P4_Satisfied_Edit->toolTip(),
-              QStringLiteral("«Удовлетворено»: Сумма указывается в рублях и копейках: не больше двух знаков после "
-                             "запятой"));
+              QStringLiteral("«Удовлетворено»: «0,125» — не больше двух знаков после запятой (рубли и копейки)."));
     EXPECT_EQ(f.P4_ToPlaintiff_Edit->text(), QString());
     EXPECT_EQ(f.P4_ToDefendant_Edit->text(), QString());
     f.P4_Satisfied_Edit->setText(QStringLiteral("100"));

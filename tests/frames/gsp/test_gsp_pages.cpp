@@ -121,7 +121,7 @@ TEST(GspMass, EveryLineIsHeldToTheCourtOrderLimitOfItsCourt)
         if (*c.duty)
             EXPECT_TRUE(r.problems.isEmpty());
         else
-            EXPECT_EQ(r.problems, QStringList{QStringLiteral("Массовый расчет, строка 2: ") +
+            EXPECT_EQ(r.problems, QStringList{QStringLiteral("«Массовый расчет», строка 2: ") +
                                               (c.court == 1 ? arbitration : general)});
     }
     // a court order on a complaint is not held to the limit
@@ -142,14 +142,14 @@ TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDutyAndTheirReason)
     const TMassDuties r =
         MassDutyLines(lines({"", "abc", "150000", "1,2,3", "-5", "100000,005"}), generalFirstInstance(), false, false);
     EXPECT_EQ(r.duties, duties({"4 000", "", "5 500", "", "", ""}));
-    EXPECT_EQ(r.problems,
-              lines({"Массовый расчет, строка 2: Сумма введена неверно: допустимы только цифры и одна десятичная "
-                     "запятая, например 12500,50",
-                     "Массовый расчет, строка 4: Сумма введена неверно: допустимы только цифры и одна десятичная "
-                     "запятая, например 12500,50",
-                     "Массовый расчет, строка 5: Сумма не может быть отрицательной",
-                     "Массовый расчет, строка 6: Сумма указывается в рублях и копейках: не больше двух знаков после "
-                     "запятой"}));
+    EXPECT_EQ(
+        r.problems,
+        lines({"«Массовый расчет», строка 2: «abc» — это не число: пишутся цифры и одна десятичная запятая, например "
+               "12 500,50.",
+               "«Массовый расчет», строка 4: «1,2,3» — это не число: пишутся цифры и одна десятичная запятая, например "
+               "12 500,50.",
+               "«Массовый расчет», строка 5: «-5» — значение не может быть отрицательным.",
+               "«Массовый расчет», строка 6: «100000,005» — не больше двух знаков после запятой (рубли и копейки)."}));
     EXPECT_TRUE(MassDutyLines({}, generalFirstInstance(), false, false).duties.isEmpty());
 }
 
@@ -304,34 +304,41 @@ TEST(GspAmount, WhatAFieldHolds)
         {"", "0", ""},
         {"  ", "0", ""},
         {"0", "0", ""},
-        {"1,2,3", nullptr, "Сумма введена неверно"},
-        {QStringLiteral("1 000 000,50 руб."), nullptr, "Сумма введена неверно"},
-        {"сто", nullptr, "Сумма введена неверно"},
-        {"-100", nullptr, "Сумма не может быть отрицательной"},
-        {"99999999999999999999", nullptr, "Слишком большая сумма"},
-        {"922337203685478", nullptr, "Слишком большая сумма"},
+        {"1,2,3", nullptr, "это не число"},
+        {QStringLiteral("1 000 000,50 руб."), nullptr, "это не число"},
+        {"сто", nullptr, "это не число"},
+        {"-100", nullptr, "значение не может быть отрицательным"},
+        {"+100", nullptr, "значение пишется без знака"},
+        {"1 0 0 0", nullptr, "пробел ставится только между группами из трех цифр"},
+        {"99999999999999999999", nullptr, "не больше 15 значащих цифр"},
+        {"12345678901234,56", nullptr, "не больше 15 значащих цифр"},
+        {"922337203685478", nullptr, "слишком большое значение"},
         {"922337203685477", "922337203685477", ""},
         // kopecks as typed; any digit beyond them is refused, never rounded (once or twice)
         {"1000000,01", "1000000,01", ""},
         {"1000000,010", "1000000,01", ""},
-        {"1000000,00495", nullptr, "Сумма указывается в рублях и копейках"},
-        {"1000000,005", nullptr, "Сумма указывается в рублях и копейках"},
-        {"1000000,0001", nullptr, "Сумма указывается в рублях и копейках"},
-        {"1000000,000001", nullptr, "Сумма указывается в рублях и копейках"},
+        {"1000000,00495", nullptr, "не больше двух знаков после запятой"},
+        {"1000000,005", nullptr, "не больше двух знаков после запятой"},
+        {"1000000,0001", nullptr, "не больше двух знаков после запятой"},
+        {"1000000,000001", nullptr, "не больше двух знаков после запятой"},
     };
     for (const Row &r : rows) {
-        const TAmountCheck c = CheckAmount(r.text);
+        const TAmountCheck c = CheckAmount(r.text, QStringLiteral("Цена иска"));
         if (r.value) {
             ASSERT_TRUE(c.ok()) << r.text.toStdString();
             EXPECT_EQ(*c.value, *Money::parse(r.value)) << r.text.toStdString();
             EXPECT_TRUE(c.problem.isEmpty());
+            EXPECT_EQ(AmountOrZero(r.text), *c.value);
         } else {
             EXPECT_FALSE(c.ok()) << r.text.toStdString();
-            EXPECT_TRUE(c.problem.startsWith(QString::fromUtf8(r.problem))) << c.problem.toStdString();
+            // the one shape: the field, the text as typed, the reason
+            EXPECT_TRUE(c.problem.startsWith(
+                QStringLiteral("«Цена иска»: «%1» — %2").arg(r.text.trimmed(), QString::fromUtf8(r.problem))))
+                << c.problem.toStdString();
+            // figures shown beside a refused field count it as 0
+            EXPECT_EQ(AmountOrZero(r.text), Money());
         }
     }
-    // the calculator's own reading stays: such text counts as 0 there
-    EXPECT_EQ(ParseMoney(QStringLiteral("1,2,3")), Money());
 }
 
 TEST(GspKeys, OnlyDigitsCommaAndControlCharacters)

@@ -284,10 +284,18 @@ TEST_F(IndexingFrameTest, RefusedInputsAreToldAndComputeNothing)
         {"1000", "15.01.2020", "", "Укажите дату окончания периода индексации."},
         {"1000", "31.02.2020", "10.03.2020", "Укажите дату начала периода индексации."},
         {"1000", "11.03.2020", "10.03.2020", "Дата начала периода индексации позже даты его окончания."},
-        {"", "15.01.2020", "10.03.2020", "Укажите размер присужденной суммы."},
-        {",", "15.01.2020", "10.03.2020", "Размер присужденной суммы указан неверно."},
-        {"0", "15.01.2020", "10.03.2020", "Размер присужденной суммы должен быть больше нуля."},
-        {"0,00", "15.01.2020", "10.03.2020", "Размер присужденной суммы должен быть больше нуля."},
+        {"", "15.01.2020", "10.03.2020", "«Размер присужденной суммы»: значение не указано."},
+        {",", "15.01.2020", "10.03.2020",
+         "«Размер присужденной суммы»: «,» — это не число: пишутся цифры и одна десятичная запятая, например 12 "
+         "500,50."},
+        {"0", "15.01.2020", "10.03.2020", "«Размер присужденной суммы»: «0» — сумма должна быть больше нуля."},
+        {"0,00", "15.01.2020", "10.03.2020", "«Размер присужденной суммы»: «0,00» — сумма должна быть больше нуля."},
+        {"1 0 0 0", "15.01.2020", "10.03.2020",
+         "«Размер присужденной суммы»: «1 0 0 0» — пробел ставится только между группами из трех цифр, например 1 000 "
+         "000."},
+        {"12345678901234,56", "15.01.2020", "10.03.2020",
+         "«Размер присужденной суммы»: «12345678901234,56» — не больше 15 значащих цифр: больше расчет не сохраняет "
+         "точно."},
         {"1000", "15.06.2025", "31.08.2025",
          "Нет индексов потребительских цен за: 07.2025, 08.2025. Добавьте их в таблицу индексов."},
     };
@@ -595,7 +603,7 @@ TEST_F(IndexingFrameTest, FileRoundTripRestoresInputsAndDocument)
     EXPECT_EQ(h->ed_stop->date(), QDate::currentDate());
 }
 
-// A stored sum with a fraction of a kopeck is shown whole, stays so when the field
+// A stored sum with a fraction of a kopeck is shown as stored, stays so when the field
 // is left, and Run refuses it: it is never rounded into a figure.
 TEST_F(IndexingFrameTest, AStoredFractionOfAKopeckIsRefusedNotRounded)
 {
@@ -607,13 +615,24 @@ TEST_F(IndexingFrameTest, AStoredFractionOfAKopeckIsRefusedNotRounded)
     tv::TCalcFile::Write(file, QStringLiteral("{6596DA4B-69A1-46DF-950C-4F47AC93B617}"), params);
     auto f = NewFrame();
     ASSERT_TRUE(f->LoadFromFile(file));
-    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("1000000,005"));
+    const QString shown = QStringLiteral("1000000.00495"); // as stored: money keeps no such figure
+    EXPECT_EQ(f->ed_loanAmount->text(), shown);
     f->ed_loanAmount->setFocus();
     emit f->ed_loanAmount->editingFinished();
-    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("1000000,005"));
+    EXPECT_EQ(f->ed_loanAmount->text(), shown);
     FMessages.clear();
     f->RunCalc();
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Размер присужденной суммы указывается в рублях и копейках.")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("«Размер присужденной суммы»: «") + shown +
+                                     QStringLiteral("» — не больше двух знаков после запятой (рубли и копейки).")});
+
+    // typed past the kopeck, a sum is refused as typed: never rewritten as a rounded amount
+    // when the field is left
+    f->ed_loanAmount->setText(QStringLiteral("99,999999"));
+    emit f->ed_loanAmount->editingFinished();
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("99,999999"));
+    f->ed_loanAmount->setText(QStringLiteral("5730000"));
+    emit f->ed_loanAmount->editingFinished();
+    EXPECT_EQ(f->ed_loanAmount->text(), QStringLiteral("5\u00A0730\u00A0000,00"));
 }
 
 TEST_F(IndexingFrameTest, EmptyTableAndTheEditFormsLimits)

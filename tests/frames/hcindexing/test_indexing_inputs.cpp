@@ -47,24 +47,40 @@ TEST(IndexingInputs, ValidationNamesTheField)
     } cases[] = {
         {In("100 000,50", a, b), ""},
         {In("1", a, a), ""},
-        {In("", a, b), "Укажите размер присужденной суммы."},
-        {In("   ", a, b), "Укажите размер присужденной суммы."},
-        {In(",", a, b), "Размер присужденной суммы указан неверно."},
-        {In("12abc", a, b), "Размер присужденной суммы указан неверно."},
-        {In("-5", a, b), "Размер присужденной суммы не может быть отрицательным."},
-        {In("10,005", a, b), "Размер присужденной суммы указывается в рублях и копейках."},
+        {In("9 999 999 999 999,99", a, b), ""},
+        {In("", a, b), "«Размер присужденной суммы»: значение не указано."},
+        {In("   ", a, b), "«Размер присужденной суммы»: значение не указано."},
+        {In(",", a, b), "«Размер присужденной суммы»: «,» — это не число: пишутся цифры и одна десятичная запятая, "
+                        "например 12 500,50."},
+        {In("12abc", a, b), "«Размер присужденной суммы»: «12abc» — это не число: пишутся цифры и одна десятичная "
+                            "запятая, например 12 500,50."},
+        {In("-5", a, b), "«Размер присужденной суммы»: «-5» — значение не может быть отрицательным."},
+        {In("+5", a, b), "«Размер присужденной суммы»: «+5» — значение пишется без знака «+»."},
+        {In("10,005", a, b),
+         "«Размер присужденной суммы»: «10,005» — не больше двух знаков после запятой (рубли и копейки)."},
         // digits beyond the kopeck are refused, also those a first rounding would drop
-        {In("1000000,00495", a, b), "Размер присужденной суммы указывается в рублях и копейках."},
-        {In("1000000,000001", a, b), "Размер присужденной суммы указывается в рублях и копейках."},
+        {In("1000000,00495", a, b),
+         "«Размер присужденной суммы»: «1000000,00495» — не больше двух знаков после запятой (рубли и копейки)."},
+        {In("1000000,000001", a, b),
+         "«Размер присужденной суммы»: «1000000,000001» — не больше двух знаков после запятой (рубли и копейки)."},
+        {In("99,999999", a, b),
+         "«Размер присужденной суммы»: «99,999999» — не больше двух знаков после запятой (рубли и копейки)."},
+        {In("100,00001", a, b),
+         "«Размер присужденной суммы»: «100,00001» — не больше двух знаков после запятой (рубли и копейки)."},
         {In("1000000,010", a, b), ""},
-        {In("0", a, b), "Размер присужденной суммы должен быть больше нуля."},
-        {In("0,00", a, b), "Размер присужденной суммы должен быть больше нуля."},
-        {In("-0,01", a, b), "Размер присужденной суммы не может быть отрицательным."},
+        // more digits than the file keeps, blanks out of their groups
+        {In("12 345 678 901 234,56", a, b), "«Размер присужденной суммы»: «12 345 678 901 234,56» — не больше 15 "
+                                            "значащих цифр: больше расчет не сохраняет точно."},
+        {In("1 0 0 0", a, b), "«Размер присужденной суммы»: «1 0 0 0» — пробел ставится только между группами из трех "
+                              "цифр, например 1 000 000."},
+        {In("0", a, b), "«Размер присужденной суммы»: «0» — сумма должна быть больше нуля."},
+        {In("0,00", a, b), "«Размер присужденной суммы»: «0,00» — сумма должна быть больше нуля."},
+        {In("-0,01", a, b), "«Размер присужденной суммы»: «-0,01» — значение не может быть отрицательным."},
         {In("1000", QDate(), b), "Укажите дату начала периода индексации."},
         {In("1000", a, QDate()), "Укажите дату окончания периода индексации."},
         {In("1000", b, a), "Дата начала периода индексации позже даты его окончания."},
         // the sum is checked before the period
-        {In("", QDate(), QDate()), "Укажите размер присужденной суммы."},
+        {In("", QDate(), QDate()), "«Размер присужденной суммы»: значение не указано."},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ValidateInputs(c.inputs), QString::fromUtf8(c.message)) << c.inputs.loanAmount.toStdString();
@@ -89,7 +105,10 @@ TEST(IndexingInputs, FileKeysInWriteOrder)
         {In("100 000,50", QDate(2020, 1, 15), QDate(2020, 3, 10)), {"100000.5", "15.01.2020", "10.03.2020"}},
         {In("0,00", QDate(2024, 2, 29), QDate(2024, 2, 29)), {"0", "29.02.2024", "29.02.2024"}},
         {In("", QDate(), QDate()), {QString(), QString(), QString()}},
-        {In("abc", QDate(2020, 1, 1), QDate()), {QString(), "01.01.2020", QString()}},
+        // a sum the field refuses is kept as typed, never cut to the 15 digits the file keeps
+        {In("abc", QDate(2020, 1, 1), QDate()), {"abc", "01.01.2020", QString()}},
+        {In("12 345 678 901 234,56", QDate(2020, 1, 1), QDate()), {"12 345 678 901 234,56", "01.01.2020", QString()}},
+        {In("9 999 999 999 999,99", QDate(2020, 1, 1), QDate()), {"9999999999999.99", "01.01.2020", QString()}},
     };
     for (const auto &c : cases) {
         TCalcParams params;
@@ -118,6 +137,15 @@ TEST(IndexingInputs, FileRoundTrip)
          In("1\u00A0234\u00A0567,80", QDate(2010, 1, 1), QDate(2025, 6, 30))},
         // empty values are NULL in the file and leave the defaults
         {In("", QDate(), QDate(2021, 5, 5)), In("0,00", QDate(2026, 12, 17), QDate(2021, 5, 5))},
+        // the largest sum the file keeps, exactly
+        {In("9 999 999 999 999,99", QDate(2020, 1, 15), QDate(2020, 3, 10)),
+         In("9\u00A0999\u00A0999\u00A0999\u00A0999,99", QDate(2020, 1, 15), QDate(2020, 3, 10))},
+        // past the kopeck it reopens as typed, never rounded to 100,00
+        {In("99,999999", QDate(2020, 1, 15), QDate(2020, 3, 10)),
+         In("99,999999", QDate(2020, 1, 15), QDate(2020, 3, 10))},
+        // one digit more reopens as typed, to the kopeck, for Run to refuse
+        {In("12345678901234,56", QDate(2020, 1, 15), QDate(2020, 3, 10)),
+         In("12\u00A0345\u00A0678\u00A0901\u00A0234,56", QDate(2020, 1, 15), QDate(2020, 3, 10))},
     };
     for (const auto &c : cases) {
         TCalcParams params;
@@ -147,18 +175,25 @@ TEST(IndexingInputs, FileWrittenBeforeTheModelReadsTheSame)
     for (const TCalcParam &p : params.Items())
         EXPECT_EQ(p.value, file.Params.value(p.name)) << p.name.toStdString();
 
-    // a stored sum that is no amount reads as 0, a date that is none keeps the default
+    // a stored sum that is no amount is shown as stored, for Run to name; a date that is
+    // none keeps the default
     TCalcFileContent odd;
     odd.Params = {{"LOANAMOUNT", "x"}, {"PERIOD_START", "2020-01-15"}, {"PERIOD_STOP", "01.02.2020"}};
     TIndexingInputs r = DefaultInputs(QDate(2026, 12, 17));
     ReadInputs(odd, r);
-    EXPECT_EQ(r, In("0,00", QDate(2026, 12, 17), QDate(2020, 2, 1)));
+    EXPECT_EQ(r, In("x", QDate(2026, 12, 17), QDate(2020, 2, 1)));
 
-    // a stored fraction of a kopeck is shown as stored, for Run to refuse, never rounded to 100,01
+    // a stored fraction of a kopeck is shown as stored, for Run to refuse, never rounded:
+    // neither to 100,01 nor, of 99.999999, to 100,00
     odd.Params = {{"LOANAMOUNT", "100.005"}};
     ReadInputs(odd, r);
     EXPECT_EQ(r.loanAmount, QStringLiteral("100,005"));
-    EXPECT_EQ(ValidateInputs(r), QStringLiteral("Размер присужденной суммы указывается в рублях и копейках."));
+    EXPECT_EQ(ValidateInputs(r),
+              QStringLiteral("«Размер присужденной суммы»: «100,005» — не больше двух знаков после запятой (рубли и "
+                             "копейки)."));
+    odd.Params = {{"LOANAMOUNT", "99.9999"}};
+    ReadInputs(odd, r);
+    EXPECT_EQ(r.loanAmount, QStringLiteral("99,9999"));
 }
 
 TEST(IndexingInputs, DocumentVariables)

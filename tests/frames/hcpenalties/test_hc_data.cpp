@@ -26,7 +26,10 @@ TOperationRow Row(const char *guid, QDate date, std::optional<Money> debt, std::
 }
 
 const QString kEmpty = QStringLiteral("Запись не может содержать пустые значения.");
-const QString kShare = QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N.");
+QString Share(const char *part)
+{
+    return QStringLiteral("«Доля»: «%1» — доля пишется дробью N/M из цифр, например 1/2.").arg(QString::fromUtf8(part));
+}
 
 } // namespace
 
@@ -42,14 +45,15 @@ TEST(HCRowCheck, EmptyValuesAndShares)
         {Row("a", d, m), QString()},
         {Row("a", d, {}, m), QString()},
         {Row("a", d, m, m), QString()},
-        {Row("a", d, m, {}, "1/2 доли"), QString()},
         {Row("a", d, m, {}, "12/100"), QString()},
         {Row("a", QDate(), m), kEmpty},
         {Row("a", d, {}, {}), kEmpty},
         {Row("a", d, m, {}, ""), kEmpty},
-        {Row("a", d, m, {}, "1"), kShare},
-        {Row("a", d, m, {}, "1 / 2"), kShare},
-        {Row("a", d, m, {}, "половина"), kShare},
+        // the share is read as a whole: a fraction somewhere in the text is none
+        {Row("a", d, m, {}, "1/2 доли"), Share("1/2 доли")},
+        {Row("a", d, m, {}, "1"), Share("1")},
+        {Row("a", d, m, {}, "1 / 2"), Share("1 / 2")},
+        {Row("a", d, m, {}, "половина"), Share("половина")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ValidateRow(c.row), c.expected) << c.row.part.toStdString();

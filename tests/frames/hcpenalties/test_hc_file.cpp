@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tv;
 using namespace tv::hcpenalties;
 
@@ -149,6 +151,85 @@ TEST(HCFilePremises, RoundTripKeepsPremisesRowsAndBothAmounts)
     EXPECT_EQ(back[1].rows[1].date, QDate(2021, 3, 1));
     EXPECT_EQ(back[1].rows[1].pay, Money::fromRoubles(40));
     EXPECT_FALSE(back[1].rows[1].debt);
+}
+
+// Amounts reopen exactly up to the largest the file keeps, and a file written before
+// (the amount as ten-thousandths divided in floating point) reads as it was meant.
+TEST(HCFilePremises, AmountsAtTheFilesBoundsReopenExactly)
+{
+    QTemporaryDir dir;
+    const char *const amounts[] = {"0.01",
+                                   "1234.56",
+                                   "7036874417766.41",
+                                   "9999999999999.99",
+                                   "999999999999.99",
+                                   "123456789012.34",
+                                   "922337203685477",
+                                   "100000000000000",
+                                   "12.3456",
+                                   "0.0001",
+                                   "4503599627370.49",
+                                   "8796093022208.01"};
+    const QString path = dir.filePath(QStringLiteral("bounds.tvx"));
+    QList<TOperationRow> rows;
+    for (const char *a : amounts)
+        rows.push_back(
+            Row(qPrintable(QStringLiteral("{R%1}").arg(rows.size())), QDate(2021, 1, 10), *Money::parse(a), {}));
+    {
+        auto db = NewCalcFile(path);
+        WritePremises(*db, {{QStringLiteral("{P}"), QStringLiteral("Кв. 1"), QString(), rows}});
+        // still a real number, as the column is declared and other readers take it
+        EXPECT_EQ(db->execAndGet("SELECT count(*) FROM CALC_OPERATIONS WHERE typeof(AMOUNT) <> 'real'").getInt(), 0);
+    }
+    {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        const QList<TPremise> back = ReadPremises(db);
+        ASSERT_EQ(back.size(), 1);
+        ASSERT_EQ(back[0].rows.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(back[0].rows[i].debt, rows[i].debt) << amounts[i];
+    }
+
+    // the amounts as the program wrote them before
+    const QString old = dir.filePath(QStringLiteral("old.tvx"));
+    {
+        auto db = NewCalcFile(old);
+        db->exec("INSERT INTO CALC_OBJECT VALUES ('{P}', 'Кв. 1', NULL)");
+        SQLite::Statement insert(*db, "INSERT INTO CALC_OPERATIONS VALUES (?, '10.01.2021', ?, 0, '1/1', '{P}', 0)");
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            insert.reset();
+            insert.bind(1, rows[i].guid.toStdString());
+            insert.bind(2, rows[i].debt->toDouble());
+            insert.exec();
+        }
+        // a double that stands for no amount of four places is read to four places
+        db->exec("INSERT INTO CALC_OPERATIONS VALUES ('{X}', '11.01.2021', 0.30000000000000004, 0, '1/1', '{P}', 0)");
+    }
+    SQLite::Database db(old.toStdString(), SQLite::OPEN_READONLY);
+    const QList<TPremise> back = ReadPremises(db);
+    ASSERT_EQ(back.size(), 1);
+    ASSERT_EQ(back[0].rows.size(), rows.size() + 1);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(back[0].rows[i].debt, rows[i].debt) << amounts[i];
+    EXPECT_EQ(back[0].rows.last().debt, *Money::parse("0.3"));
+}
+
+// An amount the file would give back otherwise is not written: the save says which.
+TEST(HCFilePremises, AnAmountTheFileCannotKeepIsNotWritten)
+{
+    QTemporaryDir dir;
+    auto db = NewCalcFile(dir.filePath(QStringLiteral("long.tvx")));
+    const TOperationRow row =
+        Row("{R}", QDate(2021, 1, 10), {}, Money::fromRaw(std::numeric_limits<int64_t>::max() / 100 * 100));
+    try {
+        WritePremises(*db, {{QStringLiteral("{P}"), QStringLiteral("Кв. 1"), QString(), {row}}});
+        ADD_FAILURE() << "written";
+    } catch (const THCError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Помещение «Кв. 1»: запись от 10.01.2021: «Оплачено»: «922337203685477,58» — "
+                                 "не больше 15 значащих цифр: больше расчет не сохраняет точно."));
+    }
+    EXPECT_EQ(db->execAndGet("SELECT count(*) FROM CALC_OPERATIONS").getInt(), 0);
 }
 
 TEST(HCFilePremises, UnreadableRowsFailTheLoad)

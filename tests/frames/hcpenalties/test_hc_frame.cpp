@@ -348,7 +348,7 @@ TEST_F(HCFrameTest, SynchronisationBothWays)
 
     // the same check on both tables: nothing half-copied
     EXPECT_EQ(p1->Post(Row(QDate(2021, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1"))),
-              QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N."));
+              QStringLiteral("«Доля»: «1» — доля пишется дробью N/M из цифр, например 1/2."));
     EXPECT_EQ(p1->Post(Row(QDate(), Money::fromRoubles(1))),
               QStringLiteral("Запись не может содержать пустые значения."));
     EXPECT_EQ(f->PostAll({Row(QDate(2021, 1, 1), {}), p1->GUID(), p1->ObjectName()}),
@@ -399,8 +399,16 @@ TEST_F(HCFrameTest, RunRuleAndParameterChanges)
     RunAndWait(*f);
     EXPECT_TRUE(FServer.Bodies().empty());
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_TRUE(FMessages[0].text.contains(QStringLiteral("«Указать значение ставки»")))
-        << FMessages[0].text.toStdString();
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("«Значение ставки»: «9,5%» — это не число: пишутся цифры и одна "
+                                                "десятичная запятая, например 7,5."));
+    // nor rounded to 9,5 and sent so
+    f->ed_custom_rate->setText(QStringLiteral("9,50004"));
+    FMessages.clear();
+    RunAndWait(*f);
+    EXPECT_TRUE(FServer.Bodies().empty());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].text,
+              QStringLiteral("«Значение ставки»: «9,50004» — не больше четырех знаков после запятой."));
     f->ed_custom_rate->setText(QStringLiteral("9,5"));
     RunAndWait(*f);
     ASSERT_EQ(FServer.Bodies().size(), 1u);
@@ -732,7 +740,37 @@ TEST_F(HCFrameTest, ImportNeedsTheInternetAndRowFormRefusesBadRows)
     form.accept();
     EXPECT_NE(form.result(), QDialog::Accepted);
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_EQ(FMessages[0].text, QStringLiteral("Поле \"Доля\" должно содержать строку вида N/N."));
+    EXPECT_EQ(FMessages[0].text, QStringLiteral("«Доля»: «1» — доля пишется дробью N/M из цифр, например 1/2."));
+    // every amount and share of the form is read as typed, never rounded first
+    const struct
+    {
+        const char *debt, *pay, *part, *says;
+    } typed[] = {
+        {"99,999999", "", "1/1", "«Начислено»: «99,999999» — не больше двух знаков после запятой (рубли и копейки)."},
+        {"100,00001", "", "1/1", "«Начислено»: «100,00001» — не больше двух знаков после запятой (рубли и копейки)."},
+        {"", "0,00004", "1/1", "«Оплачено»: «0,00004» — не больше двух знаков после запятой (рубли и копейки)."},
+        {"1 0 0 0", "", "1/1",
+         "«Начислено»: «1 0 0 0» — пробел ставится только между группами из трех цифр, например 1 000 000."},
+        {"12 345 678 901 234,56", "", "1/1",
+         "«Начислено»: «12 345 678 901 234,56» — не больше 15 значащих цифр: больше расчет не сохраняет точно."},
+        {"", "-500,00", "1/1", "«Оплачено»: «-500,00» — значение не может быть отрицательным."},
+        {"100", "", "1/2/3", "«Доля»: «1/2/3» — доля пишется дробью N/M из цифр, например 1/2."},
+        {"100", "", "x1/2", "«Доля»: «x1/2» — доля пишется дробью N/M из цифр, например 1/2."},
+        {"100", "", "1/3,5", "«Доля»: «1/3,5» — доля пишется дробью N/M из цифр, например 1/2."},
+        {"100", "", "1/2 и 1/3", "«Доля»: «1/2 и 1/3» — доля пишется дробью N/M из цифр, например 1/2."},
+    };
+    for (const auto &t : typed) {
+        form.ed_debt->setText(QString::fromUtf8(t.debt));
+        form.ed_pay->setText(QString::fromUtf8(t.pay));
+        form.ed_part->setText(QString::fromUtf8(t.part));
+        FMessages.clear();
+        form.accept();
+        EXPECT_NE(form.result(), QDialog::Accepted) << t.says;
+        ASSERT_EQ(FMessages.size(), 1u) << t.says;
+        EXPECT_EQ(FMessages[0].text, QString::fromUtf8(t.says));
+    }
+    form.ed_debt->clear();
+    form.ed_pay->clear();
     form.ed_part->setText(QStringLiteral("1/2"));
     form.ed_debt->setText(QStringLiteral("1 234,5"));
     form.ed_pay->setText(QStringLiteral("сто"));
@@ -813,10 +851,11 @@ TEST_F(HCFrameTest, InputsAreReadAndShownInOnePlaceAndEditsOutdateTheDocument)
     THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
     in.mode = THCMode::Premises;
     in.fastFrom = QDate(2023, 2, 3);
-    in.fastSum = *Money::parse("1500.5");
+    in.fastSum = QStringLiteral("1500,5");
     in.params.type = 1;
     in.params.rate = kRateCustom;
     in.params.customRate = *Money::parse("9.5");
+    in.customRate = QStringLiteral("9,5");
     in.params.statuteOfLimit = QDate(2021, 1, 1);
     in.premises = {
         {NewGuid(),

@@ -70,106 +70,119 @@ TEST(HCInputs, ValidationNamesTheField)
 {
     const Money m100 = Money::fromRoubles(100);
     const QDate d(2021, 1, 10);
+    const auto fastSum = [](const char *typed) {
+        return [typed](THCPenaltiesInputs &in) {
+            in.mode = THCMode::Fast;
+            in.fastSum = QString::fromUtf8(typed);
+        };
+    };
+    const auto customRate = [](const char *typed) {
+        return [typed](THCPenaltiesInputs &in) {
+            in.params.rate = kRateCustom;
+            in.customRate = QString::fromUtf8(typed);
+        };
+    };
+    const char *const places = "не больше двух знаков после запятой (рубли и копейки).";
     struct Case
     {
         const char *name;
         std::function<void(THCPenaltiesInputs &)> change;
-        const char *says; // empty: accepted
+        QString says; // empty: accepted
     } cases[] = {
-        {"fast, a sum and a date",
-         [](THCPenaltiesInputs &in) {
-             in.mode = THCMode::Fast;
-             in.fastSum = Money::fromKopecks(1500050);
-         },
-         ""},
+        {"fast, a sum and a date", fastSum("15 000,50"), ""},
+        {"fast, the largest sum the file keeps", fastSum("9 999 999 999 999,99"), ""},
         // a debt of nothing has no penalty to claim
         {"fast, the new calculation's zero sum", [](THCPenaltiesInputs &in) { in.mode = THCMode::Fast; },
-         "Сумма в поле «Сумма долга» должна быть больше нуля."},
-        {"fast, a fraction of a kopeck",
-         [](THCPenaltiesInputs &in) {
-             in.mode = THCMode::Fast;
-             in.fastSum = *Money::parse("1000,005");
-         },
-         "Сумма в поле «Сумма долга» указывается в рублях и копейках: не больше двух знаков после запятой."},
+         "«Сумма долга»: «0» — сумма должна быть больше нуля."},
+        // read as typed, never rounded first and checked after
+        {"fast, a fraction of a kopeck", fastSum("1000,005"), QStringLiteral("«Сумма долга»: «1000,005» — ") + places},
+        {"fast, 99,999999", fastSum("99,999999"), QStringLiteral("«Сумма долга»: «99,999999» — ") + places},
+        {"fast, 100,00001", fastSum("100,00001"), QStringLiteral("«Сумма долга»: «100,00001» — ") + places},
+        {"fast, 0,00004", fastSum("0,00004"), QStringLiteral("«Сумма долга»: «0,00004» — ") + places},
+        {"fast, more digits than the file keeps", fastSum("12 345 678 901 234,56"),
+         "«Сумма долга»: «12 345 678 901 234,56» — не больше 15 значащих цифр: больше расчет не сохраняет точно."},
+        {"fast, stray blanks", fastSum("1 0 0 0"),
+         "«Сумма долга»: «1 0 0 0» — пробел ставится только между группами из трех цифр, например 1 000 000."},
+        {"fast, negative sum", fastSum("-1"), "«Сумма долга»: «-1» — значение не может быть отрицательным."},
+        {"fast, a plus sign", fastSum("+1"), "«Сумма долга»: «+1» — значение пишется без знака «+»."},
+        {"fast, sum no number", fastSum("сто"),
+         "«Сумма долга»: «сто» — это не число: пишутся цифры и одна десятичная запятая, например 12 500,50."},
+        {"fast, no sum", fastSum(" "), "«Сумма долга»: значение не указано."},
         {"fast, no date",
          [](THCPenaltiesInputs &in) {
              in.mode = THCMode::Fast;
              in.fastFrom = QDate();
          },
-         "«Дата возникновения долга»"},
-        {"fast, sum no number",
-         [](THCPenaltiesInputs &in) {
-             in.mode = THCMode::Fast;
-             in.fastSum.reset();
-         },
-         "«Сумма долга»"},
-        {"fast, negative sum",
-         [](THCPenaltiesInputs &in) {
-             in.mode = THCMode::Fast;
-             in.fastSum = Money::fromRoubles(-1);
-         },
-         "«Сумма долга»"},
+         "Укажите дату в поле «Дата возникновения долга»."},
         {"premises, defaults", [](THCPenaltiesInputs &) {}, ""},
-        {"premises, no stop date", [](THCPenaltiesInputs &in) { in.params.stop = QDate(); }, "конечную дату"},
-        {"premises, given date missing", [](THCPenaltiesInputs &in) { in.params.rate = kRateExactDate; }, "дату"},
-        {"premises, custom rate no number",
-         [](THCPenaltiesInputs &in) {
-             in.params.rate = kRateCustom;
-             in.customRateReadable = false;
-         },
-         "«Указать значение ставки»"},
-        {"premises, custom rate ignored for other rates", [](THCPenaltiesInputs &in) { in.customRateReadable = false; },
-         ""},
-        {"premises, custom rate negative",
-         [](THCPenaltiesInputs &in) {
-             in.params.rate = kRateCustom;
-             in.params.customRate = *Money::parse("-9,5");
-         },
-         "Ставка («Указать значение ставки») не может быть отрицательной."},
-        {"premises, custom rate zero", [](THCPenaltiesInputs &in) { in.params.rate = kRateCustom; },
-         "Ставка («Указать значение ставки») должна быть больше нуля."},
-        {"premises, custom rate of many decimals",
-         [](THCPenaltiesInputs &in) {
-             in.params.rate = kRateCustom;
-             in.params.customRate = *Money::parse("7,125");
-         },
-         ""},
+        {"premises, no stop date", [](THCPenaltiesInputs &in) { in.params.stop = QDate(); },
+         "Укажите конечную дату расчета."},
+        {"premises, given date missing", [](THCPenaltiesInputs &in) { in.params.rate = kRateExactDate; },
+         "Укажите дату, на которую применяется ставка."},
+        {"premises, custom rate no number", customRate("9,5%"),
+         "«Значение ставки»: «9,5%» — это не число: пишутся цифры и одна десятичная запятая, например 7,5."},
+        {"premises, custom rate ignored for other rates",
+         [](THCPenaltiesInputs &in) { in.customRate = QStringLiteral("x"); }, ""},
+        {"premises, custom rate negative", customRate("-9,5"),
+         "«Значение ставки»: «-9,5» — значение не может быть отрицательным."},
+        {"premises, custom rate zero", customRate("0"), "«Значение ставки»: «0» — ставка должна быть больше нуля."},
+        {"premises, custom rate to four places", customRate("7,1255"), ""},
+        {"premises, custom rate finer than four places", customRate("9,50004"),
+         "«Значение ставки»: «9,50004» — не больше четырех знаков после запятой."},
         {"premises, a row without a share",
          [d, m100](THCPenaltiesInputs &in) { in.premises[0].rows.push_back(Row(d, m100, {}, QString())); },
          "Помещение «Квартира 5», запись от 10.01.2021: Запись не может содержать пустые значения."},
         {"premises, a row without a date",
          [m100](THCPenaltiesInputs &in) { in.premises[0].rows.push_back(Row(QDate(), m100, {}, "1/1")); },
-         "пустые значения"},
+         "Помещение «Квартира 5», запись от : Запись не может содержать пустые значения."},
     };
-    // every amount and share of a row, by the field it stands in
+    // every amount and share of a row, by the field it stands in: rows of files, statements
+    // and packages are held to what a typed row is
     const struct
     {
         std::optional<Money> debt, pay;
         const char *part;
         const char *says; // empty: accepted
     } rows[] = {
-        {Money::fromRoubles(-100), {}, "1/1", "Сумма в поле \"Начислено\" не может быть отрицательной."},
-        {{}, *Money::parse("-0,01"), "1/1", "Сумма в поле \"Оплачено\" не может быть отрицательной."},
+        {Money::fromRoubles(-100), {}, "1/1", "«Начислено»: «-100» — значение не может быть отрицательным."},
+        {{}, *Money::parse("-0,01"), "1/1", "«Оплачено»: «-0,01» — значение не может быть отрицательным."},
         {*Money::parse("100,005"),
          {},
          "1/1",
-         "Сумма в поле \"Начислено\" указывается в рублях и копейках: не больше двух знаков после запятой."},
+         "«Начислено»: «100,005» — не больше двух знаков после запятой (рубли и копейки)."},
         {{},
          *Money::parse("0,0001"),
          "1/1",
-         "Сумма в поле \"Оплачено\" указывается в рублях и копейках: не больше двух знаков после запятой."},
+         "«Оплачено»: «0,0001» — не больше двух знаков после запятой (рубли и копейки)."},
+        {*Money::parse("12345678901234,56"),
+         {},
+         "1/1",
+         "«Начислено»: «12345678901234,56» — не больше 15 значащих цифр: больше расчет не сохраняет точно."},
+        {*Money::parse("7036874417766,41"), {}, "1/1", ""},
         {Money(), {}, "1/1", ""}, // a month of nothing accrued, as statements list it
-        {m100, {}, "-1/2", "Доля в поле \"Доля\" не может быть отрицательной."},
-        {m100, {}, "\u22121/2", "Доля в поле \"Доля\" не может быть отрицательной."},
-        {m100, {}, "0/1", "Доля в поле \"Доля\" должна быть больше нуля."},
-        {m100, {}, "000/12", "Доля в поле \"Доля\" должна быть больше нуля."},
-        {m100, {}, "1/0", "Знаменатель доли в поле \"Доля\" не может быть равен нулю."},
-        {m100, {}, "3/2", "Доля в поле \"Доля\" не может быть больше 1/1."},
-        {m100, {}, "100000000000000000001/100000000000000000000", "Доля в поле \"Доля\" не может быть больше 1/1."},
+        // a share is a whole fraction of digits, read as a whole
         {m100, {}, "1/2", ""},
         {m100, {}, "12/12", ""},
         {m100, {}, "099/100", ""},
-        {m100, {}, "доля 1/3", ""},
+        {m100, {}, " 1/3 ", ""},
+        {m100, {}, "-1/2", "«Доля»: «-1/2» — доля не может быть отрицательной."},
+        {m100, {}, "\u22121/2", "«Доля»: «\u22121/2» — доля не может быть отрицательной."},
+        {m100, {}, "0/1", "«Доля»: «0/1» — доля должна быть больше нуля."},
+        {m100, {}, "000/12", "«Доля»: «000/12» — доля должна быть больше нуля."},
+        {m100, {}, "1/0", "«Доля»: «1/0» — знаменатель доли не может быть равен нулю."},
+        {m100, {}, "3/2", "«Доля»: «3/2» — доля не может быть больше 1/1."},
+        {m100,
+         {},
+         "1000000000000000001/1000000000000000000",
+         "«Доля»: «1000000000000000001/1000000000000000000» — доля не может быть больше 1/1."},
+        {m100, {}, "1/2/3", "«Доля»: «1/2/3» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "x1/2", "«Доля»: «x1/2» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "1/3,5", "«Доля»: «1/3,5» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "1/2 и 1/3", "«Доля»: «1/2 и 1/3» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "1/2\uFFFD", "«Доля»: «1/2\uFFFD» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "доля 1/3", "«Доля»: «доля 1/3» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "1 / 2", "«Доля»: «1 / 2» — доля пишется дробью N/M из цифр, например 1/2."},
+        {m100, {}, "\u0661/\u0662", "«Доля»: «\u0661/\u0662» — доля пишется дробью N/M из цифр, например 1/2."},
     };
     for (const auto &r : rows) {
         TOperationRow row = Row(d, r.debt, r.pay, QString::fromUtf8(r.part));
@@ -184,11 +197,7 @@ TEST(HCInputs, ValidationNamesTheField)
     for (const Case &c : cases) {
         THCPenaltiesInputs in = Premises({Row(d, m100, {}, QStringLiteral("1/1"))});
         c.change(in);
-        const QString why = ValidateInputs(in, in.premises);
-        if (*c.says == 0)
-            EXPECT_TRUE(why.isEmpty()) << c.name << ": " << why.toStdString();
-        else
-            EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << c.name << ": " << why.toStdString();
+        EXPECT_EQ(ValidateInputs(in, in.premises), c.says) << c.name;
     }
 }
 
@@ -338,7 +347,8 @@ TEST(HCInputs, ACaseReadReplacesParametersAndPremisesOnly)
 {
     THCPenaltiesInputs fast = THCPenaltiesInputs::Defaults(QDate(2024, 6, 1));
     fast.fastFrom = QDate(2023, 1, 1);
-    fast.fastSum = Money::fromRoubles(500);
+    fast.fastSum = QStringLiteral("500");
+    fast.customRate = QStringLiteral("9,5");
     fast.premises = Premises({Row(QDate(2024, 1, 1), Money::fromRoubles(1), {}, QStringLiteral("1/1"))}).premises;
     TCalcParamsData params = TCalcParamsData::Defaults(QDate(2020, 2, 2));
     params.method = 1;
@@ -350,6 +360,7 @@ TEST(HCInputs, ACaseReadReplacesParametersAndPremisesOnly)
     EXPECT_EQ(in.premises, premises);
     EXPECT_EQ(in.fastFrom, fast.fastFrom);
     EXPECT_EQ(in.fastSum, fast.fastSum);
-    EXPECT_EQ(in.customRateReadable, fast.customRateReadable);
+    // the typed rate follows the parameters read
+    EXPECT_EQ(in.customRate, QStringLiteral("0"));
     EXPECT_EQ(WithCase(in, fast.params, {}).premises, QList<TPremise>{});
 }

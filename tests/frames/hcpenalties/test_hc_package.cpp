@@ -269,9 +269,9 @@ TEST(HCPackage, NegativeSumsAndRatesAreRefusedNamingTheElementAndTheField)
         {R"(, "rate": 5, "custom_rate": -9.5)",
          "Пакет, должник 1, значение \"custom_rate\": ставка не может быть отрицательной"},
         {R"(, "debts": [{"debt_date": "2021-01-01", "amount": -5}])",
-         "Пакет, должник 1, значение \"debts\": Сумма в поле \"Начислено\" не может быть отрицательной."},
+         "Пакет, должник 1, значение \"debts\": «Начислено»: «-5» — значение не может быть отрицательным."},
         {R"(, "payments": [{"payment_date": "2021-01-01", "amount": -0.01}])",
-         "Пакет, должник 1, значение \"payments\": Сумма в поле \"Оплачено\" не может быть отрицательной."},
+         "Пакет, должник 1, значение \"payments\": «Оплачено»: «-0,01» — значение не может быть отрицательным."},
     };
     for (const auto &c : cases) {
         const std::string text = std::string(R"([{"name": "Д", "debtor_account": "1")") + c.extra + "}]";

@@ -116,7 +116,7 @@ TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
     THCPenaltiesInputs in = PremiseInputs();
     in.mode = THCMode::Fast;
     in.fastFrom = QDate(2023, 3, 1);
-    in.fastSum = Money::fromKopecks(1500050);
+    in.fastSum = QStringLiteral("15 000,50");
     const THCRun run = PlanRun(in, 1, kToday);
     EXPECT_TRUE(run.problem.isEmpty());
     EXPECT_EQ(run.templateName, QStringLiteral("tplHCFastPenalties.rtf"));
@@ -135,13 +135,13 @@ TEST(HCRun, FastRunSendsOneRequestOfItsSumAndDate)
 TEST(HCRun, InputsThatCannotBeCalculatedSendNothing)
 {
     THCPenaltiesInputs fast = THCPenaltiesInputs::Defaults(kToday);
-    fast.fastSum.reset();
+    fast.fastSum = QStringLiteral("15 000,5 руб.");
     THCPenaltiesInputs badRow = PremiseInputs();
     badRow.premises[1].rows[0].part = QStringLiteral("x");
     THCPenaltiesInputs noStop = PremiseInputs();
     noStop.params.stop = QDate();
-    const QString badRowSays =
-        QStringLiteral("Помещение «Flat B», запись от 10.02.2024: Поле \"Доля\" должно содержать строку вида N/N.");
+    const QString badRowSays = QStringLiteral(
+        "Помещение «Flat B», запись от 10.02.2024: «Доля»: «x» — доля пишется дробью N/M из цифр, например 1/2.");
     const struct
     {
         const char *name;
@@ -149,7 +149,8 @@ TEST(HCRun, InputsThatCannotBeCalculatedSendNothing)
         int tab;
         QString problem;
     } cases[] = {{"fast without a sum", fast, 0,
-                  QStringLiteral("В поле «Сумма долга» должна быть сумма числом, например 15000,50.")},
+                  QStringLiteral("«Сумма долга»: «15 000,5 руб.» — это не число: пишутся цифры и одна десятичная "
+                                 "запятая, например 12 500,50.")},
                  {"a premise's bad row", badRow, 0, badRowSays},
                  {"the bad row's premise alone", badRow, 2, badRowSays},
                  {"no end date", noStop, 0, QStringLiteral("Укажите конечную дату расчета.")}};
@@ -211,7 +212,7 @@ TEST(HCRun, AnyPremiseThatFailsLeavesNoDocumentAndIsNamed)
 TEST(HCRun, FastAnswerBecomesItsDocumentOrSaysWhy)
 {
     THCPenaltiesInputs in = THCPenaltiesInputs::Defaults(kToday);
-    in.fastSum = Money::fromRoubles(100);
+    in.fastSum = QStringLiteral("100");
     const THCRun run = PlanRun(in, 0, kToday);
     const THCDocumentParts doc = BuildRunDocument(run, Template(), {Answered(100, 10)});
     EXPECT_TRUE(doc.failure.isEmpty());
@@ -324,7 +325,7 @@ TEST(HCRun, TheShippedDocumentsLeaveOutALineWithoutItsValue)
     in.premises[1].address = QString();
     THCPenaltiesInputs fast = PremiseInputs();
     fast.mode = THCMode::Fast;
-    fast.fastSum = Money::fromRoubles(100);
+    fast.fastSum = QStringLiteral("100");
     const struct
     {
         const char *name;

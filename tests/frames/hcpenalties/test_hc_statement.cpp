@@ -54,12 +54,20 @@ TEST(HCStatement, FailedRepliesAndRowsThatFailTheCheck)
         {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1}], "payments": []}})",
          "пустые значения"},
         {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1, "part": "2"}], "payments": []}})",
-         "Выписка, начисление № 1: Поле \"Доля\" должно содержать строку вида N/N."},
+         "Выписка, начисление № 1: «Доля»: «2» — доля пишется дробью N/M из цифр, например 1/2."},
         {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": "-1", "part": "1/1"}],
              "payments": []}})",
-         "Выписка, начисление № 1: Сумма в поле \"Начислено\" не может быть отрицательной."},
+         "Выписка, начисление № 1: «Начислено»: «-1» — значение не может быть отрицательным."},
         {R"({"status": "ok", "data": {"debts": [], "payments": [{"payment_date": "10.01.2021", "amount": "-5"}]}})",
-         "Выписка, платеж № 1: Сумма в поле \"Оплачено\" не может быть отрицательной."},
+         "Выписка, платеж № 1: «Оплачено»: «-5» — значение не может быть отрицательным."},
+        // a share is read as a whole, a character the service sent beside it included
+        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": 1, "part": "1/2\ufffd"}],
+             "payments": []}})",
+         "Выписка, начисление № 1: «Доля»: «1/2\uFFFD» — доля пишется дробью N/M из цифр, например 1/2."},
+        // a fraction of a kopeck is refused, never rounded
+        {R"({"status": "ok", "data": {"debts": [{"start": "10.01.2021", "amount": "500,005", "part": "1/1"}],
+             "payments": []}})",
+         "Выписка, начисление № 1: «Начислено»: «500,005» — не больше двух знаков после запятой (рубли и копейки)."},
         {R"({"status": "ok", "data": {"debts": [], "payments": [{"amount": "5"}]}})", "платеж № 1"},
     };
     for (const Case &c : cases) {
@@ -85,11 +93,17 @@ TEST(HCStatement, AShareWrittenAsOneIsTheWholeShare)
 
 TEST(HCStatement, ControlCharactersOfTheServiceNeverReachARow)
 {
-    // a right-to-left override would show the share reversed in the table, the file and a request
-    const QList<TOperationRow> rows = Rows(R"({"status": "ok", "data": {"debts": [
-        {"start": "10.01.2021", "amount": 1, "part": "1/2\u202e"}], "payments": []}})");
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].part, QStringLiteral("1/2\uFFFD"));
+    // a right-to-left override would show the share reversed in the table, the file and a
+    // request: cleaned, it is no share at all
+    try {
+        Rows(R"({"status": "ok", "data": {"debts": [
+            {"start": "10.01.2021", "amount": 1, "part": "1/2\u202e"}], "payments": []}})");
+        ADD_FAILURE() << "taken";
+    } catch (const THCError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Выписка, начисление № 1: «Доля»: «1/2\uFFFD» — доля пишется дробью N/M из "
+                                 "цифр, например 1/2."));
+    }
 }
 
 // The opening balance is no row of a date: the user is told it was not imported, with its

@@ -38,7 +38,6 @@ namespace {
 
 using T = TRashodTables;
 
-const QString kProportionMessage = QStringLiteral("Доля иска должна быть числом от 0 до 1, например 0,5.");
 const QString kNothingSatisfiedMessage =
     QStringLiteral("При частичном удовлетворении иска доля иска должна быть больше 0, например 0,5; если в иске "
                    "отказано, выберите «В иске отказано».");
@@ -360,6 +359,24 @@ TEST_F(RashodFrameTest, ButtonsAddAndDeleteRowsWithNumbersAndNames)
     EXPECT_TRUE(FReports.empty());
 }
 
+// An amount a cell refuses keeps the cell as it was and is said at once, with the column
+// and the row, in a box that does not wait.
+TEST_F(RashodFrameTest, ARefusedAmountIsSaidNamingTheColumnAndTheRow)
+{
+    auto f = NewFrame();
+    f->btnAddParticipant->click();
+    f->btnAddExpense->click();
+    TypeCell(f->gridExpenses, 0, T::ecAmount, QStringLiteral("1500"));
+    FMessages.clear();
+    TypeCell(f->gridExpenses, 0, T::ecAmount, QStringLiteral("1 0 0 0"));
+    EXPECT_EQ(Cell(f->gridExpenses, 0, T::ecAmount), QStringLiteral("1\u00A0500,00\u00A0руб."));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0],
+              std::make_pair(QMessageBox::Warning,
+                             QStringLiteral("«Расходы: Сумма», строка 1: «1 0 0 0» — пробел ставится только "
+                                            "между группами из трех цифр, например 1 000 000.")));
+}
+
 TEST_F(RashodFrameTest, ResultTextForEveryCaseResult)
 {
     auto f = NewFrame();
@@ -450,7 +467,7 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
     {
         const char *text;
         const char *pay; // null: refused
-        QString message = kProportionMessage;
+        QString message = {};
     };
     const Case cases[] = {
         // the second defendant pays half of the plaintiff's 14 000 × share
@@ -459,11 +476,20 @@ TEST_F(RashodFrameTest, ProportionAcceptsCommaAndPointAndRefusesTheRest)
         {"0.5", "3\u00A0500,00"},
         {"0,25", "1\u00A0750,00"},
         {"1", "7\u00A0000,00"},
-        {"abc", nullptr},
-        {"1,5", nullptr},
-        {"-0,5", nullptr},
-        {"", nullptr},
-        {"0,5%", nullptr},
+        {"abc", nullptr,
+         QStringLiteral("«Доля иска»: «abc» — это не число: пишутся цифры и одна десятичная запятая, например 0,5.")},
+        {"1,5", nullptr, QStringLiteral("«Доля иска»: «1,5» — нужно число от 0 до 1, например 0,5.")},
+        {"-0,5", nullptr, QStringLiteral("«Доля иска»: «-0,5» — значение не может быть отрицательным.")},
+        {"", nullptr, QStringLiteral("«Доля иска»: значение не указано.")},
+        {"0,5%", nullptr,
+         QStringLiteral("«Доля иска»: «0,5%» — это не число: пишутся цифры и одна десятичная запятая, например 0,5.")},
+        {"0, 5", nullptr,
+         QStringLiteral(
+             "«Доля иска»: «0, 5» — пробел ставится только между группами из трех цифр, например 1 000 000.")},
+        // a share is a share however many places it has, up to what is read: said so
+        {"0,5000000000000001", nullptr,
+         QStringLiteral("«Доля иска»: «0,5000000000000001» — не больше 15 знаков после запятой.")},
+        {"0,500000000000000000", "3\u00A0500,00"},
         // nothing satisfied is no partial satisfaction
         {"0", nullptr, kNothingSatisfiedMessage},
         {"0,000", nullptr, kNothingSatisfiedMessage},

@@ -57,13 +57,18 @@ TEST(RashodInputs, ValidationNamesTheFieldAndTheRow)
     };
     const Case cases[] = {
         {"a share that is no number", [](TRashodInputs &in) { in.SatisfiedProportion = "половина"; },
-         TInputField::SatisfiedProportion, -1, "Доля иска должна быть числом от 0 до 1, например 0,5."},
+         TInputField::SatisfiedProportion, -1,
+         "«Доля иска»: «половина» — это не число: пишутся цифры и одна десятичная запятая, например 0,5."},
+        // 16 places is a share all the same: what is wrong is said
+        {"a share of more places than are read",
+         [](TRashodInputs &in) { in.SatisfiedProportion = "0,1234567890123456"; }, TInputField::SatisfiedProportion, -1,
+         "«Доля иска»: «0,1234567890123456» — не больше 15 знаков после запятой."},
         {"a share above 1, whatever the result",
          [](TRashodInputs &in) {
              in.CaseResult = crSettlement;
              in.SatisfiedProportion = "1,5";
          },
-         TInputField::SatisfiedProportion, -1, "Доля иска должна быть числом от 0 до 1, например 0,5."},
+         TInputField::SatisfiedProportion, -1, "«Доля иска»: «1,5» — нужно число от 0 до 1, например 0,5."},
         {"a case result outside the list", [](TRashodInputs &in) { in.CaseResult = 6; }, TInputField::CaseResult, -1,
          "Выберите результат дела из списка «Результат дела»."},
         {"a role outside the list", [](TRashodInputs &in) { in.Participants[2].Role = 3; }, TInputField::Participants,
@@ -121,7 +126,7 @@ TEST(RashodInputs, ValidationNamesTheFieldAndTheRow)
          "При частичном удовлетворении иска доля иска должна быть больше 0, например 0,5; если в иске отказано, "
          "выберите «В иске отказано»."},
         {"a negative share", [](TRashodInputs &in) { in.SatisfiedProportion = "-0,5"; },
-         TInputField::SatisfiedProportion, -1, "Доля иска должна быть числом от 0 до 1, например 0,5."},
+         TInputField::SatisfiedProportion, -1, "«Доля иска»: «-0,5» — значение не может быть отрицательным."},
         {"the plaintiff's expenses and no defendant", [](TRashodInputs &in) { in.Participants[1].Role = prOther; },
          TInputField::Participants, -1,
          "Участники: нет ни одного ответчика, с которого взыскать расходы истца (столбец «Роль»)."},

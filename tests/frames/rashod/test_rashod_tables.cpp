@@ -248,6 +248,49 @@ TEST(RashodTables, GridsShowLookupsAndRefuseBadValues)
     EXPECT_EQ(am->headerData(T::acAcceptedAmount, Qt::Horizontal).toString(), QStringLiteral("Принято"));
 }
 
+// An amount typed into a cell is read by the one reader of typed figures: what it refuses
+// leaves the cell as it was and is said, naming the column and the row.
+TEST(RashodTables, RefusedAmountsAreSaidNamingTheColumnAndTheRow)
+{
+    TRashodTables t;
+    TRashodTableModel *em = t.ExpensesModel(), *am = t.AssessmentsModel();
+    t.AddParticipant();
+    t.AddExpense();
+    t.AddExpense();
+    t.AddAssessment();
+    QStringList said;
+    QObject::connect(&t, &TRashodTables::amountRefused, [&](const QString &message) { said << message; });
+    SetCell(em, 1, T::ecAmount, QStringLiteral("1 000"));
+    EXPECT_EQ(t.ExpenseRows()[1].Amount, Money::fromRoubles(1000));
+    const struct
+    {
+        TRashodTableModel *model;
+        int row, column;
+        const char *typed, *says;
+    } cases[] = {
+        {em, 1, T::ecAmount, "1 0 0 0",
+         "«Расходы: Сумма», строка 2: «1 0 0 0» — пробел ставится только между группами из трех цифр, например "
+         "1 000 000."},
+        {em, 0, T::ecAmount, "12345678901234,56",
+         "«Расходы: Сумма», строка 1: «12345678901234,56» — не больше 15 значащих цифр: больше расчет не сохраняет "
+         "точно."},
+        {em, 1, T::ecAmount, "99,999999",
+         "«Расходы: Сумма», строка 2: «99,999999» — не больше двух знаков после запятой (рубли и копейки)."},
+        {am, 0, T::acAcceptedAmount, "100,00001",
+         "«Оценки: Принято», строка 1: «100,00001» — не больше двух знаков после запятой (рубли и копейки)."},
+        {am, 0, T::acAcceptedAmount, "-500,00",
+         "«Оценки: Принято», строка 1: «-500,00» — значение не может быть отрицательным."},
+    };
+    for (const auto &c : cases) {
+        said.clear();
+        const QModelIndex i = c.model->index(c.row, c.column);
+        const QVariant before = i.data(Qt::EditRole);
+        EXPECT_FALSE(c.model->setData(i, QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(i.data(Qt::EditRole), before) << c.typed;
+        EXPECT_EQ(said, QStringList{QString::fromUtf8(c.says)});
+    }
+}
+
 TEST(RashodTables, TheGridsRowsAreTheInputsOfTheCalculation)
 {
     TRashodTables t;

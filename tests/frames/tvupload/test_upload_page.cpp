@@ -111,6 +111,30 @@ TEST(UploadPageTest, DataShowsHeaderRowsAndTotal)
     EXPECT_TRUE(page.error.isEmpty());
 }
 
+// An accrual the housing penalties would refuse is shown as it came, never rounded for
+// display, with what they would refuse it for beside it.
+TEST(UploadPageTest, AccrualsTheHousingPenaltiesRefuseAreShownAsTheyCameWithWhy)
+{
+    TParseData d;
+    d.startBalance = QStringLiteral("1850,405");
+    d.debts.push_back({QDate(2024, 1, 10), -Money::fromRoubles(500), QStringLiteral("1/1")});
+    d.debts.push_back({QDate(2024, 2, 10), Money::fromRaw(5000050), QStringLiteral("1/1")});
+    d.debts.push_back({QDate(2024, 3, 10), Money::fromRaw(1000000000000001), QStringLiteral("1/1")});
+    d.debts.push_back({QDate(2024, 4, 10), Money::fromKopecks(50001), QStringLiteral("1/1")});
+    const TUploadPage page = OutcomePage(QStringLiteral("b.xlsx"), Replied(WithData(d)));
+    ASSERT_EQ(page.rows.size(), 4);
+    EXPECT_EQ(page.rows[0][1],
+              QStringLiteral("-500,00 — расчет пеней не примет: значение не может быть отрицательным"));
+    EXPECT_EQ(
+        page.rows[1][1],
+        QStringLiteral("500,005 — расчет пеней не примет: не больше двух знаков после запятой (рубли и копейки)"));
+    EXPECT_EQ(page.rows[2][1], QStringLiteral("100\u00A0000\u00A0000\u00A0000,0001 — расчет пеней не примет: не больше "
+                                              "двух знаков после запятой (рубли и копейки)"));
+    EXPECT_EQ(page.rows[3][1], QStringLiteral("500,01"));
+    EXPECT_EQ(page.startBalance, QStringLiteral("1\u00A0850,405"));
+    EXPECT_EQ(page.total, QStringLiteral("Всего: 100\u00A0000\u00A0000\u00A0500,0151"));
+}
+
 TEST(UploadPageTest, BalanceThatIsNoAmountStaysAsItCame)
 {
     for (const char *balance : {"нет данных", "", "12 руб."}) {
