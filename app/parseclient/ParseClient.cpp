@@ -171,8 +171,15 @@ TParseData ReadData(const json &data)
         if (const auto m = Money::parse(d.startBalance->toStdString()))
             d.startBalance = QString::fromStdString(m->toPlainString());
     }
-    if (d.startBalance)
-        d.startBalanceAmount = Money::parseExact(d.startBalance->trimmed().toStdString(), 2);
+    if (d.startBalance) {
+        // Read exactly, as a typed amount is; an overpaid account opens below zero.
+        QString t = d.startBalance->trimmed();
+        const bool negative = t.startsWith(u'-') || t.startsWith(QChar(0x2212));
+        if (negative)
+            t.remove(0, 1);
+        if (const std::optional<Money> m = Money::readTyped(t.toStdString(), 2).value)
+            d.startBalanceAmount = negative ? -*m : *m;
+    }
 
     const QString debtsAt = Path(at, "debts");
     const json &debts = ArrayMember(data, "debts", at);

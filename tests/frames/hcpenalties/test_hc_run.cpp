@@ -404,6 +404,6 @@ TEST(HCRun, APremiseTheDocumentCannotNameIsRefused)
     // the fast mode has no premises to name
     THCPenaltiesInputs fast = named({"", ""});
     fast.mode = THCMode::Fast;
-    fast.fastSum = Money::fromRoubles(100);
+    fast.fastSum = QStringLiteral("100");
     EXPECT_TRUE(PlanRun(fast, 0, kToday).problem.isEmpty());
 }
