@@ -10,8 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -228,9 +226,9 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverOverwritten)
         {"a FIFO in its place", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
          QStringLiteral("не является обычным файлом")},
         {"a link to a drive not mounted", [&] { ASSERT_TRUE(QFile::link(gone, path)); },
-         QString::fromLocal8Bit(std::strerror(ENOENT))},
+         QStringLiteral("Файл или каталог не существует")},
         {"a link to itself", [&] { ASSERT_TRUE(QFile::link(path, path)); },
-         QString::fromLocal8Bit(std::strerror(ELOOP))},
+         QStringLiteral("Слишком много уровней символических ссылок")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,8 +292,7 @@ TEST_F(SettingsTest, AWriteThatCannotBeCommittedFailsAndKeepsTheFile)
     EXPECT_FALSE(written);
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].toStdString(), QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл "
-                                                        "записан не полностью: на диске нет места или превышен "
-                                                        "допустимый размер файла")
+                                                        "записан не полностью: Превышен допустимый размер файла")
                                              .arg(path)
                                              .toStdString());
     EXPECT_EQ(ReadFile(), before);

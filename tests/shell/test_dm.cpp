@@ -471,7 +471,12 @@ TEST_F(DmTest, AFailedBackupStopsTheUpgradeAndSaysWhy)
                                        "Нормальное функционирование приложения невозможно.");
     EXPECT_TRUE(texts[0].startsWith(start)) << Std(texts[0]);
     EXPECT_TRUE(texts[0].endsWith(end)) << Std(texts[0]);
-    EXPECT_GT(texts[0].size(), start.size() + end.size()) << "no reason given";
+    // the step that failed and the system's reason, in Russian
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Не удалось записать файл .*/TarventoRidazu_[-_0-9]+\\.db: Превышен "
+                                                  "допустимый размер файла$"))
+                    .match(texts[0].mid(start.size(), texts[0].size() - start.size() - end.size()))
+                    .hasMatch())
+        << Std(texts[0]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == before) << "the file was changed";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TarventoRidazu.db")});
