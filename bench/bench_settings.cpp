@@ -76,10 +76,13 @@ double RunOnce(const QProcessEnvironment &env, const QString &calcFile)
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), calcFile});
     p.waitForFinished(120000);
     const QByteArray out = p.readAllStandardOutput();
+    // What the start told (Qt's own notes of the offscreen platform left out).
+    for (const QByteArray &line : p.readAllStandardError().split('\n'))
+        if (line.startsWith("box: ") || line.startsWith("error: "))
+            std::fprintf(stderr, "%s\n", line.constData());
     const qsizetype at = out.indexOf("cpu ");
     if (p.exitCode() != 0 || at < 0)
         return -1;
