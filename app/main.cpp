@@ -44,11 +44,11 @@ int main(int argc, char **argv)
         // Failures of the windowless services are shown as error boxes.
         ShowServiceErrorsAsBoxes();
 
-        // The templates folder exists before any frame or the folder command needs it.
-        tv::InstallTemplates();
-
         {
+            // Puts the interface into Russian first: what goes wrong from here on is told in it.
             Tdm dm;
+            // The templates folder exists before any frame or the folder command needs it.
+            tv::InstallTemplates();
             TformMain formMain;
             TformWaitInfo::instance(); // hidden until a frame needs it
             TformDLGSelectFromList formDLGSelectFromList(&formMain);

@@ -47,10 +47,10 @@ int RunChild(int argc, char **argv, bool program)
     QApplication::setApplicationName(QStringLiteral("TarventoRidazu"));
     tv::InitAppConfig();
     tv::ShowServiceErrorsAsBoxes();
-    tv::InstallTemplates();
     int rc = 0;
     {
         tv::Tdm dm;
+        tv::InstallTemplates();
         tv::TformMain w;
         w.show();
         QTimer::singleShot(0, &w, shown);

@@ -435,9 +435,8 @@ public:
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
-                throw EAppError(
-                    QStringLiteral("Не удалось создать файл в папке %1: %2")
-                        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
+                throw EAppError(QStringLiteral("Не удалось создать файл в папке %1: %2")
+                                    .arg(QDir::toNativeSeparators(folder), SystemErrorText(errno)));
             }
             struct stat byPath
             {
@@ -519,15 +518,37 @@ void GuardReading(SQLite::Database &db)
     }
 }
 
+// Refuses a calculation file, or a journal beside it, larger than a calculation file can
+// be: it is neither read nor copied.
+void CheckFileSize(const QString &file, const QString &path, const char *journal = nullptr)
+{
+    struct stat st
+    {};
+    const QString name = journal ? file + QLatin1String(journal) : file;
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0 || st.st_size <= kMaxCalcFileBytes)
+        return;
+    if (!journal)
+        throw EAppError(QStringLiteral("Файл %1 больше предельного размера файла расчета %2 байт (его размер %3 "
+                                       "байт). Файл не прочитан.")
+                            .arg(QDir::toNativeSeparators(path), Grouped(kMaxCalcFileBytes), Grouped(st.st_size)));
+    throw EAppError(QStringLiteral("Журнал %1 файла расчета %2 больше предельного размера файла расчета %3 байт (его "
+                                   "размер %4 байт). Файл не прочитан.")
+                        .arg(QDir::toNativeSeparators(name), QDir::toNativeSeparators(path), Grouped(kMaxCalcFileBytes),
+                             Grouped(st.st_size)));
+}
+
 // Runs body on the calculation file opened for reading, never writing into the user's
 // folder. A file that SQLite could only read by writing (a journal left by a cut-off
 // write, which must be rolled back; WAL mode, which needs files beside it) is copied aside
-// with its journal and read there. A write lock of another program is waited for
-// briefly, then refused; a journal of a write in progress is that program's, not hot.
+// with its journal and read there; the file and its journals are each bounded by the size
+// a calculation file can have, checked before a byte is copied. A write lock of another
+// program is waited for briefly, then refused; a journal of a write in progress is that
+// program's, not hot.
 template <typename Body>
 auto WithFileForReading(const QString &path, Body body)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
+    CheckFileSize(file, path);
     try {
         if (!IsWalMode(file)) {
             try {
@@ -544,15 +565,25 @@ auto WithFileForReading(const QString &path, Body body)
                 // A journal to roll back, or a file that turned to WAL mode meanwhile: copy.
             }
         }
+        constexpr const char *kJournals[] = {"-journal", "-wal"};
+        for (const char *suffix : kJournals)
+            CheckFileSize(file, path, suffix);
         QTemporaryDir aside;
         if (!aside.isValid())
-            throw EAppError(QStringLiteral("Не удалось подготовить временную папку для чтения файла"));
+            throw EAppError(QStringLiteral("Не удалось подготовить временную папку для чтения файла %1")
+                                .arg(QDir::toNativeSeparators(path)));
         const QString copy = aside.filePath(QStringLiteral("calc.tvx"));
-        if (!QFile::copy(file, copy))
-            throw EAppError(QStringLiteral("Не удалось прочитать файл %1").arg(QDir::toNativeSeparators(path)));
-        for (const char *suffix : {"-journal", "-wal"})
+        const auto copied = [&](const QString &from, const QString &to) {
+            // Bounded again while copying: a file may grow after it was measured.
+            const QString failed = CopyFileBounded(from, to, kMaxCalcFileBytes);
+            if (!failed.isEmpty())
+                throw EAppError(QStringLiteral("Не удалось скопировать файл расчета %1 для чтения: %2")
+                                    .arg(QDir::toNativeSeparators(path), failed));
+        };
+        copied(file, copy);
+        for (const char *suffix : kJournals)
             if (QFileInfo::exists(file + QLatin1String(suffix)))
-                QFile::copy(file + QLatin1String(suffix), copy + QLatin1String(suffix));
+                copied(file + QLatin1String(suffix), copy + QLatin1String(suffix));
         // Read-write on the copy: SQLite rolls back the journal or takes in the WAL there.
         SQLite::Database db(Std(copy), SQLite::OPEN_READWRITE);
         db.setBusyTimeout(kLockWaitMs);
@@ -673,9 +704,8 @@ void TCalcFile::Write(const QString &path, const QString &guid, const TCalcParam
         if (QFileInfo::exists(finalPath))
             QFile::setPermissions(tmp, QFile::permissions(finalPath));
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(finalPath).constData()) != 0)
-            throw EAppError(
-                QStringLiteral("Не удалось заменить файл %1: %2")
-                    .arg(QDir::toNativeSeparators(finalPath), QString::fromLocal8Bit(std::strerror(errno))));
+            throw EAppError(QStringLiteral("Не удалось заменить файл %1: %2")
+                                .arg(QDir::toNativeSeparators(finalPath), SystemErrorText(errno)));
         if (guard) {
             try {
                 guard->exec("ROLLBACK");

@@ -46,6 +46,13 @@ inline constexpr qint64 kMaxCalcDocumentBytes = 64 * 1024 * 1024;
 // The texts of one table of rows (premises, their operations) together, in characters.
 inline constexpr qint64 kMaxCalcTableTextChars = 16 * 1024 * 1024;
 
+// The file itself, and each of the journals SQLite keeps beside it ("-journal", "-wal"):
+// twice what the bounds above let a file hold, for its indexes and part-filled pages. A
+// larger file is refused before it is opened, and one whose journal is larger before
+// anything of it is copied to be read.
+inline constexpr qint64 kMaxCalcFileBytes = 512LL * 1024 * 1024;
+static_assert(kMaxCalcFileBytes >= 2 * (kMaxCalcParamsBytes + kMaxCalcDocumentBytes + 2 * 3 * kMaxCalcTableTextChars));
+
 // Why value cannot be kept under key, in Russian; nullopt when it can. A text is bound by
 // kMaxCalcTextChars; a list must be JSON within the list bounds.
 std::optional<QString> CheckCalcValue(const QString &key, const QString &value, bool list);

@@ -20,9 +20,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <limits>
 
 namespace tv {
 
@@ -219,7 +221,7 @@ QString Tdm::MoveDamagedAside(const QString &path, QString *reason)
         aside = stem + QLatin1Char('_') + QString::number(n) + suffix;
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
         if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            *reason = SystemErrorText(errno);
         return QString();
     }
     // Its journal goes with it: it belongs to that file, and would spoil the fresh one.
@@ -341,14 +343,12 @@ QString BackupDbFile(const QString &path, QString *reason)
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
     const QString copy = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + suffix;
-    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) {
-        QFile old(copy);
-        if (!old.remove())
-            return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copy), old.errorString()));
-    }
-    QFile source(path);
-    if (!source.copy(copy))
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copy), source.errorString()));
+    if (::unlink(QFile::encodeName(copy).constData()) != 0 && errno != ENOENT)
+        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(copy), SystemErrorText(errno)));
+    // Whole, whatever its size: it is the program's own file.
+    const QString failed = CopyFileBounded(path, copy, std::numeric_limits<qint64>::max());
+    if (!failed.isEmpty())
+        return fail(failed);
     return copy;
 }
 

@@ -1,6 +1,7 @@
 #include "services/APPTemplates.h"
 
 #include "services/APPConfig.h"
+#include "services/FILEHelper.h"
 #include "services/UserMessages.h"
 
 #include <QDir>
@@ -8,10 +9,13 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 
 namespace tv {
 
@@ -24,11 +28,26 @@ QHash<QString, QString> &InstallFailures()
     return failures;
 }
 
+// The failure the user has been told of, by path: what failed and the system's error
+// number, never its words (they change when Qt's translations load).
+QHash<QString, QString> &ToldFailures()
+{
+    static QHash<QString, QString> told;
+    return told;
+}
+
+// What an install failure is, whatever the words of its reason.
+QString FailureIdentity(const char *step, int err)
+{
+    return QStringLiteral("%1:%2").arg(QLatin1String(step)).arg(err);
+}
+
 // Creates the folder with its parents; the reason when that cannot be done.
-QString MakeFolder(const QString &folder)
+QString MakeFolder(const QString &folder, QString &identity)
 {
     if (QDir().mkpath(folder))
         return QString();
+    identity = FailureIdentity("folder", 0);
     // The deepest level that is there: it is in the way, or the next level cannot be made in it.
     QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     QString next;
@@ -39,36 +58,93 @@ QString MakeFolder(const QString &folder)
         next = path;
         path = up;
     }
-    if (!QFileInfo(path).isDir())
+    if (!QFileInfo(path).isDir()) {
+        identity = FailureIdentity("folder", ENOTDIR);
         return QStringLiteral("%1 не является каталогом").arg(QDir::toNativeSeparators(path));
-    if (!next.isEmpty() && ::mkdir(QFile::encodeName(next).constData(), 0755) != 0)
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(next),
-                                            QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!next.isEmpty() && ::mkdir(QFile::encodeName(next).constData(), 0755) != 0) {
+        identity = FailureIdentity("folder", errno);
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(next), SystemErrorText(errno));
+    }
     return QDir().mkpath(folder)
                ? QString()
                : QStringLiteral("не удалось создать каталог %1").arg(QDir::toNativeSeparators(folder));
 }
 
-// Copies one template through a temporary name, so that a broken copy never looks like
-// a template. The reason when it could not.
-QString CopyTemplate(const QString &source, const QString &dest)
+QString Native(const QString &path)
 {
-    const QString tmp = dest + QStringLiteral(".part");
-    if (QFileInfo::exists(tmp) || QFileInfo(tmp).isSymLink()) {
-        QFile stale(tmp);
-        if (!stale.remove())
-            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(tmp), stale.errorString());
-    }
+    return QDir::toNativeSeparators(path);
+}
+
+// The bytes of a template: a resource of the program, or a file of a folder given.
+std::optional<QByteArray> TemplateBytes(const QString &source, QString &why)
+{
+    if (!source.startsWith(QLatin1Char(':')))
+        return ReadRegularFile(source, kMaxTemplateBytes, &why);
     QFile in(source);
-    if (!in.copy(tmp))
-        return in.errorString();
-    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                   QFileDevice::ReadOther);
-    QFile copy(tmp);
-    if (copy.rename(dest))
-        return QString();
-    const QString why = copy.errorString();
-    QFile::remove(tmp);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("встроенный шаблон %1 не найден").arg(source);
+        return std::nullopt;
+    }
+    return in.readAll();
+}
+
+// Copies one template through a temporary name, so that a broken copy never looks like
+// a template, and never over a file that appeared at dest meanwhile. The reason when it
+// could not, naming the step that failed.
+QString CopyTemplate(const QString &source, const QString &dest, QString &identity)
+{
+    QString why;
+    const std::optional<QByteArray> bytes = TemplateBytes(source, why);
+    if (!bytes) {
+        identity = FailureIdentity("read", 0);
+        return why;
+    }
+    const auto failed = [&](const char *step, const char *what, const QString &file, const QString &to = QString()) {
+        identity = FailureIdentity(step, errno);
+        return QStringLiteral("не удалось %1 файл %2%3: %4")
+            .arg(QString::fromUtf8(what), Native(file), to.isEmpty() ? QString() : QStringLiteral(" в ") + Native(to),
+                 SystemErrorText(errno));
+    };
+    const QString tmp = dest + QStringLiteral(".part");
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    // Left by a start cut short.
+    if (::unlink(tmpName.constData()) != 0 && errno != ENOENT)
+        return failed("remove", "удалить", tmp);
+    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return failed("create", "создать", tmp);
+    // Writable by the user, so that it can be edited.
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (qsizetype done = 0; ok && done < bytes->size();) {
+        const ssize_t n = ::write(fd, bytes->constData() + done, size_t(bytes->size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ENOSPC;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok)
+        why = failed("write", "записать", tmp);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = failed("write", "записать", tmp);
+    }
+    bool moved = false;
+    if (ok) {
+        const QByteArray destName = QFile::encodeName(dest);
+        moved = ::renameat2(AT_FDCWD, tmpName.constData(), AT_FDCWD, destName.constData(), RENAME_NOREPLACE) == 0;
+        // A file system without the no-replace rename: a new link fails as well when dest is there.
+        if (!moved && (errno == EINVAL || errno == ENOSYS) && ::link(tmpName.constData(), destName.constData()) == 0)
+            ::unlink(tmpName.constData());
+        else if (!moved)
+            why = failed("rename", "переименовать", tmp, dest);
+        moved = why.isEmpty();
+    }
+    if (!moved)
+        ::unlink(tmpName.constData());
     return why;
 }
 
@@ -99,7 +175,7 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
     if (!src.exists())
         return copied;
     const QStringList names = src.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    QString folderFailure;
+    QString folderFailure, folderIdentity;
     bool folderTried = false;
     for (const QString &name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -108,22 +184,25 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
         // Anything already there stays, whatever it holds.
         if (QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) {
             InstallFailures().remove(dest);
+            ToldFailures().remove(dest);
             continue;
         }
         if (!folderTried) {
             folderTried = true;
-            folderFailure = MakeFolder(target);
+            folderFailure = MakeFolder(target, folderIdentity);
         }
-        const QString why = folderFailure.isEmpty() ? CopyTemplate(src.filePath(name), dest) : folderFailure;
+        QString identity = folderIdentity;
+        const QString why = folderFailure.isEmpty() ? CopyTemplate(src.filePath(name), dest, identity) : folderFailure;
         if (why.isEmpty()) {
             InstallFailures().remove(dest);
+            ToldFailures().remove(dest);
             copied << name;
             continue;
         }
         // Said once: every new calculation installs again, and would say it again.
-        const auto known = InstallFailures().constFind(dest);
-        if (known == InstallFailures().constEnd() || *known != why)
+        if (ToldFailures().value(dest) != identity)
             failed << QStringLiteral("%1: %2").arg(name, why);
+        ToldFailures().insert(dest, identity);
         InstallFailures().insert(dest, why);
     }
     if (!failed.isEmpty())

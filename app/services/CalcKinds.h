@@ -70,7 +70,8 @@ void GetFileVersion(const QString &fileName, int &major, int &minor, int &releas
 // "major.minor" of the running program; empty when its file cannot be found.
 QString GetAppVersion();
 
-// Creates the application database at path from the embedded schema script,
-// creating missing parent folders and replacing any file there. Throws EAppError.
+// Creates the application database at path from the embedded schema script, creating
+// missing parent folders. It is built beside path and replaces any file there in one step:
+// a failure leaves that file as it was. Throws EAppError with the reason in Russian.
 void ExtractDbTemplate(const QString &path);
 } // namespace tv

@@ -7,9 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
+#include <QHash>
 #include <QStringConverter>
+#include <QStringList>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
 #include <optional>
 
 namespace tv {
@@ -24,7 +29,7 @@ constexpr char16_t kCp1251High[64] = {
     0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
     0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
-QString FromCp1251(const QByteArray &data)
+QString FromCp1251(QByteArrayView data)
 {
     QString out;
     out.reserve(data.size());
@@ -63,11 +68,40 @@ bool ToCp1251(const QString &text, QByteArray &out)
     return true;
 }
 
-bool IsUtf8(const QByteArray &data)
+// Where the first byte that is no part of valid UTF-8 is (overlong forms, surrogates and
+// code points beyond U+10FFFF included); -1 when there is none.
+qsizetype FirstInvalidUtf8(QByteArrayView data)
 {
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = dec.decode(data);
-    return !dec.hasError();
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    const qsizetype n = data.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2, cp = c & 0x1F, least = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3, cp = c & 0x0F, least = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4, cp = c & 0x07, least = 0x10000;
+        else
+            return i;
+        if (i + len > n)
+            return i;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += len;
+    }
+    return -1;
 }
 
 // How the file is written, so that a write keeps what the file was: a file in the
@@ -75,101 +109,161 @@ bool IsUtf8(const QByteArray &data)
 enum class TEncoding {
     Utf8,
     Utf8Bom,
-    Utf16Bom,
+    Utf16LeBom,
+    Utf16BeBom,
     Cp1251
 };
 
-// The lines of the file, or nullopt with the reason when a file is there that cannot be
-// read: such a file is kept as it is, never replaced by what a write alone would hold.
-// A missing file has no lines.
-std::optional<QStringList> ReadLines(const QString &file, TEncoding *encoding = nullptr, QString *error = nullptr)
+// The text of the file's bytes in the encoding they are in, or nullopt with the reason
+// when they are not valid in the encoding the file's byte-order mark names: read anyway,
+// they would be written back with U+FFFD in place of what could not be read, or without
+// a byte.
+std::optional<QString> Decode(QByteArrayView data, TEncoding &enc, QString &error)
 {
-    TEncoding enc = TEncoding::Utf8;
-    QString text;
-    // Only a plain file of settings size: a FIFO or a device put in its place is no settings file.
-    QString why;
-    if (const std::optional<QByteArray> read = ReadRegularFile(file, kMaxSettingsBytes, &why)) {
-        const QByteArray &data = *read;
-        if (data.startsWith("\xEF\xBB\xBF")) {
-            enc = TEncoding::Utf8Bom;
-            text = QString::fromUtf8(data.mid(3));
-        } else if (data.startsWith("\xFF\xFE")) {
-            enc = TEncoding::Utf16Bom;
-            text = QStringDecoder(QStringDecoder::Utf16LE).decode(data.mid(2));
-        } else if (IsUtf8(data)) {
-            text = QString::fromUtf8(data);
-        } else {
-            enc = TEncoding::Cp1251;
-            text = FromCp1251(data);
-        }
-    } else if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
-        // A link that leads nowhere counts as there: its file may be on a drive not mounted now.
-        if (error) {
-            // The reason names the path; the message names it already.
-            const QString named = QDir::toNativeSeparators(file) + QStringLiteral(": ");
-            *error = why.startsWith(named) ? why.mid(named.size()) : why;
-        }
+    const auto utf8 = [](QByteArrayView bytes, bool &valid) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        valid = !decoder.hasError();
+        return text;
+    };
+    bool valid = false;
+    if (data.startsWith("\xEF\xBB\xBF")) {
+        enc = TEncoding::Utf8Bom;
+        QString text = utf8(data.sliced(3), valid);
+        if (valid)
+            return text;
+        const qsizetype bad = FirstInvalidUtf8(data.sliced(3));
+        error = QStringLiteral("файл начинается с метки кодировки UTF-8, но его %1-й байт не является частью текста в "
+                               "этой кодировке")
+                    .arg(bad + 3 + 1);
         return std::nullopt;
     }
-    if (encoding)
-        *encoding = enc;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        const bool little = data.startsWith("\xFF\xFE");
+        enc = little ? TEncoding::Utf16LeBom : TEncoding::Utf16BeBom;
+        if (data.size() % 2 != 0) {
+            error = QStringLiteral("файл начинается с метки кодировки UTF-16, но число байт в нем нечетное: последний "
+                                   "байт не является частью текста в этой кодировке");
+            return std::nullopt;
+        }
+        // Unpaired surrogates are kept as they are and written back the same.
+        return QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE).decode(data.sliced(2));
+    }
+    QString text = utf8(data, valid);
+    if (valid) {
+        enc = TEncoding::Utf8;
+        return text;
+    }
+    // Every byte is a character of the Windows code page.
+    enc = TEncoding::Cp1251;
+    return FromCp1251(data);
+}
+
+// Calls f with each line of text: a line ends at "\r\n", "\r" or "\n", and an empty last
+// line is none.
+template <typename F>
+void ForEachLine(QStringView text, F f)
+{
+    const qsizetype n = text.size();
+    for (qsizetype start = 0; start < n;) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        f(text.sliced(start, end - start));
+        if (end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+QStringList LinesOf(QStringView text)
+{
+    QStringList lines;
+    ForEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
-QByteArray Encode(const QString &text, TEncoding enc)
+// What a read found: the text of the file, or nullopt with the reason when a file is
+// there that cannot be read (such a file is kept as it is, never replaced by what a
+// write alone would hold). A missing file has no text. opened gets the status of the
+// file opened, when one was; contentRead says whether its bytes were read.
+std::optional<QString> ReadText(const QString &file, TEncoding &encoding, QString &error, struct stat &opened,
+                                bool &contentRead)
+{
+    encoding = TEncoding::Utf8;
+    contentRead = false;
+    // Only a plain file of settings size: a FIFO or a device put in its place is no settings file.
+    QString why;
+    if (const std::optional<QByteArray> read = ReadRegularFile(file, kMaxSettingsBytes, &why, &opened)) {
+        contentRead = true;
+        std::optional<QString> text = Decode(*read, encoding, why);
+        if (!text)
+            error = why;
+        return text;
+    }
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+        // A link that leads nowhere counts as there: its file may be on a drive not mounted now.
+        // The reason names the path; the message names it already.
+        const QString named = QDir::toNativeSeparators(file) + QStringLiteral(": ");
+        error = why.startsWith(named) ? why.mid(named.size()) : why;
+        return std::nullopt;
+    }
+    return QString();
+}
+
+// The bytes of text in enc; a file in the Windows code page with a value the code page
+// cannot hold turns into UTF-8 (read back as such) rather than losing a character, and
+// enc says so then.
+QByteArray Encode(const QString &text, TEncoding &enc)
 {
     switch (enc) {
     case TEncoding::Utf8Bom: return "\xEF\xBB\xBF" + text.toUtf8();
-    case TEncoding::Utf16Bom: return "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+    case TEncoding::Utf16LeBom: return "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+    case TEncoding::Utf16BeBom: return "\xFE\xFF" + QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(text));
     case TEncoding::Cp1251: {
         QByteArray bytes;
-        // A value the code page cannot hold turns the file into UTF-8 (read back as
-        // such) rather than losing a character.
-        return ToCp1251(text, bytes) ? bytes : text.toUtf8();
+        if (ToCp1251(text, bytes))
+            return bytes;
+        enc = TEncoding::Utf8;
+        break;
     }
     case TEncoding::Utf8: break;
     }
     return text.toUtf8();
 }
 
-// "[name]" -> name; anything else -> null string.
-QString SectionOf(const QString &line)
+// "[name]" -> name; nullopt for any other line.
+std::optional<QStringView> SectionOf(QStringView line)
 {
-    const QString t = line.trimmed();
-    if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
-        return t.mid(1, t.size() - 2).trimmed();
-    return QString();
+    const QStringView t = line.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'[') && t.endsWith(u']'))
+        return t.sliced(1, t.size() - 2).trimmed();
+    return std::nullopt;
 }
 
-bool IsComment(const QString &line)
+bool IsComment(QStringView line)
 {
-    const QString t = line.trimmed();
-    return t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
+    const QStringView t = line.trimmed();
+    return t.startsWith(u';') || t.startsWith(u'#');
 }
 
 // Splits "key=value"; false for lines without "=".
-bool KeyValueOf(const QString &line, QString &key, QString &value)
+bool KeyValueOf(QStringView line, QStringView &key, QStringView &value)
 {
     if (IsComment(line))
         return false;
-    const int eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
-    key = line.left(eq).trimmed();
-    value = line.mid(eq + 1).trimmed();
+    key = line.first(eq).trimmed();
+    value = line.sliced(eq + 1).trimmed();
     // A value in matching quotes is read without them, as the profile functions did.
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-        value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
     return true;
 }
 
-bool SameName(const QString &a, const QString &b)
+bool SameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -189,25 +283,147 @@ QString EncodeValue(QString v)
 
 } // namespace
 
+// The file as it was read (or written) last, and what identifies that version of it.
+struct TINISettings::TFileState
+{
+    // A version to compare with: the file was there and its status known.
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    // Changed within the clock tick of its reading: a change right after it could leave
+    // the same times and size, so it is read again next time.
+    bool recent = false;
+
+    std::optional<QString> text; // nullopt: there, but cannot be read
+    TEncoding encoding = TEncoding::Utf8;
+    QString unread; // why not
+    // Section (case-folded) -> where its lines are in text, for each of its headers in turn.
+    QHash<QString, QList<QStringView>> sections;
+    // The keys of the sections asked for so far (a large section nobody asks for is never
+    // taken apart): key (case-folded) -> value; the first of equal keys counts.
+    QHash<QString, QHash<QString, QString>> values;
+
+    void SetVersion(const struct stat &st)
+    {
+        known = true;
+        dev = st.st_dev;
+        ino = st.st_ino;
+        size = st.st_size;
+        mtime = st.st_mtim;
+        ctime = st.st_ctim;
+    }
+    bool SameVersion(const struct stat &st) const
+    {
+        return known && dev == st.st_dev && ino == st.st_ino && size == st.st_size &&
+               mtime.tv_sec == st.st_mtim.tv_sec && mtime.tv_nsec == st.st_mtim.tv_nsec &&
+               ctime.tv_sec == st.st_ctim.tv_sec && ctime.tv_nsec == st.st_ctim.tv_nsec;
+    }
+    void Index()
+    {
+        sections.clear();
+        values.clear();
+        if (!text)
+            return;
+        const QChar *base = text->constData();
+        QList<QStringView> *body = nullptr;
+        qsizetype bodyStart = 0;
+        ForEachLine(*text, [&](QStringView line) {
+            const std::optional<QStringView> sec = SectionOf(line);
+            if (!sec)
+                return;
+            const qsizetype at = line.data() - base;
+            if (body)
+                body->last() = QStringView(base + bodyStart, at - bodyStart);
+            bodyStart = at + line.size();
+            body = &sections[sec->toString().toCaseFolded()];
+            body->append(QStringView(base + bodyStart, text->size() - bodyStart));
+        });
+    }
+    // The value of key in section, when there is one.
+    const QString *Find(const QString &section, const QString &key)
+    {
+        const QString name = section.toCaseFolded();
+        auto known = values.find(name);
+        if (known == values.end()) {
+            known = values.insert(name, {});
+            for (QStringView lines : sections.value(name))
+                ForEachLine(lines, [&](QStringView line) {
+                    QStringView k, v;
+                    if (!KeyValueOf(line, k, v))
+                        return;
+                    QString folded = k.toString().toCaseFolded();
+                    if (!known->contains(folded))
+                        known->insert(std::move(folded), v.toString());
+                });
+        }
+        const auto found = known->constFind(key.toCaseFolded());
+        return found == known->constEnd() ? nullptr : &*found;
+    }
+};
+
+namespace {
+
+// Above the tick of the clock that stamps file times (1 to 10 ms).
+constexpr qint64 kTimeStampTickNs = 50'000'000;
+
+qint64 Nanoseconds(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+} // namespace
+
 TINISettings::TINISettings(const QString &AIniFilePath) : FFile(AIniFilePath), FIniFilePath(AIniFilePath) {}
+
+TINISettings::~TINISettings() = default;
+
+qint64 TINISettings::FileReads() const
+{
+    const QMutexLocker lock(&FLock);
+    return FReads;
+}
+
+TINISettings::TFileState &TINISettings::State() const
+{
+    struct stat now
+    {};
+    // Links are followed: the file they lead to is the one read.
+    if (FState && !FState->recent && ::stat(QFile::encodeName(FFile).constData(), &now) == 0 &&
+        FState->SameVersion(now))
+        return *FState;
+    auto next = std::make_unique<TFileState>();
+    if (!FFile.isEmpty()) {
+        timespec before{};
+        ::clock_gettime(CLOCK_REALTIME, &before);
+        struct stat opened
+        {};
+        bool contentRead = false;
+        next->text = ReadText(FFile, next->encoding, next->unread, opened, contentRead);
+        if (contentRead)
+            ++FReads;
+        // A file that is not there is looked for again each time (that costs no read).
+        if (opened.st_mode != 0) {
+            next->SetVersion(opened);
+            next->recent = std::max(Nanoseconds(opened.st_mtim), Nanoseconds(opened.st_ctim)) >=
+                           Nanoseconds(before) - kTimeStampTickNs;
+        }
+    } else {
+        next->text = QString();
+    }
+    next->Index();
+    FState = std::move(next);
+    return *FState;
+}
 
 bool TINISettings::ReadRaw(const QString &ASection, const QString &AIdent, QString &value) const
 {
-    bool inSection = false;
+    const QMutexLocker lock(&FLock);
     // A file that cannot be read gives the defaults.
-    for (const QString &line : ReadLines(FFile).value_or(QStringList())) {
-        const QString sec = SectionOf(line);
-        if (!sec.isNull()) {
-            inSection = SameName(sec, ASection);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        QString k, v;
-        if (KeyValueOf(line, k, v) && SameName(k, AIdent)) {
-            value = v;
-            return true;
-        }
+    if (const QString *found = State().Find(ASection, AIdent)) {
+        value = *found;
+        return true;
     }
     return false;
 }
@@ -217,31 +433,49 @@ bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     // Without a data folder there is no settings file: the program says so when it starts.
     if (FFile.isEmpty())
         return false;
-    TEncoding encoding = TEncoding::Utf8;
-    QString unread;
-    std::optional<QStringList> read = ReadLines(FFile, &encoding, &unread);
-    if (!read)
-        return WriteFailed(QStringLiteral("файл не прочитан — %1. Он оставлен без изменений, программа работает с "
-                                          "настройками по умолчанию")
-                               .arg(unread));
-    QStringList &lines = *read;
+    QString failed;
+    {
+        const QMutexLocker lock(&FLock);
+        failed = WriteLocked(ASection, AIdent, AValue);
+        if (failed.isEmpty()) {
+            FFailureReported = false;
+            return true;
+        }
+        // One message for a folder that refuses writes, not one per setting.
+        if (FFailureReported)
+            return false;
+        FFailureReported = true;
+    }
+    // Told without the lock: a box may let the window read settings meanwhile.
+    ReportError(QStringLiteral("Не удалось сохранить настройки программы в файл %1: %2").arg(FFile, failed));
+    return false;
+}
+
+QString TINISettings::WriteLocked(const QString &ASection, const QString &AIdent, const QString &AValue)
+{
+    const TFileState &state = State();
+    if (!state.text)
+        return QStringLiteral("файл не прочитан — %1. Он оставлен без изменений, программа работает с настройками по "
+                              "умолчанию")
+            .arg(state.unread);
+    QStringList lines = LinesOf(*state.text);
+    TEncoding encoding = state.encoding;
     const QString entry = AIdent + QLatin1Char('=') + EncodeValue(AValue);
 
     int sectionStart = -1;  // index of the header line
     int lastInSection = -1; // last non-blank line of that section
     bool written = false;
     for (int i = 0; i < lines.size() && !written; ++i) {
-        const QString sec = SectionOf(lines[i]);
-        if (!sec.isNull()) {
+        if (const std::optional<QStringView> sec = SectionOf(lines[i])) {
             if (sectionStart >= 0)
                 break; // the section ended
-            if (SameName(sec, ASection))
+            if (SameName(*sec, ASection))
                 sectionStart = lastInSection = i;
             continue;
         }
         if (sectionStart < 0)
             continue;
-        QString k, v;
+        QStringView k, v;
         if (KeyValueOf(lines[i], k, v) && SameName(k, AIdent)) {
             lines[i] = entry;
             written = true;
@@ -261,22 +495,29 @@ bool TINISettings::WriteRaw(const QString &ASection, const QString &AIdent, cons
     }
 
     // Readable by its owner only: the file may hold a service token.
-    const QString failed = SaveFileBytes(FFile, Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), encoding),
-                                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const QByteArray bytes = Encode(text, encoding);
+    struct stat saved
+    {};
+    const QString failed = SaveFileBytes(FFile, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &saved);
     if (!failed.isEmpty())
-        return WriteFailed(failed);
-    FFailureReported = false;
-    return true;
-}
-
-bool TINISettings::WriteFailed(const QString &reason)
-{
-    // One message for a folder that refuses writes, not one per setting.
-    if (!FFailureReported) {
-        FFailureReported = true;
-        ReportError(QStringLiteral("Не удалось сохранить настройки программы в файл %1: %2").arg(FFile, reason));
+        return failed;
+    // What was written is known: read again only when the file is no longer the one
+    // written (another program replaced or changed it).
+    struct stat now
+    {};
+    if (::stat(QFile::encodeName(FFile).constData(), &now) == 0 && now.st_dev == saved.st_dev &&
+        now.st_ino == saved.st_ino) {
+        auto next = std::make_unique<TFileState>();
+        next->SetVersion(now);
+        next->text = std::move(text);
+        next->encoding = encoding;
+        next->Index();
+        FState = std::move(next);
+    } else {
+        FState.reset();
     }
-    return false;
+    return QString();
 }
 
 bool TINISettings::ValueExists(const QString &ASection, const QString &AIdent) const

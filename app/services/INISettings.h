@@ -1,15 +1,21 @@
 #pragma once
 // Typed access to the settings file (an INI file: [section] lines and key=value lines).
-// Every write goes to the file at once; every read reads the file, so there is no cache.
-// Section and key names match without regard to case, as INI files always did.
+// Every write goes to the file at once. The file is read once and again only when it
+// changed (another program may write it): its device, inode, size and the times of its
+// last change tell. Section and key names match without regard to case, as INI files
+// always did.
 // A write that cannot open or commit the file is reported (ReportError) with the reason,
 // once until a write succeeds again, and the setters then answer false. A file that is
-// there but cannot be read (too large, no plain file, a link to nothing) gives the
-// defaults and is never written: a write of one key would replace all the others.
+// there but cannot be read (too large, no plain file, a link to nothing, not valid in the
+// encoding its byte-order mark names) gives the defaults and is never written: a write of
+// one key would replace all the others, or change the characters it could not read.
 
 #include <QDate>
+#include <QMutex>
 #include <QString>
 #include <QTime>
+
+#include <memory>
 
 namespace tv {
 
@@ -20,6 +26,9 @@ class TINISettings
 {
 public:
     explicit TINISettings(const QString &AIniFilePath);
+    ~TINISettings();
+    TINISettings(const TINISettings &) = delete;
+    TINISettings &operator=(const TINISettings &) = delete;
 
     QString IniFilePath() const { return FIniFilePath; }
     // Changes only the property; the object keeps the file it was created on.
@@ -44,14 +53,25 @@ public:
     // True when the key is present (even with an empty value).
     bool ValueExists(const QString &ASection, const QString &AIdent) const;
 
+    // How many times the file's content has been read.
+    qint64 FileReads() const;
+
+    struct TFileState;
+
 private:
     bool ReadRaw(const QString &ASection, const QString &AIdent, QString &value) const;
     bool WriteRaw(const QString &ASection, const QString &AIdent, const QString &AValue);
-    bool WriteFailed(const QString &reason);
+    // The write under FLock: why it failed, or empty.
+    QString WriteLocked(const QString &ASection, const QString &AIdent, const QString &AValue);
+    // The file as it is now: read again only when it changed. Called under FLock.
+    TFileState &State() const;
 
     QString FFile;        // the file actually read and written
     QString FIniFilePath; // the property
     bool FFailureReported = false;
+    mutable QMutex FLock;
+    mutable std::unique_ptr<TFileState> FState;
+    mutable qint64 FReads = 0;
 };
 
 // Section of the web service addresses. An empty address means "not configured",

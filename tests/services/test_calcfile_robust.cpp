@@ -4,12 +4,14 @@
 #include "services/APPCalcFile.h"
 #include "services/CalcKinds.h"
 
+#include "../common/FileSizeLimit.h"
 #include "../common/PeakMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -237,6 +239,97 @@ TEST_F(CalcFileRobustTest, LeftoverJournalAndWalModeAreReadAsCommitted)
         EXPECT_EQ(Value(wal), QStringLiteral("в журнале WAL"));
         EXPECT_EQ(Value(journaled), QStringLiteral("зафиксировано"));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A file, or a journal beside it, larger than a calculation file can be is refused with
+// the bound named before a byte of it is copied aside to be read (sparse files take no
+// room on the disk, and a copy would write all of their size).
+TEST_F(CalcFileRobustTest, AFileOrJournalBeyondTheBoundIsRefusedBeforeAnythingIsCopied)
+{
+    const QString aside = Path(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(aside));
+    qputenv("TMPDIR", QFile::encodeName(aside));
+    const auto grouped = [](qint64 n) { return QLocale(QLocale::Russian).toString(n); };
+    const qint64 beyond = kMaxCalcFileBytes + 1;
+
+    const QString wal = Path(QStringLiteral("wal.tvx"));
+    Save(wal, QStringLiteral("старое"));
+    {
+        OtherProcess writer([&](int ready) {
+            SQLite::Database db(Std(wal), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA journal_mode = WAL");
+            db.exec("UPDATE CALC_PARAMS SET PARAM_VALUE = 'в журнале WAL' WHERE PARAM_NAME = 'CALC_A'");
+            OtherProcess::Signal(ready);
+            ::_exit(0); // the WAL is never checkpointed into the file
+        });
+        ASSERT_TRUE(writer.Ready());
+    }
+    const QString journaled = Path(QStringLiteral("journal.tvx"));
+    Save(journaled, QStringLiteral("зафиксировано"));
+    {
+        OtherProcess cut([&](int ready) {
+            SQLite::Database db(Std(journaled), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA cache_size = 1");
+            db.exec("BEGIN");
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                    "INSERT INTO CALC_PARAMS SELECT 'K' || i, hex(randomblob(200)) FROM n");
+            OtherProcess::Signal(ready);
+            ::_exit(0); // no commit, no rollback
+        });
+        ASSERT_TRUE(cut.Ready());
+    }
+    const QString large = Path(QStringLiteral("large.tvx"));
+    Save(large, QStringLiteral("большой"));
+    // The file at the bound is read (in place: a copy would write all of it).
+    ASSERT_TRUE(QFile::resize(large, kMaxCalcFileBytes));
+    EXPECT_EQ(Value(large), QStringLiteral("большой"));
+    EXPECT_TRUE(FolderEntries(aside).isEmpty());
+
+    struct TCase
+    {
+        const char *name;
+        QString file, grown;
+        QString message;
+    };
+    const auto journalText = [&](const QString &file, const char *suffix) {
+        return QStringLiteral("Журнал %1%2 файла расчета %1 больше предельного размера файла расчета %3 байт (его "
+                              "размер %4 байт). Файл не прочитан.")
+            .arg(file, QLatin1String(suffix), grouped(kMaxCalcFileBytes), grouped(beyond));
+    };
+    const TCase cases[] = {
+        {"a WAL beyond the bound", wal, wal + QStringLiteral("-wal"), journalText(wal, "-wal")},
+        {"a journal beyond the bound", journaled, journaled + QStringLiteral("-journal"),
+         journalText(journaled, "-journal")},
+        {"the file beyond the bound", large, large,
+         QStringLiteral("Файл %1 больше предельного размера файла расчета %2 байт (его размер %3 байт). Файл не "
+                        "прочитан.")
+             .arg(large, grouped(kMaxCalcFileBytes), grouped(beyond))},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::resize(c.grown, beyond));
+        const QStringList before = FolderEntries(dir.path());
+        for (const bool guidOnly : {true, false}) {
+            QString message;
+            {
+                // A copy of the first megabyte would already fail here.
+                const tvtest::TFileSizeLimit limit(1024 * 1024);
+                ASSERT_TRUE(limit.Set());
+                try {
+                    if (guidOnly)
+                        TCalcFile::ReadGuid(c.file);
+                    else
+                        TCalcFile::Read(c.file);
+                } catch (const EAppError &e) {
+                    message = e.Message();
+                }
+            }
+            EXPECT_EQ(message.toStdString(), c.message.toStdString());
+            EXPECT_TRUE(FolderEntries(aside).isEmpty()) << "copied aside";
+            EXPECT_EQ(FolderEntries(dir.path()), before);
+        }
+        EXPECT_EQ(QFileInfo(c.grown).size(), beyond);
     }
 }
 

@@ -6,12 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringConverter>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
+#include <QThread>
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -228,9 +229,9 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNeverOverwritten)
         {"a FIFO in its place", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
          QStringLiteral("не является обычным файлом")},
         {"a link to a drive not mounted", [&] { ASSERT_TRUE(QFile::link(gone, path)); },
-         QString::fromLocal8Bit(std::strerror(ENOENT))},
+         QStringLiteral("Файл или каталог не существует")},
         {"a link to itself", [&] { ASSERT_TRUE(QFile::link(path, path)); },
-         QString::fromLocal8Bit(std::strerror(ELOOP))},
+         QStringLiteral("Слишком много уровней символических ссылок")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,8 +295,7 @@ TEST_F(SettingsTest, AWriteThatCannotBeCommittedFailsAndKeepsTheFile)
     EXPECT_FALSE(written);
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].toStdString(), QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл "
-                                                        "записан не полностью: на диске нет места или превышен "
-                                                        "допустимый размер файла")
+                                                        "записан не полностью: Превышен допустимый размер файла")
                                              .arg(path)
                                              .toStdString());
     EXPECT_EQ(ReadFile(), before);
@@ -360,6 +360,8 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
         {"UTF-16 with a mark",
          QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text16.utf16()), text16.size() * 2),
          "\xFF\xFE"},
+        {"UTF-16 big-endian with a mark",
+         "\xFE\xFF" + QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(text16)), "\xFE\xFF"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -375,6 +377,8 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
         const QByteArray after = ReadFile();
         EXPECT_FALSE(after.contains("\xEF\xBF\xBD")); // no replacement character
         EXPECT_TRUE(after.startsWith(row.bomAfterWrite));
+        // Read back in the same encoding by another reader.
+        EXPECT_EQ(TINISettings(path).GetString("formMain", "Owner", QString()), name);
         if (row.bytes == cp1251) {
             EXPECT_TRUE(
                 after.contains("\xC3\xEE\xF1\xEF\xEE\xF8\xEB\xE8\xED\xE0")); // "Госпошлина", still one byte a letter
@@ -389,4 +393,161 @@ TEST_F(SettingsTest, FileIsReadAndKeptInItsOwnEncoding)
     EXPECT_EQ(s.GetString("formMain", "Owner", QString()), name);
     EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", QString()), folder);
     EXPECT_TRUE(ReadFile().contains(name.toUtf8()));
+}
+
+// A file that is not valid in the encoding its byte-order mark names cannot be read: its
+// values would come back with U+FFFD, or without a byte, from the next write. It gives the
+// defaults, is never written, and says why once, whatever is read and written meanwhile.
+TEST_F(SettingsTest, AFileNotInTheEncodingItsMarkNamesIsNeverWritten)
+{
+    QStringList reported;
+    const TErrorReporter previous = SetErrorReporter([&](const QString &text) { reported << text; });
+    // «Name=Петров И.И.» saved by another editor in Windows-1251 after a UTF-8 mark.
+    const QByteArray cp1251Name = "Name=\xCF\xE5\xF2\xF0\xEE\xE2 \xC8.\xC8.\r\n";
+    const QString text16 = QStringLiteral("[Services]\r\nParseServiceToken=secret\r\n[Owner]\r\nName=Петров И.И.\r\n");
+    const QByteArray le = "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text16));
+    const QByteArray be = "\xFE\xFF" + QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(text16));
+    struct TCase
+    {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const QString oddBytes = QStringLiteral("файл начинается с метки кодировки UTF-16, но число байт в нем нечетное: "
+                                            "последний байт не является частью текста в этой кодировке");
+    const TCase cases[] = {
+        {"Windows-1251 after a UTF-8 mark",
+         "\xEF\xBB\xBF[Services]\r\nParseServiceToken=secret\r\n[Owner]\r\n" + cp1251Name,
+         QStringLiteral("файл начинается с метки кодировки UTF-8, но его 56-й байт не является частью текста в этой "
+                        "кодировке")},
+        {"UTF-16 with a stray last byte", le + 'x', oddBytes},
+        {"UTF-16 big-endian with a stray last byte", be + 'x', oddBytes},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.bytes);
+        reported.clear();
+        {
+            TINISettings s(path);
+            EXPECT_EQ(s.GetString("Owner", "Name", "def"), QStringLiteral("def"));
+            EXPECT_EQ(s.GetString("Services", "ParseServiceToken", "def"), QStringLiteral("def"));
+            EXPECT_FALSE(s.SetString("frameCalc_DailyFine", "LastSavePath", QStringLiteral("/home/user/Расчеты/")));
+            EXPECT_FALSE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/")));
+            EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", "def"), QStringLiteral("def"));
+        }
+        EXPECT_EQ(ReadFile(), c.bytes) << "the file was changed";
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(reported[0].toStdString(),
+                  QStringLiteral("Не удалось сохранить настройки программы в файл %1: файл не прочитан — %2. Он "
+                                 "оставлен без изменений, программа работает с настройками по умолчанию")
+                      .arg(path, c.reason)
+                      .toStdString());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("TarventoRidazu.ini")});
+    }
+    // The same file in UTF-8, as the mark says, is read and written.
+    WriteFile("\xEF\xBB\xBF[Owner]\r\nName=" + QStringLiteral("Петров И.И.").toUtf8() + "\r\n");
+    TINISettings s(path);
+    EXPECT_EQ(s.GetString("Owner", "Name", "def"), QStringLiteral("Петров И.И."));
+    EXPECT_TRUE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/")));
+    EXPECT_TRUE(ReadFile().startsWith("\xEF\xBB\xBF"));
+    SetErrorReporter(previous);
+}
+
+// The file is read once, and again only when it changed: by another program in place
+// (same size), by one that puts another file in its place, or when it changed right as it
+// was read. The program's own write needs no read. Large files make every read costly.
+TEST_F(SettingsTest, TheFileIsReadOncePerChange)
+{
+    // Just below the largest file read, the key the program wants at its end.
+    QByteArray big = "[Padding]\n";
+    while (big.size() < kMaxSettingsBytes - 200)
+        big += "Key" + QByteArray::number(big.size()) + '=' + QByteArray(100, 'x') + '\n';
+    big += "[Services]\nKeyRateUrl=https://one.example/\n";
+    WriteFile(big);
+    // Older than the tick of the clock that stamps file times.
+    const auto settle = [] { QThread::msleep(120); };
+    settle();
+
+    TINISettings s(path);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(s.GetString("Services", "KeyRateUrl", QString()), QStringLiteral("https://one.example/"));
+        EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", "def"), QStringLiteral("def"));
+        EXPECT_EQ(s.GetInteger("Padding", "Key10", 7), 7);
+    }
+    EXPECT_EQ(s.FileReads(), 1);
+
+    // Its own write: what it wrote is what it reads.
+    EXPECT_TRUE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/")));
+    EXPECT_TRUE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/Расчеты/")));
+    EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", "def"), QStringLiteral("/home/user/Расчеты/"));
+    EXPECT_EQ(s.FileReads(), 1);
+    settle();
+
+    // Another program changes a value in place, the size staying the same.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray all = f.readAll();
+        const qsizetype at = all.indexOf("https://one.example/");
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write("https://two.example/"), 20);
+    }
+    settle();
+    EXPECT_EQ(s.GetString("Services", "KeyRateUrl", QString()), QStringLiteral("https://two.example/"));
+    EXPECT_EQ(s.GetString("formMain", "LastOpenFolder", "def"), QStringLiteral("/home/user/Расчеты/"));
+    EXPECT_EQ(s.FileReads(), 2);
+
+    // Another file put in its place, its times and size those of the old one.
+    {
+        const QString other = dir.path() + QStringLiteral("/other.ini");
+        QFile::remove(other);
+        ASSERT_TRUE(QFile::copy(path, other));
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray all = f.readAll();
+        ASSERT_TRUE(f.seek(all.indexOf("https://two.example/")));
+        ASSERT_EQ(f.write("https://new.example/"), 20);
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
+        f.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    settle();
+    EXPECT_EQ(s.GetString("Services", "KeyRateUrl", QString()), QStringLiteral("https://new.example/"));
+    EXPECT_EQ(s.FileReads(), 3);
+
+    // Changed as it was read: read again until its times are older than the read.
+    WriteFile("[Services]\nKeyRateUrl=https://small.example/\n");
+    EXPECT_EQ(s.GetString("Services", "KeyRateUrl", QString()), QStringLiteral("https://small.example/"));
+    settle();
+    EXPECT_EQ(s.GetString("Services", "KeyRateUrl", QString()), QStringLiteral("https://small.example/"));
+    const qint64 reads = s.FileReads();
+    EXPECT_EQ(reads, 5);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(s.GetString("Services", "KeyRateUrl", QString()), QStringLiteral("https://small.example/"));
+    EXPECT_EQ(s.FileReads(), reads);
+}
+
+// A file that cannot be read is not read again either until it changes.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsReadOncePerChange)
+{
+    QStringList reported;
+    const TErrorReporter previous = SetErrorReporter([&](const QString &text) { reported << text; });
+    QByteArray bad = "\xEF\xBB\xBF[Owner]\nName=\xCF\xE5\xF2\xF0\xEE\xE2\n[Padding]\n";
+    while (bad.size() < kMaxSettingsBytes - 200)
+        bad += "Key" + QByteArray::number(bad.size()) + '=' + QByteArray(100, 'x') + '\n';
+    WriteFile(bad);
+    QThread::msleep(120);
+    TINISettings s(path);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(s.GetString("Owner", "Name", "def"), QStringLiteral("def"));
+        EXPECT_FALSE(s.SetString("formMain", "LastOpenFolder", QStringLiteral("/home/user/")));
+    }
+    EXPECT_EQ(s.FileReads(), 1);
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(ReadFile(), bad);
+    SetErrorReporter(previous);
 }

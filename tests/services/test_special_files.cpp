@@ -5,10 +5,15 @@
 #include "services/FILEHelper.h"
 #include "services/INISettings.h"
 
+#include "../common/FileSizeLimit.h"
 #include "../common/PeakMemory.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -66,7 +71,7 @@ TEST_F(SpecialFilesTest, OnlyRegularFilesWithinTheBoundAreRead)
         {"zero", false, "не является обычным файлом"},
         {"folder", false, "не является обычным файлом"},
         {"big", false, "файл слишком велик (больше 1000 байт)"},
-        {"missing", false, "No such file or directory"},
+        {"missing", false, "Файл или каталог не существует"}, // the system's reason, in Russian
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -105,5 +110,85 @@ TEST_F(SpecialFilesTest, ASettingsFileThatIsAFifoOrADeviceGivesDefaults)
                     static_cast<long long>(growth / 1024));
         EXPECT_EQ(value, QStringLiteral("по умолчанию"));
         EXPECT_LT(growth, tvtest::kHostileFileMemoryBound);
+    }
+}
+
+// A copy made to be read: a file up to the bound is copied whole; a larger one, one that is
+// no plain file, or one whose copy cannot be written fails with the reason in Russian and
+// leaves no copy; a file already at the copy's place is never replaced.
+TEST_F(SpecialFilesTest, CopiesAreBoundedAndSayWhyTheyFailed)
+{
+    const QByteArray bytes(1000, 'x');
+    const QString plain = Path(QStringLiteral("файл"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString fifo = Make(QStringLiteral("fifo"), QStringLiteral("канал"));
+    const QString taken = Path(QStringLiteral("занято"));
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("чужое");
+    }
+    struct TCase
+    {
+        const char *name;
+        QString source, dest;
+        qint64 bound;
+        qint64 sizeLimit; // of the process's writes; 0: none
+        QString reason;   // empty: copied
+    };
+    const TCase cases[] = {
+        {"at the bound", plain, Path(QStringLiteral("копия1")), 1000, 0, QString()},
+        {"one byte beyond", plain, Path(QStringLiteral("копия2")), 999, 0,
+         plain + QStringLiteral(": файл больше 999 байт")},
+        {"a FIFO", fifo, Path(QStringLiteral("копия3")), 1000, 0,
+         fifo + QStringLiteral(": не является обычным файлом")},
+        {"a missing file", Path(QStringLiteral("нет")), Path(QStringLiteral("копия4")), 1000, 0,
+         Path(QStringLiteral("нет")) + QStringLiteral(": Файл или каталог не существует")},
+        {"a file at the copy's place", plain, taken, 1000, 0,
+         QStringLiteral("Не удалось создать файл %1: Файл уже существует").arg(taken)},
+        {"a write beyond the file size limit", plain, Path(QStringLiteral("копия5")), 1000, 100,
+         QStringLiteral("Не удалось записать файл %1: Превышен допустимый размер файла")
+             .arg(Path(QStringLiteral("копия5")))},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wasThere = QFileInfo::exists(c.dest);
+        QString why;
+        {
+            std::optional<tvtest::TFileSizeLimit> limit;
+            if (c.sizeLimit > 0) {
+                limit.emplace(c.sizeLimit);
+                ASSERT_TRUE(limit->Set());
+            }
+            why = CopyFileBounded(c.source, c.dest, c.bound);
+        }
+        EXPECT_EQ(why.toStdString(), c.reason.toStdString());
+        if (c.reason.isEmpty()) {
+            QFile f(c.dest);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes);
+        } else if (wasThere) {
+            QFile f(c.dest);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("чужое"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(c.dest));
+        }
+    }
+}
+
+// Whatever the system answers, its reason reads in Russian: no English word inside a
+// Russian message.
+TEST(SystemErrorTextTest, EveryReasonIsInRussian)
+{
+    for (int err = 1; err < 134; ++err) {
+        const QString text = SystemErrorText(err);
+        SCOPED_TRACE(err);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << text.toStdString();
     }
 }

@@ -15,11 +15,13 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -471,7 +473,12 @@ TEST_F(DmTest, AFailedBackupStopsTheUpgradeAndSaysWhy)
                                        "Нормальное функционирование приложения невозможно.");
     EXPECT_TRUE(texts[0].startsWith(start)) << Std(texts[0]);
     EXPECT_TRUE(texts[0].endsWith(end)) << Std(texts[0]);
-    EXPECT_GT(texts[0].size(), start.size() + end.size()) << "no reason given";
+    // the step that failed and the system's reason, in Russian
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Не удалось записать файл .*/TarventoRidazu_[-_0-9]+\\.db: Превышен "
+                                                  "допустимый размер файла$"))
+                    .match(texts[0].mid(start.size(), texts[0].size() - start.size() - end.size()))
+                    .hasMatch())
+        << Std(texts[0]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == before) << "the file was changed";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TarventoRidazu.db")});
@@ -510,6 +517,88 @@ TEST_F(DmTest, ExtractDbTemplateReplacesAnyFile)
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM IPC").getInt(), 186);
     EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2.1"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("TarventoRidazu.db")});
+}
+
+// The old file is replaced in one step: it is never deleted before the new one is in its
+// place (a crash between the two would leave no database), which the folder's events show.
+TEST_F(DmTest, ExtractDbTemplateReplacesTheFileInOneStep)
+{
+    {
+        QFile f(DbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_DELETE | IN_MOVED_TO), 0);
+    tv::ExtractDbTemplate(DbPath());
+    QStringList deleted, movedIn;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(at);
+            const QString name = e->len ? QFile::decodeName(e->name) : QString();
+            (e->mask & IN_DELETE ? deleted : movedIn) << name;
+            at += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_FALSE(deleted.contains(QStringLiteral("TarventoRidazu.db"))) << deleted.join(u' ').toStdString();
+    EXPECT_EQ(movedIn, QStringList{QStringLiteral("TarventoRidazu.db")});
+    SQLite::Database db(Std(DbPath()));
+    EXPECT_EQ(Value(db, "BASE_VERSION"), QStringLiteral("9.2.1"));
+}
+
+// A template that cannot be put in place says why, in Russian, and leaves what was there
+// (and nothing else) as it was. Every reason fails for root too.
+TEST_F(DmTest, ExtractDbTemplateSaysWhyItFailed)
+{
+    const QString plain = dir.path() + QStringLiteral("/файл");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    const QString folder = dir.path() + QStringLiteral("/папка");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/внутри")));
+    std::optional<tvtest::TFileSizeLimit> limit;
+    struct TCase
+    {
+        const char *name;
+        QString path;
+        std::function<void()> make;
+        QString message;
+    };
+    const TCase cases[] = {
+        {"its folder cannot be made", plain + QStringLiteral("/база/TarventoRidazu.db"), [] {},
+         QStringLiteral("Не удалось создать базу данных %1/база/TarventoRidazu.db: не удалось создать папку %1/база: "
+                        "Не является каталогом")
+             .arg(plain)},
+        {"a folder in its place", folder, [] {},
+         QStringLiteral("Не удалось создать базу данных %1: Имя файла ссылается на каталог").arg(folder)},
+        {"beyond the file size limit", plain, [&] { limit.emplace(4096); },
+         QStringLiteral("Не удалось создать базу данных %1: файл записан не полностью: Превышен допустимый размер "
+                        "файла")
+             .arg(plain)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QString message;
+        c.make();
+        try {
+            tv::ExtractDbTemplate(c.path);
+        } catch (const tv::EAppError &e) {
+            message = e.Message();
+        }
+        limit.reset();
+        EXPECT_EQ(message.toStdString(), c.message.toStdString());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/внутри")));
+    }
 }
 
 TEST(DmTables, BuiltInTables)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTranslator>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -820,7 +822,10 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsReportedOnceAndItsRunSaysWhy)
     const TCase cases[] = {
         {"the folder's name is taken by a file", [&] { WriteBytes(folder, "not a folder"); },
          [&] { QFile::remove(folder); }, folder + QStringLiteral(" не является каталогом")},
-        {"a copy beyond the file size limit", [&] { limit.emplace(16); }, [&] { limit.reset(); }, QString()},
+        // created, then cut short by the limit: the write failed, not the creation
+        {"a copy beyond the file size limit", [&] { limit.emplace(16); }, [&] { limit.reset(); },
+         QStringLiteral("не удалось записать файл %1/tplTestCalc.rtf.part: Превышен допустимый размер файла")
+             .arg(folder)},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -846,7 +851,7 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsReportedOnceAndItsRunSaysWhy)
             EXPECT_TRUE(reported[0].startsWith(start) && reported[0].endsWith(end)) << reported[0].toStdString();
             EXPECT_GT(reported[0].size(), start.size() + end.size()) << "no reason given";
         } else {
-            EXPECT_EQ(reported[0], start + c.reason + end);
+            EXPECT_EQ(reported[0].toStdString(), (start + c.reason + end).toStdString());
         }
         const QString why = reported[0].mid(start.size(), reported[0].size() - start.size() - end.size());
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tplTestCalc.rtf.part")));
@@ -865,6 +870,63 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsReportedOnceAndItsRunSaysWhy)
     f->GetCalcActions()->Run();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(f->DocumentView()->toPlainText().trimmed(), QStringLiteral("Payer: Иванов, sum: 0."));
+    tv::SetErrorReporter(previous);
+}
+
+// A template is installed again for each new calculation, and Qt's translations may load
+// between two installs: a template that cannot be copied is told once for each failure,
+// whatever the words of its reason are meanwhile, in Russian either way.
+TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsToldOnceWhateverItsReasonSaysMeanwhile)
+{
+    ASSERT_EQ(QCoreApplication::translate("QIODevice", "Unknown error"), QStringLiteral("Unknown error"))
+        << "Qt's translations are loaded already";
+    QStringList reported;
+    const tv::TErrorReporter previous = tv::SetErrorReporter([&](const QString &text) { reported << text; });
+    const QString src = DataFile(QStringLiteral("shipped"));
+    WriteBytes(src + QLatin1Char('/') + tvtest::kTestTemplate, tvtest::TestTemplateRtf());
+    const QString folder = tv::AppDataPath + QStringLiteral("Шаблоны");
+    const QString written =
+        QStringLiteral("не удалось записать файл %1/tplTestCalc.rtf.part: Превышен допустимый размер файла")
+            .arg(folder);
+    {
+        const tvtest::TFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
+        QTranslator russian;
+        ASSERT_TRUE(russian.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+                    russian.load(QStringLiteral("qtbase_ru"), QStringLiteral("/usr/share/qt6/translations")));
+        QCoreApplication::installTranslator(&russian);
+        EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
+        QCoreApplication::removeTranslator(&russian);
+    }
+    ASSERT_EQ(reported.size(), 1) << reported.join(u'|').toStdString();
+    EXPECT_EQ(reported[0].toStdString(), QStringLiteral("Не удалось скопировать шаблоны документов в каталог %1/:\n"
+                                                        "tplTestCalc.rtf: %2\nДокументы по этим шаблонам не будут "
+                                                        "построены.")
+                                             .arg(folder, written)
+                                             .toStdString());
+
+    // Another failure now: told, and the Run gives its reason.
+    QDir(folder).removeRecursively();
+    WriteBytes(folder, "not a folder");
+    EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
+    EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
+    ASSERT_EQ(reported.size(), 2) << reported.join(u'|').toStdString();
+    EXPECT_TRUE(reported[1].contains(QStringLiteral("tplTestCalc.rtf: %1 не является каталогом").arg(folder)));
+    EXPECT_EQ(tv::TemplateMissingText(tvtest::kTestTemplate),
+              QStringLiteral("Шаблон \"tplTestCalc.rtf\" не найден.\nЕго не удалось скопировать в каталог %1/: %1 не "
+                             "является каталогом")
+                  .arg(folder));
+    // Once copied, a later failure is told again.
+    QFile::remove(folder);
+    EXPECT_EQ(tv::InstallTemplates(src), QStringList{tvtest::kTestTemplate});
+    QFile::remove(folder + QLatin1Char('/') + tvtest::kTestTemplate);
+    {
+        const tvtest::TFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
+    }
+    EXPECT_EQ(reported.size(), 3);
     tv::SetErrorReporter(previous);
 }
 

@@ -306,7 +306,7 @@ std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *er
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt; // no copy yet
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return refuse(SystemErrorText(errno));
     }
     struct Closer
     {
@@ -315,7 +315,7 @@ std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *er
     } closer{fd};
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        return refuse(SystemErrorText(errno));
     if (!S_ISREG(st.st_mode))
         return refuse(QStringLiteral("это не обычный файл"));
     if (st.st_size > kMaxIpcFileBytes)
@@ -328,7 +328,7 @@ std::optional<std::vector<TIpcRow>> LoadIpcFile(const QString &path, QString *er
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+            return refuse(SystemErrorText(errno));
         if (n == 0)
             break;
         got += n;
@@ -357,7 +357,7 @@ bool SaveIpcFile(const QString &path, const std::vector<TIpcRow> &rows, QString 
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), ec);
     if (ec)
         return fail(QStringLiteral("не удалось создать папку %1: %2")
-                        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(ec.message())));
+                        .arg(QDir::toNativeSeparators(folder), SystemErrorText(ec.value())));
     const QString failed = SaveFileBytes(path, EncodeIpcFile(rows));
     return failed.isEmpty() || fail(failed);
 }

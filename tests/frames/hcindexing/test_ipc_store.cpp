@@ -296,10 +296,10 @@ TEST(IpcStore, AFailedWriteOfTheLocalCopyGivesTheReason)
     } cases[] = {
         // the data folder's place is taken by a regular file
         {file + QStringLiteral("/") + QString::fromLatin1(kIpcLocalFileName),
-         QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
-             QString::fromLocal8Bit(std::generic_category().message(ENOTDIR))},
-        // a folder stands where the copy goes
-        {folder, QStringLiteral("Filename refers to a directory")},
+         QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(file) +
+             QStringLiteral(": Не является каталогом")},
+        // a folder stands where the copy goes (the system's reasons, in Russian)
+        {folder, QStringLiteral("Имя файла ссылается на каталог")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -334,7 +334,7 @@ TEST(IpcStore, AShortWriteOfTheLocalCopyKeepsTheCopyItWouldReplace)
         saved = SaveIpcFile(path, many, &why);
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(why.toStdString(), "файл записан не полностью: на диске нет места или превышен допустимый размер файла");
+    EXPECT_EQ(why.toStdString(), "файл записан не полностью: Превышен допустимый размер файла");
     EXPECT_EQ(LoadIpcFile(path), kept);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QString::fromLatin1(kIpcLocalFileName)});
