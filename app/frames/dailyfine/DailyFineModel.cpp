@@ -226,14 +226,15 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
     calc.Periods = in.Periods;
     calc.FivePercentLimit = in.FivePercentLimit;
     calc.RateCaps = in.RateCaps;
-    CheckInput(calc);
-    if (in.ActualDate < in.ContractDate)
+    // no delay: nothing else of the inputs matters
+    if (in.ActualDate.isValid() && in.ContractDate.isValid() && in.ActualDate < in.ContractDate)
         fail(QStringLiteral("Дата фактической передачи квартиры (%1) раньше даты передачи квартиры по договору (%2).")
                  .arg(tv::DateText(in.ActualDate), tv::DateText(in.ContractDate)));
-    if (in.ActualDate == in.ContractDate)
+    if (in.ActualDate.isValid() && in.ActualDate == in.ContractDate)
         fail(QStringLiteral("Квартира передана в день, указанный в договоре (%1): просрочки нет, неустойка не "
                             "начисляется.")
                  .arg(tv::DateText(in.ActualDate)));
+    CheckInput(calc);
     return calc;
 }
 

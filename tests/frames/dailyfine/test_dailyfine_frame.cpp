@@ -633,6 +633,8 @@ TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
 
 TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
 {
+    static const char *const kNoRate = "Не указана ключевая ставка: в поле «Ключевая ставка» пусто или 0, а по "
+                                       "нулевой ставке неустойка не начисляется. Укажите ключевую ставку ЦБ РФ.";
     auto f = NewFrame();
     Fill(*f);
     struct Row
@@ -667,6 +669,17 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
         // handed over on the contract date: no delay, no document
         {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(d("31.12.2025")); },
          "Квартира передана в день, указанный в договоре (31.12.2025): просрочки нет, неустойка не начисляется."},
+        // no claim for nothing: no rate (what a look-up that got none leaves), or no day outside the moratoria
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral("0")); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->clear(); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral(" ")); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral("0,0000")); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) {
+             Ui(g).dtPeriodStart->setDate(d("30.06.2024"));
+             Ui(g).dtPeriodFinish->setDate(d("30.12.2024"));
+         },
+         "Вся просрочка с 01.07.2024 по 30.12.2024 приходится на период, в который неустойка не начисляется: с "
+         "22.03.2024 по 31.12.2025 (таблица «Исключаемые периоды»). Неустойка за эту просрочку не начисляется."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
@@ -1371,16 +1384,16 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
 {
     auto f = NewFrame();
     Fill(*f);
-    Ui(f).dtPeriodStart->setDate(d("11.05.2024"));
-    Ui(f).dtPeriodFinish->setDate(d("01.05.2024"));
+    Ui(f).dtPeriodStart->setDate(d("11.05.2026"));
+    Ui(f).dtPeriodFinish->setDate(d("01.05.2026"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1);
-    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2024) раньше даты "
-                                                     "передачи квартиры по договору (11.05.2024)."));
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2026) раньше даты "
+                                                     "передачи квартиры по договору (11.05.2026)."));
     EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
     FMessages.clear();
 
-    Ui(f).dtPeriodFinish->setDate(d("01.06.2024"));
+    Ui(f).dtPeriodFinish->setDate(d("01.06.2026"));
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     EXPECT_TRUE(

@@ -23,6 +23,9 @@ namespace {
 
 const QString kGuid = QStringLiteral("{0D545592-9B23-4344-9593-2A4AC6C1A1C6}");
 
+const char *const kNoRate = "Не указана ключевая ставка: в поле «Ключевая ставка» пусто или 0, а по нулевой ставке "
+                            "неустойка не начисляется. Укажите ключевую ставку ЦБ РФ.";
+
 // A natural person with every input set.
 TDailyFineInputs Filled()
 {
@@ -75,6 +78,11 @@ TEST(DailyFineInputs, ValidationNamesTheField)
         {[](TDailyFineInputs &in) { in.Price = QStringLiteral("  "); }, "Не указана цена договора."},
         {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("-16"); },
          "Ключевая ставка не может быть отрицательной: «-16»."},
+        // no rate, or what a look-up that got none leaves, claims nothing: refused
+        {[](TDailyFineInputs &in) { in.KeyRate.clear(); }, kNoRate},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("   "); }, kNoRate},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("0"); }, kNoRate},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("0,0000"); }, kNoRate},
         // a figure finer than the field keeps is refused, never rounded unseen
         {[](TDailyFineInputs &in) { in.Price = QStringLiteral("1000000,00495"); },
          "Цена договора указана точнее копейки: «1000000,00495». Укажите не более двух знаков после запятой."},
@@ -123,9 +131,7 @@ TEST(DailyFineInputs, ValidInputsGiveTheCalculatorsInput)
     in.KeyRate = QStringLiteral("7,2500");
     EXPECT_EQ(ValidatedInput(in).Price, *Money::parse("1000000.5"));
     EXPECT_EQ(ValidatedInput(in).KeyRate, *Money::parse("7.25"));
-    // an empty key rate counts as 0; a price is never 0
-    in.KeyRate.clear();
-    EXPECT_EQ(ValidatedInput(in).KeyRate, Money());
+    // a price is never 0
     in.Price.clear();
     EXPECT_THROW(ValidatedInput(in), tv::CalcError);
 }
