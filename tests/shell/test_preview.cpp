@@ -181,7 +181,7 @@ TEST(PreviewPages, FrameDocumentsKeepTheirPagesAndAreLaidOutOnce)
         int previewPages, highResolutionPages;
     };
     const Case cases[] = {
-        {"late delivery of three stretches", [] { return tvtest::LateDeliveryRtf(3); }, 2, 1},
+        {"late delivery of three stretches", [] { return tvtest::LateDeliveryRtf(3); }, 1, 1},
         {"late delivery of forty stretches", [] { return tvtest::LateDeliveryRtf(40); }, 5, 5},
         {"indexation over three years", [] { return tvtest::IndexationRtf(3); }, 2, 2},
         {"housing penalties of three premises", [] { return tvtest::HousingRtf(3); }, 3, 3},

@@ -203,6 +203,21 @@ QString PeriodsText(const QList<std::pair<QDate, QDate>> &periods)
                   covering.size() == 1 ? QStringLiteral("й") : QStringLiteral("е"), PeriodsText(covering)));
 }
 
+// The runs of [start, finish] that the counted ranges leave out.
+QList<std::pair<QDate, QDate>> Gaps(const TDateTimeRanges &counted, const QDate &start, const QDate &finish)
+{
+    QList<std::pair<QDate, QDate>> gaps;
+    QDate next = start;
+    for (const TDateTimeRange &r : counted.Ranges()) {
+        if (next < r.Left())
+            gaps.append({next, r.Left().addDays(-1)});
+        next = r.Right().addDays(1);
+    }
+    if (next <= finish)
+        gaps.append({next, finish});
+    return gaps;
+}
+
 } // namespace
 
 void CheckInput(const TDailyFineInput &input)
@@ -233,6 +248,9 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input)
     if (counted.Ranges().isEmpty())
         FailWhollyExcluded(input);
     result.Days = counted.Days();
+    result.Excluded = Gaps(counted, input.Start, input.Finish);
+    for (const auto &[first, last] : result.Excluded)
+        result.ExcludedDays += int(first.daysTo(last)) + 1;
     result.Parts = Parts(counted, input);
 
     // 1/300 of the key rate a day for a legal entity, 1/150 for a natural person.

@@ -63,6 +63,10 @@ struct TDailyFineResult
     bool RateCapped = false; // some days counted at a cap below the key rate
     tv::Money Uncapped;      // the penalty before the five-per-cent limit
     tv::Money Limit;         // five per cent of the price
+    // The days of the delay left out (excluded periods), as first and last day of
+    // each run, in date order; empty when every day of the delay counts.
+    QList<std::pair<QDate, QDate>> Excluded;
+    int ExcludedDays = 0; // their number
 };
 
 // Throws tv::CalcError with a Russian message when a date is missing, the key rate

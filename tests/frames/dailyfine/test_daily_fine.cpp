@@ -185,6 +185,52 @@ TEST(CalculateFine, DailyRate)
     }
 }
 
+// Days left out of the delay are known as runs with their dates, wherever they fall.
+TEST(CalculateFine, ExcludedDaysOfTheDelay)
+{
+    using Runs = QList<std::pair<QDate, QDate>>;
+    struct Row
+    {
+        const char *name;
+        TDailyFineInput in;
+        Runs excluded;
+        int excludedDays;
+    };
+    const Row rows[] = {
+        {"none",
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2022", "31.12.2022")}),
+         {},
+         0},
+        // 02.01.2020–01.02.2021: 397 days, of them 03.04–31.12.2020 (273) left out
+        {"inside",
+         input("1000000", "4,25", kPerson, "02.01.2020", "01.02.2021", {used("03.04.2020", "31.12.2020")}),
+         {{d("03.04.2020"), d("31.12.2020")}},
+         273},
+        {"at the start, cut to the delay",
+         input("1000000", "7,5", kPerson, "01.07.2024", "31.01.2026", {used("22.03.2024", "31.12.2025")}),
+         {{d("01.07.2024"), d("31.12.2025")}},
+         549},
+        {"at the end, overlapping and unused periods",
+         input(
+             "1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
+             {used("01.04.2021", "05.04.2021"), used("03.04.2021", "30.04.2021"), unused("01.02.2021", "28.02.2021")}),
+         {{d("01.04.2021"), d("10.04.2021")}},
+         10},
+        {"two runs",
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
+               {used("11.01.2021", "20.01.2021"), used("01.03.2021", "01.03.2021")}),
+         {{d("11.01.2021"), d("20.01.2021")}, {d("01.03.2021"), d("01.03.2021")}},
+         11},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const TDailyFineResult res = CalculateFine(row.in);
+        EXPECT_EQ(res.Excluded, row.excluded);
+        EXPECT_EQ(res.ExcludedDays, row.excludedDays);
+        EXPECT_EQ(res.Days + res.ExcludedDays, row.in.Start.daysTo(row.in.Finish) + 1);
+    }
+}
+
 // No claim is made for nothing: a rate of none, or a delay the excluded periods cover
 // whole, is refused with the reason.
 TEST(CalculateFine, NothingOwedIsRefusedWithTheReason)

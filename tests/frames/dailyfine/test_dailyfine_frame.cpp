@@ -584,6 +584,68 @@ TEST_F(DailyFineFrameTest, RunBuildsTheDocument)
     EXPECT_EQ(tv::FrameClassOf(1)->create != nullptr, true);
 }
 
+// The days left out are named in the document whatever the layout, and the sentence
+// that says they were left out stands only when some were.
+TEST_F(DailyFineFrameTest, ExcludedDaysAreNamedOnlyWhenThereAreAny)
+{
+    const QString days = QStringLiteral("Дней просрочки (без дней периодов, в которые неустойка не начисляется)\n");
+    const QString sentence = QStringLiteral("из периода просрочки исключены");
+    auto f = NewFrame();
+    Fill(*f);
+    // one rate across the 2020 moratorium
+    Ui(f).dgSum->setText(QStringLiteral("5000000"));
+    Ui(f).edKeyRate->setText(QStringLiteral("4,25"));
+    Ui(f).dtPeriodStart->setDate(d("01.01.2020"));
+    Ui(f).dtPeriodFinish->setDate(d("01.02.2021"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    QString doc = Doc(*f);
+    for (const QString &text :
+         {days + QStringLiteral("124, без 273 дней периода с 03.04.2020 по 31.12.2020\n"),
+          QStringLiteral("5 000 000,00 × 124 × 4,25 % / 150 = 175 666,67"),
+          QStringLiteral("Дни периодов, в которые неустойка застройщику не начисляется (постановления Правительства "
+                         "Российской Федерации), из периода просрочки исключены: 273 дня (с 03.04.2020 по "
+                         "31.12.2020).")})
+        EXPECT_TRUE(doc.contains(text)) << text.toStdString() << "\n" << doc.toStdString();
+
+    // no day left out: the bare number, and no sentence
+    Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+    Ui(f).dtPeriodFinish->setDate(d("31.03.2026"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(days + QStringLiteral("90\n"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(sentence)) << doc.toStdString();
+}
+
+// A template the user edited before the days left out had a sentence of their own
+// still names them: the day count it prints carries them.
+TEST_F(DailyFineFrameTest, AnEarlierTemplateStillNamesTheExcludedDays)
+{
+    // the user's copy, which the program never overwrites; Cyrillic as \uN? escapes
+    QByteArray rtf;
+    for (QChar c : QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+                                  "\\pard Дней просрочки: \\\\DateRangeSummarySize\\\\\\par\n"
+                                  "\\pard Неустойка: \\\\FineValue\\\\ руб.\\par\n}"))
+        rtf += c.unicode() < 128 ? QByteArray(1, char(c.unicode()))
+                                 : QByteArray("\\u") + QByteArray::number(c.unicode()) + '?';
+    {
+        QFile t(tv::TemplatePath(QStringLiteral("tplSimpleFineCalc.rtf")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(rtf);
+    }
+    auto f = NewFrame();
+    Fill(*f);
+    Ui(f).dgSum->setText(QStringLiteral("5000000"));
+    Ui(f).edKeyRate->setText(QStringLiteral("4,25"));
+    Ui(f).dtPeriodStart->setDate(d("01.01.2020"));
+    Ui(f).dtPeriodFinish->setDate(d("01.02.2021"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_EQ(Doc(*f), QStringLiteral("Дней просрочки: 124, без 273 дней периода с 03.04.2020 по 31.12.2020\n"
+                                      "Неустойка: 175 666,67 руб."));
+}
+
 TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
 {
     auto f = NewFrame();
@@ -990,7 +1052,8 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
             const __int128 num = kopecks * rateSum;
             const __int128 den = divisor * 100 * 10000;
             const qint64 fine = qint64((2 * num + den) / (2 * den));
-            EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QString::number(days));
+            // the days counted, then those left out
+            EXPECT_EQ(Var(*f, "DateRangeSummarySize").section(QLatin1Char(','), 0, 0), QString::number(days));
             EXPECT_EQ(Var(*f, "FineValue"), QString::fromStdString(tv::Money::fromKopecks(fine).format(2)));
         }
     }
