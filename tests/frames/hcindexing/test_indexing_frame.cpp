@@ -214,6 +214,27 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
     EXPECT_EQ(FReports.back(), std::make_pair(cptSave, true));
 }
 
+// Each line of the document equals its own formula; the lines add up to a kopeck
+// more than the total, and the document says why, beside the total.
+TEST_F(IndexingFrameTest, EachLineIsItsOwnFormulaAndTheDocumentSaysWhyTheyDifferFromTheTotal)
+{
+    auto f = NewFrame();
+    SetInputs(*f, "250 000", "10.04.2019", "25.09.2019");
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    const QString doc = Doc(*f);
+    for (const char *text :
+         {"+ 0,29 % × (21/30) × 250 000,00\n507,50", "+ 250 507,50 × (1,0034 × 1,0004 × 1,0020 × 0,9976 − 1)\n850,48",
+          "− 0,16 % × (25/30) × 251 357,98\n−335,14",
+          "присужденная сумма индексируется. Каждая строка расчета округлена до копеек отдельно, а сумма индексации "
+          "округлена один раз, от точного произведения индексов, поэтому она отличается от суммы строк (1 022,84 "
+          "руб.).\nСумма индексации: 1 022,83 руб.",
+          "Присужденная сумма с учетом индексации: 251 022,83 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("335,15"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("в сумме дают ее итог"))) << doc.toStdString();
+}
+
 // Prices fell over 01.08.2017–30.09.2017 (0,9946 × 0,9985 = 0,993108): the index is
 // shown, the indexation is 0,00 and the document says why; no figure is negative.
 TEST_F(IndexingFrameTest, ARunOverFallingPricesIndexesNothingAndSaysWhy)
