@@ -78,13 +78,13 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
          },
-         "DeveloperDetails", "ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001."},
+         "DeveloperDetails", "ООО \"СЗ Северный берег\", ИНН\u00a07701234567, ОГРН\u00a01027700000001."},
         {"developer typed with its address",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("АО \"Дом\" ИНН 7707654321 ОГРН 1027700000002, г. Москва, ул. Арбат, д. 2");
          },
          "DeveloperDetails",
-         "АО \"Дом\", ИНН 7707654321, ОГРН 1027700000002, адрес: г.\u00a0Москва, ул.\u00a0Арбат, д.\u00a02."},
+         "АО \"Дом\", ИНН\u00a07707654321, ОГРН\u00a01027700000002, адрес: г.\u00a0Москва, ул.\u00a0Арбат, д.\u00a02."},
         {"developer typed: its name",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
@@ -92,7 +92,7 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
          "Developer", "ООО \"СЗ Северный берег\""},
         {"developer typed: its ОГРН",
          [](TDailyFineInputs &in, TDocumentContext &) { in.DevTitle = u("ООО \"Берег\" ОГРН 1027700000001"); },
-         "DeveloperOgrn", "ОГРН 1027700000001"},
+         "DeveloperOgrn", "ОГРН\u00a01027700000001"},
         {"developer typed as a name only",
          [](TDailyFineInputs &in, TDocumentContext &) { in.DevTitle = u("  ООО \"Ромашка\"  "); }, "DeveloperDetails",
          "ООО \"Ромашка\"."},
@@ -102,8 +102,8 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
              c.developer = kDevRecord;
          },
          "DeveloperDetails",
-         "ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: г.\u00a0Москва, ул.\u00a0Тверская, "
-         "д.\u00a01."},
+         "ООО \"СЗ Северный берег\", ИНН\u00a07701234567, ОГРН\u00a01027700000001, адрес: г.\u00a0Москва, "
+         "ул.\u00a0Тверская, д.\u00a01."},
         {"no developer", [](TDailyFineInputs &, TDocumentContext &) {}, "DeveloperDetails", ""},
         // the object
         {"object typed",

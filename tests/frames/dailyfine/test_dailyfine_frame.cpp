@@ -1738,10 +1738,10 @@ TEST_F(DailyFineFrameTest, ExportedDocumentBindsAmountsAndAbbreviations)
     for (const char *text :
          {"составляет 250\u00a0000,00\u00a0руб.", "250\u00a0000,00\u00a0руб. вместо 742\u00a0500,00\u00a0руб.",
           "ограничена 5\u00a0% от цены", "д.\u00a064, кв.\u00a02", "от 18.03.2024 №\u00a0326",
-          "ставка не выше 7,5\u00a0% годовых", "№\u00a0214-ФЗ"})
+          "ставка не выше 7,5\u00a0% годовых", "№\u00a0214-ФЗ", "ИНН\u00a07701234567", "ОГРН\u00a01027700000001"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
     // no ordinary space left where a line must not break
-    for (const char *pattern : {"\\d руб\\.", "\\d %", "(^|[\\s>])(д|кв|ул|г)\\. ", "№ \\d"})
+    for (const char *pattern : {"\\d руб\\.", "\\d %", "(^|[\\s>])(д|кв|ул|г)\\. ", "№ \\d", "(ИНН|ОГРН|ОГРНИП):? \\d"})
         EXPECT_FALSE(xml.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern;
 }
 

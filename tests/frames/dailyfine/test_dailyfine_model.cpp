@@ -291,8 +291,9 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"KeyRate", QStringLiteral("0,106666666666667")},
         {"DailyRate", QStringLiteral("16\u00a0%\u00a0/\u00a0150")},
         {"DailyRateValue", QStringLiteral("≈\u00a00,1067\u00a0%")},
-        {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: "
-                                            "г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01.")},
+        // nor between «ИНН», «ОГРН» and their numbers
+        {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН\u00a07701234567, ОГРН\u00a01027700000001, "
+                                            "адрес: г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01.")},
         {"FineValue", QStringLiteral("3\u00a0383\u00a0554,44")},
         {"DateRangeFrom", QStringLiteral("01.01.2026")},
         {"DateRangeTo", QStringLiteral("04.08.2027")},
@@ -301,8 +302,8 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"DeveloperCourt", QStringLiteral("Тверской районный суд г.\u00a0Москвы")},
         {"DeveloperCourtAddress", QStringLiteral("Москва, ул.\u00a0Цветной бульвар, 25А")},
         {"Developer", QStringLiteral("ООО \"СЗ Северный берег\"")},
-        {"DeveloperInn", QStringLiteral("ИНН 7701234567")},
-        {"DeveloperOgrn", QStringLiteral("ОГРН 1027700000001")},
+        {"DeveloperInn", QStringLiteral("ИНН\u00a07701234567")},
+        {"DeveloperOgrn", QStringLiteral("ОГРН\u00a01027700000001")},
         {"DeveloperAddress", QStringLiteral("г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01")},
         {"Object", QStringLiteral("ЖК «Берег», корпус 1")},
         {"ObjectCompleteDate", QStringLiteral("10.03.2023")},
