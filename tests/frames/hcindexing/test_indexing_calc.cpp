@@ -403,7 +403,7 @@ TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
         {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 × 10 дней")},
         {QStringLiteral("ИндексСумма"), QStringLiteral("728,47")},
         {QStringLiteral("ДолгИндекс"), Nb("100 728,47")},
-        {QStringLiteral("Период"), QStringLiteral("15.01.2020 - 10.03.2020")},
+        {QStringLiteral("Период"), QStringLiteral("15.01.2020\u00A0– 10.03.2020")},
         {QStringLiteral("ИндексВывод"),
          QStringLiteral("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")},
     };
@@ -436,7 +436,7 @@ TEST(IndexingCalc, APeriodOfFallingPricesIsNotIndexed)
         {QStringLiteral("ИндексПодробно"), QStringLiteral("31 день : 0,994600 × 30 дней : 0,998500")},
         {QStringLiteral("ИндексСумма"), QStringLiteral("0,00")},
         {QStringLiteral("ДолгИндекс"), Nb("100 000,00")},
-        {QStringLiteral("Период"), QStringLiteral("01.08.2017 - 30.09.2017")},
+        {QStringLiteral("Период"), QStringLiteral("01.08.2017\u00A0– 30.09.2017")},
         {QStringLiteral("ИндексВывод"), QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), "
                                                        "поэтому присужденная сумма не индексируется.")},
     };

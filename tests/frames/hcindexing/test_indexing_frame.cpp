@@ -188,7 +188,7 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
 
     const QString doc = Doc(*f);
     for (const char *text :
-         {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 - 10.03.2020",
+         {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 – 10.03.2020",
           "+ 0,40 % × (17/31) × 100 000,00", "219,35", "+ 100 219,35 × (1,0033 − 1)", "330,72",
           "+ 0,55 % × (10/31) × 100 550,08", "178,40", "15.01.2020 – 31.01.2020", "01.02.2020 – 29.02.2020",
           "01.03.2020 – 10.03.2020", "Индекс за период: 1,007285 (17 дней : 1,003300 × 10 дней)",
@@ -197,8 +197,9 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
     // no line breaks inside an amount with its «руб.», a percent or an article
     const QString raw = f->DocumentView()->document()->toRawText();
-    for (const char *text : {"100\u00A0000,00\u00A0руб.", "728,47\u00A0руб.", "100\u00A0728,47\u00A0руб.",
-                             "0,40\u00A0% × (17/31) × 100\u00A0000,00", "ст.\u00A0208", "ст.\u00A0183"})
+    for (const char *text :
+         {"100\u00A0000,00\u00A0руб.", "728,47\u00A0руб.", "100\u00A0728,47\u00A0руб.", "15.01.2020\u00A0– 10.03.2020",
+          "0,40\u00A0% × (17/31) × 100\u00A0000,00", "ст.\u00A0208", "ст.\u00A0183"})
         EXPECT_TRUE(raw.contains(QString::fromUtf8(text))) << text;
     // the month table lists every month of the year, also those after the stop
     for (const TIpcRow &r : BuiltInIpcRows())
