@@ -104,7 +104,10 @@ void TDocumentPages::paintPage(QPainter &painter, int page) const
     const QRectF view(0, (page - 1) * FPageSize.height(), FPageSize.width(), FPageSize.height());
     painter.save();
     painter.translate(0, -view.top());
-    painter.setClipRect(view, Qt::IntersectClip);
+    // the page's own lines only, but across the whole sheet: a table as wide as the
+    // text keeps its right border, which lies a pixel or two beyond it
+    painter.setClipRect(view.adjusted(FPaper.left() - FPageRect.left(), 0, FPaper.right() - FPageRect.right(), 0),
+                        Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = view;
     ctx.palette.setColor(QPalette::Text, Qt::black);

@@ -222,6 +222,33 @@ TEST(PreviewPages, FrameDocumentsKeepTheirPagesAndAreLaidOutOnce)
     }
 }
 
+// A table as wide as the text (the indexation's) draws its right border a pixel or
+// two beyond the text's width: the page keeps it, on the screen and on paper.
+TEST(PreviewPages, ATableAsWideAsTheTextKeepsItsRightBorder)
+{
+    tv::richtext::TDocumentView view;
+    QString error;
+    ASSERT_TRUE(view.loadRtf(tvtest::IndexationRtf(1), &error)) << error.toStdString();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const TDocumentPages pages(*view.document(), printer);
+    const QRectF paper = pages.paperRect();
+    QImage sheet(paper.size().toSize(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter p(&sheet);
+        p.translate(pages.pageRect().topLeft() - paper.topLeft());
+        pages.paintPage(p, 1);
+    }
+    // the ink just right of the text's width: the tables' right borders
+    const int right = qRound(pages.pageRect().left() - paper.left() + pages.pageSize().width());
+    int ink = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = right; x < right + 4 && x < sheet.width(); ++x)
+            ink += qGray(sheet.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 40);
+}
+
 struct DialogScript
 {
     int calls = 0;
