@@ -1,8 +1,9 @@
 // The print preview of the frames' long documents, each read from RTF into the frame's
 // view as a Run or an opened file puts it there: opening the preview (shown maximised,
-// as the frames do) and resizing its window.
+// as the frames do) and resizing its window to three sizes, each five times over.
 //
 //   QT_QPA_PLATFORM=offscreen bench_preview [name...]   prints milliseconds per step
+//                                                       (a resize: the median of its five)
 //   names: late, indexation, housing, rows500, rows5000 (all when none is given)
 
 #include "FrameDocuments.h"
@@ -12,8 +13,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -66,13 +70,22 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         const double open = Ms(t);
         std::printf("%s, %d pages: open %.0f ms", d.what, w.pageCount(), open);
-        for (const QSize size : {QSize(900, 700), QSize(1200, 900), QSize(800, 600)}) {
-            t.restart();
-            w.showNormal();
-            w.resize(size);
-            QApplication::processEvents();
-            w.grab(); // the shown page painted at the new size
-            std::printf(", resize %.0f ms", Ms(t));
+        // each size several times over: the median of its rounds
+        const QSize sizes[] = {QSize(900, 700), QSize(1200, 900), QSize(800, 600)};
+        constexpr int kRounds = 5;
+        std::vector<double> times[std::size(sizes)];
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t i = 0; i < std::size(sizes); ++i) {
+                t.restart();
+                w.showNormal();
+                w.resize(sizes[i]);
+                QApplication::processEvents();
+                w.grab(); // the shown page painted at the new size
+                times[i].push_back(Ms(t));
+            }
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            std::sort(times[i].begin(), times[i].end());
+            std::printf(", resize %.0f ms", times[i][kRounds / 2]);
         }
         std::printf("\n");
         std::fflush(stdout);

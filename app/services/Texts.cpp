@@ -22,7 +22,7 @@ QString DateText(const QDate &date)
 namespace {
 
 // Abbreviations bound to the word or number after them (compared in lower case).
-bool BindsForward(const QString &word)
+bool BindsForward(const QString &word, QChar next)
 {
     static const QStringList kWords = {
         QStringLiteral("г."),   QStringLiteral("гор."),   QStringLiteral("ул."),  QStringLiteral("д."),
@@ -33,7 +33,12 @@ bool BindsForward(const QString &word)
         QStringLiteral("п."),   QStringLiteral("с."),     QStringLiteral("обл."), QStringLiteral("лит."),
         QStringLiteral("ст."),  QStringLiteral("ч."),     QStringLiteral("пп."),  QStringLiteral("№"),
     };
-    return kWords.contains(word.toLower());
+    // the names of a party's numbers stay with their number
+    static const QStringList kNumberNames = {QStringLiteral("инн"),    QStringLiteral("инн:"),
+                                             QStringLiteral("огрн"),   QStringLiteral("огрн:"),
+                                             QStringLiteral("огрнип"), QStringLiteral("огрнип:")};
+    const QString lower = word.toLower();
+    return (next.isLetterOrNumber() && kWords.contains(lower)) || (next.isDigit() && kNumberNames.contains(lower));
 }
 
 // Units bound to the number before them.
@@ -64,7 +69,7 @@ QString NoBreakText(const QString &text)
             continue;
         const QChar before = out.at(i - 1), after = out.at(i + 1);
         const bool unit = before.isDigit() && BindsBackward(QStringView(out).mid(i + 1));
-        const bool abbreviation = (after.isLetterOrNumber()) && BindsForward(out.mid(wordStart, i - wordStart));
+        const bool abbreviation = BindsForward(out.mid(wordStart, i - wordStart), after);
         if (unit || abbreviation)
             out[i] = QChar(0x00A0);
     }

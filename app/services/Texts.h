@@ -18,7 +18,8 @@ QString DateText(const QDate &date);
 
 // A text for a document with the spaces that must not break a line made no-break:
 // after an address or reference abbreviation before its word or number («д. 64»,
-// «кв. 2», «ст. 23», «№ 326») and between a number and its unit («5 %», «100,00 руб.»).
+// «кв. 2», «ст. 23», «№ 326», «ИНН 7701234567», «ОГРН 1027700000001») and between a
+// number and its unit («5 %», «100,00 руб.»).
 // Everything else stays as written.
 QString NoBreakText(const QString &text);
 } // namespace tv

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -24,6 +25,7 @@ const char *const kPrintJobName = "Печать документа";
 namespace {
 int GPaginations = 0;
 int GLayoutPasses = 0;
+int GPageDraws = 0;
 
 // Counts the passes of doc's layout from its creation on: each ends with one update.
 void CountLayoutPasses(QTextDocument &doc)
@@ -73,6 +75,11 @@ int TDocumentPages::layoutPasses()
     return GLayoutPasses;
 }
 
+int TDocumentPages::pageDraws()
+{
+    return GPageDraws;
+}
+
 TDocumentPages::TLayoutKey TDocumentPages::keyOf(const QTextDocument &source, QPrinter &printer)
 {
     return {&source,
@@ -93,10 +100,14 @@ void TDocumentPages::paintPage(QPainter &painter, int page) const
 {
     if (page < 1 || page > FPages)
         return;
+    ++GPageDraws;
     const QRectF view(0, (page - 1) * FPageSize.height(), FPageSize.width(), FPageSize.height());
     painter.save();
     painter.translate(0, -view.top());
-    painter.setClipRect(view, Qt::IntersectClip);
+    // the page's own lines only, but across the whole sheet: a table as wide as the
+    // text keeps its right border, which lies a pixel or two beyond it
+    painter.setClipRect(view.adjusted(FPaper.left() - FPageRect.left(), 0, FPaper.right() - FPageRect.right(), 0),
+                        Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = view;
     ctx.palette.setColor(QPalette::Text, Qt::black);
@@ -145,7 +156,10 @@ bool PrintDocumentPages(const QTextDocument &doc, QPrinter &printer, int from, i
 
 // ---------------------------------------------------------------------------
 
-// Shows one page, zoomed so that the whole sheet fits.
+// Shows one page, zoomed so that the whole sheet fits. The page is drawn from the
+// document's layout once, into a recording of what lies on it; a resize or a repaint
+// plays that recording back at the new scale instead of walking the layout (a page
+// of table cells, each with its formats and borders) again.
 class TPreviewPageView : public QWidget
 {
 public:
@@ -159,6 +173,8 @@ public:
 
     void setPages(const TDocumentPages *pages, int page)
     {
+        if (pages != FPages || page != FPage)
+            FRecorded = false;
         FPages = pages;
         FPage = page;
         update();
@@ -187,7 +203,14 @@ protected:
         p.translate(origin);
         p.scale(scale, scale);
         p.translate(FPages->pageRect().topLeft() - paper.topLeft());
-        FPages->paintPage(p, FPage);
+        if (!FRecorded) {
+            FPicture = QPicture();
+            QPainter recorder(&FPicture);
+            FPages->paintPage(recorder, FPage);
+            recorder.end();
+            FRecorded = true;
+        }
+        p.drawPicture(QPointF(0, 0), FPicture);
     }
 
     void wheelEvent(QWheelEvent *e) override
@@ -205,6 +228,8 @@ private:
     const TDocumentPages *FPages = nullptr;
     int FPage = 1;
     int FWheel = 0;
+    QPicture FPicture;      // the shown page, as its drawing left it
+    bool FRecorded = false; // FPicture holds FPage of FPages
 };
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,8 @@ public:
     // document out again).
     static int paginations();
     static int layoutPasses();
+    // How many times a page was drawn from the layout since the program started.
+    static int pageDraws();
 
 private:
     struct TLayoutKey

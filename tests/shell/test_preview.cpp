@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace tv;
 
@@ -181,7 +183,7 @@ TEST(PreviewPages, FrameDocumentsKeepTheirPagesAndAreLaidOutOnce)
         int previewPages, highResolutionPages;
     };
     const Case cases[] = {
-        {"late delivery of three stretches", [] { return tvtest::LateDeliveryRtf(3); }, 2, 1},
+        {"late delivery of three stretches", [] { return tvtest::LateDeliveryRtf(3); }, 1, 1},
         {"late delivery of forty stretches", [] { return tvtest::LateDeliveryRtf(40); }, 5, 5},
         {"indexation over three years", [] { return tvtest::IndexationRtf(3); }, 2, 2},
         {"housing penalties of three premises", [] { return tvtest::HousingRtf(3); }, 3, 3},
@@ -218,6 +220,33 @@ TEST(PreviewPages, FrameDocumentsKeepTheirPagesAndAreLaidOutOnce)
             }
         }
     }
+}
+
+// A table as wide as the text (the indexation's) draws its right border a pixel or
+// two beyond the text's width: the page keeps it, on the screen and on paper.
+TEST(PreviewPages, ATableAsWideAsTheTextKeepsItsRightBorder)
+{
+    tv::richtext::TDocumentView view;
+    QString error;
+    ASSERT_TRUE(view.loadRtf(tvtest::IndexationRtf(1), &error)) << error.toStdString();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const TDocumentPages pages(*view.document(), printer);
+    const QRectF paper = pages.paperRect();
+    QImage sheet(paper.size().toSize(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter p(&sheet);
+        p.translate(pages.pageRect().topLeft() - paper.topLeft());
+        pages.paintPage(p, 1);
+    }
+    // the ink just right of the text's width: the tables' right borders
+    const int right = qRound(pages.pageRect().left() - paper.left() + pages.pageSize().width());
+    int ink = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = right; x < right + 4 && x < sheet.width(); ++x)
+            ink += qGray(sheet.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 40);
 }
 
 struct DialogScript
@@ -284,6 +313,86 @@ TEST_F(PreviewWindow, StatusFollowsScrollBarAndResizeKeepsThePage)
     w.ScrollBar1->setValue(2);
     QImage shot = w.grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+namespace {
+
+// The page view as it draws a page straight from the layout: grey around, the sheet
+// scaled to fit with a margin of 10 pixels, the page area inside it.
+QImage DrawnFromTheLayout(const TDocumentPages &pages, int page, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(0x80, 0x80, 0x80));
+    QPainter p(&img);
+    const QRectF paper = pages.paperRect();
+    const qreal scale = std::min((size.width() - 20) / paper.width(), (size.height() - 20) / paper.height());
+    const QSizeF shown = paper.size() * scale;
+    const QPointF origin((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2);
+    p.fillRect(QRectF(origin + QPointF(3, 3), shown), QColor(0x40, 0x40, 0x40));
+    p.fillRect(QRectF(origin, shown), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(origin);
+    p.scale(scale, scale);
+    p.translate(pages.pageRect().topLeft() - paper.topLeft());
+    pages.paintPage(p, page);
+    return img;
+}
+
+// The rows of an image that hold ink (a pixel darker than mid-grey) inside the sheet.
+std::vector<bool> InkRows(const QImage &img)
+{
+    std::vector<bool> rows(size_t(img.height()), false);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) {
+                rows[size_t(y)] = true;
+                break;
+            }
+    return rows;
+}
+
+} // namespace
+
+// A page of many table cells is drawn from the layout once; a resize or a repaint
+// plays back what was drawn, at the new scale, and shows the same lines of text.
+TEST_F(PreviewWindow, TheShownPageIsDrawnOnceAndReplayedOnEveryResize)
+{
+    tv::richtext::TDocumentView view;
+    QString error;
+    ASSERT_TRUE(view.loadRtf(tvtest::IndexationRtf(12), &error)) << error.toStdString();
+    const int before = TDocumentPages::pageDraws();
+    TformRichViewPreview w;
+    w.setDocument(view.document());
+    w.show();
+    for (const QSize size : {QSize(900, 700), QSize(1200, 900), QSize(800, 600), QSize(900, 700)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.grab().toImage().isNull());
+    }
+    EXPECT_EQ(TDocumentPages::pageDraws() - before, 1);
+
+    // the page played back shows the lines the layout draws, where it draws them
+    QWidget *pageView = w.findChild<QWidget *>(QStringLiteral("RVPrintPreview1"));
+    ASSERT_NE(pageView, nullptr);
+    const QImage shown = pageView->grab().toImage();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const TDocumentPages pages(*view.document(), printer);
+    const QImage direct = DrawnFromTheLayout(pages, 1, shown.size());
+    const std::vector<bool> shownRows = InkRows(shown), directRows = InkRows(direct);
+    ASSERT_EQ(shownRows.size(), directRows.size());
+    EXPECT_GT(std::count(shownRows.begin(), shownRows.end(), true), shown.height() / 4);
+    EXPECT_EQ(shownRows, directRows);
+
+    // another page is drawn once more, and only once
+    const int drawn = TDocumentPages::pageDraws();
+    w.ScrollBar1->setValue(2);
+    QApplication::processEvents();
+    w.resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.grab().toImage().isNull());
+    EXPECT_EQ(TDocumentPages::pageDraws() - drawn, 1);
 }
 
 TEST_F(PreviewWindow, ALongDocumentIsPaginatedOnceForOpeningAndResizing)

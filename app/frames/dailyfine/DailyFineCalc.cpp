@@ -80,6 +80,17 @@ void CheckDates(const TDailyFineInput &input)
         fail(QStringLiteral("Не указана дата фактической передачи квартиры."));
 }
 
+// A rate of 0 (an empty field, or what a look-up that got no rate leaves) owes
+// nothing: no claim is made of it.
+void CheckRate(const TDailyFineInput &input)
+{
+    if (input.KeyRate.isZero())
+        fail(QStringLiteral("Не указана ключевая ставка: в поле «Ключевая ставка» пусто или 0, а по нулевой ставке "
+                            "неустойка не начисляется. Укажите ключевую ставку ЦБ РФ."));
+    if (input.KeyRate < tv::Money())
+        fail(QStringLiteral("Ключевая ставка не может быть отрицательной."));
+}
+
 void CheckPeriods(const TDailyFineInput &input)
 {
     for (qsizetype i = 0; i < input.Periods.size(); ++i) {
@@ -161,11 +172,58 @@ QList<TFinePart> Parts(const TDateTimeRanges &counted, const TDailyFineInput &in
     return parts;
 }
 
+QString Day(const QDate &date)
+{
+    return date.toString(QLatin1String(kDateFormat));
+}
+
+// "с 22.03.2024 по 31.12.2025", several joined by "и".
+QString PeriodsText(const QList<std::pair<QDate, QDate>> &periods)
+{
+    QStringList texts;
+    for (const auto &[first, last] : periods)
+        texts << QStringLiteral("с %1 по %2").arg(Day(first), Day(last));
+    const QString lastText = texts.takeLast();
+    return texts.isEmpty() ? lastText : texts.join(QStringLiteral(", ")) + QStringLiteral(" и ") + lastText;
+}
+
+// Nothing is owed for a delay whose every day lies in an excluded period: said with
+// the periods in use that cover it, in date order.
+[[noreturn]] void FailWhollyExcluded(const TDailyFineInput &input)
+{
+    QList<std::pair<QDate, QDate>> covering;
+    for (const TExcludedPeriod &p : input.Periods)
+        if (p.used && p.start <= input.Finish && p.finish >= input.Start && !covering.contains({p.start, p.finish}))
+            covering.append({p.start, p.finish});
+    std::sort(covering.begin(), covering.end());
+    fail(QStringLiteral("Вся просрочка с %1 по %2 приходится на %3, в которы%4 неустойка не начисляется: %5 (таблица "
+                        "«Исключаемые периоды»). Неустойка за эту просрочку не начисляется.")
+             .arg(Day(input.Start), Day(input.Finish),
+                  covering.size() == 1 ? QStringLiteral("период") : QStringLiteral("периоды"),
+                  covering.size() == 1 ? QStringLiteral("й") : QStringLiteral("е"), PeriodsText(covering)));
+}
+
+// The runs of [start, finish] that the counted ranges leave out.
+QList<std::pair<QDate, QDate>> Gaps(const TDateTimeRanges &counted, const QDate &start, const QDate &finish)
+{
+    QList<std::pair<QDate, QDate>> gaps;
+    QDate next = start;
+    for (const TDateTimeRange &r : counted.Ranges()) {
+        if (next < r.Left())
+            gaps.append({next, r.Left().addDays(-1)});
+        next = r.Right().addDays(1);
+    }
+    if (next <= finish)
+        gaps.append({next, finish});
+    return gaps;
+}
+
 } // namespace
 
 void CheckInput(const TDailyFineInput &input)
 {
     CheckDates(input);
+    CheckRate(input);
     CheckPeriods(input);
     CheckCaps(input);
 }
@@ -176,6 +234,7 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input)
     CheckDates(input);
     if (input.Finish < input.Start)
         return result;
+    CheckRate(input);
     CheckPeriods(input);
     CheckCaps(input);
 
@@ -186,7 +245,12 @@ TDailyFineResult CalculateFine(const TDailyFineInput &input)
 
     result.Calculated = true;
     const TDateTimeRanges counted = RangesExcluding(pairs, input.Start, input.Finish);
+    if (counted.Ranges().isEmpty())
+        FailWhollyExcluded(input);
     result.Days = counted.Days();
+    result.Excluded = Gaps(counted, input.Start, input.Finish);
+    for (const auto &[first, last] : result.Excluded)
+        result.ExcludedDays += int(first.daysTo(last)) + 1;
     result.Parts = Parts(counted, input);
 
     // 1/300 of the key rate a day for a legal entity, 1/150 for a natural person.

@@ -63,15 +63,20 @@ struct TDailyFineResult
     bool RateCapped = false; // some days counted at a cap below the key rate
     tv::Money Uncapped;      // the penalty before the five-per-cent limit
     tv::Money Limit;         // five per cent of the price
+    // The days of the delay left out (excluded periods), as first and last day of
+    // each run, in date order; empty when every day of the delay counts.
+    QList<std::pair<QDate, QDate>> Excluded;
+    int ExcludedDays = 0; // their number
 };
 
-// Throws tv::CalcError with a Russian message when a date is missing, an excluded
-// period in use or a rate cap has an empty date or ends before it starts.
+// Throws tv::CalcError with a Russian message when a date is missing, the key rate
+// is none (0 or empty) or negative, or an excluded period in use or a rate cap has
+// an empty date or ends before it starts.
 void CheckInput(const TDailyFineInput &input);
 
-// Throws tv::CalcError with a Russian message when a date is missing, an
-// excluded period in use has an empty date or ends before it starts, or the
-// figures are beyond range.
+// Throws tv::CalcError with a Russian message for what CheckInput refuses, for a
+// delay that lies wholly inside the excluded periods (nothing is owed for it, and
+// the message names the periods), and for figures beyond range.
 TDailyFineResult CalculateFine(const TDailyFineInput &input);
 
 // The daily rate as a general number: up to 15 significant digits, decimal

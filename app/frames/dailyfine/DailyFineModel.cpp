@@ -237,14 +237,15 @@ TDailyFineInput ValidatedInput(const TDailyFineInputs &in)
     calc.Periods = in.Periods;
     calc.FivePercentLimit = in.FivePercentLimit;
     calc.RateCaps = in.RateCaps;
-    CheckInput(calc);
-    if (in.ActualDate < in.ContractDate)
+    // no delay: nothing else of the inputs matters
+    if (in.ActualDate.isValid() && in.ContractDate.isValid() && in.ActualDate < in.ContractDate)
         fail(QStringLiteral("Дата фактической передачи квартиры (%1) раньше даты передачи квартиры по договору (%2).")
                  .arg(tv::DateText(in.ActualDate), tv::DateText(in.ContractDate)));
-    if (in.ActualDate == in.ContractDate)
+    if (in.ActualDate.isValid() && in.ActualDate == in.ContractDate)
         fail(QStringLiteral("Квартира передана в день, указанный в договоре (%1): просрочки нет, неустойка не "
                             "начисляется.")
                  .arg(tv::DateText(in.ActualDate)));
+    CheckInput(calc);
     return calc;
 }
 
@@ -437,6 +438,39 @@ QString PartDays(const TFinePart &part)
            (gaps.isEmpty() ? last : gaps.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last);
 }
 
+// The days of the whole delay as the parts give theirs: the number counted, then the
+// runs left out.
+QString DelayDays(const TDailyFineResult &result)
+{
+    TFinePart whole;
+    whole.Days = result.Days;
+    whole.Excluded = result.Excluded;
+    return PartDays(whole);
+}
+
+// "1 день", "3 дня", "11 дней", "273 дня".
+QString DaysCount(qint64 days)
+{
+    const qint64 tens = days % 100, ones = days % 10;
+    const char *word = tens >= 11 && tens <= 14 ? "дней" : ones == 1 ? "день" : ones >= 2 && ones <= 4 ? "дня" : "дней";
+    return QString::number(days) + QLatin1Char(' ') + QString::fromUtf8(word);
+}
+
+// The excluded days of the delay: "273 дня (с 03.04.2020 по 31.12.2020)"; several
+// runs joined by "и" and their sum after them.
+QString ExcludedDaysText(const TDailyFineResult &result)
+{
+    QStringList runs;
+    for (const auto &[first, last] : result.Excluded)
+        runs << QStringLiteral("%1 (с %2 по %3)")
+                    .arg(DaysCount(first.daysTo(last) + 1), tv::DateText(first), tv::DateText(last));
+    if (runs.size() < 2)
+        return runs.join(QString());
+    const QString last = runs.takeLast();
+    return runs.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last + QStringLiteral(", всего ") +
+           DaysCount(result.ExcludedDays);
+}
+
 } // namespace
 
 std::array<QString, 3> CourtAddresses(const TDailyFineInputs &in, const std::optional<TDevRecordData> &dev,
@@ -562,7 +596,8 @@ TVariables DocumentVariables(const TDailyFineInputs &in, const TDailyFineInput &
         {QStringLiteral("DateRangeFrom"), tv::DateText(calc.Start)},
         {QStringLiteral("DateRangeTo"), tv::DateText(calc.Finish)},
         {QStringLiteral("CalcMethodName"), QStringLiteral("На день фактического исполнения")},
-        {QStringLiteral("DateRangeSummarySize"), QString::number(result.Days)},
+        // the days counted, and those left out with their dates: "124, без 273 дней периода с … по …"
+        {QStringLiteral("DateRangeSummarySize"), DelayDays(result)},
         {QStringLiteral("DeveloperCourt"), court.name},
         {QStringLiteral("DeveloperCourtAddress"), court.address},
         {QStringLiteral("Developer"), dev.name},
@@ -630,6 +665,10 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
     TDocumentTable rounding{QStringLiteral("RoundingNote"), {QStringLiteral("PartsTotal")}, {}};
     if (result.RateCapped && partsTotal != result.Uncapped)
         rounding.rows << QStringList{tv::MoneyText(partsTotal)};
+    // the days left out of the delay, in every layout: the sentence that says so only then
+    TDocumentTable excluded{QStringLiteral("ExcludedDays"), {QStringLiteral("Days"), QStringLiteral("Periods")}, {}};
+    if (result.ExcludedDays > 0)
+        excluded.rows << QStringList{QString::number(result.ExcludedDays), ExcludedDaysText(result)};
     TDocumentTable limit{QStringLiteral("Limit"), {QStringLiteral("Uncapped"), QStringLiteral("Limit")}, {}};
     if (result.CapApplied)
         limit.rows << QStringList{tv::MoneyText(result.Uncapped), tv::MoneyText(result.Limit)};
@@ -665,6 +704,7 @@ QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFin
     QList<TDocumentTable> tables = {
         oneRate,
         parts,
+        excluded,
         rounding,
         limit,
         object,

@@ -168,7 +168,10 @@ struct TDocumentTable
 // computation), none otherwise. "RoundingNote": one row (the sum of the parts as
 // printed) when the parts, each rounded to kopecks, add up to other than the penalty.
 // "Parts": a row per stretch at its own rate when a cap bit; its days name the
-// excluded days its dates span. "Limit": one row when the five-per-cent limit gave
+// excluded days its dates span. "ExcludedDays": one row when days of the delay were
+// left out (their number, and the runs with their dates), whatever the layout, for
+// the sentence that says so (DateRangeSummarySize names them too, so that a template
+// without the table still does). "Limit": one row when the five-per-cent limit gave
 // the penalty. "ObjectLine", "PayerLine", "DeveloperLine" and "AuthorLine" (who made
 // the calculation, with its full stop): one row when there is something to say.
 QList<TDocumentTable> DocumentTables(const TDailyFineInputs &in, const TDailyFineInput &calc,

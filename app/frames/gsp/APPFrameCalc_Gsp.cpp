@@ -108,12 +108,13 @@ TframeCalc_Gsp::TframeCalc_Gsp(QWidget *parent) : TCalcFrameBase(GspSetup(), par
     P2_StateDuty_n_Edit->setText(kZeroText);
     for (TEdit *e : P2_Add_Edit)
         e->setText(kZeroText);
-    P2_Total_Edit->setText(kZeroText);
+    // the results read as every computed amount does, to the kopeck
+    P2_Total_Edit->setText(DutyAmountText(Money()));
     P3_Claim1_Edit->setText(kZeroText);
     P3_StateDuty1_Edit->setText(zeroDuty);
     P3_Claim2_Edit->setText(kZeroText);
     P3_StateDuty2_Edit->setText(zeroDuty);
-    P3_Additional_Edit->setText(kZeroText);
+    P3_Additional_Edit->setText(DutyAmountText(Money()));
     const QString noMoney = tv::MoneyText(Money());
     P4_Claim_Edit->setText(noMoney);
     SetDutyText(P4_StateDuty_Edit, zeroDuty);

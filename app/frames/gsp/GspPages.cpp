@@ -62,10 +62,8 @@ QString DutyText(TGSPInputData data, const QString &claimText)
 
 QString DutyAmountText(Money amount)
 {
-    QString text = tv::MoneyText(amount);
-    if (text.endsWith(QStringLiteral(",00")))
-        text.chop(3);
-    return text;
+    // one form for every amount of the frame: «154 000,00» beside «6 623,50»
+    return tv::MoneyText(amount);
 }
 
 TMassDuties MassDutyLines(const QStringList &claims, TGSPInputData data, bool courtOrder, bool correctFor500,

@@ -49,8 +49,8 @@ bool IsEmptyOrZero(const QString &text);
 // computed like any other. Empty when the claim is not an amount or a court
 // order may not decide it.
 QString DutyText(TGSPInputData data, const QString &claimText);
-// A computed amount as the duty fields show it: thousands grouped by no-break
-// spaces, kopecks only when there are any ("21 250", "2 000,01").
+// A computed amount as the duty fields show it, in the form of every amount of the
+// frame: thousands grouped by no-break spaces, and the kopecks ("21 250,00", "2 000,01").
 QString DutyAmountText(tv::Money amount);
 
 // One duty per claim line, in order, and why a line has none.

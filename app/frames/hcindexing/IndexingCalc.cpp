@@ -477,27 +477,27 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
     const TBig kopecks(sum.raw() / 100);
     const auto moneyAt = [&](size_t j) { return KopecksOf(TExact{kopecks * indexAt(j), den}.Rounded()); };
 
-    // The total is the exact product rounded once; each line takes its exact
-    // increase rounded down, and the kopecks left go to the largest remainders.
+    // The total is the exact product rounded once. Each line is its own formula
+    // as printed: the sum it starts from (in kopecks) times its factor less one,
+    // rounded once to kopecks; where the lines so rounded add up to other than the
+    // total, the document says so.
     const TBig last = indexAt(factors.size());
     result.index = FixedOf({last, den});
     result.pricesRose = last > den;
     result.indexedSum = moneyAt(factors.size());
-    const Int128 target = (result.indexedSum - sum).raw() / 100;
-    Int128 floors = 0;
-    std::vector<Int128> lineKopecks;
-    std::vector<TBig> remainders;
     for (TLineSpan &span : spans) {
         TOutLine &line = span.line;
         line.fsum = moneyAt(span.before);
+        // the line's factor as an exact ratio: a month in part (ipc/100 % − 1) × c/D + 1,
+        // the whole months the product of theirs
+        TExact factor{TBig(1), TBig(1)};
+        for (size_t j = span.before; j < span.after; ++j) {
+            factor.num.MulSmall(factors[j].first);
+            factor.den.MulSmall(factors[j].second);
+        }
         if (line.idrec == 1) {
             // the whole months' index in percent: the product of their factors × 100
-            TExact perc{TBig(100), TBig(1)};
-            for (size_t j = span.before; j < span.after; ++j) {
-                perc.num.MulSmall(factors[j].first);
-                perc.den.MulSmall(factors[j].second);
-            }
-            line.fperc = FixedOf(perc);
+            line.fperc = FixedOf({factor.num * TBig(100), factor.den});
             line.ffx = QStringLiteral("+ %1").arg(tv::MoneyText(line.fsum)) + line.ffx + QStringLiteral(" − 1)");
         } else {
             // a month of falling prices takes its share off the sum
@@ -508,32 +508,14 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
                            .arg(factors[span.before].second / 10000)
                            .arg(tv::MoneyText(line.fsum));
         }
-        // the exact increase of the line: sum × (P(after) − P(before)) / den, in kopecks
-        const TBig a = indexAt(span.after), b = indexAt(span.before);
-        const bool fall = a < b;
-        const auto [q, r] = (kopecks * (fall ? b - a : a - b)).DivMod(den);
-        Int128 floor = fall ? -q : q;
-        TBig rest = r;
-        if (fall && !r.IsZero()) {
-            floor -= 1;
-            rest = den - r;
-        }
-        lineKopecks.push_back(floor);
-        floors += floor;
-        remainders.push_back(rest);
-    }
-    const Int128 left = target - floors;
-    if (left < 0 || left > Int128(spans.size()))
-        throw CalcError("Не удалось разложить сумму индексации по строкам расчета.");
-    std::vector<size_t> order(spans.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return remainders[x] > remainders[y]; });
-    for (Int128 n = 0; n < left; ++n)
-        ++lineKopecks[order[size_t(n)]];
-    for (size_t i = 0; i < spans.size(); ++i) {
-        spans[i].line.fdelta = KopecksOf(lineKopecks[i]);
-        result.lines.push_back(spans[i].line);
+        // fsum × (factor − 1), half a kopeck away from zero
+        const bool fall = factor.num < factor.den;
+        const TBig start(line.fsum.raw() / 100);
+        const Int128 delta =
+            TExact{start * (fall ? factor.den - factor.num : factor.num - factor.den), factor.den}.Rounded();
+        line.fdelta = KopecksOf(fall ? -delta : delta);
+        result.linesTotal += line.fdelta;
+        result.lines.push_back(line);
     }
     for (auto &[year, y] : years)
         result.years.push_back(y);
@@ -544,11 +526,17 @@ TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std:
 
 QString ConclusionText(const TIndexingResult &result)
 {
-    return result.pricesRose
-               ? QStringLiteral(
-                     "Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")
-               : QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), поэтому присужденная "
-                                "сумма не индексируется.");
+    if (!result.pricesRose)
+        return QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), поэтому присужденная "
+                              "сумма не индексируется.");
+    QString text =
+        QStringLiteral("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.");
+    // said beside the total, where a reader who adds up the lines looks
+    if (result.LinesDifferFromTotal())
+        text += QStringLiteral(" Каждая строка расчета округлена до копеек отдельно, а сумма индексации округлена один "
+                               "раз, от точного произведения индексов, поэтому она отличается от суммы строк (") +
+                tv::MoneyText(result.linesTotal) + QStringLiteral("\u00A0руб.).");
+    return text;
 }
 
 TTextTable OutTable(const TIndexingResult &result)

@@ -91,14 +91,17 @@ struct TIndexingResult
     std::vector<TOutYear> years;  // in order of year
     TFixed index = TFixed::One(); // the cumulative index
     QString details;              // "17 дней : 1,003300 × 10 дней"
-    Money indexedSum;        // sum × index, rounded once to kopecks; the lines' fdelta add up to indexedSum − sum
-    bool pricesRose = false; // the period's index is above 1 (decided on the exact product)
+    Money indexedSum;             // sum × index, rounded once to kopecks
+    Money linesTotal;             // the lines' fdelta added up
+    bool pricesRose = false;      // the period's index is above 1 (decided on the exact product)
     // The indexation sum. The months of a fall count inside the product, but a
     // period whose index is at most 1 is not indexed: indexation makes good a loss
     // of purchasing power, and there was none, so the sum is then 0.
     Money Increase() const { return pricesRose ? indexedSum - sum : Money(); }
     // The awarded sum with its indexation.
     Money IndexedTotal() const { return sum + Increase(); }
+    // The lines, each rounded alone, add up to other than the indexation sum.
+    bool LinesDifferFromTotal() const { return pricesRose && linesTotal != Increase(); }
 };
 
 // The reason a period cannot be computed, or an empty string.
@@ -112,8 +115,9 @@ QString MissingMonthsText(const std::vector<std::pair<int, int>> &months);
 // Indexes sum over start..stop (both included) by rows (any order). Throws
 // CalcError with the message of CheckPeriod for a period it refuses, for a sum
 // that is not a positive number of kopecks, for a month without an index, and
-// on overflow. The lines' increases are the exact ones rounded to kopecks so
-// that they add up to the increase of the total (largest remainders).
+// on overflow. Each line's increase is its own formula as printed (the sum it
+// starts from, in kopecks, times its factor less one) rounded once to kopecks, so
+// the lines may add up to a kopeck or so other than the total, rounded once.
 TIndexingResult Calculate(Money sum, const QDate &start, const QDate &stop, std::vector<TIpcRow> rows);
 
 // ---- Texts of the document ---------------------------------------------------
@@ -129,7 +133,8 @@ struct TTextTable
     QVector<QStringList> rows;
 };
 
-// What the period's index means for the sum: a rise is indexed, anything else is not.
+// What the period's index means for the sum: a rise is indexed, anything else is
+// not; and, when the lines add up to other than the indexation sum, why.
 QString ConclusionText(const TIndexingResult &result);
 
 // The datasets of the template: mt_out, then mt_out_ipc. A period whose prices

@@ -89,7 +89,8 @@ std::vector<std::pair<QString, QString>> ReportVariables(const TIndexingInputs &
         {QStringLiteral("ИндексПодробно"), result.details},
         {QStringLiteral("ИндексСумма"), tv::MoneyText(result.Increase())},
         {QStringLiteral("ДолгИндекс"), tv::MoneyText(result.IndexedTotal())},
-        {QStringLiteral("Период"), tv::DateText(inputs.start) + QStringLiteral(" - ") + tv::DateText(inputs.stop)},
+        // a dash between the dates, never at the start of a line
+        {QStringLiteral("Период"), tv::DateText(inputs.start) + QStringLiteral("\u00A0– ") + tv::DateText(inputs.stop)},
         {QStringLiteral("ИндексВывод"), ConclusionText(result)},
     };
     for (auto &[name, value] : vars)

@@ -90,12 +90,6 @@ TEST(CalculateFine, Table)
         {"excluded period overlapping the start",
          input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "10.01.2021")}), 90, "45000",
          false},
-        {"excluded period covering the delay",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2020", "31.12.2021")}), 0, "0",
-         false},
-        {"excluded period equal to the delay",
-         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2021", "10.04.2021")}), 0, "0",
-         false},
         {"excluded period ending the day before the start",
          input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.12.2020", "31.12.2020")}), 100, "50000",
          false},
@@ -134,7 +128,6 @@ TEST(CalculateFine, Table)
         {"cap rounded to kopecks", input("0,09", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "0", true},
         {"cap of an odd kopeck sum", input("100,10", "7,5", kPerson, "01.01.2021", "19.07.2021", {}, true), 200, "5,01",
          true},
-        {"zero key rate", input("1000000", "0", kPerson, "01.01.2021", "10.04.2021"), 100, "0", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -182,7 +175,6 @@ TEST(CalculateFine, DailyRate)
         {"16", kLegal, "0,0533333333333333", 16.0 / 300},
         {"16", kPerson, "0,106666666666667", 16.0 / 150},
         {"21", kPerson, "0,14", 0.14},
-        {"0", kPerson, "0", 0.0},
         {"1500", kPerson, "10", 10.0},
         {"0,0001", kLegal, "0,000000333333333333333", 0.0001 / 300},
     };
@@ -191,6 +183,98 @@ TEST(CalculateFine, DailyRate)
         EXPECT_EQ(DailyRateText(res), QString::fromUtf8(row.text)) << row.rate;
         EXPECT_DOUBLE_EQ(res.DailyRate, row.value) << row.rate;
     }
+}
+
+// Days left out of the delay are known as runs with their dates, wherever they fall.
+TEST(CalculateFine, ExcludedDaysOfTheDelay)
+{
+    using Runs = QList<std::pair<QDate, QDate>>;
+    struct Row
+    {
+        const char *name;
+        TDailyFineInput in;
+        Runs excluded;
+        int excludedDays;
+    };
+    const Row rows[] = {
+        {"none",
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2022", "31.12.2022")}),
+         {},
+         0},
+        // 02.01.2020–01.02.2021: 397 days, of them 03.04–31.12.2020 (273) left out
+        {"inside",
+         input("1000000", "4,25", kPerson, "02.01.2020", "01.02.2021", {used("03.04.2020", "31.12.2020")}),
+         {{d("03.04.2020"), d("31.12.2020")}},
+         273},
+        {"at the start, cut to the delay",
+         input("1000000", "7,5", kPerson, "01.07.2024", "31.01.2026", {used("22.03.2024", "31.12.2025")}),
+         {{d("01.07.2024"), d("31.12.2025")}},
+         549},
+        {"at the end, overlapping and unused periods",
+         input(
+             "1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
+             {used("01.04.2021", "05.04.2021"), used("03.04.2021", "30.04.2021"), unused("01.02.2021", "28.02.2021")}),
+         {{d("01.04.2021"), d("10.04.2021")}},
+         10},
+        {"two runs",
+         input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
+               {used("11.01.2021", "20.01.2021"), used("01.03.2021", "01.03.2021")}),
+         {{d("11.01.2021"), d("20.01.2021")}, {d("01.03.2021"), d("01.03.2021")}},
+         11},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const TDailyFineResult res = CalculateFine(row.in);
+        EXPECT_EQ(res.Excluded, row.excluded);
+        EXPECT_EQ(res.ExcludedDays, row.excludedDays);
+        EXPECT_EQ(res.Days + res.ExcludedDays, row.in.Start.daysTo(row.in.Finish) + 1);
+    }
+}
+
+// No claim is made for nothing: a rate of none, or a delay the excluded periods cover
+// whole, is refused with the reason.
+TEST(CalculateFine, NothingOwedIsRefusedWithTheReason)
+{
+    const char *const noRate = "Не указана ключевая ставка: в поле «Ключевая ставка» пусто или 0, а по нулевой ставке "
+                               "неустойка не начисляется. Укажите ключевую ставку ЦБ РФ.";
+    struct Row
+    {
+        TDailyFineInput in;
+        const char *message;
+    };
+    const Row rows[] = {
+        {input("1000000", "0", kPerson, "01.01.2021", "10.04.2021"), noRate},
+        {input("1000000", "0,0000", kLegal, "01.01.2021", "10.04.2021", {used("01.02.2021", "02.02.2021")}, true),
+         noRate},
+        {input("1000000", "-7,5", kPerson, "01.01.2021", "10.04.2021"), "Ключевая ставка не может быть отрицательной."},
+        // due 30.06.2024, handed over 30.12.2024: inside the 2024–2025 moratorium
+        {input("1000000", "16", kPerson, "01.07.2024", "30.12.2024",
+               {used("03.04.2020", "31.12.2020"), used("29.03.2022", "30.06.2023"), used("22.03.2024", "31.12.2025")}),
+         "Вся просрочка с 01.07.2024 по 30.12.2024 приходится на период, в который неустойка не начисляется: с "
+         "22.03.2024 по 31.12.2025 (таблица «Исключаемые периоды»). Неустойка за эту просрочку не начисляется."},
+        {input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021", {used("01.01.2021", "10.04.2021")}),
+         "Вся просрочка с 01.01.2021 по 10.04.2021 приходится на период, в который неустойка не начисляется: с "
+         "01.01.2021 по 10.04.2021 (таблица «Исключаемые периоды»). Неустойка за эту просрочку не начисляется."},
+        // covered by two periods together, listed twice and out of order; the unused one is not named
+        {input("1000000", "7,5", kPerson, "01.01.2021", "10.04.2021",
+               {used("01.03.2021", "30.06.2021"), unused("01.01.2021", "10.04.2021"), used("01.12.2020", "28.02.2021"),
+                used("01.03.2021", "30.06.2021")},
+               true),
+         "Вся просрочка с 01.01.2021 по 10.04.2021 приходится на периоды, в которые неустойка не начисляется: с "
+         "01.12.2020 по 28.02.2021 и с 01.03.2021 по 30.06.2021 (таблица «Исключаемые периоды»). Неустойка за эту "
+         "просрочку не начисляется."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.message);
+        try {
+            CalculateFine(row.in);
+            ADD_FAILURE() << "no error";
+        } catch (const tv::CalcError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(row.message));
+        }
+    }
+    // the input check refuses the rate before anything is computed
+    EXPECT_THROW(CheckInput(input("1000000", "0", kPerson, "01.01.2021", "10.04.2021")), tv::CalcError);
 }
 
 TEST(CalculateFine, BadInputsAreClearErrors)

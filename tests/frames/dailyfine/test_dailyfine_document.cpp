@@ -78,13 +78,13 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
          },
-         "DeveloperDetails", "ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001."},
+         "DeveloperDetails", "ООО \"СЗ Северный берег\", ИНН\u00a07701234567, ОГРН\u00a01027700000001."},
         {"developer typed with its address",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("АО \"Дом\" ИНН 7707654321 ОГРН 1027700000002, г. Москва, ул. Арбат, д. 2");
          },
          "DeveloperDetails",
-         "АО \"Дом\", ИНН 7707654321, ОГРН 1027700000002, адрес: г.\u00a0Москва, ул.\u00a0Арбат, д.\u00a02."},
+         "АО \"Дом\", ИНН\u00a07707654321, ОГРН\u00a01027700000002, адрес: г.\u00a0Москва, ул.\u00a0Арбат, д.\u00a02."},
         {"developer typed: its name",
          [](TDailyFineInputs &in, TDocumentContext &) {
              in.DevTitle = u("ООО \"СЗ Северный берег\" ИНН 7701234567 ОГРН 1027700000001");
@@ -92,7 +92,7 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
          "Developer", "ООО \"СЗ Северный берег\""},
         {"developer typed: its ОГРН",
          [](TDailyFineInputs &in, TDocumentContext &) { in.DevTitle = u("ООО \"Берег\" ОГРН 1027700000001"); },
-         "DeveloperOgrn", "ОГРН 1027700000001"},
+         "DeveloperOgrn", "ОГРН\u00a01027700000001"},
         {"developer typed as a name only",
          [](TDailyFineInputs &in, TDocumentContext &) { in.DevTitle = u("  ООО \"Ромашка\"  "); }, "DeveloperDetails",
          "ООО \"Ромашка\"."},
@@ -102,8 +102,8 @@ TEST(DailyFineDocumentLines, EachLineAsTheCourtReadsIt)
              c.developer = kDevRecord;
          },
          "DeveloperDetails",
-         "ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: г.\u00a0Москва, ул.\u00a0Тверская, "
-         "д.\u00a01."},
+         "ООО \"СЗ Северный берег\", ИНН\u00a07701234567, ОГРН\u00a01027700000001, адрес: г.\u00a0Москва, "
+         "ул.\u00a0Тверская, д.\u00a01."},
         {"no developer", [](TDailyFineInputs &, TDocumentContext &) {}, "DeveloperDetails", ""},
         // the object
         {"object typed",
@@ -380,6 +380,75 @@ TEST(DailyFineDocumentLines, APartSpanningExcludedDaysNamesThem)
         ASSERT_EQ(t.rows.size(), 2);
         EXPECT_EQ(t.rows[0].at(0), u("с 01.01.2026 по 19.01.2026"));
         EXPECT_EQ(t.rows[0].at(1), u(row.days));
+    }
+}
+
+// The days left out of the delay are named whatever the layout, and only when there are any.
+TEST(DailyFineDocumentLines, ExcludedDaysAreNamedInEveryLayout)
+{
+    // one rate across the 2020 moratorium: 02.01.2020–01.02.2021 is 397 days, 273 of them left out
+    TDailyFineInputs in = Base();
+    in.KeyRate = QStringLiteral("4,25");
+    in.ContractDate = d("01.01.2020");
+    in.ActualDate = d("01.02.2021");
+    const TDocumentContext none;
+    EXPECT_EQ(Line(in, none, QStringLiteral("DateRangeSummarySize")),
+              u("124, без 273 дней периода с 03.04.2020 по 31.12.2020"));
+    // 5 000 000 × 124 × 4,25 % / 150 = 175 666,666…
+    EXPECT_EQ(Line(in, none, QStringLiteral("OneRate:Calc")), u("5 000 000,00 × 124 × 4,25 % / 150 = 175 666,67"));
+    EXPECT_EQ(Line(in, none, QStringLiteral("FineValue")), u("175 666,67"));
+    EXPECT_TRUE(Table(in, none, "Parts").rows.isEmpty());
+    EXPECT_EQ(Table(in, none, "ExcludedDays").rows,
+              (QList<QStringList>{{u("273"), u("273 дня (с 03.04.2020 по 31.12.2020)")}}));
+
+    struct Row
+    {
+        const char *name;
+        const char *contract, *actual;
+        QList<TExcludedPeriod> periods;
+        const char *summary;            // DateRangeSummarySize
+        const char *days, *periodsText; // nullptr: no row
+    };
+    const Row rows[] = {
+        {"no day left out", "31.12.2025", "31.03.2026", DefaultPeriods(), "90", nullptr, nullptr},
+        // the delay starts inside the moratorium: the days before the first counted one
+        {"at the start", "30.06.2024", "31.01.2026", DefaultPeriods(),
+         "31, без 549 дней периода с 01.07.2024 по 31.12.2025", "549", "549 дней (с 01.07.2024 по 31.12.2025)"},
+        {"one day at the end",
+         "31.12.2025",
+         "10.01.2026",
+         {{true, d("10.01.2026"), d("20.01.2026")}},
+         "9, без 1 дня периода с 10.01.2026 по 10.01.2026",
+         "1",
+         "1 день (с 10.01.2026 по 10.01.2026)"},
+        {"runs in the split layout, with their sum", "01.01.2020", "15.01.2026", DefaultPeriods(),
+         "824, без 273 дней периода с 03.04.2020 по 31.12.2020, 459 дней периода с 29.03.2022 по 30.06.2023 и 650 "
+         "дней периода с 22.03.2024 по 31.12.2025",
+         "1382",
+         "273 дня (с 03.04.2020 по 31.12.2020), 459 дней (с 29.03.2022 по 30.06.2023) и 650 дней (с 22.03.2024 по "
+         "31.12.2025), всего 1382 дня"},
+        {"eleven and twenty-one",
+         "31.12.2025",
+         "28.02.2026",
+         {{true, d("01.01.2026"), d("11.01.2026")}, {true, d("01.02.2026"), d("21.02.2026")}},
+         "27, без 11 дней периода с 01.01.2026 по 11.01.2026 и 21 дня периода с 01.02.2026 по 21.02.2026",
+         "32",
+         "11 дней (с 01.01.2026 по 11.01.2026) и 21 день (с 01.02.2026 по 21.02.2026), всего 32 дня"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TDailyFineInputs r = Base();
+        r.ContractDate = d(row.contract);
+        r.ActualDate = d(row.actual);
+        r.Periods = row.periods;
+        EXPECT_EQ(Line(r, none, QStringLiteral("DateRangeSummarySize")), u(row.summary));
+        const TDocumentTable t = Table(r, none, "ExcludedDays");
+        EXPECT_EQ(t.fields, (QStringList{u("Days"), u("Periods")}));
+        if (!row.days) {
+            EXPECT_TRUE(t.rows.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(t.rows, (QList<QStringList>{{u(row.days), u(row.periodsText)}}));
     }
 }
 

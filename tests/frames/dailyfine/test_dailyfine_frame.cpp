@@ -668,6 +668,68 @@ TEST_F(DailyFineFrameTest, RunBuildsTheDocument)
     EXPECT_EQ(tv::FrameClassOf(1)->create != nullptr, true);
 }
 
+// The days left out are named in the document whatever the layout, and the sentence
+// that says they were left out stands only when some were.
+TEST_F(DailyFineFrameTest, ExcludedDaysAreNamedOnlyWhenThereAreAny)
+{
+    const QString days = QStringLiteral("Дней просрочки (без дней периодов, в которые неустойка не начисляется)\n");
+    const QString sentence = QStringLiteral("из периода просрочки исключены");
+    auto f = NewFrame();
+    Fill(*f);
+    // one rate across the 2020 moratorium
+    Ui(f).dgSum->setText(QStringLiteral("5000000"));
+    Ui(f).edKeyRate->setText(QStringLiteral("4,25"));
+    Ui(f).dtPeriodStart->setDate(d("01.01.2020"));
+    Ui(f).dtPeriodFinish->setDate(d("01.02.2021"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    QString doc = Doc(*f);
+    for (const QString &text :
+         {days + QStringLiteral("124, без 273 дней периода с 03.04.2020 по 31.12.2020\n"),
+          QStringLiteral("5 000 000,00 × 124 × 4,25 % / 150 = 175 666,67"),
+          QStringLiteral("Дни периодов, в которые неустойка застройщику не начисляется (постановления Правительства "
+                         "Российской Федерации), из периода просрочки исключены: 273 дня (с 03.04.2020 по "
+                         "31.12.2020).")})
+        EXPECT_TRUE(doc.contains(text)) << text.toStdString() << "\n" << doc.toStdString();
+
+    // no day left out: the bare number, and no sentence
+    Ui(f).dtPeriodStart->setDate(d("31.12.2025"));
+    Ui(f).dtPeriodFinish->setDate(d("31.03.2026"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    doc = Doc(*f);
+    EXPECT_TRUE(doc.contains(days + QStringLiteral("90\n"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(sentence)) << doc.toStdString();
+}
+
+// A template the user edited before the days left out had a sentence of their own
+// still names them: the day count it prints carries them.
+TEST_F(DailyFineFrameTest, AnEarlierTemplateStillNamesTheExcludedDays)
+{
+    // the user's copy, which the program never overwrites; Cyrillic as \uN? escapes
+    QByteArray rtf;
+    for (QChar c : QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n"
+                                  "\\pard Дней просрочки: \\\\DateRangeSummarySize\\\\\\par\n"
+                                  "\\pard Неустойка: \\\\FineValue\\\\ руб.\\par\n}"))
+        rtf += c.unicode() < 128 ? QByteArray(1, char(c.unicode()))
+                                 : QByteArray("\\u") + QByteArray::number(c.unicode()) + '?';
+    {
+        QFile t(tv::TemplatePath(QStringLiteral("tplSimpleFineCalc.rtf")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(rtf);
+    }
+    auto f = NewFrame();
+    Fill(*f);
+    Ui(f).dgSum->setText(QStringLiteral("5000000"));
+    Ui(f).edKeyRate->setText(QStringLiteral("4,25"));
+    Ui(f).dtPeriodStart->setDate(d("01.01.2020"));
+    Ui(f).dtPeriodFinish->setDate(d("01.02.2021"));
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    EXPECT_EQ(Doc(*f), QStringLiteral("Дней просрочки: 124, без 273 дней периода с 03.04.2020 по 31.12.2020\n"
+                                      "Неустойка: 175 666,67 руб."));
+}
+
 TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
 {
     auto f = NewFrame();
@@ -717,6 +779,8 @@ TEST_F(DailyFineFrameTest, PayerNamesAndDeclension)
 
 TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
 {
+    static const char *const kNoRate = "Не указана ключевая ставка: в поле «Ключевая ставка» пусто или 0, а по "
+                                       "нулевой ставке неустойка не начисляется. Укажите ключевую ставку ЦБ РФ.";
     auto f = NewFrame();
     Fill(*f);
     struct Row
@@ -751,6 +815,17 @@ TEST_F(DailyFineFrameTest, BadInputsStopRunWithAMessage)
         // handed over on the contract date: no delay, no document
         {[](TframeCalc_DailyFine &g) { Ui(g).dtPeriodFinish->setDate(d("31.12.2025")); },
          "Квартира передана в день, указанный в договоре (31.12.2025): просрочки нет, неустойка не начисляется."},
+        // no claim for nothing: no rate (what a look-up that got none leaves), or no day outside the moratoria
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral("0")); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->clear(); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral(" ")); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) { Ui(g).edKeyRate->setText(QStringLiteral("0,0000")); }, kNoRate},
+        {[](TframeCalc_DailyFine &g) {
+             Ui(g).dtPeriodStart->setDate(d("30.06.2024"));
+             Ui(g).dtPeriodFinish->setDate(d("30.12.2024"));
+         },
+         "Вся просрочка с 01.07.2024 по 30.12.2024 приходится на период, в который неустойка не начисляется: с "
+         "22.03.2024 по 31.12.2025 (таблица «Исключаемые периоды»). Неустойка за эту просрочку не начисляется."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
@@ -1063,7 +1138,8 @@ TEST_F(DailyFineFrameTest, PenaltyFiguresAgreeWithAnIndependentComputation)
             const __int128 num = kopecks * rateSum;
             const __int128 den = divisor * 100 * 10000;
             const qint64 fine = qint64((2 * num + den) / (2 * den));
-            EXPECT_EQ(Var(*f, "DateRangeSummarySize"), QString::number(days));
+            // the days counted, then those left out
+            EXPECT_EQ(Var(*f, "DateRangeSummarySize").section(QLatin1Char(','), 0, 0), QString::number(days));
             EXPECT_EQ(Var(*f, "FineValue"), QString::fromStdString(tv::Money::fromKopecks(fine).format(2)));
         }
     }
@@ -1499,16 +1575,16 @@ TEST_F(DailyFineFrameTest, ReversedDatesAndEmptyObjectParts)
 {
     auto f = NewFrame();
     Fill(*f);
-    Ui(f).dtPeriodStart->setDate(d("11.05.2024"));
-    Ui(f).dtPeriodFinish->setDate(d("01.05.2024"));
+    Ui(f).dtPeriodStart->setDate(d("11.05.2026"));
+    Ui(f).dtPeriodFinish->setDate(d("01.05.2026"));
     f->GetCalcActions()->Run();
     ASSERT_EQ(FMessages.size(), 1);
-    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2024) раньше даты "
-                                                     "передачи квартиры по договору (11.05.2024)."));
+    EXPECT_EQ(FMessages.constFirst(), QStringLiteral("Дата фактической передачи квартиры (01.05.2026) раньше даты "
+                                                     "передачи квартиры по договору (11.05.2026)."));
     EXPECT_TRUE(f->DocumentView()->isEmptyDocument());
     FMessages.clear();
 
-    Ui(f).dtPeriodFinish->setDate(d("01.06.2024"));
+    Ui(f).dtPeriodFinish->setDate(d("01.06.2026"));
     f->GetCalcActions()->Run();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
     EXPECT_TRUE(
@@ -2047,10 +2123,10 @@ TEST_F(DailyFineFrameTest, ExportedDocumentBindsAmountsAndAbbreviations)
     for (const char *text :
          {"составляет 250\u00a0000,00\u00a0руб.", "250\u00a0000,00\u00a0руб. вместо 742\u00a0500,00\u00a0руб.",
           "ограничена 5\u00a0% от цены", "д.\u00a064, кв.\u00a02", "от 18.03.2024 №\u00a0326",
-          "ставка не выше 7,5\u00a0% годовых", "№\u00a0214-ФЗ"})
+          "ставка не выше 7,5\u00a0% годовых", "№\u00a0214-ФЗ", "ИНН\u00a07701234567", "ОГРН\u00a01027700000001"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
     // no ordinary space left where a line must not break
-    for (const char *pattern : {"\\d руб\\.", "\\d %", "(^|[\\s>])(д|кв|ул|г)\\. ", "№ \\d"})
+    for (const char *pattern : {"\\d руб\\.", "\\d %", "(^|[\\s>])(д|кв|ул|г)\\. ", "№ \\d", "(ИНН|ОГРН|ОГРНИП):? \\d"})
         EXPECT_FALSE(xml.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern;
 }
 

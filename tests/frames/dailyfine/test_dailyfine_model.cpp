@@ -23,6 +23,9 @@ namespace {
 
 const QString kGuid = QStringLiteral("{0D545592-9B23-4344-9593-2A4AC6C1A1C6}");
 
+const char *const kNoRate = "Не указана ключевая ставка: в поле «Ключевая ставка» пусто или 0, а по нулевой ставке "
+                            "неустойка не начисляется. Укажите ключевую ставку ЦБ РФ.";
+
 // A natural person with every input set.
 TDailyFineInputs Filled()
 {
@@ -82,6 +85,11 @@ TEST(DailyFineInputs, ValidationNamesTheField)
         {price("0,00"), "«Цена договора»: «0,00» — цена должна быть больше нуля."},
         {price("  "), "«Цена договора»: значение не указано."},
         {rate("-16"), "«Ключевая ставка»: «-16» — значение не может быть отрицательным."},
+        // no rate, or what a look-up that got none leaves, claims nothing: refused
+        {[](TDailyFineInputs &in) { in.KeyRate.clear(); }, kNoRate},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("   "); }, kNoRate},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("0"); }, kNoRate},
+        {[](TDailyFineInputs &in) { in.KeyRate = QStringLiteral("0,0000"); }, kNoRate},
         // a figure finer than the field keeps is refused, never rounded unseen
         {price("1000000,00495"),
          "«Цена договора»: «1000000,00495» — не больше двух знаков после запятой (рубли и копейки)."},
@@ -140,9 +148,7 @@ TEST(DailyFineInputs, ValidInputsGiveTheCalculatorsInput)
     in.KeyRate = QStringLiteral("7,2500");
     EXPECT_EQ(ValidatedInput(in).Price, *Money::parse("1000000.5"));
     EXPECT_EQ(ValidatedInput(in).KeyRate, *Money::parse("7.25"));
-    // an empty key rate counts as 0; a price is never 0
-    in.KeyRate.clear();
-    EXPECT_EQ(ValidatedInput(in).KeyRate, Money());
+    // a price is never 0
     in.Price.clear();
     EXPECT_THROW(ValidatedInput(in), tv::CalcError);
 }
@@ -373,8 +379,9 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"KeyRate", QStringLiteral("0,106666666666667")},
         {"DailyRate", QStringLiteral("16\u00a0%\u00a0/\u00a0150")},
         {"DailyRateValue", QStringLiteral("≈\u00a00,1067\u00a0%")},
-        {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН 7701234567, ОГРН 1027700000001, адрес: "
-                                            "г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01.")},
+        // nor between «ИНН», «ОГРН» and their numbers
+        {"DeveloperDetails", QStringLiteral("ООО \"СЗ Северный берег\", ИНН\u00a07701234567, ОГРН\u00a01027700000001, "
+                                            "адрес: г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01.")},
         {"FineValue", QStringLiteral("3\u00a0383\u00a0554,44")},
         {"DateRangeFrom", QStringLiteral("01.01.2026")},
         {"DateRangeTo", QStringLiteral("04.08.2027")},
@@ -383,8 +390,8 @@ TEST(DailyFineDocument, VariablesOfTheInputs)
         {"DeveloperCourt", QStringLiteral("Тверской районный суд г.\u00a0Москвы")},
         {"DeveloperCourtAddress", QStringLiteral("Москва, ул.\u00a0Цветной бульвар, 25А")},
         {"Developer", QStringLiteral("ООО \"СЗ Северный берег\"")},
-        {"DeveloperInn", QStringLiteral("ИНН 7701234567")},
-        {"DeveloperOgrn", QStringLiteral("ОГРН 1027700000001")},
+        {"DeveloperInn", QStringLiteral("ИНН\u00a07701234567")},
+        {"DeveloperOgrn", QStringLiteral("ОГРН\u00a01027700000001")},
         {"DeveloperAddress", QStringLiteral("г.\u00a0Москва, ул.\u00a0Тверская, д.\u00a01")},
         {"Object", QStringLiteral("ЖК «Берег», корпус 1")},
         {"ObjectCompleteDate", QStringLiteral("10.03.2023")},

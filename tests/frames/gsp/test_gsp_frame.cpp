@@ -212,10 +212,12 @@ TEST_F(GspFrameTest, StartsWithComputedDutiesAndOnlySaveCommands)
 
     // the initial duties are those of the scale for a zero claim
     for (TEdit *e : {f.P2_StateDuty_i_Edit, f.P3_StateDuty1_Edit, f.P3_StateDuty2_Edit})
-        EXPECT_EQ(e->text(), Kop("4 000")) << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), Kop("4 000,00")) << e->objectName().toStdString();
     // the distribution page shows money to the kopeck
     EXPECT_EQ(f.P4_StateDuty_Edit->text(), Kop("4 000,00"));
-    for (TEdit *e : {f.P4_Denied_Edit, f.P4_ToPlaintiff_Edit, f.P4_ToDefendant_Edit})
+    // every amount the frame computes reads in one form, to the kopeck
+    for (TEdit *e :
+         {f.P4_Denied_Edit, f.P4_ToPlaintiff_Edit, f.P4_ToDefendant_Edit, f.P2_Total_Edit, f.P3_Additional_Edit})
         EXPECT_EQ(e->text(), QStringLiteral("0,00")) << e->objectName().toStdString();
     EXPECT_TRUE(f.P1_Claim_Edit->text().isEmpty());
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К доплате / к возврату"));
@@ -237,19 +239,19 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
 {
     auto f = NewFrame();
     Type(f.P1_Claim_Edit, QStringLiteral("1000000"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000,00"));
     for (TEdit *e : {f.P2_StateDuty_i_Edit, f.P3_StateDuty1_Edit})
-        EXPECT_EQ(e->text(), Kop("25 000")) << e->objectName().toStdString();
+        EXPECT_EQ(e->text(), Kop("25 000,00")) << e->objectName().toStdString();
     EXPECT_EQ(f.P4_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(f.P3_Claim1_Edit->text(), QStringLiteral("1000000"));
     EXPECT_EQ(f.P4_Claim_Edit->text(), Kop("1 000 000,00"));
     // the changed claim of page 3 is not the claim being typed
     EXPECT_EQ(f.P3_Claim2_Edit->text(), QStringLiteral("0"));
-    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("4 000"));
+    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("4 000,00"));
     // refund: the changed claim's duty is below the initial one
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К возврату"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("21 000"));
-    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("21 000,00"));
+    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("25 000,00"));
 
     const QString doc = Doc(f);
     EXPECT_TRUE(doc.contains(QStringLiteral("Результаты расчета госпошлины"))) << doc.toStdString();
@@ -266,9 +268,9 @@ TEST_F(GspFrameTest, TypingAClaimUpdatesEveryPageAndTheDocument)
 
     // deleting the claim leaves no stale duty behind
     f.P1_Claim_Edit->clear();
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000,00"));
     f.P1_Claim_Edit->setText(QStringLiteral("0"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000,00"));
 }
 
 TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
@@ -276,45 +278,45 @@ TEST_F(GspFrameTest, CourtAndInstanceGroupsEnableAndDisable)
     auto f = NewFrame();
     f.P1_Claim_Edit->setText(QStringLiteral("160000"));
     f.P1_ConsumerProtection_CheckBox->setChecked(true);
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), QStringLiteral("0,00"));
 
     f.P1_AS_Radio->click();
     EXPECT_FALSE(f.P1_ConsumerProtection_CheckBox->isChecked());
     EXPECT_FALSE(f.P1_ConsumerProtection_CheckBox->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("13 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("13 000,00"));
     EXPECT_TRUE(Doc(f).contains(QStringLiteral("Суд: Арбитражный суд")));
 
     f.P1_SOU_Radio->click();
     EXPECT_TRUE(f.P1_ConsumerProtection_CheckBox->isEnabled());
     EXPECT_FALSE(f.P1_ConsumerProtection_CheckBox->isChecked());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800,00"));
 
     // payer options count only above the first instance
     EXPECT_FALSE(f.P1_UL_Radio->isEnabled());
     f.P1_AK_Radio->click();
     EXPECT_TRUE(f.P1_UL_Radio->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("3 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("3 000,00"));
     f.P1_UL_Radio->click();
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("15 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("15 000,00"));
     EXPECT_TRUE(Doc(f).contains(QStringLiteral("Плательщик ГП: Юридическое лицо")));
     f.P1_KN_Radio->click();
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(f->InputData().Instance, 3);
     f.P1_FI_Radio->click();
     EXPECT_FALSE(f.P1_UL_Radio->isEnabled());
     EXPECT_FALSE(f.P1_FL_Radio->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800,00"));
 
     // the threshold option lives only with a court order
     f.P1_CourtOrder_CheckBox->click();
     EXPECT_TRUE(f.CorrectCourtOptionFor500->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("2 900"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("2 900,00"));
     f.CorrectCourtOptionFor500->click();
     EXPECT_TRUE(f.CorrectCourtOptionFor500->isChecked());
     f.P1_CourtOrder_CheckBox->click();
     EXPECT_FALSE(f.CorrectCourtOptionFor500->isChecked());
     EXPECT_FALSE(f.CorrectCourtOptionFor500->isEnabled());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 800,00"));
 }
 
 TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
@@ -327,9 +329,9 @@ TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
         const char *article;
     };
     const Row rows[] = {
-        {false, "500000", "7 500", ""},           {false, "500000,01", "", "ст. 121 ГПК РФ"},
+        {false, "500000", "7 500,00", ""},        {false, "500000,01", "", "ст. 121 ГПК РФ"},
         {false, "3000000", "", "ст. 121 ГПК РФ"}, // once 22500 without a word
-        {true, "750000", "21 250", ""},           {true, "750000,01", "", "ст. 229.2 АПК РФ"},
+        {true, "750000", "21 250,00", ""},        {true, "750000,01", "", "ст. 229.2 АПК РФ"},
     };
     auto f = NewFrame();
     f.P1_CourtOrder_CheckBox->setChecked(true);
@@ -361,13 +363,13 @@ TEST_F(GspFrameTest, ACourtOrderAboveTheLimitOfItsCourtIsShownInvalid)
     // above the first instance, or without a court order, the claim is fine again
     f.P1_AK_Radio->click();
     EXPECT_FALSE(f.P1_CourtOrder_CheckBox->property("invalid").toBool());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("10 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("10 000,00"));
     f.P1_FI_Radio->click();
     EXPECT_TRUE(f.P1_CourtOrder_CheckBox->property("invalid").toBool());
     f.P1_CourtOrder_CheckBox->click();
     EXPECT_FALSE(f.P1_CourtOrder_CheckBox->property("invalid").toBool());
     EXPECT_TRUE(f.P1_CourtOrder_CheckBox->toolTip().isEmpty());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("42 500"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("42 500,00"));
 }
 
 TEST_F(GspFrameTest, EveryStoredInputMakesTheCalculationModified)
@@ -393,10 +395,10 @@ TEST_F(GspFrameTest, TypedClaimsGiveTheirDutyOrShowWhyThereIsNone)
         bool valid;
     };
     const Row rows[] = {
-        {"12500.5", "12500,5", "4 000", "4 000,00", true}, // a point is the decimal comma
+        {"12500.5", "12500,5", "4 000,00", "4 000,00", true}, // a point is the decimal comma
         {"150000,5", "150000,5", "5 500,02", "5 500,02", true},
-        {"1a5-0 000", "150000", "5 500", "5 500,00", true}, // letters, minus and blanks are not typed
-        {"1,2,3", "1,2,3", "", "", false},                  // no figure for text that is no amount
+        {"1a5-0 000", "150000", "5 500,00", "5 500,00", true}, // letters, minus and blanks are not typed
+        {"1,2,3", "1,2,3", "", "", false},                     // no figure for text that is no amount
         {"1.2.3", "1,2,3", "", "", false},
         {"99999999999999999999", "99999999999999999999", "", "", false},
     };
@@ -464,12 +466,12 @@ TEST_F(GspFrameTest, EveryAmountFieldShowsTextThatIsNoAmount)
     f.P2_Add_Edit[1]->setText(QStringLiteral("сто"));
     EXPECT_TRUE(f.P2_Total_Edit->text().isEmpty());
     f.P2_Add_Edit[1]->setText(QStringLiteral("100"));
-    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("4 100"));
+    EXPECT_EQ(f.P2_Total_Edit->text(), Kop("4 100,00"));
 
     f.PageControl1->setCurrentIndex(2);
     f.P3_Claim1_Edit->setText(QStringLiteral("100000"));
     f.P3_Claim2_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500,00"));
     f.P3_Claim2_Edit->setText(QStringLiteral("150 000 руб"));
     EXPECT_TRUE(f.P3_StateDuty2_Edit->text().isEmpty());
     EXPECT_TRUE(f.P3_Additional_Edit->text().isEmpty());
@@ -494,13 +496,13 @@ TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
     f.P1_Claim_Edit->setSelection(0, 2);
     QTest::keyClick(f.P1_Claim_Edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("150000"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 500"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 500,00"));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("1000000"));
     f.P1_Claim_Edit->setCursorPosition(3);
     QTest::keyClick(f.P1_Claim_Edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.P1_Claim_Edit->text(), QStringLiteral("1000000"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000,00"));
 
     // text that is not a number is taken as it is and shown as such, with no duty
     QGuiApplication::clipboard()->setText(QStringLiteral("сто"));
@@ -518,7 +520,7 @@ TEST_F(GspFrameTest, KeyFilterAndClipboardKeys)
     }
     f.P1_Claim_Edit->setText(QStringLiteral("1"));
     QTest::keyClick(f.P1_StateDuty_Edit, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), Kop("4 000"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Kop("4 000,00"));
 }
 
 TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
@@ -528,7 +530,7 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     f.P1_CourtOrder_CheckBox->setChecked(true);
     f.P1_MassCalc_Memo->setPlainText(QStringLiteral("100000\n1000000\n750000\n500000"));
     // a general court issues no court order above 500 000: those lines get no half duty, and say why
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n\n\n7 500"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000,00\n\n\n7 500,00"));
     const QString limit = QStringLiteral("«Судебный приказ»: судебный приказ выдается, только если цена иска не больше "
                                          "500 000,00 руб. (ст. 121 ГПК РФ); требование на большую сумму "
                                          "рассматривается в исковом порядке");
@@ -540,27 +542,27 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     EXPECT_TRUE(
         f.P1_MassCalc_Memo->toolTip().startsWith(QStringLiteral("«Массовый расчет», строка 2: «Судебный приказ»")));
     // the single claim of 300 000 keeps its court order
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000,00"));
     // a general court decides no claim above 500 000 by court order
     f.CorrectCourtOptionFor500->setChecked(true);
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000\n25 000\n20 000\n7 500"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("2 000,00\n25 000,00\n20 000,00\n7 500,00"));
     EXPECT_FALSE(f.P1_MassCalc_Memo->property("invalid").toBool());
     EXPECT_FALSE(Doc(f).contains(QStringLiteral("Массовый расчет")));
     // an arbitration court does, up to 750 000
     f.P1_AS_Radio->click();
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("8 000\n55 000\n21 250\n15 000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("8 000,00\n55 000,00\n21 250,00\n15 000,00"));
     f.P1_SOU_Radio->click();
     // the single claim never takes the option, and the document shows it, not the last line
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 000,00"));
     EXPECT_TRUE(Doc(f).contains(Line("Сумма", "300 000,00")));
     EXPECT_TRUE(f->InputData().IsCourtCommand);
 
     f.P1_CourtOrder_CheckBox->setChecked(false);
     EXPECT_FALSE(f.CorrectCourtOptionFor500->isChecked());
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000\n25 000\n20 000\n15 000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000,00\n25 000,00\n20 000,00\n15 000,00"));
 
     f.P1_MassCalc_Memo->setPlainText(QStringLiteral("150000\n\n2000000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5 500\n4 000\n35 000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5 500,00\n4 000,00\n35 000,00"));
     f.P1_MassCalc_Memo->clear();
     EXPECT_TRUE(f.P1_MassResult_Memo->toPlainText().isEmpty());
 
@@ -572,7 +574,7 @@ TEST_F(GspFrameTest, MassCalculationWithAndWithoutTheThresholdOption)
     Type(f.P1_MassCalc_Memo, QStringLiteral("1.2.3"));
     EXPECT_EQ(f.P1_MassCalc_Memo->toPlainText(), QStringLiteral("150000,5\n25\n1,2,3"));
     // a line that is no amount gets no duty
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5 500,02\n4 000\n"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("5 500,02\n4 000,00\n"));
 }
 
 TEST_F(GspFrameTest, TabLeavesTheMemosAndTheirColumnsScrollTogether)
@@ -600,7 +602,7 @@ TEST_F(GspFrameTest, TabLeavesTheMemosAndTheirColumnsScrollTogether)
     EXPECT_EQ(left->value(), 120);
     // line 121 stands beside its duty at the top of both columns
     EXPECT_EQ(f.P1_MassCalc_Memo->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("121000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->cursorForPosition(QPoint(2, 2)).block().text(), Kop("4 630"));
+    EXPECT_EQ(f.P1_MassResult_Memo->cursorForPosition(QPoint(2, 2)).block().text(), Kop("4 630,00"));
 }
 
 TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
@@ -611,14 +613,14 @@ TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
     QTest::keyClick(f.P1_MassCalc_Memo, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.P1_MassCalc_Memo->toPlainText(), QStringLiteral("150\n000,50\n2,5"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("150\n000,50\n2,5"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000\n4 000\n4 000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000,00\n4 000,00\n4 000,00"));
 
     // the context menu's paste goes through the same filter
     f.P1_MassCalc_Memo->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("иск 200000 руб."));
     f.P1_MassCalc_Memo->paste();
     EXPECT_EQ(f.P1_MassCalc_Memo->toPlainText(), QStringLiteral("200000"));
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("7 000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("7 000,00"));
 
     // text without numbers is pasted unchanged, the clipboard stays as it was
     f.P1_MassCalc_Memo->clear();
@@ -633,7 +635,7 @@ TEST_F(GspFrameTest, PastingIntoTheMassMemoKeepsOnlyNumbers)
     QGuiApplication::clipboard()->setText(QStringLiteral("123"));
     QTest::keyClick(f.P1_MassResult_Memo, Qt::Key_V, Qt::ControlModifier);
     f.P1_MassResult_Memo->paste();
-    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000"));
+    EXPECT_EQ(f.P1_MassResult_Memo->toPlainText(), QStringLiteral("4 000,00"));
 }
 
 TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
@@ -642,10 +644,10 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     f.PageControl1->setCurrentIndex(2);
     f.P3_Claim1_Edit->setText(QStringLiteral("100000"));
     f.P3_Claim2_Edit->setText(QStringLiteral("150000"));
-    EXPECT_EQ(f.P3_StateDuty1_Edit->text(), Kop("4 000"));
-    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("5 500"));
+    EXPECT_EQ(f.P3_StateDuty1_Edit->text(), Kop("4 000,00"));
+    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("5 500,00"));
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К доплате"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500,00"));
     // page 3's initial claim is the claim of the other pages
     EXPECT_EQ(f.P1_Claim_Edit->text(), QStringLiteral("100000"));
     EXPECT_EQ(f.P4_Claim_Edit->text(), Kop("100 000,00"));
@@ -653,12 +655,12 @@ TEST_F(GspFrameTest, SurchargeOrRefundOnPage3)
     f.P3_Claim1_Edit->setText(QStringLiteral("150000"));
     f.P3_Claim2_Edit->setText(QStringLiteral("100000"));
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К возврату"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500"));
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 500"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), Kop("1 500,00"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("5 500,00"));
 
     f.P3_Claim2_Edit->setText(QStringLiteral("150000"));
     EXPECT_EQ(f.P3_Additional_Label->text(), QStringLiteral("К доплате / возврату"));
-    EXPECT_EQ(f.P3_Additional_Edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.P3_Additional_Edit->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(Doc(f).contains(Line("Госпошлина", "5 500,00")));
 }
 
@@ -702,7 +704,7 @@ TEST_F(GspFrameTest, DistributionOnPage4)
     EXPECT_EQ(f.P4_ToPlaintiff_Edit->text(), Kop("2 500,00"));
     EXPECT_EQ(f.P4_ToDefendant_Edit->text(), Kop("22 500,00"));
     // the other pages keep their short form of the same duty
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("25 000,00"));
 
     // full satisfaction, as the same text or the same value
     f.P4_Claim_Edit->setText(QStringLiteral("150000"));
@@ -768,7 +770,7 @@ TEST_F(GspFrameTest, SummaryAndTheInsertButtons)
     EXPECT_EQ(f.P2_Total_Edit->text(), Kop("5 812,50"));
 
     f.P2_Image1->click();
-    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("5 500"));
+    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("5 500,00"));
 
     f.PageControl1->setCurrentIndex(3);
     f.P4_Claim_Edit->setText(QStringLiteral("0"));
@@ -899,7 +901,7 @@ TEST_F(GspFrameTest, ANewTabTakesTheClaimFirstAndAsksBeforeUnsavedChangesGo)
         page = w.AddCalcTab(TframeCalc_Gsp::CalcKind);
         TGsp f2(qobject_cast<TframeCalc_Gsp *>(tv::TformMain::FrameOfTab(page)), false);
         QTest::keyClicks(f2.P1_Claim_Edit, QStringLiteral("12500.5"));
-        EXPECT_EQ(f2.P1_StateDuty_Edit->text(), Kop("4 000"));
+        EXPECT_EQ(f2.P1_StateDuty_Edit->text(), Kop("4 000,00"));
         f2->SpeedButton1->click();
         EXPECT_EQ(questions, QStringList{QStringLiteral("Сохранить изменения в расчете?")});
         EXPECT_EQ(w.pgcCalcs->count(), 2); // Отмена keeps it
@@ -995,13 +997,13 @@ TEST_F(GspFrameTest, SaveAndLoadEveryKey)
     EXPECT_TRUE(g.P1_UL_Radio->isChecked());
     EXPECT_TRUE(g.P1_UL_Radio->isEnabled());
     EXPECT_EQ(g->InputData().Instance, 3);
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(g.P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n1000000"));
-    EXPECT_EQ(g.P1_MassResult_Memo->toPlainText(), QStringLiteral("25 000\n25 000"));
+    EXPECT_EQ(g.P1_MassResult_Memo->toPlainText(), QStringLiteral("25 000,00\n25 000,00"));
     EXPECT_EQ(g.P2_StateDuty_n_Edit->text(), QStringLiteral("300"));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(g.P2_Add_Edit[i]->text(), QString::number(i + 1) + QStringLiteral(",5"));
-    EXPECT_EQ(g.P2_Total_Edit->text(), Kop("25 312"));
+    EXPECT_EQ(g.P2_Total_Edit->text(), Kop("25 312,00"));
     EXPECT_EQ(g.P3_Claim1_Edit->text(), QStringLiteral("2000000"));
     EXPECT_EQ(g.P3_Claim2_Edit->text(), QStringLiteral("500000"));
     EXPECT_EQ(g.P4_Claim_Edit->text(), Kop("2 000 000,00"));
@@ -1032,9 +1034,9 @@ TEST_F(GspFrameTest, AFileOfTheEarlierProgramLoadsAndSavesAsItWas)
     EXPECT_EQ(g.P1_Claim_Edit->text(), QStringLiteral("2000000"));
     EXPECT_TRUE(g.P1_KN_Radio->isChecked());
     EXPECT_TRUE(g.P1_UL_Radio->isChecked());
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("25 000"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("25 000,00"));
     EXPECT_EQ(g.P1_MassCalc_Memo->toPlainText(), QStringLiteral("100000\n1000000\n\n750000,5"));
-    EXPECT_EQ(g.P2_Total_Edit->text(), Kop("25 312"));
+    EXPECT_EQ(g.P2_Total_Edit->text(), Kop("25 312,00"));
     EXPECT_EQ(g.P4_Denied_Edit->text(), Kop("500 000,00"));
 
     // saved again, every row holds what the earlier program wrote
@@ -1070,7 +1072,7 @@ TEST_F(GspFrameTest, TheFieldsShowAModelAndGiveItBack)
     EXPECT_TRUE(f.P1_NI_Radio->isChecked());
     EXPECT_TRUE(f.P1_UL_Radio->isEnabled());
     EXPECT_EQ(f->InputData().Instance, 2);
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("20 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("20 000,00"));
     EXPECT_EQ(f.P4_Satisfied_Edit->text(), Kop("1 500 000,50"));
 }
 
@@ -1093,7 +1095,7 @@ TEST_F(GspFrameTest, SecondInstanceAndEmptyFieldsRoundTrip)
     EXPECT_TRUE(g.P1_AK_Radio->isChecked());
     EXPECT_TRUE(g.P1_FL_Radio->isEnabled());
     EXPECT_TRUE(g.P1_FL_Radio->isChecked());
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("3 000"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("3 000,00"));
     EXPECT_TRUE(g.P1_Claim_Edit->text().isEmpty());
 }
 
@@ -1120,7 +1122,7 @@ TEST_F(GspFrameTest, FileWithoutTheSupremeCourtKeyLoadsAsBefore)
         EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
     // the shared record keeps the instance it had: first instance for a new tab
     EXPECT_EQ(g->InputData().Instance, 0);
-    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("12 500"));
+    EXPECT_EQ(g.P1_StateDuty_Edit->text(), Kop("12 500,00"));
     // missing keys keep their reset defaults
     EXPECT_TRUE(g.P3_Claim2_Edit->text().isEmpty());
     EXPECT_EQ(g.P4_Satisfied_Edit->text(), Kop("100 000,00"));
@@ -1157,18 +1159,18 @@ TEST_F(GspFrameTest, ClickAndExitNormaliseTheFields)
     f.P2_StateDuty_i_Edit->clear();
     f.P2_StateDuty_i_Edit->setFocus();
     f.P2_Add_Edit[1]->setFocus();
-    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("4 000"));
+    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("4 000,00"));
 
     f.PageControl1->setCurrentIndex(0);
     QTest::mouseClick(f.P1_Claim_Edit, Qt::LeftButton);
     EXPECT_TRUE(f.P1_Claim_Edit->text().isEmpty());
-    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000"));
+    EXPECT_EQ(f.P1_StateDuty_Edit->text(), Kop("4 000,00"));
     Type(f.P1_Claim_Edit, QStringLiteral("450000"));
     f.P1_CourtOrder_CheckBox->setFocus();
     // leaving the claim fills the claims and duties of pages 2 to 4
     EXPECT_EQ(f.P3_Claim2_Edit->text(), QStringLiteral("450000"));
-    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("13 750"));
-    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("13 750"));
+    EXPECT_EQ(f.P3_StateDuty2_Edit->text(), Kop("13 750,00"));
+    EXPECT_EQ(f.P2_StateDuty_i_Edit->text(), Kop("13 750,00"));
 }
 
 TEST_F(GspFrameTest, ClosingTheTabFreesTheFrameQuietly)

@@ -63,12 +63,13 @@ TEST(GspMass, CourtOrderWithAndWithoutThresholdOption)
     const QStringList claims = lines({"100000", "1000000", "750000", "600000", "500000"});
     // no court order above 500 000 in a general court: those lines get no half duty
     EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, false).duties,
-              duties({"2 000", "", "", "", "7 500"}));
+              duties({"2 000,00", "", "", "", "7 500,00"}));
     // the option computes them as ordinary claims instead
     EXPECT_EQ(MassDutyLines(claims, generalFirstInstance(true), true, true).duties,
-              duties({"2 000", "25 000", "20 000", "17 000", "7 500"}));
+              duties({"2 000,00", "25 000,00", "20 000,00", "17 000,00", "7 500,00"}));
     EXPECT_TRUE(MassDutyLines(claims, generalFirstInstance(true), true, true).problems.isEmpty());
-    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true).duties, duties({"15 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"500000,01"}), generalFirstInstance(true), true, true).duties,
+              duties({"15 000,00"}));
 }
 
 TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
@@ -77,7 +78,7 @@ TEST(GspMass, ArbitrationCourtsKeepTheCourtOrderUpTo750000)
     arb.CourtType = 1;
     // 600 000 and 750 000 stay court orders (half the duty); above 750 000 the full duty
     EXPECT_EQ(MassDutyLines(lines({"600000", "750000", "750000,01", "1000000"}), arb, true, true).duties,
-              duties({"17 500", "21 250", "42 500", "55 000"}));
+              duties({"17 500,00", "21 250,00", "42 500,00", "55 000,00"}));
     EXPECT_EQ(CourtOrderThreshold(0), Money::fromRoubles(500000));
     EXPECT_EQ(CourtOrderThreshold(1), Money::fromRoubles(750000));
 }
@@ -103,13 +104,13 @@ TEST(GspMass, EveryLineIsHeldToTheCourtOrderLimitOfItsCourt)
         {0, "3000000", ""},
         {1, "3000000", ""},
         // 15 000 / 2 at the limit, nothing a kopeck above it
-        {0, "500000", "7 500"},
+        {0, "500000", "7 500,00"},
         {0, "500000,01", ""},
         // 42 500 / 2 at the limit
-        {1, "750000", "21 250"},
+        {1, "750000", "21 250,00"},
         {1, "750000,01", ""},
-        {0, "100000", "2 000"},
-        {1, "100000", "8 000"},
+        {0, "100000", "2 000,00"},
+        {1, "100000", "8 000,00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.claim);
@@ -117,7 +118,7 @@ TEST(GspMass, EveryLineIsHeldToTheCourtOrderLimitOfItsCourt)
         data.CourtType = c.court;
         const TMassDuties r = MassDutyLines(lines({"1", c.claim}), data, true, false);
         // the line before it keeps its half duty (the arbitration court's least is 8 000)
-        EXPECT_EQ(r.duties, QStringList({Nb(c.court == 1 ? "8 000" : "2 000"), Nb(c.duty)}));
+        EXPECT_EQ(r.duties, QStringList({Nb(c.court == 1 ? "8 000,00" : "2 000,00"), Nb(c.duty)}));
         if (*c.duty)
             EXPECT_TRUE(r.problems.isEmpty());
         else
@@ -128,20 +129,21 @@ TEST(GspMass, EveryLineIsHeldToTheCourtOrderLimitOfItsCourt)
     TGSPInputData appeal = generalFirstInstance(true);
     appeal.Instance = 1;
     appeal.PayerType = 0;
-    EXPECT_EQ(MassDutyLines(lines({"3000000"}), appeal, true, false).duties, duties({"15 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"3000000"}), appeal, true, false).duties, duties({"15 000,00"}));
 }
 
 TEST(GspMass, OptionIsIgnoredWithoutCourtOrder)
 {
     // the option only lifts a court order; without one every claim is ordinary
-    EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true).duties, duties({"25 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"1000000"}), generalFirstInstance(false), false, true).duties,
+              duties({"25 000,00"}));
 }
 
 TEST(GspMass, EmptyLinesCountAsZeroLinesThatAreNoAmountGetNoDutyAndTheirReason)
 {
     const TMassDuties r =
         MassDutyLines(lines({"", "abc", "150000", "1,2,3", "-5", "100000,005"}), generalFirstInstance(), false, false);
-    EXPECT_EQ(r.duties, duties({"4 000", "", "5 500", "", "", ""}));
+    EXPECT_EQ(r.duties, duties({"4 000,00", "", "5 500,00", "", "", ""}));
     EXPECT_EQ(
         r.problems,
         lines({"«Массовый расчет», строка 2: «abc» — это не число: пишутся цифры и одна десятичная запятая, например "
@@ -157,11 +159,11 @@ TEST(GspMass, CourtAndInstanceOfTheRecordApply)
 {
     TGSPInputData arb = generalFirstInstance();
     arb.CourtType = 1;
-    EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false).duties, duties({"13 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"160000"}), arb, false, false).duties, duties({"13 000,00"}));
     TGSPInputData appeal = generalFirstInstance();
     appeal.Instance = 1;
     appeal.PayerType = 0;
-    EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false).duties, duties({"15 000"}));
+    EXPECT_EQ(MassDutyLines(lines({"5000000"}), appeal, false, false).duties, duties({"15 000,00"}));
 }
 TEST(GspPaste, NumbersOnePerLinePointsBecomeCommas)
 {
@@ -352,12 +354,12 @@ TEST(GspKeys, OnlyDigitsCommaAndControlCharacters)
 TEST(GspDuty, ZeroClaimIsComputedNotFixed)
 {
     TGSPInputData d = generalFirstInstance();
-    EXPECT_EQ(DutyText(d, QStringLiteral("0")), Nb("4 000"));
-    EXPECT_EQ(DutyText(d, QString()), Nb("4 000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("0")), Nb("4 000,00"));
+    EXPECT_EQ(DutyText(d, QString()), Nb("4 000,00"));
     d.CourtType = 1;
-    EXPECT_EQ(DutyText(d, QStringLiteral("0")), Nb("10 000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("0")), Nb("10 000,00"));
     EXPECT_EQ(DutyText(d, QStringLiteral("1,2,3")), QString());
-    EXPECT_EQ(DutyText(d, QStringLiteral("12500.5")), Nb("10 000"));
+    EXPECT_EQ(DutyText(d, QStringLiteral("12500.5")), Nb("10 000,00"));
     EXPECT_TRUE(IsEmptyOrZero(QString()));
     EXPECT_TRUE(IsEmptyOrZero(QStringLiteral("0")));
     EXPECT_FALSE(IsEmptyOrZero(QStringLiteral("0,0")));

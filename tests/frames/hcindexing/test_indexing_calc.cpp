@@ -70,15 +70,38 @@ void ExpectLines(const TIndexingResult &r, const std::vector<LineText> &expected
     }
 }
 
-// The books always balance: the deltas add up to the increase, and the
-// indexed sum is the awarded sum times the index (the index as shown has 18
-// decimals: a product near half a kopeck may round either way from it).
-void ExpectBalanced(const TIndexingResult &r)
+// Each line's increase is what a reader gets from its own formula, rounded once
+// to kopecks: a month in part from the sum, the index and the days it prints (to
+// the kopeck), the whole months from the sum times the product of the factors it
+// prints less one (to within a rounding). The note says when the lines add up to
+// other than the total, and the indexed sum is the awarded sum times the index
+// (the index as shown has 18 decimals: a product near half a kopeck may round
+// either way from it).
+void ExpectEachLineItsOwnProduct(const TIndexingResult &r)
 {
     Money total;
-    for (const TOutLine &l : r.lines)
+    for (const TOutLine &l : r.lines) {
+        SCOPED_TRACE(l.ffx.toStdString());
+        const Int128 kopecks = l.fsum.raw() / 100;
+        if (l.idrec != 1) {
+            // fperc is the month's index in percent: ipc hundredths × 10^16
+            const Int128 ipc = l.fperc.Raw() / Int128(10000000000000000LL);
+            const Int128 num = kopecks * (ipc - 10000) * l.fdays;
+            EXPECT_EQ(l.fdelta, Money::fromKopecks(
+                                    roundDiv(num, Int128(10000) * l.ffrom.daysInMonth(), Rounding::HalfAwayFromZero)));
+        } else {
+            const QString factors = l.ffx.section(QLatin1Char('('), 1).section(QStringLiteral(" − 1)"), 0, 0);
+            long double product = 1;
+            for (const QString &f : factors.split(QStringLiteral(" × ")))
+                product *= QString(f).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            const long double own = (long double)(l.fsum.raw()) / 10000 * (product - 1);
+            EXPECT_NEAR(double((long double)(l.fdelta.raw()) / 10000 - own), 0.0, 0.005 + 1e-6);
+        }
         total += l.fdelta;
-    EXPECT_EQ(total, r.indexedSum - r.sum);
+    }
+    EXPECT_EQ(r.linesTotal, total);
+    EXPECT_EQ(r.LinesDifferFromTotal(), r.pricesRose && total != r.indexedSum - r.sum);
+    EXPECT_EQ(ConclusionText(r).contains(QStringLiteral("отличается от суммы строк")), r.LinesDifferFromTotal());
     EXPECT_LE((r.index.Apply(r.sum) - r.indexedSum).abs(), Money::fromKopecks(1));
 }
 
@@ -99,13 +122,53 @@ TEST(IndexingCalc, WorkedExampleWithTheBuiltInIndices)
     EXPECT_EQ(tv::MoneyText(r.Increase()), QStringLiteral("728,47"));
     EXPECT_EQ(r.details, QStringLiteral("17 дней : 1,003300 × 10 дней"));
     EXPECT_EQ(r.indexedSum, Money::fromKopecks(10072847)); // 100 728,474… rounded once
-    ExpectBalanced(r);
+    ExpectEachLineItsOwnProduct(r);
 
     // the year table holds every month of 2020 the table has, also those after the stop
     ASSERT_EQ(r.years.size(), 1u);
     EXPECT_EQ(r.years[0].fyear, 2020);
     EXPECT_EQ(r.years[0].f[0], 10040);
     EXPECT_EQ(r.years[0].f[9], 10043);
+}
+
+// Every line prints its own product rounded to kopecks, and where the lines so
+// rounded add up to other than the total (the exact product rounded once), the
+// conclusion says so. 250 000,00 × 0,29 % × 21/30 = 507,50; 250 507,50 × (1,0034 ×
+// 1,0004 × 1,0020 × 0,9976 − 1) = 250 507,50 × 0,0033950212… = 850,4783…;
+// 251 357,98 × 0,16 % × 25/30 = 335,1439…: 1 022,84 against 251 022,8338… − 250 000.
+TEST(IndexingCalc, EachLineIsItsOwnFormulaAndADifferenceFromTheTotalIsSaid)
+{
+    const TIndexingResult r = Calculate(Rub("250000"), D("10.04.2019"), D("25.09.2019"), BuiltInIpcRows());
+    ExpectLines(r, {
+                       {0, "10.04.2019", "30.04.2019", 21, "100,29", "+ 0,29\u00A0% × (21/30) × 250 000,00", "507,50"},
+                       {1, "01.05.2019", "31.08.2019", 123, "100,34",
+                        "+ 250 507,50 × (1,0034 × 1,0004 × 1,0020 × 0,9976 − 1)", "850,48"},
+                       {2, "01.09.2019", "25.09.2019", 25, "99,84", "− 0,16\u00A0% × (25/30) × 251 357,98", "-335,14"},
+                   });
+    EXPECT_EQ(r.index.Format(6), QStringLiteral("1,004091"));
+    EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb("251 022,83"));
+    EXPECT_EQ(tv::MoneyText(r.Increase()), Nb("1 022,83"));
+    EXPECT_EQ(tv::MoneyText(r.linesTotal), Nb("1 022,84"));
+    EXPECT_TRUE(r.LinesDifferFromTotal());
+    EXPECT_EQ(ConclusionText(r),
+              Nb("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется. Каждая "
+                 "строка расчета округлена до копеек отдельно, а сумма индексации округлена один раз, от точного "
+                 "произведения индексов, поэтому она отличается от суммы строк (1 022,84\u00A0руб.)."));
+    EXPECT_EQ(OutTable(r).rows.at(2).at(6), QStringLiteral("−335,14"));
+    ExpectEachLineItsOwnProduct(r);
+
+    // lines that add up to the total: nothing to say
+    const TIndexingResult even = Calculate(Rub("100000"), D("15.01.2020"), D("10.03.2020"), BuiltInIpcRows());
+    EXPECT_EQ(even.linesTotal, even.Increase());
+    EXPECT_FALSE(even.LinesDifferFromTotal());
+    EXPECT_EQ(
+        ConclusionText(even),
+        QStringLiteral("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется."));
+    // prices that did not rise: the lines are not shown, nor anything of them
+    const TIndexingResult fell = Calculate(Rub("9687,5"), D("02.07.2019"), D("31.08.2019"), BuiltInIpcRows());
+    EXPECT_FALSE(fell.pricesRose);
+    EXPECT_NE(fell.linesTotal, fell.indexedSum - fell.sum);
+    EXPECT_FALSE(fell.LinesDifferFromTotal());
 }
 
 // Periods of the table tests, each with its own rows.
@@ -129,7 +192,7 @@ TEST_P(IndexingPeriods, LinesIndexAndTotal)
     EXPECT_EQ(r.index.Format(6), Nb(c.index));
     EXPECT_EQ(tv::MoneyText(r.indexedSum), Nb(c.indexed));
     EXPECT_EQ(r.details, QString::fromUtf8(c.details));
-    ExpectBalanced(r);
+    ExpectEachLineItsOwnProduct(r);
 }
 
 const std::vector<TIpcRow> kRows2020 = {{2020, 1, 10040}, {2020, 2, 10033}, {2020, 3, 10055}, {2020, 4, 10083}};
@@ -220,9 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "1,014221",
                    "101 422,06",
                    "17 дней : 1,006800 × 21 день"},
-        // each line rounded alone gives 368,00 + 14 899,69 + 38,42 = 15 306,11; the exact
-        // increase is 15 306,117…: the kopeck left goes to the largest remainder (,694…)
-        PeriodCase{"LinesAddUpToTheTotal",
+        // each line is its own product rounded once: 100 368,00 × (1,0031 × … × 0,9948 − 1)
+        // = 14 899,6945…; the lines add up to 15 306,11, the total, the exact product
+        // 115 306,1171… rounded once, is 115 306,12 (the document says so)
+        PeriodCase{"EachLineItsOwnProduct",
                    "100000",
                    "15.06.2021",
                    "20.09.2022",
@@ -231,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, "01.07.2021", "31.08.2022", 427, "114,85",
                      "+ 100 368,00 × (1,0031 × 1,0017 × 1,0060 × 1,0111 × 1,0096 × 1,0082 × 1,0099 × 1,0117 × "
                      "1,0761 × 1,0156 × 1,0012 × 0,9965 × 0,9961 × 0,9948 − 1)",
-                     "14 899,70"},
+                     "14 899,69"},
                     {2, "01.09.2022", "20.09.2022", 20, "100,05", "+ 0,05\u00A0% × (20/30) × 115 267,69", "38,42"}},
                    "1,153061",
                    "115 306,12",
@@ -267,7 +331,7 @@ TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
     EXPECT_EQ(r.lines[1].fdays, 31 + 366 + 31);
     EXPECT_EQ(r.lines[1].ffx.count(QStringLiteral(" × ")), 14); // the sum and 14 factors
     EXPECT_TRUE(r.lines[1].ffx.endsWith(QStringLiteral(" − 1)")));
-    ExpectBalanced(r);
+    ExpectEachLineItsOwnProduct(r);
 
     const TTextTable t = OutIpcTable(r);
     EXPECT_EQ(t.name, QStringLiteral("mt_out_ipc"));
@@ -275,7 +339,7 @@ TEST(IndexingCalc, YearTableCoversEveryYearOfThePeriodWithAllItsMonths)
     EXPECT_EQ(t.rows[0][12], QStringLiteral("100,36"));
 }
 
-TEST(IndexingCalc, LongPeriodsStayBalanced)
+TEST(IndexingCalc, LongPeriodsLinesAreTheirOwnProducts)
 {
     // every start day of a year against stops a prime number of days apart
     const auto &rows = BuiltInIpcRows();
@@ -283,7 +347,7 @@ TEST(IndexingCalc, LongPeriodsStayBalanced)
     for (QDate start = D("01.01.2010"); start < D("01.01.2011"); start = start.addDays(7))
         for (int len : {0, 13, 29, 97, 400, 1789, 4500}) {
             const TIndexingResult r = Calculate(Rub("1234567,89"), start, start.addDays(len), rows);
-            ExpectBalanced(r);
+            ExpectEachLineItsOwnProduct(r);
             for (size_t i = 1; i < r.lines.size(); ++i)
                 EXPECT_LT(r.lines[i - 1].idrec, r.lines[i].idrec);
             ++checked;
@@ -339,7 +403,7 @@ TEST(IndexingCalc, TemplateVariablesAndTheLinesTable)
         {QStringLiteral("ИндексПодробно"), QStringLiteral("17 дней : 1,003300 × 10 дней")},
         {QStringLiteral("ИндексСумма"), QStringLiteral("728,47")},
         {QStringLiteral("ДолгИндекс"), Nb("100 728,47")},
-        {QStringLiteral("Период"), QStringLiteral("15.01.2020 - 10.03.2020")},
+        {QStringLiteral("Период"), QStringLiteral("15.01.2020\u00A0– 10.03.2020")},
         {QStringLiteral("ИндексВывод"),
          QStringLiteral("Цены за период выросли (индекс за период больше\u00A01), присужденная сумма индексируется.")},
     };
@@ -372,7 +436,7 @@ TEST(IndexingCalc, APeriodOfFallingPricesIsNotIndexed)
         {QStringLiteral("ИндексПодробно"), QStringLiteral("31 день : 0,994600 × 30 дней : 0,998500")},
         {QStringLiteral("ИндексСумма"), QStringLiteral("0,00")},
         {QStringLiteral("ДолгИндекс"), Nb("100 000,00")},
-        {QStringLiteral("Период"), QStringLiteral("01.08.2017 - 30.09.2017")},
+        {QStringLiteral("Период"), QStringLiteral("01.08.2017\u00A0– 30.09.2017")},
         {QStringLiteral("ИндексВывод"), QStringLiteral("Цены за период не выросли (индекс за период не больше\u00A01), "
                                                        "поэтому присужденная сумма не индексируется.")},
     };
@@ -392,9 +456,10 @@ TEST(IndexingCalc, APeriodOfFallingPricesIsNotIndexed)
 // month of falling prices inside a period of rising ones lowers the sum in its
 // line, and the period is indexed by the whole product. Worked with exact fractions:
 // 100 000 × (1 − 0,54 % × 22/31) = 99 616,774…; × 0,9985 × 1,0020 × 1,0022 =
-// 99 885,550…; × (1 + 0,42 % × 15/31) = 100 088,542…, index 1,000885. The lines'
-// exact steps −383,2258, +268,7754, +202,9932 go down to kopecks and the kopeck left
-// goes to the largest remainder (,53): −383,23 + 268,78 + 202,99 = 88,54.
+// 99 885,550…; × (1 + 0,42 % × 15/31) = 100 088,542…, index 1,000885. Each line from
+// the sum it prints: −0,54 % × 22/31 × 100 000,00 = −383,2258…, 99 616,77 × (0,9985 ×
+// 1,0020 × 1,0022 − 1) = 268,7753…, 0,42 % × 15/31 × 99 885,55 = 202,9932…:
+// −383,23 + 268,78 + 202,99 = 88,54, the total.
 TEST(IndexingCalc, AFallingLineInsideARisingPeriodCountsInTheProduct)
 {
     const std::vector<TIpcRow> rows = {
@@ -411,7 +476,7 @@ TEST(IndexingCalc, AFallingLineInsideARisingPeriodCountsInTheProduct)
                {2, "01.12.2017", "15.12.2017", 15, "100,42", "+ 0,42\u00A0% × (15/31) × 99 885,55", "202,99"},
            });
     EXPECT_EQ(r.details, QStringLiteral("22 дня : 0,998500 × 1,002000 × 1,002200 × 15 дней"));
-    ExpectBalanced(r);
+    ExpectEachLineItsOwnProduct(r);
     // the document writes the fall with the formulas' minus sign
     const TTextTable t = OutTable(r);
     ASSERT_EQ(t.rows.size(), 3);
@@ -507,7 +572,8 @@ TEST(IndexingCalc, PeriodWithAMonthWithoutItsIndexIsRefused)
 }
 
 // Figures worked out with exact fractions for long periods, large and tiny sums:
-// the total is the exact product rounded once, and the lines add up to it.
+// the total is the exact product rounded once, each line its own product (the sum
+// it prints times its factor less one) rounded once.
 TEST(IndexingCalc, ExactFiguresOfLongPeriodsAndLargeSums)
 {
     const struct
@@ -515,22 +581,26 @@ TEST(IndexingCalc, ExactFiguresOfLongPeriodsAndLargeSums)
         const char *sum, *start, *stop, *index, *total;
         std::vector<const char *> deltas;
     } cases[] = {
-        // 2 930 875 666,5794…; lines 15 675 029,884… + 1 921 890 888,906… + 5 655 425,798…
+        // 2 930 875 666,5794…; each line from the sum it prints: 15 675 029,8844… (from
+        // 987 654 321,99), 1 921 890 888,8975… (from 1 003 329 351,87), 5 655 425,7988… (from
+        // 2 925 220 240,78): 1 943 221 344,58 against an increase of 1 943 221 344,59
         {"987654321,99",
          "02.01.2010",
          "29.06.2025",
          "2,967512",
          "2 930 875 666,58",
-         {"15 675 029,88", "1 921 890 888,91", "5 655 425,80"}},
-        // 2 535 722,847…; lines 326,563… + 1 300 233,950… + 594,443…: the kopeck left goes to ,443
-        {"1234567,89", "31.07.2013", "01.02.2024", "2,053936", "2 535 722,85", {"326,56", "1 300 233,95", "594,45"}},
-        // 53 855 473,0946…; lines 20 892,857… + 3 806 589,946… + 27 990,291…: ,857 and ,946 round up, ,291 not
+         {"15 675 029,88", "1 921 890 888,90", "5 655 425,80"}},
+        // 2 535 722,847…; lines 326,5631… + 1 300 233,9467… (from 1 234 894,45) + 594,4439…
+        // (from 2 535 128,40): 1 301 154,95 against an increase of 1 301 154,96
+        {"1234567,89", "31.07.2013", "01.02.2024", "2,053936", "2 535 722,85", {"326,56", "1 300 233,95", "594,44"}},
+        // 53 855 473,0946…; lines 20 892,8571… + 3 806 589,9466… (from 50 020 892,86) +
+        // 27 990,2910… (from 53 827 482,80): 3 855 473,10 against 3 855 473,09
         {"50000000",
          "28.02.2022",
          "01.04.2022",
          "1,077109",
          "53 855 473,09",
-         {"20 892,86", "3 806 589,94", "27 990,29"}},
+         {"20 892,86", "3 806 589,95", "27 990,29"}},
         // one kopeck × 1,0657…: still one kopeck
         {"0,01", "01.12.2014", "31.01.2015", "1,065709", "0,01", {"0,00"}},
         // a fall: 776,2796…
@@ -543,13 +613,13 @@ TEST(IndexingCalc, ExactFiguresOfLongPeriodsAndLargeSums)
         ASSERT_EQ(r.lines.size(), c.deltas.size()) << c.sum;
         for (size_t i = 0; i < c.deltas.size(); ++i)
             EXPECT_EQ(tv::MoneyText(r.lines[i].fdelta), Nb(c.deltas[i])) << c.sum << " line " << i;
-        ExpectBalanced(r);
+        ExpectEachLineItsOwnProduct(r);
     }
 }
 
 // Sums whose indexed value is exactly a whole number of kopecks and a half
-// (worked out with exact fractions): the half goes up, as for any amount, and
-// the lines, their exact increases rounded, still add up to the total.
+// (worked out with exact fractions): the half goes up, as for any amount, and a
+// line whose own product ends in half a kopeck goes away from zero too.
 TEST(IndexingCalc, ExactHalfKopecksRoundUp)
 {
     const struct
@@ -573,10 +643,10 @@ TEST(IndexingCalc, ExactHalfKopecksRoundUp)
          "10.03.2020",
          "2 420 001 588,11",
          {"5 270 000,00", "7 945 641,00", "4 285 947,11"}},
-        // 9 682,955: a rise, then a fall of 23,295
-        {"9687,5", "02.07.2019", "31.08.2019", "9 682,96", {"18,75", "-23,29"}},
-        // 96 940,995: a rise, then a fall of 127,755
-        {"96875", "01.07.2019", "17.08.2019", "96 941,00", {"193,75", "-127,75"}},
+        // 9 682,955: a rise, then a fall of 9 706,25 × 0,24 % = 23,295
+        {"9687,5", "02.07.2019", "31.08.2019", "9 682,96", {"18,75", "-23,30"}},
+        // 96 940,995: a rise, then a fall of 97 068,75 × 0,24 % × 17/31 = 127,755
+        {"96875", "01.07.2019", "17.08.2019", "96 941,00", {"193,75", "-127,76"}},
     };
     for (const auto &c : cases) {
         const TIndexingResult r = Calculate(Rub(c.sum), D(c.start), D(c.stop), BuiltInIpcRows());
@@ -584,6 +654,6 @@ TEST(IndexingCalc, ExactHalfKopecksRoundUp)
         ASSERT_EQ(r.lines.size(), c.deltas.size()) << c.sum;
         for (size_t i = 0; i < c.deltas.size(); ++i)
             EXPECT_EQ(tv::MoneyText(r.lines[i].fdelta), Nb(c.deltas[i])) << c.sum << " line " << i;
-        ExpectBalanced(r);
+        ExpectEachLineItsOwnProduct(r);
     }
 }

@@ -188,7 +188,7 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
 
     const QString doc = Doc(*f);
     for (const char *text :
-         {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 - 10.03.2020",
+         {"Присужденная сумма: 100 000,00 руб.", "Период индексации: 15.01.2020 – 10.03.2020",
           "+ 0,40 % × (17/31) × 100 000,00", "219,35", "+ 100 219,35 × (1,0033 − 1)", "330,72",
           "+ 0,55 % × (10/31) × 100 550,08", "178,40", "15.01.2020 – 31.01.2020", "01.02.2020 – 29.02.2020",
           "01.03.2020 – 10.03.2020", "Индекс за период: 1,007285 (17 дней : 1,003300 × 10 дней)",
@@ -197,8 +197,9 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
         EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
     // no line breaks inside an amount with its «руб.», a percent or an article
     const QString raw = f->DocumentView()->document()->toRawText();
-    for (const char *text : {"100\u00A0000,00\u00A0руб.", "728,47\u00A0руб.", "100\u00A0728,47\u00A0руб.",
-                             "0,40\u00A0% × (17/31) × 100\u00A0000,00", "ст.\u00A0208", "ст.\u00A0183"})
+    for (const char *text :
+         {"100\u00A0000,00\u00A0руб.", "728,47\u00A0руб.", "100\u00A0728,47\u00A0руб.", "15.01.2020\u00A0– 10.03.2020",
+          "0,40\u00A0% × (17/31) × 100\u00A0000,00", "ст.\u00A0208", "ст.\u00A0183"})
         EXPECT_TRUE(raw.contains(QString::fromUtf8(text))) << text;
     // the month table lists every month of the year, also those after the stop
     for (const TIpcRow &r : BuiltInIpcRows())
@@ -212,6 +213,27 @@ TEST_F(IndexingFrameTest, RunBuildsTheDocumentOfTheWorkedExample)
     for (TCalcProcType op : {cptPrint, cptExportWord, cptPreview, cptCopyAsText, cptCopyAsRtf})
         EXPECT_TRUE(Reported(op, true)) << int(op);
     EXPECT_EQ(FReports.back(), std::make_pair(cptSave, true));
+}
+
+// Each line of the document equals its own formula; the lines add up to a kopeck
+// more than the total, and the document says why, beside the total.
+TEST_F(IndexingFrameTest, EachLineIsItsOwnFormulaAndTheDocumentSaysWhyTheyDifferFromTheTotal)
+{
+    auto f = NewFrame();
+    SetInputs(*f, "250 000", "10.04.2019", "25.09.2019");
+    f->GetCalcActions()->Run();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join(u'|').toStdString();
+    const QString doc = Doc(*f);
+    for (const char *text :
+         {"+ 0,29 % × (21/30) × 250 000,00\n507,50", "+ 250 507,50 × (1,0034 × 1,0004 × 1,0020 × 0,9976 − 1)\n850,48",
+          "− 0,16 % × (25/30) × 251 357,98\n−335,14",
+          "присужденная сумма индексируется. Каждая строка расчета округлена до копеек отдельно, а сумма индексации "
+          "округлена один раз, от точного произведения индексов, поэтому она отличается от суммы строк (1 022,84 "
+          "руб.).\nСумма индексации: 1 022,83 руб.",
+          "Присужденная сумма с учетом индексации: 251 022,83 руб."})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(text))) << text << "\n" << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("335,15"))) << doc.toStdString();
+    EXPECT_FALSE(doc.contains(QStringLiteral("в сумме дают ее итог"))) << doc.toStdString();
 }
 
 // Prices fell over 01.08.2017–30.09.2017 (0,9946 × 0,9985 = 0,993108): the index is
