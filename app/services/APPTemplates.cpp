@@ -4,6 +4,7 @@
 #include "services/FILEHelper.h"
 #include "services/UserMessages.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,9 +91,11 @@ std::optional<QByteArray> TemplateBytes(const QString &source, QString &why)
 }
 
 // Copies one template through a temporary name, so that a broken copy never looks like
-// a template, and never over a file that appeared at dest meanwhile. The reason when it
-// could not, naming the step that failed.
-QString CopyTemplate(const QString &source, const QString &dest, QString &identity)
+// a template, and never over a file that appeared at dest meanwhile; or, given the access
+// rights of an earlier copy at dest, in one rename over it. The reason when it could not,
+// naming the step that failed.
+QString CopyTemplate(const QString &source, const QString &dest, QString &identity,
+                     std::optional<mode_t> replaceMode = std::nullopt)
 {
     QString why;
     const std::optional<QByteArray> bytes = TemplateBytes(source, why);
@@ -114,8 +117,8 @@ QString CopyTemplate(const QString &source, const QString &dest, QString &identi
     const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return failed("create", "создать", tmp);
-    // Writable by the user, so that it can be edited.
-    bool ok = ::fchmod(fd, 0644) == 0;
+    // Writable by the user, so that it can be edited; a copy replaced keeps its rights.
+    bool ok = ::fchmod(fd, replaceMode.value_or(0644)) == 0;
     for (qsizetype done = 0; ok && done < bytes->size();) {
         const ssize_t n = ::write(fd, bytes->constData() + done, size_t(bytes->size() - done));
         if (n < 0 && errno == EINTR)
@@ -135,9 +138,12 @@ QString CopyTemplate(const QString &source, const QString &dest, QString &identi
     bool moved = false;
     if (ok) {
         const QByteArray destName = QFile::encodeName(dest);
-        moved = ::renameat2(AT_FDCWD, tmpName.constData(), AT_FDCWD, destName.constData(), RENAME_NOREPLACE) == 0;
+        moved = replaceMode
+                    ? ::rename(tmpName.constData(), destName.constData()) == 0
+                    : ::renameat2(AT_FDCWD, tmpName.constData(), AT_FDCWD, destName.constData(), RENAME_NOREPLACE) == 0;
         // A file system without the no-replace rename: a new link fails as well when dest is there.
-        if (!moved && (errno == EINVAL || errno == ENOSYS) && ::link(tmpName.constData(), destName.constData()) == 0)
+        if (!moved && !replaceMode && (errno == EINVAL || errno == ENOSYS) &&
+            ::link(tmpName.constData(), destName.constData()) == 0)
             ::unlink(tmpName.constData());
         else if (!moved)
             why = failed("rename", "переименовать", tmp, dest);
@@ -148,7 +154,55 @@ QString CopyTemplate(const QString &source, const QString &dest, QString &identi
     return why;
 }
 
+// The access rights of the file at dest when it is a regular file (no link) that is byte
+// for byte one of the versions earlier; nothing for anything else there, read or not.
+std::optional<mode_t> EarlierCopy(const QString &dest, const QSet<QByteArray> &earlier)
+{
+    struct stat st
+    {};
+    if (earlier.isEmpty() || ::lstat(QFile::encodeName(dest).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    struct stat read
+    {};
+    const std::optional<QByteArray> bytes = ReadRegularFile(dest, kMaxTemplateBytes, nullptr, &read);
+    // Not the file looked at: something took its place meanwhile.
+    if (!bytes || read.st_dev != st.st_dev || read.st_ino != st.st_ino)
+        return std::nullopt;
+    if (!earlier.contains(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex()))
+        return std::nullopt;
+    return st.st_mode & 0777;
+}
+
+TShippedTemplateDigests ReadDigests()
+{
+    TShippedTemplateDigests digests;
+    QFile in(QStringLiteral(":/template-digests.txt"));
+    if (!in.open(QIODevice::ReadOnly))
+        return digests;
+    // Lines "current|earlier <sha-256 in hex> <file name>"; '#' starts a comment.
+    for (const QByteArray &raw : in.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3 || parts[1].size() != 64)
+            continue;
+        const QString name = QString::fromUtf8(parts[2]);
+        if (parts[0] == "current")
+            digests.current.insert(name, parts[1].toLower());
+        else if (parts[0] == "earlier")
+            digests.earlier[name].insert(parts[1].toLower());
+    }
+    return digests;
+}
+
 } // namespace
+
+const TShippedTemplateDigests &ShippedTemplateDigests()
+{
+    static const TShippedTemplateDigests digests = ReadDigests();
+    return digests;
+}
 
 QString TemplatesFolder()
 {
@@ -160,8 +214,10 @@ QString TemplatePath(const QString &templateName)
     return TemplatesFolder() + templateName;
 }
 
-QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
+QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir, const TTemplateDigests *earlier)
 {
+    if (!earlier)
+        earlier = &ShippedTemplateDigests().earlier;
     const QString source = sourceDir.isEmpty() ? QStringLiteral(":/templates") : sourceDir;
     QString target = targetDir.isEmpty() ? TemplatesFolder() : targetDir;
     if (target.isEmpty())
@@ -171,6 +227,7 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
 
     QStringList copied;
     QStringList failed;
+    QStringList notReplaced;
     const QDir src(source);
     if (!src.exists())
         return copied;
@@ -181,10 +238,22 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString dest = target + name;
-        // Anything already there stays, whatever it holds.
+        // Anything already there stays, unless it is an earlier version never edited.
         if (QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) {
             InstallFailures().remove(dest);
-            ToldFailures().remove(dest);
+            const std::optional<mode_t> mode = EarlierCopy(dest, earlier->value(name));
+            QString identity;
+            const QString why = mode ? CopyTemplate(src.filePath(name), dest, identity, mode) : QString();
+            if (why.isEmpty()) {
+                ToldFailures().remove(dest);
+                if (mode)
+                    copied << name;
+                continue;
+            }
+            identity = QStringLiteral("replace:") + identity;
+            if (ToldFailures().value(dest) != identity)
+                notReplaced << QStringLiteral("%1: %2").arg(name, why);
+            ToldFailures().insert(dest, identity);
             continue;
         }
         if (!folderTried) {
@@ -210,6 +279,11 @@ QStringList InstallTemplates(const QString &sourceDir, const QString &targetDir)
                         .arg(QDir::toNativeSeparators(target)) +
                     failed.join(QLatin1Char('\n')) +
                     QStringLiteral("\nДокументы по этим шаблонам не будут построены."));
+    if (!notReplaced.isEmpty())
+        ReportError(QStringLiteral("Не удалось обновить шаблоны документов в каталоге %1:\n")
+                        .arg(QDir::toNativeSeparators(target)) +
+                    notReplaced.join(QLatin1Char('\n')) +
+                    QStringLiteral("\nДокументы по этим шаблонам будут построены по их прежним версиям."));
     return copied;
 }
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QDir>
 #include <QFile>
@@ -927,6 +928,133 @@ TEST_F(FrameBaseTest, ATemplateThatCannotBeCopiedIsToldOnceWhateverItsReasonSays
         EXPECT_TRUE(tv::InstallTemplates(src).isEmpty());
     }
     EXPECT_EQ(reported.size(), 3);
+    tv::SetErrorReporter(previous);
+}
+
+namespace {
+
+QByteArray Sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+struct stat LinkStatus(const QString &path)
+{
+    struct stat st
+    {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+// A copy in «Шаблоны» that is byte for byte an earlier shipped version of its template was
+// never edited: the current version takes its place, without a word. Anything else there
+// is the user's and stays as it is.
+TEST_F(FrameBaseTest, AnUneditedEarlierTemplateIsReplacedAndAnythingElseStays)
+{
+    QStringList reported;
+    const tv::TErrorReporter previous = tv::SetErrorReporter([&](const QString &text) { reported << text; });
+    const QString name = QStringLiteral("tplEarlier.rtf");
+    const QString src = DataFile(QStringLiteral("shipped-now"));
+    const QByteArray current = "{\\rtf1 current version}";
+    const QByteArray first = "{\\rtf1 first version}", second = "{\\rtf1 second version}";
+    const QByteArray another = "{\\rtf1 another template's version}";
+    WriteBytes(src + QLatin1Char('/') + name, current);
+    const tv::TTemplateDigests earlier = {{name, {Sha256(first), Sha256(second)}},
+                                          {QStringLiteral("tplOther.rtf"), {Sha256(another)}}};
+    const QString dest = tv::TemplatePath(name);
+    const QString elsewhere = DataFile(QStringLiteral("elsewhere/") + name);
+    QByteArray edited = second;
+    edited[8] = 'S';
+    struct TCase
+    {
+        const char *name;
+        std::function<void()> make;
+        bool replaced;
+    };
+    const TCase cases[] = {
+        {"the first version", [&] { WriteBytes(dest, first); }, true},
+        {"the second version, read-only",
+         [&] {
+             WriteBytes(dest, second);
+             QFile::setPermissions(dest, QFile::ReadOwner | QFile::ReadGroup);
+         },
+         true},
+        {"the second version with one byte edited", [&] { WriteBytes(dest, edited); }, false},
+        {"an earlier version of another template", [&] { WriteBytes(dest, another); }, false},
+        {"a link to the first version",
+         [&] {
+             WriteBytes(elsewhere, first);
+             ASSERT_TRUE(QFile::link(elsewhere, dest));
+         },
+         false},
+        {"a fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(dest).constData(), 0600), 0); }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dest);
+        reported.clear();
+        c.make();
+        const struct stat was = LinkStatus(dest);
+        const QByteArray wasBytes = S_ISREG(was.st_mode) ? Bytes(dest) : QByteArray();
+        const QStringList done = tv::InstallTemplates(src, QString(), &earlier);
+        const struct stat now = LinkStatus(dest);
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".part")));
+        // The type and the access rights stay whatever happens.
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        if (c.replaced) {
+            EXPECT_EQ(done, QStringList{name});
+            EXPECT_EQ(Bytes(dest), current);
+            EXPECT_NE(now.st_ino, was.st_ino) << "written over in place";
+        } else {
+            EXPECT_TRUE(done.isEmpty());
+            EXPECT_EQ(now.st_ino, was.st_ino);
+            if (S_ISREG(was.st_mode))
+                EXPECT_EQ(Bytes(dest), wasBytes);
+        }
+    }
+    EXPECT_EQ(Bytes(elsewhere), first);
+    QFile::remove(dest);
+    tv::SetErrorReporter(previous);
+}
+
+// A replace that fails (here the new version cannot be written) leaves the earlier copy as
+// it was and is told once, with its reason; the next start that can, does it.
+TEST_F(FrameBaseTest, AnEarlierTemplateThatCannotBeReplacedStaysAndIsToldOnce)
+{
+    QStringList reported;
+    const tv::TErrorReporter previous = tv::SetErrorReporter([&](const QString &text) { reported << text; });
+    const QString name = QStringLiteral("tplEarlier.rtf");
+    const QString src = DataFile(QStringLiteral("shipped-now"));
+    const QByteArray current = "{\\rtf1 current version}", first = "{\\rtf1 first version}";
+    WriteBytes(src + QLatin1Char('/') + name, current);
+    const tv::TTemplateDigests earlier = {{name, {Sha256(first)}}};
+    const QString folder = tv::TemplatesFolder();
+    const QString dest = folder + name;
+    QFile::remove(dest);
+    WriteBytes(dest, first);
+    {
+        const tvtest::TFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_TRUE(tv::InstallTemplates(src, QString(), &earlier).isEmpty());
+        EXPECT_TRUE(tv::InstallTemplates(src, QString(), &earlier).isEmpty());
+    }
+    ASSERT_EQ(reported.size(), 1) << reported.join(u'|').toStdString();
+    EXPECT_EQ(reported[0].toStdString(),
+              QStringLiteral("Не удалось обновить шаблоны документов в каталоге %1:\ntplEarlier.rtf: не удалось "
+                             "записать файл %1tplEarlier.rtf.part: Превышен допустимый размер файла\nДокументы по "
+                             "этим шаблонам будут построены по их прежним версиям.")
+                  .arg(folder)
+                  .toStdString());
+    EXPECT_EQ(Bytes(dest), first);
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".part")));
+
+    EXPECT_EQ(tv::InstallTemplates(src, QString(), &earlier), QStringList{name});
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(Bytes(dest), current);
+    QFile::remove(dest);
     tv::SetErrorReporter(previous);
 }
 
