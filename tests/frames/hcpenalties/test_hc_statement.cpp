@@ -121,7 +121,7 @@ TEST(HCStatement, TheOpeningBalanceIsSaidWithItsAmount)
         {R"("1850.40")", "1" + n + "850,40"},
         {R"("долг 1850")", QStringLiteral("долг 1850")},
         {R"("1850,405")", QStringLiteral("1850,405")}, // never a rounded figure
-        {R"("-1 850,40")", "-1" + n + "850,40"},          // an overpaid account
+        {R"("-1 850,40")", "-1" + n + "850,40"},       // an overpaid account
         {"-1850.4", "-1" + n + "850,40"},
         {R"("0,00")", {}},
         {"0", {}},
