@@ -6,13 +6,12 @@ Usage: decline-names.py DICTIONARY [PACKAGES_DIR] > LIST
 Sources: the entries of the library's own dictionary, a short list of
 posts, offices and Turkic names written here, and, when PACKAGES_DIR is
 given, the name lists of npm packages unpacked under it (they are read in
-place and never copied into the repository):
+place and never copied into the repository); scripts/decline-firstnames.sh
+PACKAGES_DIR lays them out:
   PACKAGES_DIR/russian_name/json/{names,surnames}_{male,female}.json
   PACKAGES_DIR/faker-persons.tsv   "first_name.male<TAB>Name" lines dumped
                                    from @faker-js/faker locales (ru, uk, az,
-                                   hy): for each locale L, walk the arrays of
-                                   (await import("<pkg>/dist/locale/L.js"))
-                                   .faker.rawDefinitions.person
+                                   hy)
 Only Cyrillic words are kept; every line is printed once.
 """
 import json

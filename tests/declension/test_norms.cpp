@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <iterator>
+#include <regex>
+
 using namespace fiotest;
 
 namespace {
@@ -438,6 +441,53 @@ TEST_P(Norms, TextAsItArrivesFromDocuments) {
 // The build puts the shipped dictionary and currency catalogue next to the
 // library with a configuration that names them, which the launcher uses when
 // the machine has none of its own.
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The name lists compiled into the library come with their notices beside
+// it: each licence whole, with the versions the list was made from.
+TEST(NormsShippedNextToTheProgram, NoticesOfTheListOfNamesBesideTheLibrary) {
+  const std::string name = "DeklinUC-THIRD-PARTY-NOTICES.txt";
+  const std::string notices =
+      ReadAll(fs::path(DEKLIN_SO_PATH).parent_path() / name);
+  ASSERT_FALSE(notices.empty()) << "no " << name << " beside the library";
+  EXPECT_EQ(notices, ReadAll(fs::path(DEKLIN_SOURCE_DIR) / name));
+
+  const std::string list =
+      ReadAll(fs::path(DEKLIN_SOURCE_DIR) / "src" / "firstnames.inc");
+  std::smatch versions;
+  ASSERT_TRUE(std::regex_search(
+      list, versions,
+      std::regex(
+          R"(russian_name (\S+) \(ISC\) and @faker-js/faker (\S+) \(MIT\))")));
+  EXPECT_NE(notices.find("\nrussian_name " + versions[1].str() + "\n"),
+            std::string::npos);
+  EXPECT_NE(notices.find("\n@faker-js/faker " + versions[2].str() + "\n"),
+            std::string::npos);
+
+  for (const char* whole : {
+           "Copyright (c) Vadim Konchik",
+           "OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS SOFTWARE.",
+           "Faker - Copyright (c) 2022-2025",
+           "faker.js was inspired by and has used data definitions from:",
+           "Copyright (c) 2007-2010 Benjamin Curtis",
+           "Copyright 2004-2005 by Jason Kohles",
+       })
+    EXPECT_NE(notices.find(whole), std::string::npos) << whole;
+  // The MIT text twice: faker's and faker.js's.
+  const std::string mitEnd =
+      "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.";
+  const size_t first = notices.find(mitEnd);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(notices.find(mitEnd, first + 1), std::string::npos);
+}
+
 TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary) {
   const auto& lib = Lib::Get();
   ASSERT_NE(lib.UpdateExceptions, nullptr);
