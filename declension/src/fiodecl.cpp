@@ -378,11 +378,18 @@ char16_t SexByLastName(std::u16string_view lastName) {
 }
 
 bool IsTellingFirstName(std::u16string_view firstName) {
+  // A name in a consonant or in -ль tells a sex whatever the lists say (a
+  // man's where none holds it): it needs no look-up here.
+  const std::u16string_view t = TrimView(firstName);
+  const char16_t x1 = t.empty() ? char16_t(0) : ToLowerChar(t.back());
+  const bool tells = (IsCharIn(x1, kConsonants) ||
+                      (x1 == u'ь' && ToLowerChar(FromEnd(t, 2)) == u'л'))
+                         ? t.size() >= 2 && !IsInitial(t) &&
+                               t.find(u'-') == std::u16string_view::npos
+                         : SexByFirstName(t) != 0;
   // Names of one syllable (Чен, Мин, Ин) may be a short foreign name's,
   // unless a list knows them (Шарль, Руфь, Глеб).
-  return SexByFirstName(firstName) != 0 &&
-         (CountVowels(firstName) >= 2 ||
-          ListedFirstNameSex(firstName, true) != 0);
+  return tells && (CountVowels(t) >= 2 || ListedFirstNameSex(t, true) != 0);
 }
 
 namespace {

@@ -1078,41 +1078,59 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
       fixedFirst(false) &&
           EndsWithAny(lowLast.view(), {u"ой", u"ей", u"у", u"ю", u"е"})};
   enum class Pass { Main, FixedLate, FixedNominative };
+  // Each case and sex is read once; the passes below only order the
+  // readings.
+  struct Reading {
+    bool done = false;
+    bool late = false;   // a man's last name in -а read from another case
+    bool again = false;  // the same words as given, read from another case
+    int strength = 0;
+    std::u16string lastNom, firstNom;
+  };
+  Reading readings[kPrepositional + 1][2];
+  const auto reading = [&](int caseNo, bool male) -> Reading& {
+    Reading& r = readings[caseNo][male ? 0 : 1];
+    if (r.done) return r;
+    r.done = true;
+    const char16_t sex = male ? kSexMaleChar : kSexFemaleChar;
+    const bool isFixed = fixed[male ? 0 : 1];
+    r.lastNom = male ? NominativeLastNameM(last, caseNo, false)
+                     : NominativeLastNameW(last, caseNo, false);
+    // A man's last name in -а read from another case comes after one in a
+    // consonant (Коху Хосе: Кох, not Коха).
+    r.late = isFixed && male && caseNo != 1 && !r.lastNom.empty() &&
+             IsCharIn(ToLowerChar(r.lastNom.back()), u"ая");
+    // A first name that never changes is its own nominative (Коху
+    // Абдельзаде is Кох Абдельзаде, not Абдельзада).
+    const int firstCase = isFixed ? kNominative : caseNo;
+    r.firstNom = initials ? std::u16string(first)
+                          : (male ? NominativeFirstNameM(first, firstCase)
+                                  : NominativeFirstNameW(first, firstCase));
+    // The same words again: the nominative reading comes later.
+    r.again = isFixed && caseNo != 1 && SameWord(r.lastNom, last) &&
+              SameWord(r.firstNom, first);
+    if (!r.again) r.strength = strength(sex, r.lastNom, r.firstNom);
+    return r;
+  };
   const auto tryCase = [&](int level, int caseNo, Pass pass) {
     if (foreign && caseNo == 1) return false;
     for (char16_t sex : {kSexMaleChar, kSexFemaleChar}) {
       const bool male = sex == kSexMaleChar;
       const bool isFixed = fixed[male ? 0 : 1];
       if (caseNo == 1 && isFixed != (pass == Pass::FixedNominative)) continue;
-      std::u16string lastNom = male ? NominativeLastNameM(last, caseNo, false)
-                                    : NominativeLastNameW(last, caseNo, false);
-      // A man's last name in -а read from another case comes after one in a
-      // consonant (Коху Хосе: Кох, not Коха).
-      const bool late = isFixed && male && caseNo != 1 && !lastNom.empty() &&
-                        IsCharIn(ToLowerChar(lastNom.back()), u"ая");
-      if (caseNo != 1 && late != (pass == Pass::FixedLate)) continue;
-      // A first name that never changes is its own nominative (Коху
-      // Абдельзаде is Кох Абдельзаде, not Абдельзада).
-      const int firstCase = isFixed ? kNominative : caseNo;
-      std::u16string firstNom =
-          initials ? std::u16string(first)
-                   : (male ? NominativeFirstNameM(first, firstCase)
-                           : NominativeFirstNameW(first, firstCase));
-      // The same words again: the nominative reading comes later.
-      if (isFixed && caseNo != 1 && SameWord(lastNom, last) &&
-          SameWord(firstNom, first))
-        continue;
-      if (strength(sex, lastNom, firstNom) != level) continue;
+      Reading& r = reading(caseNo, male);
+      if (caseNo != 1 && r.late != (pass == Pass::FixedLate)) continue;
+      if (r.again || r.strength != level) continue;
       // The nominative is right when it declines back to the name as given.
-      const std::u16string back = DeclineFIO(lastNom, firstNom, middle, caseNo,
-                                             std::u16string_view(&sex, 1));
+      const std::u16string back = DeclineFIO(
+          r.lastNom, r.firstNom, middle, caseNo, std::u16string_view(&sex, 1));
       std::u16string_view a, b;
       FirstTwoWords(back, a, b);
       if (!SameWord(a, last) || (!initials && !SameWord(b, first))) continue;
       out.sex = sex;
       out.caseNo = caseNo;
-      out.last = std::move(lastNom);
-      out.first = std::move(firstNom);
+      out.last = std::move(r.lastNom);
+      out.first = std::move(r.firstNom);
       return true;
     }
     return false;
