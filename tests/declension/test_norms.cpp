@@ -1671,10 +1671,10 @@ TEST_P(Norms, ReadBacksOfListedAndUnchangingFirstNames) {
   EXPECT_EQ(U8(Nominative(u"Пак Айсылу").text), U8(u"Пак Айсылу"));
 }
 
-// Usage is split on Шота (Шоты Руставели, Шота Руставели); the grammar
-// declines a name in an unstressed -а, as Агеенко's dictionary of proper
-// names and gramota.ru do. Тома: the French first name Тома́ stays, the
-// Moldovan last name То́ма declines.
+// Usage is split on Шота (Шоты Руставели, Шота Руставели); a name in an
+// unstressed -а declines (Розенталь's handbook), and gramota.ru declines
+// Шота too. Тома: the French first name Тома́, stressed on the -а, stays;
+// the Moldovan last name То́ма declines.
 TEST_P(Norms, ShotaAndTomaByTheReferenceBooks) {
   const Row rows[] = {
       {u"Руставели Шота Иванович", 2, u"Руставели Шоты Ивановича"},
