@@ -7,9 +7,10 @@
 #
 # PACKAGES_DIR holds name lists unpacked from npm packages (see
 # scripts/decline-names.py); without it only the dictionary's entries and
-# the script's own examples are declined. Example:
-#   mkdir -p /tmp/names && cd /tmp/names && npm pack russian_name &&
-#   tar xzf russian_name-*.tgz && mv package russian_name
+# the script's own examples are declined. scripts/decline-firstnames.sh
+# PACKAGES_DIR lays them out (and regenerates the list of first names from
+# them, which leaves it as it is at the same versions). Example:
+#   scripts/decline-firstnames.sh /tmp/names
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 before=$(realpath "$1")

@@ -6,13 +6,12 @@ Usage: decline-names.py DICTIONARY [PACKAGES_DIR] > LIST
 Sources: the entries of the library's own dictionary, a short list of
 posts, offices and Turkic names written here, and, when PACKAGES_DIR is
 given, the name lists of npm packages unpacked under it (they are read in
-place and never copied into the repository):
+place and never copied into the repository); scripts/decline-firstnames.sh
+PACKAGES_DIR lays them out:
   PACKAGES_DIR/russian_name/json/{names,surnames}_{male,female}.json
   PACKAGES_DIR/faker-persons.tsv   "first_name.male<TAB>Name" lines dumped
                                    from @faker-js/faker locales (ru, uk, az,
-                                   hy): for each locale L, walk the arrays of
-                                   (await import("<pkg>/dist/locale/L.js"))
-                                   .faker.rawDefinitions.person
+                                   hy)
 Only Cyrillic words are kept; every line is printed once.
 """
 import json
@@ -63,6 +62,9 @@ OFFICES = """ТУ Росимущества в Московской област�
 АО «Альфа-Банк»
 ИП Иванов
 ИП Соколов Игорь
+ИП Мамедова Айтен Рамиз кызы
+ИП Юлдашев Бобур Алишер угли
+глава КФХ Мамедов Али Тофик оглы
 Межрайонная ИФНС России № 5
 ГУ ФССП России по Москве
 Арбитражный суд города Москвы
@@ -109,7 +111,27 @@ FULL = """Рахимов Бобур Алишер угли
 Керимова Айсель Намик кызы
 Галиева Эльфия Ринатовна
 Ким Гульчечек
-Дюма Александр""".split("\n")
+Дюма Александр
+Алиева Патимат
+Омарова Айшат
+Мамедова Айтен
+Шмидт Ингрид
+Кузнецова Ингрид
+Хабибуллин Ирек
+Нуриев Ахтар
+Бокерия Давид Георгиевич
+Данелия Георгий
+Данелия Софико Георгиевна
+Гулиа Дмитрий Иосифович
+Ковальски Адам
+Левандовски Роберт
+Пак Фанзиль
+Тен Ильнель
+Хан Фидаиль
+Ахметова Ринель
+Руставели Шота Иванович
+Тома Иван
+Иванов Тома Петрович""".split("\n")
 
 
 def names(path, key):
@@ -173,6 +195,10 @@ def main():
     for n in first_w:
         put("fio", "a", "Иванова", n, "Петровна")
         put("fs", "a", "Ким " + n)
+        # Without a patronymic a woman's last name tells her sex where her
+        # first name does not.
+        if n[-1:] not in "аяеиоуыэюь":
+            put("fs", "a", "Иванова " + n)
     for n in last_m:
         put("fio", "m", n, "Иван", "Петрович")
     for n in last_w:

@@ -230,7 +230,7 @@ char16_t FactListedSex(std::u16string_view lw) {
                      u"иеремия", u"захария", u"исайя",  u"илия",   u"ермила",
                      u"зосима",  u"муса",    u"иса",    u"хамза",  u"гамза",
                      u"мустафа", u"яхья",    u"аса",    u"мирза",  u"таха",
-                     u"ваха",    u"сина"}) ||
+                     u"ваха",    u"сина",    u"шота",   u"магома"}) ||
         EndsWith(lw, u"улла"))  // Абдулла, Хабибулла, Нурулла
       return kSexMaleChar;
     if (IsOneOf(lw, {u"паша", u"ваня"})) return kSexMaleChar;
@@ -242,8 +242,12 @@ char16_t FactListedSex(std::u16string_view lw) {
     if (IsOneOf(lw, {u"игорь", u"лазарь", u"ярополь"}) ||
         IsMansNameInSoftSign(lw))
       return kSexMaleChar;
+    // A man's name that is given to women too.
+    if (IsOneOf(lw, {u"ринель", u"ринэль"})) return u'в';
   } else if (IsWomansNameInConsonant(lw)) {
     return kSexFemaleChar;
+  } else if (IsMansNameInConsonant(lw)) {
+    return kSexMaleChar;
   }
   return 0;
 }
@@ -273,27 +277,73 @@ char16_t ListedFirstNameSex(std::u16string_view firstName, bool commonOnly) {
   return fact != 0 ? fact : SexOfListedName(lw, commonOnly);
 }
 
-char16_t SexByFirstName(std::u16string_view firstName) {
+namespace {
+
+// How a first name tells its sex: a word fact, the dictionary or a common
+// name (sure); the long list of names, gathered from lists of every origin
+// (a last name of the other sex outranks it); or only a man's ending, a
+// consonant or -ль (a last name of a woman outranks it).
+enum class SexSource { None, Ending, List, Sure };
+
+char16_t FirstNameSex(std::u16string_view firstName, SexSource& source) {
+  source = SexSource::None;
   const std::u16string_view t = TrimView(firstName);
   if (t.size() < 2 || IsInitial(t) || t.find(u'-') != std::u16string_view::npos)
     return 0;
   const LowerWord lower(t);
   const std::u16string_view lw = lower.view();
+  const char16_t x1 = lw.back();
+  // Names in a consonant (-й too) or in -ль are men's unless a list says
+  // otherwise: Фанзиль, Ильнель; but Айнур, Айдай are women's.
+  const bool mansEnding =
+      IsCharIn(x1, kConsonants) || (x1 == u'ь' && FromEnd(lw, 2) == u'л');
   // Men's names in -а/-я and women's names in a consonant or -ь are listed:
   // the ending alone does not tell their sex.
   const char16_t fact = FactListedSex(lw);
-  if (fact != 0) return fact == u'в' ? char16_t(0) : fact;
-  const char16_t x1 = lw.back();
-  if (x1 == u'я' || (x1 == u'а' && !IsCharIn(FromEnd(lw, 2), kVowels)))
-    return kSexFemaleChar;
-  if (x1 == u'й' || IsCharIn(x1, kConsonants)) return kSexMaleChar;
-  // The ending tells no sex (-ь, a vowel): the dictionary's names come
-  // first, then the list of names.
-  const bool man = Listed(t, sect::FirstNameM);
-  if (man != Listed(t, sect::FirstNameW))
-    return man ? kSexMaleChar : kSexFemaleChar;
-  const char16_t listed = SexOfListedName(lw, false);
-  return listed == u'в' ? char16_t(0) : listed;
+  if (fact != 0 && fact != u'в') {
+    source = SexSource::Sure;
+    return fact;
+  }
+  if (fact == 0) {
+    if (x1 == u'я' || (x1 == u'а' && !IsCharIn(FromEnd(lw, 2), kVowels))) {
+      source = SexSource::Sure;
+      return kSexFemaleChar;
+    }
+    // The ending tells no sex, or only a man's: the dictionary's names come
+    // first, then the list of names.
+    const bool man = Listed(t, sect::FirstNameM);
+    if (man != Listed(t, sect::FirstNameW)) {
+      source = SexSource::Sure;
+      return man ? kSexMaleChar : kSexFemaleChar;
+    }
+    const TListedName listed = ListedName(lw);
+    if (listed.sex == NameSex::Male || listed.sex == NameSex::Female) {
+      source = listed.common || !mansEnding ? SexSource::Sure : SexSource::List;
+      return listed.sex == NameSex::Male ? kSexMaleChar : kSexFemaleChar;
+    }
+  }
+  // A name of either sex, or one no list holds.
+  if (!mansEnding) return 0;
+  source = SexSource::Ending;
+  return kSexMaleChar;
+}
+
+}  // namespace
+
+char16_t SexByFirstName(std::u16string_view firstName) {
+  SexSource source;
+  return FirstNameSex(firstName, source);
+}
+
+char16_t SexWithoutPatronymic(std::u16string_view firstName,
+                              std::u16string_view lastName) {
+  SexSource source;
+  const char16_t byFirst = FirstNameSex(firstName, source);
+  if (source == SexSource::Sure) return byFirst;
+  const char16_t byLast = SexByLastName(lastName);
+  if (byLast != 0 && (source == SexSource::List || byLast == kSexFemaleChar))
+    return byLast;
+  return byFirst != 0 ? byFirst : byLast;
 }
 
 namespace {
@@ -328,11 +378,18 @@ char16_t SexByLastName(std::u16string_view lastName) {
 }
 
 bool IsTellingFirstName(std::u16string_view firstName) {
+  // A name in a consonant or in -ль tells a sex whatever the lists say (a
+  // man's where none holds it): it needs no look-up here.
+  const std::u16string_view t = TrimView(firstName);
+  const char16_t x1 = t.empty() ? char16_t(0) : ToLowerChar(t.back());
+  const bool tells = (IsCharIn(x1, kConsonants) ||
+                      (x1 == u'ь' && ToLowerChar(FromEnd(t, 2)) == u'л'))
+                         ? t.size() >= 2 && !IsInitial(t) &&
+                               t.find(u'-') == std::u16string_view::npos
+                         : SexByFirstName(t) != 0;
   // Names of one syllable (Чен, Мин, Ин) may be a short foreign name's,
   // unless a list knows them (Шарль, Руфь, Глеб).
-  return SexByFirstName(firstName) != 0 &&
-         (CountVowels(firstName) >= 2 ||
-          ListedFirstNameSex(firstName, true) != 0);
+  return tells && (CountVowels(t) >= 2 || ListedFirstNameSex(t, true) != 0);
 }
 
 namespace {
@@ -389,6 +446,11 @@ bool SetEndingsInAOrYa(TEndings& e, char16_t x1, char16_t x2, int caseNo,
   }
   if (x1 == u'я' && (IsCharIn(x2, kConsonants) || x2 == u'ь')) {
     e.SetEndings(u"я", u"и", u"е", u"ю", u"ей", u"е");
+    return true;
+  }
+  // Бокерия, Данелия decline as the nouns in -ия.
+  if (x1 == u'я' && x2 == u'и') {
+    e.SetEndings(u"я", u"и", u"и", u"ю", u"ей", u"и");
     return true;
   }
   return false;
@@ -495,9 +557,12 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
         if (word == p) return true;
       if (Listed(word, sect::FirstPartLastName)) return true;
     }
-    if (EndsWithAny(lw, {u"иа", u"ия"})) return true;
+    // Georgian names in -иа never change; those in -ия decline (Бокерии,
+    // Данелии).
+    if (EndsWith(lw, u"иа")) return true;
     if (isMale) {
-      if (x1 == u'и' && !EndsWith(lw, u"ски")) return true;
+      // A name in -и, Ковальски too: only the written -ский declines.
+      if (x1 == u'и') return true;
       if (x1 == u'ы' && x2 != u'н') return true;
       if (EndsWithAny(lw, {u"их", u"ых"}) &&
           !Listed(word, sect::BaseNonRussian))
@@ -512,7 +577,7 @@ bool fiodetail::IsIndeclinableLower(std::u16string_view word,
 
   if (x1 == u'и' || x1 == u'ы') return true;
   if (isMale)
-    return IsFrenchEndStressedName(lw) || IsIndeclinableMansName(lw) ||
+    return IsFrenchEndStressedFirstName(lw) || IsIndeclinableMansName(lw) ||
            Listed(word, sect::FirstNameM);
   if (IsCharIn(x1, kConsonants)) return true;
   return Listed(word, sect::FirstNameW);
@@ -525,10 +590,6 @@ namespace {
 
 // A man's last name once the common steps have not settled it.
 std::u16string LastNameRulesM(NameText& name, LowerWord& lw, int caseNo) {
-  if (EndsWith(lw, u"ски")) {
-    name.push_back(u'й');
-    lw.push_back(u'й');
-  }
   if (EndsWith(lw, u"ны")) {
     name.push_back(u'й');
     lw.push_back(u'й');
@@ -725,10 +786,9 @@ std::u16string DeclineFIO(std::u16string_view lastName,
 
   if (sx.empty()) {
     if (middle.empty() || IsInitial(middle)) {
-      // No patronymic: the first name, else the last name's ending tells
-      // the sex; when neither does, nothing is declined.
-      char16_t s = SexByFirstName(first);
-      if (s == 0) s = SexByLastName(last);
+      // No patronymic: the first and the last name tell the sex; when
+      // neither does, nothing is declined.
+      const char16_t s = SexWithoutPatronymic(first, last);
       if (s == 0) return JoinUndeclined(last, first, middle);
       sx.assign(1, s);
     } else {

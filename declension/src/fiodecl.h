@@ -41,9 +41,15 @@ std::u16string SpaceInitials(std::u16string_view text);
 std::u16string JoinUndeclined(std::u16string_view lastName,
                               std::u16string_view firstName,
                               std::u16string_view middleName);
-// The sex a first name or a last name's ending shows: "м", "ж" or 0 when
-// they do not tell.
+// The sex a first name shows: "м", "ж" or 0 when it does not tell. A name
+// in a consonant or in -ль is a man's unless a list says otherwise.
 char16_t SexByFirstName(std::u16string_view firstName);
+// The sex of a person named without a patronymic, 0 when nothing tells it:
+// the first name, unless only the long list of names or a man's ending tells
+// it and the last name's ending says otherwise (Мамедова Айтен, Ким Айтен
+// and Хабибуллин Ирек).
+char16_t SexWithoutPatronymic(std::u16string_view firstName,
+                              std::u16string_view lastName);
 // The sex a list gives a first name (the word facts, then the list of
 // names, or only its common names): "м", "ж", "в" for a name of either sex,
 // 0 when it is unlisted.

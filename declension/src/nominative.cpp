@@ -467,11 +467,14 @@ bool IsForeignNameInI(const Word& w) {
 bool IsMansNameInA(std::u16string_view stem) {
   if (stem.empty() || !IsCharIn(stem.back(), kConsonants)) return false;
   const std::u16string withA = std::u16string(stem) + u"а";
-  if (SexByFirstName(withA) == kSexMaleChar) return true;
+  // A name of either sex in -а is a man's name in -а too (Саша, Халифа).
+  const char16_t listed = ListedFirstNameSex(withA);
+  if (SexByFirstName(withA) == kSexMaleChar || listed == u'в' ||
+      IsMansNameInAToo(withA))
+    return true;
   // A man's name in -а that the list of names knows, when its stem is no
   // name of its own (Абдуле is Абдул's).
-  return ListedFirstNameSex(withA) == kSexMaleChar &&
-         ListedFirstNameSex(stem) == 0;
+  return listed == kSexMaleChar && ListedFirstNameSex(stem) == 0;
 }
 
 // A double first name: each half is read on its own.
@@ -552,7 +555,14 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
     return std::move(*r);
   if (Listed(Trim(firstName), sect::FirstNameM)) caseNo = 1;
   const Word w(firstName);
-  if (IsIndeclinableMansName(w.lw) || IsFrenchEndStressedName(w.lw)) caseNo = 1;
+  if (IsIndeclinableMansName(w.lw) || IsFrenchEndStressedFirstName(w.lw))
+    caseNo = 1;
+  // No other form of a man's name in -а ends in -а: Шота kept as written
+  // stays (Руставели Шота Ивановича), unless it is the genitive of a name
+  // without it (Данила of Данил).
+  if (w.x(1) == u'а' && SexByFirstName(w.lw) == kSexMaleChar &&
+      ListedFirstNameSex(std::u16string_view(w.lw).substr(0, w.len() - 1)) == 0)
+    caseNo = 1;
   if (caseNo == 0 || caseNo == 1) return w.same();
   if (auto r = FleetingE(w, caseNo)) return std::move(*r);
   if (StartsWith(w.lw, u"льв")) return u"Лев";
@@ -606,7 +616,8 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
       return w.out(2, ending);
     }
     case 6:
-      if (x1 == u'и') return w.out(1, u"й");
+      // Василии -> Василий; a name in a single -и is no such form (Абади).
+      if (x1 == u'и' && x2 == u'и') return w.out(1, u"й");
       if (x1 == u'е') {
         std::u16string_view ending;
         if (IsCharIn(x2, kVowels)) ending = u"й";
@@ -620,12 +631,15 @@ std::u16string NominativeFirstNameM(std::u16string_view firstName, int caseNo) {
             !(x3 == u'л' || (x3 == u'и' && IsCharIn(w.x(4), kVowels))) &&
             IsCharIn(x3, u"еэи"))
           ending = u"ь";
-        // Шарле -> Шарль, Наиле -> Наиль; but Исмаиле -> Исмаил, a name of
-        // the list of names, when the list has no Исмаиль.
+        // Шарле -> Шарль, Наиле -> Наиль; but Исмаиле -> Исмаил,
+        // Абделкхалиле -> Абделкхалил, names of the list of names, when the
+        // list has no Исмаиль.
         const std::u16string stem = w.lw.substr(0, w.len() - 1);
-        if (IsMansNameInSoftSign(stem + u"ь") &&
-            !(ListedName(stem).sex == NameSex::Male &&
-              ListedName(stem + u"ь").sex == NameSex::Unlisted))
+        const bool listedWithoutSoftSign =
+            ListedName(stem).sex == NameSex::Male &&
+            ListedName(stem + u"ь").sex == NameSex::Unlisted;
+        if (ending == u"ь" && listedWithoutSoftSign) ending = u"";
+        if (IsMansNameInSoftSign(stem + u"ь") && !listedWithoutSoftSign)
           ending = u"ь";
         return w.out(1, ending);
       }
@@ -664,7 +678,11 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameW);
 
   const Word w(given, true);
-  if (KeptAsGiven(w, isFirstPart) || Listed(w.lw, sect::LastNameW)) caseNo = 1;
+  // Ковальски never declines (Ковальска takes -ой); Акопски is a form of
+  // Акопска.
+  if (KeptAsGiven(w, isFirstPart) || Listed(w.lw, sect::LastNameW) ||
+      (w.ends(u"ски") && IsCharIn(w.x(4), u"ьв")))
+    caseNo = 1;
   if (caseNo < 2 || caseNo > 5) return w.same();
 
   const char16_t x1 = w.x(1);
@@ -688,6 +706,10 @@ std::u16string NominativeLastNameW(std::u16string_view lastName, int caseNo,
   if (caseNo == 2 && x1 == u'ы') return w.out(1, u"а");
   if (caseNo == 2 && x1 == u'и')
     return w.out(1, IsCharIn(x2, kVelarsHushers) ? u"а" : u"я");
+  // Бокерии, Бокерию, Бокерией -> Бокерия.
+  if (caseNo == 3 && w.ends(u"ии")) return w.out(1, u"я");
+  if (caseNo == 4 && w.ends(u"ию")) return w.out(1, u"я");
+  if (caseNo == 5 && w.ends(u"ией")) return w.out(2, u"я");
   if (caseNo == 3 && x1 == u'е' && w.len() > 3)
     return w.out(1, IsCharIn(x2, u"ьл") ? u"я" : u"а");
   if (caseNo == 4) {
@@ -744,7 +766,10 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
     return NominativeDoubleLastName(given, caseNo, NominativeLastNameM);
 
   Word w(given, true);
-  if (KeptAsGiven(w, isFirstPart)) caseNo = 1;
+  // Ковальски never declines; Паски, Ласки are forms of Паска, Ласка.
+  if (KeptAsGiven(w, isFirstPart) ||
+      (w.ends(u"ски") && !IsCharIn(w.x(4), kVowels)))
+    caseNo = 1;
   if (caseNo < 2 || caseNo > 6) return w.same();
   if (auto r = FleetingE(w, caseNo)) return std::move(*r);
 
@@ -786,6 +811,8 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
         return w.out(2, u"ок");
       }
       if (w.ends(u"цу")) return RestoreFleetingVowel(w);
+      // Бокерии -> Бокерия: no other name has a dative in -ии.
+      if (w.ends(u"ии")) return w.out(1, u"я");
       if (x1 == u'ю') return w.out(1, IsCharIn(x2, kConsonants) ? u"ь" : u"й");
       if (x1 == u'я' && x2 == u'и') return w.same();
       if (x1 == u'я') return w.out(1, u"ь");
@@ -858,6 +885,7 @@ std::u16string NominativeLastNameM(std::u16string_view lastName, int caseNo,
       break;
     }
     case 6:
+      if (w.ends(u"ии")) return w.out(1, u"я");  // Бокерии -> Бокерия
       if (w.endsAny({u"еле", u"аре", u"але", u"ене", u"зде", u"ыре"}))
         return w.out(1, u"ь");
       if (w.ends(u"це")) return RestoreFleetingVowel(w);
@@ -909,6 +937,27 @@ std::u16string NominativeForeignName(std::u16string_view part, int caseNo) {
   }
 }
 
+namespace {
+
+// A first name in lower case that some other listed name takes in an oblique
+// case (Балу: the dative of Бал), a man's or a woman's name as asked.
+bool IsCaseFormOfListedName(std::u16string_view lw, bool ofMan = true,
+                            bool ofWoman = true) {
+  for (int c = kGenitive; c <= kPrepositional; ++c)
+    for (bool male : {true, false}) {
+      if (!(male ? ofMan : ofWoman)) continue;
+      const std::u16string nom =
+          male ? NominativeFirstNameM(lw, c) : NominativeFirstNameW(lw, c);
+      if (SameWord(nom, lw) || ListedFirstNameSex(nom) == 0) continue;
+      if (SameWord(male ? DeclineFirstNameM(nom, c) : DeclineFirstNameW(nom, c),
+                   lw))
+        return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 bool ReadShortName(std::u16string_view last, std::u16string_view first,
                    std::u16string_view middle, TShortName& out) {
   if (last.empty() || first.empty() || !IsInitial(middle)) return false;
@@ -930,10 +979,12 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
         EndsWithAny(LowerWord(lastNom).view(),
                     {u"овой", u"евой", u"ёвой", u"иной", u"ыной"}))
       return 0;
-    // Ивановым, Петровым are never a nominative (Ивановым Асланбеком).
+    // Ивановым, Петровым are never a nominative (Ивановым Асланбеком), nor
+    // are the forms of Бокерия (Бокерию, Бокерией).
     if (SameWord(lastNom, last) &&
-        EndsWithAny(LowerWord(lastNom).view(),
-                    {u"овым", u"евым", u"ёвым", u"иным", u"ыным"}))
+        EndsWithAny(
+            LowerWord(lastNom).view(),
+            {u"овым", u"евым", u"ёвым", u"иным", u"ыным", u"ию", u"ией"}))
       return 0;
     if (byLast != 0 && byLast != sex) return 0;
     const int agrees =
@@ -947,8 +998,10 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
     const LowerWord lf(firstNom);
     const std::u16string_view lw = lf.view();
     // A name in -е, -у, -и ... that only the long list of names holds may
-    // be another name's case form (Дике, Балу): it tells no sex here.
-    const bool vowelForm = !lw.empty() && IsCharIn(lw.back(), u"еиуыю");
+    // be another listed name's case form (Балу of Бал): it then tells no sex
+    // here. One that is no such form does (Абади, Айсылу).
+    const bool vowelForm = !lw.empty() && IsCharIn(lw.back(), u"еиуыю") &&
+                           IsCaseFormOfListedName(lw);
     // Nor does a woman's name in -а/-я that is a listed man's name in the
     // genitive, unless her last name tells a woman (Коха Анастасия is Кох
     // Анастасий, Коху Богуславу Кох Богуслав; Петрова Анастасия is a woman).
@@ -963,10 +1016,12 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
         mansForm = mansForm || listed == kSexMaleChar || listed == u'в';
       }
     }
-    const char16_t byFirst =
-        vowelForm && ListedFirstNameSex(firstNom, true) == 0
-            ? char16_t(0)
-            : SexByFirstName(firstNom);
+    // The last name's ending outranks the long list of names, as it does
+    // when the name is declined (Нуриеву Ахтару is Нуриев Ахтар).
+    char16_t byFirst = vowelForm && ListedFirstNameSex(firstNom, true) == 0
+                           ? char16_t(0)
+                           : SexByFirstName(firstNom);
+    if (byFirst != 0) byFirst = SexWithoutPatronymic(firstNom, lastNom);
     int level = byFirst == sex ? 2 : byLast == sex ? 1 : 0;
     if (byFirst == sex && lw.size() > 1 && lw.back() == u'ь' &&
         (IsMansNameInSoftSign(lw) || IsWomansNameInSoftSign(lw))) {
@@ -977,7 +1032,10 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
     } else if (const char16_t listed = vowelForm || mansForm
                                            ? char16_t(0)
                                            : ListedFirstNameSex(firstNom);
-               listed == sex || listed == u'в') {
+               listed == sex || listed == u'в' ||
+               // A listed name the library gives this sex by its ending
+               // (Ананья, a man's name of the list, declines as a woman's).
+               (listed != 0 && byFirst == sex)) {
       level = 3;
     }
     return level == 0 ? 0 : 2 * level + agrees;
@@ -994,7 +1052,14 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
                                    : DeclineFirstNameW(first, kGenitive),
                               first))
       return false;
-    // No case reads it as another name's form either (Абдулле: Абдулла).
+    // A listed name that is no other listed name's form (Абдельзаде: not
+    // Абдельзада, which no list holds) ...
+    const char16_t listed = ListedFirstNameSex(first);
+    if ((listed == (male ? kSexMaleChar : kSexFemaleChar) || listed == u'в') &&
+        !IsCaseFormOfListedName(LowerWord(first).view(), male, !male))
+      return true;
+    // ... and one that no case reads as another name's form (Абдулле:
+    // Абдулла) never change.
     for (int c = kGenitive; c <= kPrepositional; ++c)
       if (!SameWord(male ? NominativeFirstNameM(first, c)
                          : NominativeFirstNameW(first, c),
@@ -1013,38 +1078,59 @@ bool ReadShortName(std::u16string_view last, std::u16string_view first,
       fixedFirst(false) &&
           EndsWithAny(lowLast.view(), {u"ой", u"ей", u"у", u"ю", u"е"})};
   enum class Pass { Main, FixedLate, FixedNominative };
+  // Each case and sex is read once; the passes below only order the
+  // readings.
+  struct Reading {
+    bool done = false;
+    bool late = false;   // a man's last name in -а read from another case
+    bool again = false;  // the same words as given, read from another case
+    int strength = 0;
+    std::u16string lastNom, firstNom;
+  };
+  Reading readings[kPrepositional + 1][2];
+  const auto reading = [&](int caseNo, bool male) -> Reading& {
+    Reading& r = readings[caseNo][male ? 0 : 1];
+    if (r.done) return r;
+    r.done = true;
+    const char16_t sex = male ? kSexMaleChar : kSexFemaleChar;
+    const bool isFixed = fixed[male ? 0 : 1];
+    r.lastNom = male ? NominativeLastNameM(last, caseNo, false)
+                     : NominativeLastNameW(last, caseNo, false);
+    // A man's last name in -а read from another case comes after one in a
+    // consonant (Коху Хосе: Кох, not Коха).
+    r.late = isFixed && male && caseNo != 1 && !r.lastNom.empty() &&
+             IsCharIn(ToLowerChar(r.lastNom.back()), u"ая");
+    // A first name that never changes is its own nominative (Коху
+    // Абдельзаде is Кох Абдельзаде, not Абдельзада).
+    const int firstCase = isFixed ? kNominative : caseNo;
+    r.firstNom = initials ? std::u16string(first)
+                          : (male ? NominativeFirstNameM(first, firstCase)
+                                  : NominativeFirstNameW(first, firstCase));
+    // The same words again: the nominative reading comes later.
+    r.again = isFixed && caseNo != 1 && SameWord(r.lastNom, last) &&
+              SameWord(r.firstNom, first);
+    if (!r.again) r.strength = strength(sex, r.lastNom, r.firstNom);
+    return r;
+  };
   const auto tryCase = [&](int level, int caseNo, Pass pass) {
     if (foreign && caseNo == 1) return false;
     for (char16_t sex : {kSexMaleChar, kSexFemaleChar}) {
       const bool male = sex == kSexMaleChar;
       const bool isFixed = fixed[male ? 0 : 1];
       if (caseNo == 1 && isFixed != (pass == Pass::FixedNominative)) continue;
-      std::u16string lastNom = male ? NominativeLastNameM(last, caseNo, false)
-                                    : NominativeLastNameW(last, caseNo, false);
-      // A man's last name in -а read from another case comes after one in a
-      // consonant (Коху Хосе: Кох, not Коха).
-      const bool late = isFixed && male && caseNo != 1 && !lastNom.empty() &&
-                        IsCharIn(ToLowerChar(lastNom.back()), u"ая");
-      if (caseNo != 1 && late != (pass == Pass::FixedLate)) continue;
-      std::u16string firstNom =
-          initials ? std::u16string(first)
-                   : (male ? NominativeFirstNameM(first, caseNo)
-                           : NominativeFirstNameW(first, caseNo));
-      // The same words again: the nominative reading comes later.
-      if (isFixed && caseNo != 1 && SameWord(lastNom, last) &&
-          SameWord(firstNom, first))
-        continue;
-      if (strength(sex, lastNom, firstNom) != level) continue;
+      Reading& r = reading(caseNo, male);
+      if (caseNo != 1 && r.late != (pass == Pass::FixedLate)) continue;
+      if (r.again || r.strength != level) continue;
       // The nominative is right when it declines back to the name as given.
-      const std::u16string back = DeclineFIO(lastNom, firstNom, middle, caseNo,
-                                             std::u16string_view(&sex, 1));
+      const std::u16string back = DeclineFIO(
+          r.lastNom, r.firstNom, middle, caseNo, std::u16string_view(&sex, 1));
       std::u16string_view a, b;
       FirstTwoWords(back, a, b);
       if (!SameWord(a, last) || (!initials && !SameWord(b, first))) continue;
       out.sex = sex;
       out.caseNo = caseNo;
-      out.last = std::move(lastNom);
-      out.first = std::move(firstNom);
+      out.last = std::move(r.lastNom);
+      out.first = std::move(r.firstNom);
       return true;
     }
     return false;

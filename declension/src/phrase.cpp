@@ -805,9 +805,12 @@ size_t PersonNameStart(std::u16string_view text) {
         AreInitials(text.substr(spans[k].Start)))
       return k - 1 >= 1 ? spans[k - 1].Start : std::u16string_view::npos;
   }
+  // A Turkic patronymic ends in оглы, кызы, угли... written in lower case
+  // («ИП Мамедова Айтен Рамиз кызы»).
+  const size_t named = fiodetail::IsParticle(spans[n - 1].Word) ? n - 1 : n;
   // After «ИП» or «предприниматель» a person is named: a last name alone, or
   // with a first name and a patronymic («ИП Соколов Игорь»).
-  for (size_t k = n - 1; k >= 1 && n - k <= 3; --k) {
+  for (size_t k = named - 1; k >= 1 && named - k <= 3; --k) {
     if (!IsWrittenAsProperName(spans[k].Word)) break;
     const std::u16string& before = spans[k - 1].Word;
     constexpr std::u16string_view kEntrepreneur = u"предприниматель";
@@ -822,6 +825,11 @@ size_t PersonNameStart(std::u16string_view text) {
       IsWrittenAsProperName(spans[n - 2].Word) &&
       IsWrittenAsProperName(spans[n - 3].Word))
     return spans[n - 3].Start;
+  // The same with a father's name and its particle.
+  if (named < n && named >= 4 && IsWrittenAsProperName(spans[n - 2].Word) &&
+      IsWrittenAsProperName(spans[n - 3].Word) &&
+      IsWrittenAsProperName(spans[n - 4].Word))
+    return spans[n - 4].Start;
   return std::u16string_view::npos;
 }
 

@@ -89,8 +89,8 @@ constexpr std::u16string_view kEndStressed[] = {
 
 // First names in a vowel that never change: Хосе, Гиви; Алсу, Этери.
 constexpr std::u16string_view kMenIndeclinable[] = {
-    u"хосе", u"рене", u"жозе",  u"гиви",     u"али",    u"анри",
-    u"луи",  u"шота", u"андре", u"джузеппе", u"пьетро", u"паоло"};
+    u"хосе", u"рене",  u"жозе",     u"гиви",   u"али",  u"анри",
+    u"луи",  u"андре", u"джузеппе", u"пьетро", u"паоло"};
 constexpr std::u16string_view kWomenIndeclinable[] = {
     u"нелли",  u"нэлли", u"лали", u"тели",  u"мари", u"мери",  u"шери", u"жюли",
     u"натали", u"софи",  u"люси", u"наоми", u"кери", u"этери", u"алсу"};
@@ -98,8 +98,11 @@ constexpr std::u16string_view kWomenIndeclinable[] = {
 // French names stressed on the final -а/-я: they never decline (Дюма,
 // Золя), as last names and as first names alike.
 constexpr std::u16string_view kFrenchEndStressed[] = {
-    u"дюма", u"тома",  u"петипа", u"дега",   u"люка",
-    u"золя", u"бенуа", u"труа",   u"франсуа"};
+    u"дюма", u"петипа", u"дега", u"люка",
+    u"золя", u"бенуа",  u"труа", u"франсуа"};
+// Only as a man's first name: Тома (Thomas). The last name Тома is the
+// Moldovan То́ма, stressed on the stem, which declines (Томы).
+constexpr std::u16string_view kFrenchEndStressedFirstNames[] = {u"тома"};
 
 // Women's first names in -ь.
 constexpr std::u16string_view kWomenInSoftSign[] = {
@@ -116,15 +119,38 @@ constexpr std::u16string_view kWomenInConsonant[] = {
     u"кармен", u"элизабет", u"ирен",    u"мэрилин", u"эстер", u"рут",
     u"агнес",  u"гульнар",  u"гульшат", u"айгерим", u"-чечек"};
 
+// Men's first names in a consonant. The long list of names, gathered from
+// lists of every origin, gives these as women's names only.
+constexpr std::u16string_view kMenInConsonant[] = {
+    u"азад", u"азиз", u"акрам", u"алмаз", u"аман", u"амджад", u"арен", u"армин",
+    u"асет", u"ахат", u"ашраф", u"бадал", u"байрам", u"бакар", u"бахруз",
+    u"бурхан", u"гадир", u"гумаюн", u"давлат", u"даниш", u"джабран", u"джудас",
+    u"джэксон", u"дин", u"дэкстер", u"жан", u"жон", u"жюльен", u"зайн",
+    u"ильхам", u"иоганнес", u"иргаш", u"ирек", u"иренеуш", u"иринеус", u"ихаб",
+    u"калидас", u"камал", u"камран", u"колин", u"кристос", u"куаныш", u"лоран",
+    u"люсьен", u"маруф", u"махаррам", u"мейрам", u"мехрожидин", u"муамар",
+    u"муаммар", u"муштаг", u"навруз", u"наврус", u"нисар", u"предслав",
+    u"райан", u"рахмат", u"рийад", u"рифат", u"самрат", u"сарвар", u"саят",
+    u"сахиб", u"серик", u"сигитас", u"сигфрид", u"соруш", u"ураз", u"учкун",
+    u"фаршад", u"хамдан", u"ханох", u"хатим", u"хикмат", u"хуан", u"шараф",
+    u"шон", u"шохрат", u"шухрат", u"эван", u"элмурод", u"элнур", u"юзбек",
+    u"ярик",
+    // In -й: the Kazakh Утарбай, Тургай; Итай, Липатий, Конрой.
+    u"утарбай", u"итай", u"тургай", u"липатий", u"конрой"};
+
 // Men's first names in -ль.
 constexpr std::u16string_view kMenInSoftSign[] = {
-    u"рамиль",  u"марсель",  u"шарль",   u"камиль",    u"наиль",    u"раиль",
-    u"эмиль",   u"даниэль",  u"даниель", u"михаэль",   u"михаель",  u"рафаэль",
-    u"рафаель", u"самуэль",  u"мануэль", u"эммануэль", u"эмануэль", u"рауль",
-    u"пауль",   u"джамиль",  u"жамиль",  u"шамиль",    u"халиль",   u"джалиль",
-    u"абдель",  u"фазиль",   u"адиль",   u"акиль",     u"нафиль",   u"набиль",
-    u"рамзиль", u"аксель",   u"лионель", u"мигель",    u"анхель",   u"абель",
-    u"жюль",    u"гавриэль", u"ансель",  u"фаиль",     u"михель",   u"исмаиль"};
+    u"рамиль", u"марсель", u"шарль", u"камиль", u"наиль", u"раиль", u"эмиль",
+    u"даниэль", u"даниель", u"михаэль", u"михаель", u"рафаэль", u"рафаель",
+    u"самуэль", u"мануэль", u"эммануэль", u"эмануэль", u"рауль", u"пауль",
+    u"джамиль", u"жамиль", u"шамиль", u"халиль", u"джалиль", u"абдель",
+    u"фазиль", u"адиль", u"акиль", u"нафиль", u"набиль", u"рамзиль", u"аксель",
+    u"лионель", u"мигель", u"анхель", u"абель", u"жюль", u"гавриэль", u"ансель",
+    u"фаиль", u"михель", u"исмаиль",
+    // The list of names gives these as women's names.
+    u"абдурасуль", u"абдюль", u"акмаль", u"амиль", u"аурель", u"вакиль",
+    u"гадель", u"еммануэль", u"емануель", u"камаль", u"леонель", u"паскаль",
+    u"рузиль", u"фадель", u"ямиль"};
 
 }  // namespace
 
@@ -138,6 +164,10 @@ bool IsWomansNameInSoftSign(std::u16string_view lw) {
 
 bool IsWomansNameInConsonant(std::u16string_view lw) {
   return IsAny(lw, kWomenInConsonant);
+}
+
+bool IsMansNameInConsonant(std::u16string_view lw) {
+  return IsAny(lw, kMenInConsonant);
 }
 
 Fleeting FleetingVowel(std::u16string_view lw) {
@@ -199,6 +229,11 @@ TListedName ListedName(std::u16string_view lw) {
   }
 }
 
+bool IsMansNameInAToo(std::u16string_view lw) {
+  // Халифа: an Arab man's name, and a Tatar woman's.
+  return lw == u"халифа";
+}
+
 bool IsEndStressedIyaName(std::u16string_view lw) {
   return IsAny(lw, kEndStressedIya);
 }
@@ -206,7 +241,7 @@ bool IsEndStressedIyaName(std::u16string_view lw) {
 // These lists are asked about every name part: the last letter, which
 // every entry ends in one of, answers most words at once.
 bool IsIndeclinableMansName(std::u16string_view lw) {
-  return !lw.empty() && IsLetterOf(lw.back(), u"аеио") &&
+  return !lw.empty() && IsLetterOf(lw.back(), u"еио") &&
          IsAny(lw, kMenIndeclinable);
 }
 
@@ -218,6 +253,12 @@ bool IsIndeclinableWomansName(std::u16string_view lw) {
 bool IsFrenchEndStressedName(std::u16string_view lw) {
   return !lw.empty() && IsLetterOf(lw.back(), u"ая") &&
          IsAny(lw, kFrenchEndStressed);
+}
+
+bool IsFrenchEndStressedFirstName(std::u16string_view lw) {
+  return IsFrenchEndStressedName(lw) ||
+         (!lw.empty() && lw.back() == u'а' &&
+          IsAny(lw, kFrenchEndStressedFirstNames));
 }
 
 bool IsEndStressedName(std::u16string_view lw) {

@@ -32,6 +32,9 @@ bool IsWomansNameInSoftSign(std::u16string_view lw);
 bool IsMansNameInSoftSign(std::u16string_view lw);
 // Women's first names in a consonant other than -ь (Кармен, Гульчечек).
 bool IsWomansNameInConsonant(std::u16string_view lw);
+// Men's first names in a consonant that the list of names gives as women's
+// (Алмаз, Ирек, Серик).
+bool IsMansNameInConsonant(std::u16string_view lw);
 
 // The sex of a first name as the list of names gives it (a lower-case
 // name, ё or е alike). The list is long and gathered from name lists of
@@ -45,14 +48,20 @@ struct TListedName {
 };
 TListedName ListedName(std::u16string_view lw);
 
+// Names in -а that men bear as well as women, beside a man's name without
+// the -а (Халифа beside Халиф): a man's form in -е is read as the name in -а.
+bool IsMansNameInAToo(std::u16string_view lw);
+
 // First names in a vowel that never change, men's (Хосе, Гиви) and women's
 // (Алсу, Этери).
 bool IsIndeclinableMansName(std::u16string_view lw);
 bool IsIndeclinableWomansName(std::u16string_view lw);
 
 // French names stressed on the final -а/-я (Дюма, Золя, Франсуа): they
-// keep their form in every case.
+// keep their form in every case. A first name may be one where a last name
+// of the same letters is not (Тома).
 bool IsFrenchEndStressedName(std::u16string_view lw);
+bool IsFrenchEndStressedFirstName(std::u16string_view lw);
 
 // Last names in a husher stressed on the last syllable (Кумач, Ткач): the
 // instrumental is -ом, not -ем.

@@ -86,7 +86,8 @@ TEST(FioDeclC, MensLastNamesByRow) {
       {u"Петросян", true, 6, u"Петросяне"},
       {u"Шульц", true, 5, u"Шульцем"},
       {u"Марш", true, 5, u"Маршем"},
-      {u"Ковальски", true, 2, u"Ковальского"},
+      {u"Ковальски", true, 2, u"Ковальски"},
+      {u"Ковальский", true, 2, u"Ковальского"},
       {u"Задорны", true, 2, u"Задорного"},
       {u"Шевченко", true, 2, u"Шевченко"},
       {u"Черных", true, 2, u"Черных"},
@@ -94,7 +95,8 @@ TEST(FioDeclC, MensLastNamesByRow) {
       {u"Ли", true, 2, u"Ли"},
       {u"Ким", true, 2, u"Кима"},
       {u"Гарсиа", true, 2, u"Гарсиа"},
-      {u"Берия", true, 2, u"Берия"},
+      {u"Берия", true, 2, u"Берии"},
+      {u"Гулиа", true, 2, u"Гулиа"},
       {u"Руставели", true, 3, u"Руставели"},
       {u"Гюго", true, 5, u"Гюго"},
       {u"Римский-Корсаков", true, 2, u"Римского-Корсакова"},
@@ -348,7 +350,9 @@ TEST_F(FioNoDict, PartsThatKeepTheirForm) {
   EXPECT_FALSE(IsIndeclinable(u"Тер", true, true, false));
   EXPECT_TRUE(IsIndeclinable(u"Гарсиа", false, true, false));
   EXPECT_TRUE(IsIndeclinable(u"Руставели", true, true, false));
-  EXPECT_FALSE(IsIndeclinable(u"Ковальски", true, true, false));
+  EXPECT_TRUE(IsIndeclinable(u"Ковальски", true, true, false));
+  EXPECT_FALSE(IsIndeclinable(u"Данелия", true, true, false));
+  EXPECT_FALSE(IsIndeclinable(u"Данелия", false, true, false));
   EXPECT_TRUE(IsIndeclinable(u"Вагнеры", true, true, false));
   EXPECT_FALSE(IsIndeclinable(u"Задорны", true, true, false));
   EXPECT_TRUE(IsIndeclinable(u"Седых", true, true, false));

@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <iterator>
+#include <regex>
+
 using namespace fiotest;
 
 namespace {
@@ -438,6 +441,53 @@ TEST_P(Norms, TextAsItArrivesFromDocuments) {
 // The build puts the shipped dictionary and currency catalogue next to the
 // library with a configuration that names them, which the launcher uses when
 // the machine has none of its own.
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The name lists compiled into the library come with their notices beside
+// it: each licence whole, with the versions the list was made from.
+TEST(NormsShippedNextToTheProgram, NoticesOfTheListOfNamesBesideTheLibrary) {
+  const std::string name = "DeklinUC-THIRD-PARTY-NOTICES.txt";
+  const std::string notices =
+      ReadAll(fs::path(DEKLIN_SO_PATH).parent_path() / name);
+  ASSERT_FALSE(notices.empty()) << "no " << name << " beside the library";
+  EXPECT_EQ(notices, ReadAll(fs::path(DEKLIN_SOURCE_DIR) / name));
+
+  const std::string list =
+      ReadAll(fs::path(DEKLIN_SOURCE_DIR) / "src" / "firstnames.inc");
+  std::smatch versions;
+  ASSERT_TRUE(std::regex_search(
+      list, versions,
+      std::regex(
+          R"(russian_name (\S+) \(ISC\) and @faker-js/faker (\S+) \(MIT\))")));
+  EXPECT_NE(notices.find("\nrussian_name " + versions[1].str() + "\n"),
+            std::string::npos);
+  EXPECT_NE(notices.find("\n@faker-js/faker " + versions[2].str() + "\n"),
+            std::string::npos);
+
+  for (const char* whole : {
+           "Copyright (c) Vadim Konchik",
+           "OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS SOFTWARE.",
+           "Faker - Copyright (c) 2022-2025",
+           "faker.js was inspired by and has used data definitions from:",
+           "Copyright (c) 2007-2010 Benjamin Curtis",
+           "Copyright 2004-2005 by Jason Kohles",
+       })
+    EXPECT_NE(notices.find(whole), std::string::npos) << whole;
+  // The MIT text twice: faker's and faker.js's.
+  const std::string mitEnd =
+      "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.";
+  const size_t first = notices.find(mitEnd);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(notices.find(mitEnd, first + 1), std::string::npos);
+}
+
 TEST(NormsShippedNextToTheProgram, ConfigurationBesideTheLibrary) {
   const auto& lib = Lib::Get();
   ASSERT_NE(lib.UpdateExceptions, nullptr);
@@ -500,6 +550,9 @@ TEST_P(Norms, NominativeOfIndeclinableForeignNames) {
       {u"Алиеву Али Ивановичу", 3, u"Алиев Али Иванович"},
       {u"Гарсиа Хосе Ивановичу", 3, u"Гарсиа Хосе Иванович"},
       {u"Гарсиа Хосе Ивановичем", 5, u"Гарсиа Хосе Иванович"},
+      // Шота declines (Шоты Руставели); the form kept as written still
+      // reads back.
+      {u"Руставели Шоты Ивановича", 2, u"Руставели Шота Иванович"},
       {u"Руставели Шота Ивановича", 2, u"Руставели Шота Иванович"},
   });
 }
@@ -1057,12 +1110,11 @@ TEST_P(Norms, EveryListedNameStressedOnTheLastSyllable) {
   };
   CheckNames(stressed, -1);
   const Row french[] = {
-      {u"Дюма Иван", 2, u"Дюма Ивана"},       {u"Тома Иван", 2, u"Тома Ивана"},
-      {u"Петипа Иван", 2, u"Петипа Ивана"},   {u"Дега Иван", 2, u"Дега Ивана"},
-      {u"Люка Иван", 2, u"Люка Ивана"},       {u"Золя Иван", 2, u"Золя Ивана"},
-      {u"Бенуа Иван", 2, u"Бенуа Ивана"},     {u"Труа Иван", 2, u"Труа Ивана"},
-      {u"Франсуа Иван", 2, u"Франсуа Ивана"}, {u"Дюма Анна", 3, u"Дюма Анне"},
-      {u"Золя Анна", 5, u"Золя Анной"},
+      {u"Дюма Иван", 2, u"Дюма Ивана"}, {u"Петипа Иван", 2, u"Петипа Ивана"},
+      {u"Дега Иван", 2, u"Дега Ивана"}, {u"Люка Иван", 2, u"Люка Ивана"},
+      {u"Золя Иван", 2, u"Золя Ивана"}, {u"Бенуа Иван", 2, u"Бенуа Ивана"},
+      {u"Труа Иван", 2, u"Труа Ивана"}, {u"Франсуа Иван", 2, u"Франсуа Ивана"},
+      {u"Дюма Анна", 3, u"Дюма Анне"},  {u"Золя Анна", 5, u"Золя Анной"},
   };
   CheckNames(french, -1);
 }
@@ -1111,6 +1163,116 @@ TEST_P(Norms, EveryListedFirstNameTellsItsSex) {
       {u"Кох Фаиль", 3, u"Коху Фаилю"},
       {u"Кох Михель", 3, u"Коху Михелю"},
       {u"Кох Исмаиль", 3, u"Коху Исмаилю"},
+      // Men's names that the list of names gives as women's.
+      {u"Кох Азад", 2, u"Коха Азада"},
+      {u"Кох Азиз", 2, u"Коха Азиза"},
+      {u"Кох Акрам", 2, u"Коха Акрама"},
+      {u"Кох Алмаз", 2, u"Коха Алмаза"},
+      {u"Кох Аман", 2, u"Коха Амана"},
+      {u"Кох Амджад", 2, u"Коха Амджада"},
+      {u"Кох Арен", 2, u"Коха Арена"},
+      {u"Кох Армин", 2, u"Коха Армина"},
+      {u"Кох Асет", 2, u"Коха Асета"},
+      {u"Кох Ахат", 2, u"Коха Ахата"},
+      {u"Кох Ашраф", 2, u"Коха Ашрафа"},
+      {u"Кох Бадал", 2, u"Коха Бадала"},
+      {u"Кох Байрам", 2, u"Коха Байрама"},
+      {u"Кох Бакар", 2, u"Коха Бакара"},
+      {u"Кох Бахруз", 2, u"Коха Бахруза"},
+      {u"Кох Бурхан", 2, u"Коха Бурхана"},
+      {u"Кох Гадир", 2, u"Коха Гадира"},
+      {u"Кох Гумаюн", 2, u"Коха Гумаюна"},
+      {u"Кох Давлат", 2, u"Коха Давлата"},
+      {u"Кох Даниш", 2, u"Коха Даниша"},
+      {u"Кох Джабран", 2, u"Коха Джабрана"},
+      {u"Кох Джудас", 2, u"Коха Джудаса"},
+      {u"Кох Джэксон", 2, u"Коха Джэксона"},
+      {u"Кох Дин", 2, u"Коха Дина"},
+      {u"Кох Дэкстер", 2, u"Коха Дэкстера"},
+      {u"Кох Жан", 2, u"Коха Жана"},
+      {u"Кох Жон", 2, u"Коха Жона"},
+      {u"Кох Жюльен", 2, u"Коха Жюльена"},
+      {u"Кох Зайн", 2, u"Коха Зайна"},
+      {u"Кох Ильхам", 2, u"Коха Ильхама"},
+      {u"Кох Иоганнес", 2, u"Коха Иоганнеса"},
+      {u"Кох Иргаш", 2, u"Коха Иргаша"},
+      {u"Кох Ирек", 2, u"Коха Ирека"},
+      {u"Кох Иренеуш", 2, u"Коха Иренеуша"},
+      {u"Кох Иринеус", 2, u"Коха Иринеуса"},
+      {u"Кох Ихаб", 2, u"Коха Ихаба"},
+      {u"Кох Калидас", 2, u"Коха Калидаса"},
+      {u"Кох Камал", 2, u"Коха Камала"},
+      {u"Кох Камран", 2, u"Коха Камрана"},
+      {u"Кох Колин", 2, u"Коха Колина"},
+      {u"Кох Кристос", 2, u"Коха Кристоса"},
+      {u"Кох Куаныш", 2, u"Коха Куаныша"},
+      {u"Кох Лоран", 2, u"Коха Лорана"},
+      {u"Кох Люсьен", 2, u"Коха Люсьена"},
+      {u"Кох Маруф", 2, u"Коха Маруфа"},
+      {u"Кох Махаррам", 2, u"Коха Махаррама"},
+      {u"Кох Мейрам", 2, u"Коха Мейрама"},
+      {u"Кох Мехрожидин", 2, u"Коха Мехрожидина"},
+      {u"Кох Муамар", 2, u"Коха Муамара"},
+      {u"Кох Муаммар", 2, u"Коха Муаммара"},
+      {u"Кох Муштаг", 2, u"Коха Муштага"},
+      {u"Кох Навруз", 2, u"Коха Навруза"},
+      {u"Кох Наврус", 2, u"Коха Навруса"},
+      {u"Кох Нисар", 2, u"Коха Нисара"},
+      {u"Кох Предслав", 2, u"Коха Предслава"},
+      {u"Кох Райан", 2, u"Коха Райана"},
+      {u"Кох Рахмат", 2, u"Коха Рахмата"},
+      {u"Кох Рийад", 2, u"Коха Рийада"},
+      {u"Кох Рифат", 2, u"Коха Рифата"},
+      {u"Кох Самрат", 2, u"Коха Самрата"},
+      {u"Кох Сарвар", 2, u"Коха Сарвара"},
+      {u"Кох Саят", 2, u"Коха Саята"},
+      {u"Кох Сахиб", 2, u"Коха Сахиба"},
+      {u"Кох Серик", 2, u"Коха Серика"},
+      {u"Кох Сигитас", 2, u"Коха Сигитаса"},
+      {u"Кох Сигфрид", 2, u"Коха Сигфрида"},
+      {u"Кох Соруш", 2, u"Коха Соруша"},
+      {u"Кох Ураз", 2, u"Коха Ураза"},
+      {u"Кох Учкун", 2, u"Коха Учкуна"},
+      {u"Кох Фаршад", 2, u"Коха Фаршада"},
+      {u"Кох Хамдан", 2, u"Коха Хамдана"},
+      {u"Кох Ханох", 2, u"Коха Ханоха"},
+      {u"Кох Хатим", 2, u"Коха Хатима"},
+      {u"Кох Хикмат", 2, u"Коха Хикмата"},
+      {u"Кох Хуан", 2, u"Коха Хуана"},
+      {u"Кох Шараф", 2, u"Коха Шарафа"},
+      {u"Кох Шон", 2, u"Коха Шона"},
+      {u"Кох Шохрат", 2, u"Коха Шохрата"},
+      {u"Кох Шухрат", 2, u"Коха Шухрата"},
+      {u"Кох Эван", 2, u"Коха Эвана"},
+      {u"Кох Элмурод", 2, u"Коха Элмурода"},
+      {u"Кох Элнур", 2, u"Коха Элнура"},
+      {u"Кох Юзбек", 2, u"Коха Юзбека"},
+      {u"Кох Ярик", 2, u"Коха Ярика"},
+      {u"Кох Утарбай", 2, u"Коха Утарбая"},
+      {u"Кох Итай", 2, u"Коха Итая"},
+      {u"Кох Тургай", 2, u"Коха Тургая"},
+      {u"Кох Липатий", 2, u"Коха Липатия"},
+      {u"Кох Конрой", 2, u"Коха Конроя"},
+      {u"Кох Абдурасуль", 3, u"Коху Абдурасулю"},
+      {u"Кох Абдюль", 3, u"Коху Абдюлю"},
+      {u"Кох Акмаль", 3, u"Коху Акмалю"},
+      {u"Кох Амиль", 3, u"Коху Амилю"},
+      {u"Кох Аурель", 3, u"Коху Аурелю"},
+      {u"Кох Вакиль", 3, u"Коху Вакилю"},
+      {u"Кох Гадель", 3, u"Коху Гаделю"},
+      {u"Кох Еммануэль", 3, u"Коху Еммануэлю"},
+      {u"Кох Емануель", 3, u"Коху Емануелю"},
+      {u"Кох Камаль", 3, u"Коху Камалю"},
+      {u"Кох Леонель", 3, u"Коху Леонелю"},
+      {u"Кох Паскаль", 3, u"Коху Паскалю"},
+      {u"Кох Рузиль", 3, u"Коху Рузилю"},
+      {u"Кох Фадель", 3, u"Коху Фаделю"},
+      {u"Кох Ямиль", 3, u"Коху Ямилю"},
+      // Either sex; a man's without a woman's last name beside it.
+      {u"Кох Ринель", 2, u"Коха Ринеля"},
+      {u"Кох Ринэль", 2, u"Коха Ринэля"},
+      {u"Кох Шота", 2, u"Коха Шоты"},
+      {u"Кох Магома", 2, u"Коха Магомы"},
       {u"Кох Хосе", 2, u"Коха Хосе"},
       {u"Кох Рене", 2, u"Коха Рене"},
       {u"Кох Жозе", 2, u"Коха Жозе"},
@@ -1320,4 +1482,212 @@ TEST_P(Norms, FormsDecidedByTheReferenceBooks) {
   CheckNames(rows, -1);
   CheckNominatives(
       {{u"Галиевой Эльфие Ринатовне", 3, u"Галиева Эльфия Ринатовна"}});
+}
+
+// A woman whose first name ends in a consonant, named without a patronymic:
+// the list of names tells her sex, or her last name's ending does. Her
+// first name stays as written and her last name declines as a woman's.
+TEST_P(Norms, WomansFirstNameInAConsonantWithoutPatronymic) {
+  const Row rows[] = {
+      {u"Алиева Патимат", 2, u"Алиевой Патимат"},
+      {u"Алиева Патимат", 5, u"Алиевой Патимат"},
+      {u"Омарова Айшат", 3, u"Омаровой Айшат"},
+      {u"Мамедова Айтен", 2, u"Мамедовой Айтен"},
+      {u"Шмидт Ингрид", 2, u"Шмидт Ингрид"},
+      {u"Ким Айнур", 3, u"Ким Айнур"},
+      {u"Кузнецова Ингрид", 5, u"Кузнецовой Ингрид"},
+      {u"Бекова Жанар", 6, u"Бековой Жанар"},
+      {u"Ким Эвелин", 3, u"Ким Эвелин"},
+      {u"Сулейманова Зумрат", 4, u"Сулейманову Зумрат"},
+      {u"Пак Ботагоз", 5, u"Пак Ботагоз"},
+      {u"Ли Гаухар", 2, u"Ли Гаухар"},
+      {u"Тен Салтанат", 3, u"Тен Салтанат"},
+      {u"Ким Айдай", 2, u"Ким Айдай"},
+      {u"Цой Бегимай", 5, u"Цой Бегимай"},
+      {u"Асанова Куралай", 3, u"Асановой Куралай"},
+      {u"Закирова Гульнур", 5, u"Закировой Гульнур"},
+      // No list holds the name: the last name tells a woman.
+      {u"Юсупова Шахсанам", 2, u"Юсуповой Шахсанам"},
+      {u"Абдуллаева Дильбэр", 3, u"Абдуллаевой Дильбэр"},
+  };
+  CheckNames(rows, -1);
+  // Her last name tells the case where it declines: the first case whose
+  // forms agree is reported.
+  CheckNominatives({
+      {u"Алиевой Патимат", 2, u"Алиева Патимат"},
+      {u"Омаровой Айшат", 2, u"Омарова Айшат"},
+      {u"Юсуповой Шахсанам", 2, u"Юсупова Шахсанам"},
+  });
+  // Where nothing declines, the name reads back as it stands.
+  for (const char16_t* given : {u"Ким Эвелин", u"Ким Ботагоз", u"Ли Гаухар"})
+    EXPECT_EQ(U8(Nominative(given).text), U8(given));
+}
+
+// A man's name in a consonant stays a man's: the word facts hold those the
+// list of names gives as women's, and a man's last name outranks the list.
+TEST_P(Norms, MansFirstNameInAConsonantStaysAMans) {
+  const Row rows[] = {
+      {u"Хабибуллин Ирек", 2, u"Хабибуллина Ирека"},
+      {u"Ахметов Серик", 3, u"Ахметову Серику"},
+      {u"Ким Ирек", 5, u"Кимом Иреком"},
+      {u"Кох Алмаз", 2, u"Коха Алмаза"},
+      {u"Пак Байрам", 6, u"Паке Байраме"},
+      // The list gives Ахтар as a woman's name only.
+      {u"Нуриев Ахтар", 2, u"Нуриева Ахтара"},
+      // No list holds the name, and the last name tells nothing: a man.
+      {u"Кох Шамсутдин", 2, u"Коха Шамсутдина"},
+  };
+  CheckNames(rows, -1);
+  CheckNominatives({
+      {u"Хабибуллина Ирека", 2, u"Хабибуллин Ирек"},
+      {u"Коху Алмазу", 3, u"Кох Алмаз"},
+  });
+}
+
+// Men's names in -ль are men's unless a list says otherwise; Ринель is a
+// name of either sex.
+TEST_P(Norms, MensNamesInSoftLOutsideTheLists) {
+  const Row rows[] = {
+      {u"Пак Фанзиль", 2, u"Пака Фанзиля"},
+      {u"Тен Ильнель", 3, u"Тену Ильнелю"},
+      {u"Хан Фидаиль", 5, u"Ханом Фидаилем"},
+      {u"Кох Фанзиль", 6, u"Кохе Фанзиле"},
+      {u"Цой Радиль", 2, u"Цоя Радиля"},
+      {u"Ли Разиль", 3, u"Ли Разилю"},
+      {u"Кох Ринель", 3, u"Коху Ринелю"},
+      {u"Ахметова Ринель", 2, u"Ахметовой Ринели"},
+      {u"Ахметова Ринель", 5, u"Ахметовой Ринелью"},
+      // Listed women's names in -ль stay women's.
+      {u"Ким Асель", 2, u"Ким Асели"},
+  };
+  CheckNames(rows, -1);
+  CheckNominatives({
+      {u"Паку Фанзилю", 3, u"Пак Фанзиль"},
+      {u"Тена Ильнеля", 2, u"Тен Ильнель"},
+      {u"Цою Радилю", 3, u"Цой Радиль"},
+  });
+}
+
+// Georgian last names in -ия decline as the nouns in -ия (Берии, Данелии,
+// as gramota.ru gives them); those in -иа do not.
+TEST_P(Norms, GeorgianLastNamesInIyaDecline) {
+  const Row men[] = {
+      {u"Бокерия Давид Георгиевич", 2, u"Бокерии Давида Георгиевича"},
+      {u"Бокерия Давид Георгиевич", 3, u"Бокерии Давиду Георгиевичу"},
+      {u"Бокерия Давид Георгиевич", 4, u"Бокерию Давида Георгиевича"},
+      {u"Бокерия Давид Георгиевич", 5, u"Бокерией Давидом Георгиевичем"},
+      {u"Бокерия Давид Георгиевич", 6, u"Бокерии Давиде Георгиевиче"},
+      {u"Данелия Георгий", 2, u"Данелии Георгия"},
+      {u"Данелия Георгий", 5, u"Данелией Георгием"},
+      {u"Шенгелия Нодар Гивиевич", 3, u"Шенгелии Нодару Гивиевичу"},
+      {u"Берия Лаврентий Павлович", 2, u"Берии Лаврентия Павловича"},
+      {u"Гулиа Дмитрий Иосифович", 2, u"Гулиа Дмитрия Иосифовича"},
+  };
+  CheckNames(men, -1);
+  const Row women[] = {
+      {u"Данелия Софико Георгиевна", 2, u"Данелии Софико Георгиевны"},
+      {u"Шенгелия Нино Гивиевна", 5, u"Шенгелией Нино Гивиевной"},
+      {u"Гарсиа Анна", 3, u"Гарсиа Анне"},
+  };
+  CheckNames(women, -1);
+  CheckNominatives({
+      {u"Бокерии Давида Георгиевича", 2, u"Бокерия Давид Георгиевич"},
+      {u"Бокерию Давида Георгиевича", 4, u"Бокерия Давид Георгиевич"},
+      {u"Шенгелией Нодаром Гивиевичем", 5, u"Шенгелия Нодар Гивиевич"},
+      {u"Шенгелии Нодаре Гивиевиче", 6, u"Шенгелия Нодар Гивиевич"},
+      {u"Данелии Софико Георгиевне", 3, u"Данелия Софико Георгиевна"},
+      {u"Данелию Софико Георгиевну", 4, u"Данелия Софико Георгиевна"},
+      {u"Данелией Софико Георгиевной", 5, u"Данелия Софико Георгиевна"},
+      {u"Данелию Георгия", 4, u"Данелия Георгий"},
+  });
+}
+
+// A man's last name in -ски is a foreign name that does not decline; only
+// the written -ский declines.
+TEST_P(Norms, LastNamesInSkiStayAsWritten) {
+  const Row rows[] = {
+      {u"Ковальски Адам", 2, u"Ковальски Адама"},
+      {u"Ковальски Адам", 5, u"Ковальски Адамом"},
+      {u"Левандовски Роберт", 3, u"Левандовски Роберту"},
+      {u"Вишневски Ян", 6, u"Вишневски Яне"},
+      {u"Ковальский Адам", 2, u"Ковальского Адама"},
+  };
+  CheckNames(rows, -1);
+  CheckNames({{u"Ковальска Анна", 2, u"Ковальской Анны"}}, -1);
+  CheckNominatives({
+      {u"Ковальски Адама", 2, u"Ковальски Адам"},
+      {u"Левандовски Роберту", 3, u"Левандовски Роберт"},
+      {u"Ковальского Адама", 2, u"Ковальский Адам"},
+  });
+}
+
+// After ИП the person is declined as without it, a Turkic patronymic too.
+TEST_P(Norms, TurkicPatronymicAfterIP) {
+  CheckPosts({
+      {u"", u"ИП Мамедова Айтен Рамиз кызы", 2,
+       u"ИП Мамедовой Айтен Рамиз кызы"},
+      {u"", u"ИП Мамедова Айтен Рамиз кызы", 5,
+       u"ИП Мамедовой Айтен Рамиз кызы"},
+      {u"", u"ИП Юлдашев Бобур Алишер угли", 3,
+       u"ИП Юлдашеву Бобуру Алишер угли"},
+      {u"", u"ИП Гасанов Эльчин Вагиф оглу", 5,
+       u"ИП Гасановым Эльчином Вагиф оглу"},
+      {u"", u"ИП Рахимова Дилноза Алишер кизи", 2,
+       u"ИП Рахимовой Дилнозы Алишер кизи"},
+      {u"", u"индивидуальный предприниматель Мамедов Али Тофик оглы", 2,
+       u"индивидуального предпринимателя Мамедова Али Тофик оглы"},
+      {u"", u"глава КФХ Алиева Лейла Тофик гызы", 3,
+       u"главе КФХ Алиевой Лейле Тофик гызы"},
+      {u"", u"ИП Мамедова Айтен Рамиз кызы", 1,
+       u"ИП Мамедова Айтен Рамиз кызы"},
+  });
+}
+
+// Read back to the nominative: the forms the library gives name the person
+// it was given.
+TEST_P(Norms, ReadBacksOfListedAndUnchangingFirstNames) {
+  CheckNominatives({
+      // Men's names that never change.
+      {u"Коху Абади", 3, u"Кох Абади"},
+      {u"Кохом Абади", 5, u"Кох Абади"},
+      {u"Коху Абасали", 3, u"Кох Абасали"},
+      {u"Коху Абдельзаде", 3, u"Кох Абдельзаде"},
+      {u"Кохе Абдельзаде", 6, u"Кох Абдельзаде"},
+      {u"Иванове Абади Петровиче", 6, u"Иванов Абади Петрович"},
+      // A name of the list in -ья, declined as a woman's.
+      {u"Кох Ананью", 4, u"Кох Ананья"},
+      {u"Коха Ананью", 4, u"Кох Ананья"},
+      // Men's names in -а beside listed names without it.
+      {u"Иванове Магоме Петровиче", 6, u"Иванов Магома Петрович"},
+      {u"Кохе Магоме", 6, u"Кох Магома"},
+      {u"Иванове Халифе Петровиче", 6, u"Иванов Халифа Петрович"},
+      {u"Иванове Саше Петровиче", 6, u"Иванов Саша Петрович"},
+      // Али is a man's name that never changes, far more often met than the
+      // genitive of Аля.
+      {u"Ким Али", 1, u"Ким Али"},
+  });
+  // A woman's name in -у never changes: it is no accusative of Айсыла.
+  EXPECT_EQ(U8(Nominative(u"Ким Айсылу").text), U8(u"Ким Айсылу"));
+  EXPECT_EQ(U8(Nominative(u"Пак Айсылу").text), U8(u"Пак Айсылу"));
+}
+
+// Usage is split on Шота (Шоты Руставели, Шота Руставели); a name in an
+// unstressed -а declines (Розенталь's handbook), and gramota.ru declines
+// Шота too. Тома: the French first name Тома́, stressed on the -а, stays;
+// the Moldovan last name То́ма declines.
+TEST_P(Norms, ShotaAndTomaByTheReferenceBooks) {
+  const Row rows[] = {
+      {u"Руставели Шота Иванович", 2, u"Руставели Шоты Ивановича"},
+      {u"Кох Шота", 3, u"Коху Шоте"},
+      {u"Тома Иван", 2, u"Томы Ивана"},
+      {u"Тома Иван", 5, u"Томой Иваном"},
+      {u"Иванов Тома Петрович", 2, u"Иванова Тома Петровича"},
+      {u"Люка Иван", 2, u"Люка Ивана"},
+  };
+  CheckNames(rows, -1);
+  CheckNames({{u"Тома Анна Петровна", 2, u"Томы Анны Петровны"}}, -1);
+  CheckNominatives({
+      {u"Томы Ивана", 2, u"Тома Иван"},
+      {u"Коху Шоте", 3, u"Кох Шота"},
+  });
 }
