@@ -35,4 +35,21 @@ TEST(TemplateDigestsTest, TheListNamesTheCurrentVersionOfEveryShippedTemplate)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
 }
 
+// The font built into the program is under the Apache licence, which goes with every copy.
+TEST(ProgramNoticesTest, TheEmbeddedFontsLicenceLiesBesideTheProgramWhole)
+{
+    const QString name = QStringLiteral("TarventoRidazu-THIRD-PARTY-NOTICES.txt");
+    QFile beside(QStringLiteral(TV_PROGRAM_DIR "/") + name);
+    QFile source(QStringLiteral(TV_RESOURCES_DIR "/") + name);
+    ASSERT_TRUE(beside.open(QIODevice::ReadOnly)) << "no notices beside the program";
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray notices = beside.readAll();
+    EXPECT_EQ(notices, source.readAll());
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/OpenSans-Regular.ttf")));
+    for (const char *whole :
+         {"Open Sans 1.11", "Digitized data copyright (c) 2010-2011, Google Corporation.", "Version 2.0, January 2004",
+          "END OF TERMS AND CONDITIONS", "limitations under the License."})
+        EXPECT_TRUE(notices.contains(whole)) << whole;
+}
+
 } // namespace
