@@ -860,11 +860,12 @@ void TformMain::ActivateFromHandOff()
 
 namespace {
 // The box of failed hand-offs stays within the screen and takes the same time however
-// many fail: it lists the first of them, each path shortened in the middle, and counts
-// the rest.
+// many fail: it lists the first of them (ten at most, fewer when their lines are long),
+// each path shortened in the middle, and counts the rest.
 constexpr int kHandOffFailuresShown = 10;
-constexpr qsizetype kShownPathChars = 100;
-constexpr qsizetype kShownLineChars = 300;
+constexpr qsizetype kHandOffListedChars = 800;
+constexpr qsizetype kShownPathChars = 80;
+constexpr qsizetype kShownLineChars = 160;
 
 // The text shortened to at most max characters by an ellipsis in its middle (never
 // between the two halves of a character).
@@ -926,10 +927,15 @@ void TformMain::ReportHandOffFailure(const QString &text, int files)
 {
     // A flood of hand-offs makes one box that counts them, never one box over another.
     if (FHandOffBox && FHandOffBox->isVisible()) {
+        // Listed in the order they came: once one is left out, the later ones are too.
+        const bool allListed = FHandOffLinedFiles == FHandOffFailed;
         FHandOffFailed += files;
-        if (FHandOffLines.size() < kHandOffFailuresShown) {
-            FHandOffLines << HandOffFailureLine(text);
+        const QString line = HandOffFailureLine(text);
+        if (allListed && FHandOffLines.size() < kHandOffFailuresShown &&
+            FHandOffListedChars + line.size() <= kHandOffListedChars) {
+            FHandOffLines << line;
             FHandOffLinedFiles += files;
+            FHandOffListedChars += line.size();
         }
         // Its text follows a few times a second, not once per failure.
         if (!FHandOffBoxRefresh->isActive())
@@ -940,6 +946,7 @@ void TformMain::ReportHandOffFailure(const QString &text, int files)
     FHandOffFailed = files;
     FHandOffLines = {HandOffFailureLine(text)};
     FHandOffLinedFiles = files;
+    FHandOffListedChars = FHandOffLines.constFirst().size();
     FHandOffBox = tv::OpenMessageBox(QMessageBox::Critical, tv::AppTitle(), BoundedLines(text), this);
 }
 

@@ -213,11 +213,12 @@ private:
     bool FRebuildRunning = false;
     QPointer<tv::TformInitDb> FRebuildProgress;
     // The box of failed hand-offs while it is open: how many files failed, the first
-    // failures, and how many files those stand for.
+    // failures, how many files those stand for and how long their lines are.
     QPointer<QMessageBox> FHandOffBox;
     qint64 FHandOffFailed = 0;
     QStringList FHandOffLines;
     qint64 FHandOffLinedFiles = 0;
+    qsizetype FHandOffListedChars = 0;
     QTimer *FHandOffBoxRefresh = nullptr;
 };
 } // namespace tv

@@ -901,7 +901,7 @@ TEST_F(MainWindowTest, AFloodOfFailedHandOffsMakesOneBox)
                 open << box;
         return open;
     };
-    const auto missing = [&](int i) { return dir.path() + QStringLiteral("/пропал-%1.tvx").arg(i); };
+    const auto missing = [](int i) { return QStringLiteral("/пропал/пропал-%1.tvx").arg(i); };
 
     qsizetype most = 0;
     std::atomic<bool> sent{false};
@@ -1013,19 +1013,24 @@ TEST_F(MainWindowTest, AFloodOfLongPathsIsAnsweredAndMakesOneBoundedBox)
     EXPECT_LE(std::max(most, boxes().size()), 1);
     const QList<QMessageBox *> open = boxes();
     ASSERT_EQ(open.size(), 1);
+    // The first failures (as many as fit in a few lines) and how many more.
     const QStringList lines = open[0]->text().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 12) << open[0]->text().toStdString();
+    ASSERT_GE(lines.size(), 3) << open[0]->text().toStdString();
+    ASSERT_LE(lines.size(), 12) << open[0]->text().toStdString();
     EXPECT_EQ(lines[0], header);
-    for (int i = 1; i <= 10; ++i) {
-        // The folder's start, an ellipsis, the file's name.
-        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Файл расчета не найден: ") + dir.path())) << i;
-        EXPECT_TRUE(lines[i].contains(QStringLiteral("x…x"))) << i;
-        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(".tvx")) && lines[i].contains(QStringLiteral("-расчет-"))) << i;
-        EXPECT_LE(lines[i].size(), 200) << i;
+    const qsizetype listed = lines.size() - 2;
+    for (qsizetype i = 1; i <= listed; ++i) {
+        // The folder's start, an ellipsis, the end with the file's name: 80 characters.
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Файл расчета не найден: ") + path(0).left(31) + QChar(0x2026)))
+            << i;
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(".tvx")) && lines[i].contains(QStringLiteral("x-расчет-"))) << i;
+        EXPECT_EQ(lines[i].size(), 24 + 80) << i;
     }
-    EXPECT_EQ(lines[11], QStringLiteral("… и еще 990"));
+    EXPECT_EQ(lines.last(), QStringLiteral("… и еще %1").arg(1000 - listed));
+    EXPECT_LE(open[0]->text().size(), 1000);
     EXPECT_TRUE(open[0]->detailedText().isEmpty());
     EXPECT_LE(open[0]->frameGeometry().width(), open[0]->screen()->availableGeometry().width());
+    EXPECT_LE(open[0]->frameGeometry().height(), open[0]->screen()->availableGeometry().height());
     EXPECT_EQ(CalcTabCount(), 0);
     open[0]->done(0);
 
@@ -1034,16 +1039,14 @@ TEST_F(MainWindowTest, AFloodOfLongPathsIsAnsweredAndMakesOneBoundedBox)
     QTest::qWait(20);
     ASSERT_EQ(boxes().size(), 1);
     const QString text = boxes()[0]->text();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Файл расчета не найден:\n") + dir.path())) << text.toStdString();
-    EXPECT_TRUE(
-        text.endsWith(QStringLiteral("x…x") + QString(60 - 17, QLatin1Char('x')) + QStringLiteral("-расчет-1000.tvx")))
-        << text.toStdString();
+    EXPECT_EQ(text,
+              QStringLiteral("Файл расчета не найден:\n") + path(1000).left(31) + QChar(0x2026) + path(1000).right(48));
     EXPECT_LE(boxes()[0]->frameGeometry().width(), boxes()[0]->screen()->availableGeometry().width());
     boxes()[0]->done(0);
 }
 
 // The box counts the files that were not opened, those of a refused flood included, and
-// lists the first ten failures as they came.
+// lists the first ten failures as they came (short lines: all ten fit).
 TEST_F(MainWindowTest, TheHandOffBoxCountsFilesAndListsTheFirstFailures)
 {
     tv::SetMessageSink({});
@@ -1055,7 +1058,7 @@ TEST_F(MainWindowTest, TheHandOffBoxCountsFilesAndListsTheFirstFailures)
                 return b;
         return nullptr;
     };
-    const auto missing = [&](int i) { return dir.path() + QStringLiteral("/нет-%1.tvx").arg(i); };
+    const auto missing = [](int i) { return QStringLiteral("/нет/%1.tvx").arg(i); };
     const auto failure = [&](int i) { return QStringLiteral("Файл расчета не найден: ") + missing(i); };
     const QString dropped = QStringLiteral("Не открыто файлов: 44 — программе передано слишком много файлов сразу. "
                                            "Откройте их командой «Открыть».");
