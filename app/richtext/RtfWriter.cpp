@@ -209,16 +209,32 @@ private:
         FBreakNext = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
         o += ' ';
         QTextCharFormat last = block.charFormat();
+        // Adjacent fragments whose formats differ only in what RTF does not carry are
+        // written as one run, and a fragment that writes no text (an object) is no run:
+        // read back, either would be gone, and a second write must give the same bytes.
+        QByteArray open, codes, text;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
             if (!fr.isValid())
                 continue;
-            o += '{';
+            text.clear();
+            appendText(text, fr.text());
+            if (text.isEmpty())
+                continue;
             last = fr.charFormat();
-            charCodes(o, detail::runFormat(last, FDoc));
-            appendText(o, fr.text());
-            o += '}';
+            codes.clear();
+            charCodes(codes, detail::runFormat(last, FDoc));
+            if (codes != open) {
+                if (!open.isEmpty())
+                    o += '}';
+                o += '{';
+                o += codes;
+                open = codes;
+            }
+            o += text;
         }
+        if (!open.isEmpty())
+            o += '}';
         // The paragraph mark takes the format of the last run (that of the
         // block itself only shows in an empty paragraph); no background, as a
         // cell's first block also carries the cell's own properties.

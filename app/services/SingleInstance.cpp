@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -23,6 +24,9 @@ namespace {
 
 constexpr quint32 MaxMessageBytes = 64 * 1024;
 constexpr int ReceiveTimeoutMs = 5000;
+// How long requests are given out before the loop gets a turn to answer senders.
+constexpr int DeliverySliceMs = 15;
+constexpr int ListenBacklog = 1024;
 
 QByteArray Int32Le(qint32 v)
 {
@@ -106,6 +110,8 @@ bool TInstanceServer::Listen(const QString &path)
         FServer = new QLocalServer(this);
         // Only this user may connect.
         FServer->setSocketOptions(QLocalServer::UserAccessOption);
+        // Senders of a flood wait in the queue of the system, not in a loop of retries.
+        FServer->setListenBacklogSize(ListenBacklog);
         connect(FServer, &QLocalServer::newConnection, this, &TInstanceServer::OnNewConnection);
     }
     // Listening with restricted access replaces whatever file is there, so a live
@@ -143,19 +149,26 @@ void TInstanceServer::Deliver()
     if (FDelivering)
         return;
     FDelivering = true;
-    // What came while the slots ran is the next batch, given out once they have returned.
+    // What came while the slots ran is given out once they have returned. After a slice
+    // the rest waits for the next turn of the loop, which answers the senders meanwhile.
+    QElapsedTimer slice;
+    slice.start();
     while (FReady && (FPendingActivations > 0 || !FPendingPaths.isEmpty() || FDroppedPaths > 0)) {
-        const int activations = std::exchange(FPendingActivations, 0);
-        const QStringList paths = std::exchange(FPendingPaths, {});
-        const int dropped = std::exchange(FDroppedPaths, 0);
-        if (activations > 0)
+        if (slice.hasExpired(DeliverySliceMs))
+            break;
+        if (std::exchange(FPendingActivations, 0) > 0)
             emit activateRequested();
-        for (const QString &p : paths)
-            emit openRequested(p);
-        if (dropped > 0)
+        if (!FPendingPaths.isEmpty()) {
+            const QString path = FPendingPaths.takeFirst();
+            FPendingSet.remove(path);
+            emit openRequested(path);
+            continue;
+        }
+        if (const int dropped = std::exchange(FDroppedPaths, 0); dropped > 0)
             emit pathsDropped(dropped);
     }
     FDelivering = false;
+    ScheduleDelivery();
 }
 
 void TInstanceServer::OnNewConnection()
@@ -213,11 +226,13 @@ void TInstanceServer::OnReadyRead(QLocalSocket *socket)
         // The sender passes its argument unchecked: a path that names no calculation
         // file goes on as well, so that the window tells the user why it opens nothing.
         const QString path = text.mid(bar + 1);
-        if (!path.isEmpty() && !FPendingPaths.contains(path)) {
-            if (FPendingPaths.size() < MaxPendingPaths)
+        if (!path.isEmpty() && !FPendingSet.contains(path)) {
+            if (FPendingPaths.size() < MaxPendingPaths) {
                 FPendingPaths.append(path);
-            else
+                FPendingSet.insert(path);
+            } else {
                 ++FDroppedPaths;
+            }
         }
     }
     // Opened after the answer went out: the sender waits only a few seconds, and

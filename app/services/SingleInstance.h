@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,10 @@ namespace tv {
 // The files waiting to be opened are bounded: a flood of messages (while the window is
 // not ready, or while a question of an earlier file is open) keeps MaxPendingPaths of
 // them and counts the rest, which the window is told of (pathsDropped). A path already
-// waiting is not kept twice. Requests are emitted one batch at a time: those that come
-// while a slot runs wait until it has returned, never inside it.
+// waiting is not kept twice. Every sender is answered as soon as its message is in,
+// before anything is opened: requests are given out for a few milliseconds at a time,
+// and the loop answers the senders between them. Those that come while a slot runs
+// wait until it has returned, never inside it.
 class TInstanceServer : public QObject
 {
     Q_OBJECT
@@ -77,6 +80,7 @@ private:
     bool FDelivering = false;
     int FPendingActivations = 0;
     QStringList FPendingPaths;
+    QSet<QString> FPendingSet; // the same paths, to find one without comparing them all
     int FDroppedPaths = 0;
 };
 

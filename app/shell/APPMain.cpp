@@ -858,6 +858,47 @@ void TformMain::ActivateFromHandOff()
     }
 }
 
+namespace {
+// The box of failed hand-offs stays within the screen and takes the same time however
+// many fail: it lists the first of them (ten at most, fewer when their lines are long),
+// each path shortened in the middle, and counts the rest.
+constexpr int kHandOffFailuresShown = 10;
+constexpr qsizetype kHandOffListedChars = 800;
+constexpr qsizetype kShownPathChars = 80;
+constexpr qsizetype kShownLineChars = 160;
+
+// The text shortened to at most max characters by an ellipsis in its middle (never
+// between the two halves of a character).
+QString ShortenedInTheMiddle(const QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype head = (max - 1) * 2 / 5;
+    qsizetype tail = max - 1 - head;
+    if (text[head - 1].isHighSurrogate())
+        --head;
+    if (text[text.size() - tail].isLowSurrogate())
+        --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+// Every line of the text within the bound.
+QString BoundedLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = ShortenedInTheMiddle(line, kShownLineChars);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString HandOffFailureLine(QString text)
+{
+    text.replace(QStringLiteral(":\n"), QStringLiteral(": "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return ShortenedInTheMiddle(text, kShownLineChars);
+}
+} // namespace
+
 void TformMain::OpenFromHandOff(const QString &fileName)
 {
     QString refusal;
@@ -866,56 +907,57 @@ void TformMain::OpenFromHandOff(const QString &fileName)
     } catch (const std::exception &e) {
         refusal = tv::ExceptionText(e);
     }
-    if (!refusal.isEmpty())
-        ReportHandOffFailure(refusal);
+    if (refusal.isEmpty())
+        return;
+    // A path as long as the system allows (or longer) would make the box wider than the screen.
+    if (fileName.size() > kShownPathChars)
+        refusal.replace(fileName, ShortenedInTheMiddle(fileName, kShownPathChars));
+    ReportHandOffFailure(refusal);
 }
 
 void TformMain::HandOffsDropped(int count)
 {
     ReportHandOffFailure(QStringLiteral("Не открыто файлов: %1 — программе передано слишком много файлов сразу. "
                                         "Откройте их командой «Открыть».")
-                             .arg(count));
+                             .arg(count),
+                         count);
 }
 
-namespace {
-// What the box of failed hand-offs says: one failure as it is, more as a list of lines
-// (the first of them in the box, all of them under its details).
-constexpr int kHandOffFailuresShown = 10;
-
-QString HandOffFailureLine(QString text)
+void TformMain::ReportHandOffFailure(const QString &text, int files)
 {
-    text.replace(QStringLiteral(":\n"), QStringLiteral(": "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-} // namespace
-
-void TformMain::ReportHandOffFailure(const QString &text)
-{
-    // A flood of hand-offs makes one box that grows, never one box over another.
+    // A flood of hand-offs makes one box that counts them, never one box over another.
     if (FHandOffBox && FHandOffBox->isVisible()) {
-        FHandOffFailures << HandOffFailureLine(text);
-        // Laid out again a few times a second, not once per failure.
+        // Listed in the order they came: once one is left out, the later ones are too.
+        const bool allListed = FHandOffLinedFiles == FHandOffFailed;
+        FHandOffFailed += files;
+        const QString line = HandOffFailureLine(text);
+        if (allListed && FHandOffLines.size() < kHandOffFailuresShown &&
+            FHandOffListedChars + line.size() <= kHandOffListedChars) {
+            FHandOffLines << line;
+            FHandOffLinedFiles += files;
+            FHandOffListedChars += line.size();
+        }
+        // Its text follows a few times a second, not once per failure.
         if (!FHandOffBoxRefresh->isActive())
             FHandOffBoxRefresh->start();
         return;
     }
     FHandOffBoxRefresh->stop();
-    FHandOffFailures = {HandOffFailureLine(text)};
-    FHandOffBox = tv::OpenMessageBox(QMessageBox::Critical, tv::AppTitle(), text, this);
+    FHandOffFailed = files;
+    FHandOffLines = {HandOffFailureLine(text)};
+    FHandOffLinedFiles = files;
+    FHandOffListedChars = FHandOffLines.constFirst().size();
+    FHandOffBox = tv::OpenMessageBox(QMessageBox::Critical, tv::AppTitle(), BoundedLines(text), this);
 }
 
 void TformMain::RefreshHandOffBox()
 {
-    const qsizetype n = FHandOffFailures.size();
-    if (!FHandOffBox || n < 2)
+    if (!FHandOffBox || FHandOffLines.size() < 2)
         return;
-    QString shown = QStringLiteral("Не удалось открыть файлы, переданные программе (%1):\n").arg(n) +
-                    FHandOffFailures.mid(0, kHandOffFailuresShown).join(QLatin1Char('\n'));
-    if (n > kHandOffFailuresShown)
-        shown += QStringLiteral("\n… и еще %1 (см. подробности)").arg(n - kHandOffFailuresShown);
+    QString shown = QStringLiteral("Не удалось открыть файлы, переданные программе (%1):\n").arg(FHandOffFailed) +
+                    FHandOffLines.join(QLatin1Char('\n'));
+    if (const qint64 rest = FHandOffFailed - FHandOffLinedFiles; rest > 0)
+        shown += QStringLiteral("\n… и еще %1").arg(rest);
     FHandOffBox->setText(shown);
-    if (n > kHandOffFailuresShown)
-        FHandOffBox->setDetailedText(FHandOffFailures.join(QLatin1Char('\n')));
 }
 } // namespace tv

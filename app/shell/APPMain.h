@@ -119,7 +119,8 @@ public:
     bool RebuildRunning() const { return FRebuildRunning; }
 
     // The hand-off of a second instance: show the window / open the file. A file that
-    // cannot be opened is told in one box: while it is open, later failures join it.
+    // cannot be opened is told in one box: while it is open, later failures join it
+    // (the first few listed, the others counted).
     void ActivateFromHandOff();
     void OpenFromHandOff(const QString &fileName);
     // count handed-over files were dropped: too many came at once.
@@ -197,7 +198,8 @@ private:
     QWidget *OpenCalculationOrRefuse(const QString &fileName, QString *refusal);
     // Takes a calculation's tab away (its page is deleted once control is back in the loop).
     void DropTab(QWidget *page);
-    void ReportHandOffFailure(const QString &text);
+    // files: how many handed-over files the failure stands for.
+    void ReportHandOffFailure(const QString &text, int files = 1);
     void RefreshHandOffBox();
     void RebuildDone(const std::shared_ptr<tv::TReferenceRebuild> &rebuild);
 
@@ -210,9 +212,13 @@ private:
     bool FAddingTab = false;
     bool FRebuildRunning = false;
     QPointer<tv::TformInitDb> FRebuildProgress;
-    // The box of failed hand-offs while it is open, and what it lists.
+    // The box of failed hand-offs while it is open: how many files failed, the first
+    // failures, how many files those stand for and how long their lines are.
     QPointer<QMessageBox> FHandOffBox;
-    QStringList FHandOffFailures;
+    qint64 FHandOffFailed = 0;
+    QStringList FHandOffLines;
+    qint64 FHandOffLinedFiles = 0;
+    qsizetype FHandOffListedChars = 0;
     QTimer *FHandOffBoxRefresh = nullptr;
 };
 } // namespace tv

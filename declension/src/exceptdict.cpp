@@ -1,6 +1,7 @@
 #include "exceptdict.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "textutils.h"
 
@@ -356,23 +357,12 @@ std::string TExceptionDict::FindExceptionDic() {
 }
 
 std::optional<std::vector<std::u16string>> TExceptionDict::ReadFromFile(
-    bool* missing) {
-  std::string name;
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    name = fileName_;
-  }
+    bool* missing, std::string* readFrom) {
+  std::string name = FileName();
   if (name.empty()) name = FindExceptionDic();
+  if (readFrom) *readFrom = name;
   if (missing) *missing = !FileExists(name);
-  if (!FileExists(name)) {
-    std::lock_guard<std::mutex> lock(m_);
-    fileName_.clear();
-    return std::nullopt;
-  }
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    fileName_ = name;
-  }
+  if (!FileExists(name)) return std::nullopt;
   std::u16string text;
   if (LoadTextFile(name, text) != ReadStatus::Ok) return std::nullopt;
   return SplitLines(text);
@@ -407,23 +397,43 @@ bool TExceptionDict::SetSections(
 
 void TExceptionDict::FreeSections() { setSnapshot(nullptr); }
 
-bool TExceptionDict::Reload() {
+bool TExceptionDict::Reload(const std::string& chosen) {
   bool missing = false;
-  auto listing = Listing(ReadFromFile(&missing));
-  if (!listing) {
-    // A file that is there but refused (too large, a mask too long,
-    // unreadable, malformed) leaves the dictionary loaded before: without
-    // one every listed name would take the wrong form.
-    if (missing) setSnapshot(nullptr);
-    return false;
+  std::string name = chosen;
+  std::shared_ptr<const Snapshot> listing;
+  if (chosen.empty()) {
+    listing = Listing(ReadFromFile(&missing, &name));
+  } else {
+    std::u16string text;
+    if (LoadTextFile(name, text) == ReadStatus::Ok)
+      listing = Listing(SplitLines(text));
   }
-  setSnapshot(std::move(listing));
-  return true;
+  const bool ok = listing != nullptr;
+  std::shared_ptr<const Snapshot> old;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (ok) {
+      fileName_ = name;
+      old = std::exchange(snap_, std::move(listing));
+    } else if (missing) {
+      fileName_.clear();
+      old = std::exchange(snap_, nullptr);
+    } else if (fileName_.empty() || !snap_) {
+      // Nothing was in use: the refused file is named (a host can tell it
+      // from none), and the dictionary lists nothing.
+      fileName_ = name;
+      old = std::exchange(snap_, nullptr);
+    }
+    // Otherwise the dictionary in use stays, under its own name: without it
+    // every listed name would take the wrong form.
+  }
+  // `old` is released here, outside the lock; readers holding it keep it.
+  return ok;
 }
 
 bool TExceptionDict::UpdateExceptions() {
   std::lock_guard<std::mutex> reload(reload_);
-  return Reload();
+  return Reload(std::string());
 }
 
 std::string TExceptionDict::FileName() const {
@@ -434,20 +444,13 @@ std::string TExceptionDict::FileName() const {
 void TExceptionDict::SetFileName(const std::string& fileName) {
   if (fileName.empty() || !FileExists(fileName)) return;
   std::lock_guard<std::mutex> reload(reload_);
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    fileName_ = fileName;
-  }
-  Reload();
+  Reload(fileName);
 }
 
 bool TExceptionDict::AssignAndUpdate(const std::string& fileName) {
   std::lock_guard<std::mutex> reload(reload_);
-  if (!fileName.empty() && FileExists(fileName)) {
-    std::lock_guard<std::mutex> lock(m_);
-    fileName_ = fileName;
-  }
-  return Reload();
+  return Reload(!fileName.empty() && FileExists(fileName) ? fileName
+                                                          : std::string());
 }
 
 bool TExceptionDict::FindSection(std::u16string_view nameSection) const {

@@ -99,13 +99,17 @@ class TExceptionDict {
   // Reloads from FileName (searched anew when empty); false when no file
   // could be loaded: none found, unreadable, over 16 MiB, kept changing while
   // it was read, malformed, or without a single entry. Only when no file is
-  // found is the dictionary dropped; a refused file keeps the one before.
+  // found is the dictionary dropped; a refused file keeps the one before,
+  // and its name.
   bool UpdateExceptions();
   // Lines of the file (searched when FileName is empty); nullopt when none
-  // or unreadable. *missing tells whether no file was there at all.
+  // or unreadable. *missing tells whether no file was there at all, *readFrom
+  // which file was read; the name is not taken here.
   std::optional<std::vector<std::u16string>> ReadFromFile(
-      bool* missing = nullptr);
+      bool* missing = nullptr, std::string* readFrom = nullptr);
 
+  // The file of the dictionary in use; when none is in use, the file last
+  // refused (empty when there was none).
   std::string FileName() const;
   // Takes a non-empty name of an existing file and reloads; ignores others.
   void SetFileName(const std::string& fileName);
@@ -156,8 +160,9 @@ class TExceptionDict {
   static int AccentIn(const Snapshot* sections, std::u16string_view anyWord);
 
  private:
-  // Reads the file and takes its sections; the caller holds reload_.
-  bool Reload();
+  // Reads the chosen file (FileName when empty) and takes its sections and
+  // its name together, or keeps both; the caller holds reload_.
+  bool Reload(const std::string& chosen);
   std::shared_ptr<const Snapshot> snapshot() const;
   // The sections, or null when the dictionary has no file name (nothing is
   // listed then), taken under one lock.

@@ -727,13 +727,14 @@ TEST(Exports, UpdateExceptionsAndSetDictionary) {
   EXPECT_EQ(setDict(U16(dir + "mine.dic").c_str()), 1);
   EXPECT_EQ(name(), U16(dir + "mine.dic"));
 
-  // A file that fails to load: false, but the name stays.
+  // A file that fails to load: false, and the dictionary in use keeps its name.
   WriteFile(dir + "bad.dic", "entry before any section\n");
   EXPECT_EQ(setDict(U16(dir + "bad.dic").c_str()), 0);
-  EXPECT_EQ(name(), U16(dir + "bad.dic"));
+  EXPECT_EQ(name(), U16(dir + "mine.dic"));
 
   // The file disappears: the reload fails and the dictionary has no file.
   std::remove((dir + "bad.dic").c_str());
+  std::remove((dir + "mine.dic").c_str());
   setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(name(), u"");
@@ -774,8 +775,9 @@ TEST(Exports, DictionariesThatLoadNothingAnswerFalse) {
   ASSERT_EQ(truncate((dir + "big.dic").c_str(), (off_t(16) << 20) + 1), 0);
   for (const char* name : {"headers.dic", "mask.dic", "big.dic"}) {
     EXPECT_EQ(setDict(U16(dir + name).c_str()), 0) << name;
-    EXPECT_EQ(update(), 0) << name;
-    // The dictionary loaded before stays: its names keep their forms.
+    // The dictionary loaded before stays, and a reload reads it again: its
+    // names keep their forms.
+    EXPECT_EQ(update(), 1) << name;
     EXPECT_EQ(genitive(u"Петров Иван"), u"Петров Ивана") << name;
   }
   std::remove((dir + "big.dic").c_str());
@@ -890,9 +892,61 @@ TEST(Exports, DictionaryRefusedForItsSizeKeepsThePreviousOne) {
   ASSERT_EQ(truncate((dir + "big.dic").c_str(), (off_t(16) << 20) + 1), 0);
   EXPECT_EQ(setDict(U16(dir + "big.dic").c_str()), 0);
   EXPECT_EQ(dative(u"Сова Александр"), u"Сова Александру");
-  EXPECT_EQ(update(), 0);
+  // A reload reads the dictionary in use, not the refused one.
+  EXPECT_EQ(update(), 1);
   EXPECT_EQ(dative(u"Сова Александр"), u"Сова Александру");
   // Nothing of the refused file is read.
   EXPECT_EQ(dative(u"Кваша Эмиль"), u"Кваше Эмилю");
   std::remove((dir + "big.dic").c_str());
+}
+
+// The dictionary named is the one in use: a refused file (17 MiB, an entry
+// before the first header, nothing listed) leaves the name of the dictionary
+// before it, and so does the reload after it.
+TEST(Exports, ARefusedDictionaryLeavesTheNameOfTheOneInUse) {
+  setenv("DEKLIN_CONFIG", "/nonexistent/deklin.conf", 1);
+  Lib lib;
+  auto update = lib.fn<decltype(UpdateExceptions)>("UpdateExceptions");
+  auto setDict = lib.fn<decltype(SetDictionary)>("SetDictionary");
+  auto fileName =
+      lib.fn<decltype(GetExceptionsFileName)>("GetExceptionsFileName");
+  auto fs = lib.fn<decltype(GetFIODeklinFS)>("GetFIODeklinFS");
+  const auto named = [&] {
+    Guarded buf(512);
+    EXPECT_EQ(fileName(buf.dest(), &buf.len), 0);
+    EXPECT_TRUE(buf.GuardsIntact());
+    return buf.Stored();
+  };
+  const std::string dir = PrivateDir();
+  const std::string first = dir + "first.dic";
+  WriteFile(first, "[LastName]\nСова\n");
+  ASSERT_EQ(setDict(U16(first).c_str()), 1);
+  ASSERT_EQ(named(), U16(first));
+
+  struct Refused {
+    const char* file;
+    std::string text;
+    off_t size;  // 0: as written
+  };
+  const Refused refused[] = {
+      {"big.dic", "[LastName]\nКваша\n", off_t(17) << 20},
+      {"headless.dic", "Кваша\n[LastName]\nГюго\n", 0},
+      {"nothing.dic", "[LastName]\n; Кваша\n", 0},
+  };
+  for (const Refused& r : refused) {
+    const std::string path = dir + r.file;
+    WriteFile(path, r.text);
+    if (r.size) {
+      ASSERT_EQ(truncate(path.c_str(), r.size), 0);
+    }
+    EXPECT_EQ(setDict(U16(path).c_str()), 0) << r.file;
+    EXPECT_EQ(named(), U16(first)) << r.file;
+    EXPECT_EQ(update(), 1) << r.file;
+    EXPECT_EQ(named(), U16(first)) << r.file;
+    Guarded buf(64);
+    EXPECT_EQ(fs(u"Сова Александр", 1, 3, buf.dest(), &buf.len), 0);
+    EXPECT_EQ(buf.Stored(), u"Сова Александру") << r.file;
+    std::remove(path.c_str());
+  }
+  std::remove(first.c_str());
 }

@@ -112,3 +112,33 @@ TEST(RtfWriter, WritesCyrillicForOldReaders)
     for (char ch : rtf)
         EXPECT_LT(static_cast<unsigned char>(ch), 0x80);
 }
+
+// Fragments whose formats differ only in what RTF does not carry read back as one
+// fragment: written apart, a second write would merge them and give other bytes.
+// A fragment that writes nothing (an object) between two such runs is no run either.
+TEST(RtfWriter, RunsThatRtfCannotTellApartAreWrittenAsOne)
+{
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Arial")});
+    plain.setFontPointSize(11);
+    QTextCharFormat tagged = plain;
+    tagged.setProperty(QTextFormat::UserProperty, 1);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("one "), plain);
+    c.insertText(QStringLiteral("two"), tagged);
+    c.insertBlock();
+    c.insertText(QStringLiteral("left"), plain);
+    c.insertText(QString(QChar(0xFFFC)), bold);
+    c.insertText(QStringLiteral("right"), plain);
+
+    const QByteArray first = writeRtf(&doc);
+    EXPECT_TRUE(first.contains("\\fs22 one two}")) << first.toStdString();
+    EXPECT_TRUE(first.contains("\\fs22 leftright}")) << first.toStdString();
+    QTextDocument back;
+    readRtf(first, &back);
+    EXPECT_EQ(writeRtf(&back).toStdString(), first.toStdString());
+}

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +207,68 @@ TEST_F(InstanceTest, AHandOffThatComesWhileASlotRunsWaitsUntilItReturns)
     EXPECT_EQ(Send(33, tv::HandOffOpenText(a)), 33);
     Spin(50);
     EXPECT_EQ(opened, (QStringList{a, b}));
+}
+
+// Opening files takes time (each one here 100 ms, without a loop of its own): a sender
+// that comes meanwhile is answered between two of them, not after the last, so that it
+// never waits for all of them and gives up.
+TEST_F(InstanceTest, SendersAreAnsweredBetweenTheFilesBeingOpened)
+{
+    constexpr int kWaiting = 10;
+    std::atomic<int> done{0};
+    std::future<int> late;
+    QObject::connect(&server, &TInstanceServer::openRequested, [&](const QString &p) {
+        if (p == QStringLiteral("/x/0.tvx")) {
+            const QString socket = path;
+            late = std::async(std::launch::async, [socket, &done] {
+                const int answer = tv::SendHandOff(socket, 33, tv::HandOffOpenText(QStringLiteral("/x/late.tvx")));
+                return answer == 33 ? done.load() : -1;
+            });
+        }
+        QThread::msleep(100);
+        ++done;
+    });
+    server.SetReceiverReady(false);
+    const QString p = path;
+    EXPECT_EQ(RunBeside([p] {
+                  int taken = 0;
+                  for (int i = 0; i < kWaiting; ++i)
+                      taken += tv::SendHandOff(p, 33, tv::HandOffOpenText(QStringLiteral("/x/%1.tvx").arg(i))) == 33;
+                  return taken;
+              }),
+              kWaiting);
+    server.SetReceiverReady();
+    Spin(100 * kWaiting + 500);
+    ASSERT_TRUE(late.valid());
+    const int openedBeforeTheAnswer = late.get();
+    EXPECT_GE(openedBeforeTheAnswer, 1);
+    EXPECT_LT(openedBeforeTheAnswer, kWaiting);
+    EXPECT_EQ(opened.size(), kWaiting + 1);
+    EXPECT_EQ(opened.last(), QStringLiteral("/x/late.tvx"));
+}
+
+// Hundreds of senders at once (a folder of files given to the program) wait in the
+// queue of the system until each is taken; none is refused and left to retry until it
+// gives up and opens a window of its own.
+TEST_F(InstanceTest, HundredsOfSendersAtOnceAreAllAnswered)
+{
+    constexpr int kSenders = 300;
+    std::atomic<int> answered{0}, finished{0};
+    std::vector<std::thread> senders;
+    const QString socket = path;
+    for (int i = 0; i < kSenders; ++i)
+        senders.emplace_back([&, i] {
+            answered += tv::SendHandOff(socket, 33, tv::HandOffOpenText(QStringLiteral("/x/%1.tvx").arg(i))) == 33;
+            ++finished;
+        });
+    QDeadlineTimer deadline(30000);
+    while (finished < kSenders && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (std::thread &t : senders)
+        t.join();
+    EXPECT_EQ(answered, kSenders);
+    Spin(50);
+    EXPECT_EQ(opened.size(), kSenders);
 }
 
 TEST_F(InstanceTest, RelativePathIsMadeAbsolute)

@@ -880,9 +880,9 @@ TEST_F(MainWindowTest, HandOffOpensItsFileOnceTheWindowIsReady)
         << messages[0].text.toStdString();
 }
 
-// A thousand hand-offs of missing files make one box that lists them all, never one box
-// over another (each box used to wait in a loop of its own, where the next hand-off
-// opened the next box). Real boxes, on the offscreen screen.
+// A thousand hand-offs of missing files make one box that counts them and lists the
+// first of them, never one box over another (each box used to wait in a loop of its own,
+// where the next hand-off opened the next box). Real boxes, on the offscreen screen.
 TEST_F(MainWindowTest, AFloodOfFailedHandOffsMakesOneBox)
 {
     tv::SetMessageSink({});
@@ -901,7 +901,7 @@ TEST_F(MainWindowTest, AFloodOfFailedHandOffsMakesOneBox)
                 open << box;
         return open;
     };
-    const auto missing = [&](int i) { return dir.path() + QStringLiteral("/пропал-%1.tvx").arg(i); };
+    const auto missing = [](int i) { return QStringLiteral("/пропал/пропал-%1.tvx").arg(i); };
 
     qsizetype most = 0;
     std::atomic<bool> sent{false};
@@ -934,12 +934,13 @@ TEST_F(MainWindowTest, AFloodOfFailedHandOffsMakesOneBox)
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0]->windowTitle(), QStringLiteral("Тарвенто Zozaro"));
     EXPECT_EQ(open[0]->icon(), QMessageBox::Critical);
-    EXPECT_TRUE(open[0]->text().startsWith(header + QStringLiteral("Файл расчета не найден: %1\n").arg(missing(0))))
-        << open[0]->text().toStdString();
-    EXPECT_TRUE(open[0]->text().endsWith(QStringLiteral("\n… и еще 990 (см. подробности)")));
-    const QStringList all = open[0]->detailedText().split(QLatin1Char('\n'));
-    ASSERT_EQ(all.size(), 1000);
-    EXPECT_EQ(all[999], QStringLiteral("Файл расчета не найден: ") + missing(999));
+    QStringList lines = {header.chopped(1)};
+    for (int i = 0; i < 10; ++i)
+        lines << QStringLiteral("Файл расчета не найден: ") + missing(i);
+    lines << QStringLiteral("… и еще 990");
+    EXPECT_EQ(open[0]->text(), lines.join(QLatin1Char('\n')));
+    // The list is bounded: no details that grow with every failure.
+    EXPECT_TRUE(open[0]->detailedText().isEmpty());
     EXPECT_EQ(CalcTabCount(), 0);
 
     // Closed, the box is done with: the next failure has a box of its own, as it is.
@@ -952,6 +953,131 @@ TEST_F(MainWindowTest, AFloodOfFailedHandOffsMakesOneBox)
     ASSERT_TRUE(shown);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0]->text(), QStringLiteral("Файл расчета не найден:\n") + missing(1000));
+}
+
+// A flood of senders at once, each with a path of 30 000 characters: every one is
+// answered (the senders wait in the queue of the system, and the window answers them
+// between the files it opens), and the failures make one box that stays within the
+// screen: the count, the first few with each path shortened in the middle, no details.
+TEST_F(MainWindowTest, AFloodOfLongPathsIsAnsweredAndMakesOneBoundedBox)
+{
+    tv::SetMessageSink({});
+    TformMain &w = Window();
+    w.show();
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen(dir.path() + QStringLiteral("/long.sock")));
+    QObject::connect(&server, &TInstanceServer::activateRequested, &w, &TformMain::ActivateFromHandOff);
+    QObject::connect(&server, &TInstanceServer::openRequested, &w, &TformMain::OpenFromHandOff);
+    QObject::connect(&server, &TInstanceServer::pathsDropped, &w, &TformMain::HandOffsDropped);
+    server.SetReceiverReady();
+    const auto boxes = [] {
+        QList<QMessageBox *> open;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+                open << box;
+        return open;
+    };
+    // 30 000 characters, the file's own name last.
+    const QString stem = dir.path() + QStringLiteral("/Дело ");
+    const auto path = [&](int i) {
+        const QString name = QStringLiteral("-расчет-%1.tvx").arg(i);
+        return stem + QString(30000 - stem.size() - name.size(), QLatin1Char('x')) + name;
+    };
+    ASSERT_EQ(path(999).size(), 30000);
+
+    constexpr int kSenders = 100, kEach = 10;
+    std::atomic<int> answered{0}, finished{0};
+    qsizetype most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, boxes().size()); });
+    watch.start(1);
+    const QString socket = server.SocketPath();
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&, s] {
+            for (int k = 0; k < kEach; ++k)
+                if (tv::SendHandOff(socket, 33, tv::HandOffOpenText(path(s * kEach + k)), 10000) == 33)
+                    ++answered;
+            ++finished;
+        });
+    }
+    while (finished < kSenders)
+        QTest::qWait(5);
+    for (std::thread &t : senders)
+        t.join();
+    EXPECT_EQ(answered, kSenders * kEach);
+
+    const QString header = QStringLiteral("Не удалось открыть файлы, переданные программе (1000):");
+    EXPECT_TRUE(tvtest::WaitUntil([&] { return boxes().size() == 1 && boxes()[0]->text().startsWith(header); }));
+    watch.stop();
+    EXPECT_LE(std::max(most, boxes().size()), 1);
+    const QList<QMessageBox *> open = boxes();
+    ASSERT_EQ(open.size(), 1);
+    // The first failures (as many as fit in a few lines) and how many more.
+    const QStringList lines = open[0]->text().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3) << open[0]->text().toStdString();
+    ASSERT_LE(lines.size(), 12) << open[0]->text().toStdString();
+    EXPECT_EQ(lines[0], header);
+    const qsizetype listed = lines.size() - 2;
+    for (qsizetype i = 1; i <= listed; ++i) {
+        // The folder's start, an ellipsis, the end with the file's name: 80 characters.
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Файл расчета не найден: ") + path(0).left(31) + QChar(0x2026)))
+            << i;
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(".tvx")) && lines[i].contains(QStringLiteral("x-расчет-"))) << i;
+        EXPECT_EQ(lines[i].size(), 24 + 80) << i;
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("… и еще %1").arg(1000 - listed));
+    EXPECT_LE(open[0]->text().size(), 1000);
+    EXPECT_TRUE(open[0]->detailedText().isEmpty());
+    EXPECT_LE(open[0]->frameGeometry().width(), open[0]->screen()->availableGeometry().width());
+    EXPECT_LE(open[0]->frameGeometry().height(), open[0]->screen()->availableGeometry().height());
+    EXPECT_EQ(CalcTabCount(), 0);
+    open[0]->done(0);
+
+    // Alone, a long path is shortened the same way in a box of its own.
+    w.OpenFromHandOff(path(1000));
+    QTest::qWait(20);
+    ASSERT_EQ(boxes().size(), 1);
+    const QString text = boxes()[0]->text();
+    EXPECT_EQ(text,
+              QStringLiteral("Файл расчета не найден:\n") + path(1000).left(31) + QChar(0x2026) + path(1000).right(48));
+    EXPECT_LE(boxes()[0]->frameGeometry().width(), boxes()[0]->screen()->availableGeometry().width());
+    boxes()[0]->done(0);
+}
+
+// The box counts the files that were not opened, those of a refused flood included, and
+// lists the first ten failures as they came (short lines: all ten fit).
+TEST_F(MainWindowTest, TheHandOffBoxCountsFilesAndListsTheFirstFailures)
+{
+    tv::SetMessageSink({});
+    TformMain &w = Window();
+    w.show();
+    const auto box = []() -> QMessageBox * {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+                return b;
+        return nullptr;
+    };
+    const auto missing = [](int i) { return QStringLiteral("/нет/%1.tvx").arg(i); };
+    const auto failure = [&](int i) { return QStringLiteral("Файл расчета не найден: ") + missing(i); };
+    const QString dropped = QStringLiteral("Не открыто файлов: 44 — программе передано слишком много файлов сразу. "
+                                           "Откройте их командой «Открыть».");
+    w.OpenFromHandOff(missing(0));
+    w.HandOffsDropped(44);
+    w.OpenFromHandOff(missing(1));
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return box() && box()->text().contains(missing(1)); }));
+    EXPECT_EQ(box()->text(), QStringList({QStringLiteral("Не удалось открыть файлы, переданные программе (46):"),
+                                          failure(0), dropped, failure(1)})
+                                 .join(QLatin1Char('\n')));
+    for (int i = 2; i < 30; ++i)
+        w.OpenFromHandOff(missing(i));
+    ASSERT_TRUE(tvtest::WaitUntil([&] { return box() && box()->text().contains(QStringLiteral("(74)")); }));
+    QStringList lines = {QStringLiteral("Не удалось открыть файлы, переданные программе (74):"), failure(0), dropped};
+    for (int i = 1; i < 9; ++i)
+        lines << failure(i);
+    lines << QStringLiteral("… и еще 21");
+    EXPECT_EQ(box()->text(), lines.join(QLatin1Char('\n')));
+    box()->done(0);
 }
 
 TEST_F(MainWindowTest, RebuildAsksFirstThenRebuildsBothCaches)
