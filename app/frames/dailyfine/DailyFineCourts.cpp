@@ -47,14 +47,7 @@ QString CourtLevelText(const TCourtData &court, const TCourtClaim &claim)
 TCourtsBook::~TCourtsBook()
 {
     // the look-up still running stops, and its answer is dropped
-    Cancel(FCancel);
-}
-
-void TCourtsBook::Cancel(TCancelFlag &flag)
-{
-    if (flag)
-        flag->store(true);
-    flag.reset();
+    StopLookup(FCancel);
 }
 
 QString TCourtsBook::Text(int index) const
@@ -121,17 +114,13 @@ bool TCourtsBook::Follow(const TCourtClaim &claim)
 
 quint64 TCourtsBook::StartLookup()
 {
-    Cancel(FCancel);
+    StopLookup(FCancel);
     return ++FGeneration;
 }
 
 void TCourtsBook::SetLookupCancel(quint64 generation, TCancelFlag cancel)
 {
-    // a request no longer current stops at once
-    if (generation == FGeneration)
-        FCancel = std::move(cancel);
-    else if (cancel)
-        cancel->store(true);
+    AttachLookup(FCancel, FGeneration, generation, std::move(cancel));
 }
 
 bool TCourtsBook::LookupAnswered(quint64 generation, const QList<TCourtResult> &results)
@@ -155,7 +144,7 @@ bool TCourtsBook::LookupFailed(quint64 generation)
 void TCourtsBook::CancelLookup()
 {
     ++FGeneration;
-    Cancel(FCancel);
+    StopLookup(FCancel);
 }
 
 void TCourtsBook::InputsEdited()

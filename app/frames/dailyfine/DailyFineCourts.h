@@ -33,8 +33,6 @@
 
 namespace tv::dailyfine {
 
-using TCancelFlag = std::shared_ptr<std::atomic<bool>>;
-
 // Texts of the page «Суды».
 extern const char *const kCourtsNoInternet;
 extern const char *const kCourtsNotConfigured;
@@ -132,7 +130,6 @@ private:
         // Unknown origin: whether the claim when the file was opened was the magistrate's.
         std::optional<bool> magistrateAtLoad;
     };
-    static void Cancel(TCancelFlag &flag);
 
     std::array<TSlot, kCount> FSlots;
     int FSelected = 0;

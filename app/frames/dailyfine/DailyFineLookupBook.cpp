@@ -21,39 +21,23 @@ const char *const kKeyRateNoDate = "Не указана дата фактиче�
 TLookupBook::~TLookupBook()
 {
     // the work still running stops, and its answer is dropped
-    Cancel(FKeyRateCancel);
-}
-
-void TLookupBook::Cancel(TCancelFlag &flag)
-{
-    if (flag)
-        flag->store(true);
-    flag.reset();
+    StopLookup(FKeyRateCancel);
 }
 
 // ---- Key rate ----------------------------------------------------------------------
 
 quint64 TLookupBook::StartKeyRate(TAsker asker)
 {
-    Cancel(FKeyRateCancel);
+    StopLookup(FKeyRateCancel);
     FKeyRateAsker = asker;
     FKeyRateWaitsForInternet = false;
     FKeyRateLabel = QString::fromUtf8(kKeyRateAsking);
     return ++FKeyRateGeneration;
 }
 
-void TLookupBook::Attach(TCancelFlag &slot, quint64 current, quint64 generation, TCancelFlag cancel)
-{
-    // a request no longer current stops at once
-    if (generation == current)
-        slot = std::move(cancel);
-    else if (cancel)
-        cancel->store(true);
-}
-
 void TLookupBook::SetKeyRateCancel(quint64 generation, TCancelFlag cancel)
 {
-    Attach(FKeyRateCancel, FKeyRateGeneration, generation, std::move(cancel));
+    AttachLookup(FKeyRateCancel, FKeyRateGeneration, generation, std::move(cancel));
 }
 
 namespace {
@@ -123,7 +107,7 @@ TLookupBook::TKeyRateStep TLookupBook::KeyRateFailed(quint64 generation, const Q
 void TLookupBook::KeyRateTyped()
 {
     ++FKeyRateGeneration;
-    Cancel(FKeyRateCancel);
+    StopLookup(FKeyRateCancel);
     FKeyRateWaitsForInternet = false;
     FKeyRateLabel = QString::fromUtf8(kKeyRateTyped);
 }
@@ -131,14 +115,14 @@ void TLookupBook::KeyRateTyped()
 void TLookupBook::CancelKeyRate()
 {
     ++FKeyRateGeneration;
-    Cancel(FKeyRateCancel);
+    StopLookup(FKeyRateCancel);
     FKeyRateLabel = QString::fromUtf8(kKeyRateCancelled);
 }
 
 void TLookupBook::Reset()
 {
     ++FKeyRateGeneration;
-    Cancel(FKeyRateCancel);
+    StopLookup(FKeyRateCancel);
     FKeyRateWaitsForInternet = false;
     FKeyRateLabel.clear();
 }

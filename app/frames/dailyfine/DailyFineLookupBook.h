@@ -18,8 +18,6 @@
 
 namespace tv::dailyfine {
 
-using TCancelFlag = std::shared_ptr<std::atomic<bool>>;
-
 // Texts of the key-rate label.
 extern const char *const kKeyRateAsking;
 extern const char *const kKeyRateNoInternet;
@@ -74,9 +72,6 @@ public:
     void Reset();
 
 private:
-    static void Cancel(TCancelFlag &flag);
-    static void Attach(TCancelFlag &slot, quint64 current, quint64 generation, TCancelFlag cancel);
-
     quint64 FKeyRateGeneration = 0;
     TAsker FKeyRateAsker = TAsker::Background;
     TCancelFlag FKeyRateCancel;

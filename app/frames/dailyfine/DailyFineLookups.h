@@ -14,7 +14,9 @@
 #include <QList>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tv {
@@ -22,6 +24,25 @@ class THttpClient;
 }
 
 namespace tv::dailyfine {
+
+// Set when the answer of a look-up still running is no longer wanted.
+using TCancelFlag = std::shared_ptr<std::atomic<bool>>;
+// Stops the look-up the slot holds, and forgets it.
+inline void StopLookup(TCancelFlag &slot)
+{
+    if (slot)
+        slot->store(true);
+    slot.reset();
+}
+// Keeps the cancel flag of the look-up of `generation` in the slot while it is the current
+// one; a look-up no longer current stops at once.
+inline void AttachLookup(TCancelFlag &slot, quint64 current, quint64 generation, TCancelFlag cancel)
+{
+    if (generation == current)
+        slot = std::move(cancel);
+    else if (cancel)
+        cancel->store(true);
+}
 
 // One court as the look-up service returns it.
 struct TCourtData
